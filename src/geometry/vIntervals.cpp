@@ -30,17 +30,16 @@ bool vIntervals::contains(double x) const
     const double* p = constData();
     if (x < p[0] || x > p[size() - 1])
         return false;
-    // The last piece starting at or before x is the only candidate.
-    int lo = 0;
-    int hi = pieces - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (p[2 * mid] <= x)
-            lo = mid;
-        else
-            hi = mid - 1;
+    // The last piece starting at or before x is the only candidate. The search
+    // has no data-dependent branch: queries along a stroke jump unpredictably.
+    const double* base = p;
+    int len = pieces;
+    while (len > 1) {
+        const int half = len / 2;
+        base += base[2 * half] <= x ? 2 * half : 0;
+        len -= half;
     }
-    return p[2 * lo] <= x && x <= p[2 * lo + 1];
+    return base[0] <= x && x <= base[1];
 }
 
 int vIntervals::findIndex(double x) const
