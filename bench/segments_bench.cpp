@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QList>
 #include <QRectF>
 
 #include <random>

@@ -1,6 +1,8 @@
 #include "geometry/vSegment.h"
 
+#include <QList>
 #include <QRectF>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QPointF>
-#include <QVector>
+#include <QtCore/qcontainerfwd.h>
 
 class QRectF;
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QVector>
 
 #include <algorithm>
 #include <array>
