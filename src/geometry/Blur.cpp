@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -85,7 +86,13 @@ bool Blur::processCpu(const QImage& image)
         return false;
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     const int r = effectiveRadius();
-    QImage filtered = _feather ? featherRgbaCpu(rgba, r) : blurRgbaCpu(rgba, r);
+    QImage filtered;
+    try {
+        filtered = _feather ? featherRgbaCpu(rgba, r) : blurRgbaCpu(rgba, r);
+    } catch (const std::bad_alloc&) {
+        qDebug() << "Blur: out of memory";
+        return false;
+    }
     if (filtered.isNull())
         return false;
     _result = filtered;

@@ -15,7 +15,8 @@ public:
     Blur(float radius, bool feather);
 
     // Filters the image into the result, on the GPU when possible, else on
-    // the CPU. False only for a null image (the result is then unchanged).
+    // the CPU. False for a null image, or when not even the CPU path had the
+    // memory; the result is then unchanged.
     bool process(const QImage& image);
     // One path only; false (result unchanged) when that path cannot run.
     bool processGpu(const QImage& image);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,6 +70,34 @@ private:
     std::vector<Complex> _tw;
 };
 
+// Runs f(begin, end) over [0, n) in a few contiguous slices at once; the
+// transforms of separate rows and columns are independent.
+template <typename F>
+void parallelSlices(int n, F f)
+{
+    const int threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const int slices = std::min(threads, n / 64);
+    if (slices <= 1) {
+        f(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(slices - 1);
+    for (int s = 1; s < slices; ++s) {
+        const int begin = int((long long)n * s / slices);
+        const int end = int((long long)n * (s + 1) / slices);
+        try {
+            pool.emplace_back(f, begin, end);
+        } catch (...) {
+            // No thread to be had: the slice runs here instead.
+            f(begin, end);
+        }
+    }
+    f(0, int((long long)n / slices));
+    for (std::thread& t : pool)
+        t.join();
+}
+
 int nextPowerOfTwo(int n)
 {
     int p = 1;
@@ -89,8 +118,7 @@ public:
     // Rows at and past rowsUsed are known to be zero and are not transformed.
     void forward(int rowsUsed)
     {
-        for (int y = 0; y < rowsUsed; ++y)
-            _rowFft.run(row(y), false);
+        rows(0, rowsUsed, false);
         columns(false);
     }
 
@@ -98,8 +126,15 @@ public:
     void inverse(int firstRow, int rowCount)
     {
         columns(true);
-        for (int y = firstRow; y < firstRow + rowCount; ++y)
-            _rowFft.run(row(y), true);
+        rows(firstRow, rowCount, true);
+    }
+
+    void rows(int first, int count, bool inverse)
+    {
+        parallelSlices(count, [&](int begin, int end) {
+            for (int y = first + begin; y < first + end; ++y)
+                _rowFft.run(row(y), inverse);
+        });
     }
 
     void multiply(const Plane& other)
@@ -117,22 +152,25 @@ private:
     void columns(bool inverse)
     {
         const int block = 8;
-        std::vector<Complex> scratch(size_t(block) * _ny);
-        for (int x0 = 0; x0 < _nx; x0 += block) {
-            const int count = std::min(block, _nx - x0);
-            for (int y = 0; y < _ny; ++y) {
-                const Complex* src = row(y) + x0;
+        const int blocks = (_nx + block - 1) / block;
+        parallelSlices(blocks, [&](int begin, int end) {
+            std::vector<Complex> scratch(size_t(block) * _ny);
+            for (int x0 = begin * block; x0 < std::min(_nx, end * block); x0 += block) {
+                const int count = std::min(block, _nx - x0);
+                for (int y = 0; y < _ny; ++y) {
+                    const Complex* src = row(y) + x0;
+                    for (int b = 0; b < count; ++b)
+                        scratch[size_t(b) * _ny + y] = src[b];
+                }
                 for (int b = 0; b < count; ++b)
-                    scratch[size_t(b) * _ny + y] = src[b];
+                    _colFft.run(scratch.data() + size_t(b) * _ny, inverse);
+                for (int y = 0; y < _ny; ++y) {
+                    Complex* dst = row(y) + x0;
+                    for (int b = 0; b < count; ++b)
+                        dst[b] = scratch[size_t(b) * _ny + y];
+                }
             }
-            for (int b = 0; b < count; ++b)
-                _colFft.run(scratch.data() + size_t(b) * _ny, inverse);
-            for (int y = 0; y < _ny; ++y) {
-                Complex* dst = row(y) + x0;
-                for (int b = 0; b < count; ++b)
-                    dst[b] = scratch[size_t(b) * _ny + y];
-            }
-        }
+        });
     }
 
     int _nx, _ny;
@@ -238,12 +276,9 @@ QImage blurRgbaCpu(const QImage& rgba, int radius)
         }
     }
     // Zero rows transform to zero; only the touched ones are worth a pass.
-    {
-        Fft rowFft(nx);
-        for (int y = 0; y < ny; ++y)
-            if (kernelRows[y])
-                rowFft.run(kernel.row(y), false);
-    }
+    for (int y = 0; y < ny; ++y)
+        if (kernelRows[y])
+            kernel.rows(y, 1, false);
     kernel.forward(0);
 
     const double scale = 1.0 / (double(nx) * ny * divisor);
