@@ -224,7 +224,6 @@ QImage blurRgbaCpu(const QImage& rgba, int radius)
     const Axis ax(w, radius);
     const Axis ay(h, radius);
     const int nx = nextPowerOfTwo(ax.padded());
-    const int ny = nextPowerOfTwo(ay.padded());
 
     // Channels that hold one value everywhere average to that value.
     bool varies[4] = {false, false, false, false};
@@ -255,6 +254,41 @@ QImage blurRgbaCpu(const QImage& rgba, int radius)
     if (channels.empty())
         return copyAsArgb32(out);
 
+    // Each transform carries two real jobs (one in the real, one in the
+    // imaginary part). A job is one channel over a band of rows with its
+    // margins; cutting the picture into bands of a shorter power of two
+    // often saves more padding than the extra margins cost.
+    int bands = 1;
+    if (!ay.folded) {
+        long long best = -1;
+        for (int k = 1; k <= 8 && (h + k - 1) / k >= 1; ++k) {
+            const long long rows = nextPowerOfTwo((h + k - 1) / k + ay.before + ay.after);
+            const long long cost = ((long long)channels.size() * k + 1) / 2 * rows;
+            if (best < 0 || cost < best) {
+                best = cost;
+                bands = k;
+            }
+        }
+    }
+    struct Job {
+        int channel;
+        int firstRow;
+        int rowCount;
+    };
+    std::vector<Job> jobs;
+    int tallest = 0;
+    for (int c : channels)
+        for (int b = 0; b < bands; ++b) {
+            const int first = int((long long)h * b / bands);
+            const int count = int((long long)h * (b + 1) / bands) - first;
+            if (count > 0) {
+                jobs.push_back({c, first, count});
+                tallest = std::max(tallest, count);
+            }
+        }
+    const int margins = ay.before + ay.after;
+    const int ny = nextPowerOfTwo(tallest + margins);
+
     // The kernel is stored mirrored, so the convolution reads the padded
     // picture at +offset; the divisor is the same for every pixel because
     // the neighbours wrap.
@@ -283,30 +317,38 @@ QImage blurRgbaCpu(const QImage& rgba, int radius)
 
     const double scale = 1.0 / (double(nx) * ny * divisor);
     Plane plane(nx, ny);
-    for (size_t pair = 0; pair < channels.size(); pair += 2) {
-        const int c0 = channels[pair];
-        const int c1 = pair + 1 < channels.size() ? channels[pair + 1] : -1;
+    for (size_t pair = 0; pair < jobs.size(); pair += 2) {
+        const Job* job[2] = {&jobs[pair], pair + 1 < jobs.size() ? &jobs[pair + 1] : nullptr};
         plane.clear();
-        for (int v = 0; v < ay.padded(); ++v) {
-            const uchar* line = src.constScanLine(wrap(v - ay.before, h));
-            Complex* dst = plane.row(v);
-            for (int u = 0; u < ax.padded(); ++u) {
-                const uchar* px = line + 4 * wrap(u - ax.before, w);
-                dst[u] = {double(px[c0]), c1 >= 0 ? double(px[c1]) : 0.0};
+        for (int part = 0; part < 2; ++part) {
+            if (!job[part])
+                continue;
+            const int c = job[part]->channel;
+            for (int v = 0; v < job[part]->rowCount + margins; ++v) {
+                const uchar* line = src.constScanLine(wrap((long long)job[part]->firstRow + v - ay.before, h));
+                Complex* dst = plane.row(v);
+                for (int u = 0; u < ax.padded(); ++u) {
+                    const double value = line[4 * wrap(u - ax.before, w) + c];
+                    if (part == 0)
+                        dst[u].re = value;
+                    else
+                        dst[u].im = value;
+                }
             }
         }
-        plane.forward(ay.padded());
+        plane.forward(tallest + margins);
         plane.multiply(kernel);
-        plane.inverse(ay.before, h);
-        for (int y = 0; y < h; ++y) {
-            const Complex* row = plane.row(y + ay.before) + ax.before;
-            uchar* line = out.scanLine(y);
-            for (int x = 0; x < w; ++x) {
-                const double a = std::floor(row[x].re * scale + 0.5);
-                line[4 * x + c0] = uchar(std::clamp(a, 0.0, 255.0));
-                if (c1 >= 0) {
-                    const double b = std::floor(row[x].im * scale + 0.5);
-                    line[4 * x + c1] = uchar(std::clamp(b, 0.0, 255.0));
+        plane.inverse(ay.before, tallest);
+        for (int part = 0; part < 2; ++part) {
+            if (!job[part])
+                continue;
+            const int c = job[part]->channel;
+            for (int y = 0; y < job[part]->rowCount; ++y) {
+                const Complex* row = plane.row(y + ay.before) + ax.before;
+                uchar* line = out.scanLine(job[part]->firstRow + y);
+                for (int x = 0; x < w; ++x) {
+                    const double value = part == 0 ? row[x].re : row[x].im;
+                    line[4 * x + c] = uchar(std::clamp(std::floor(value * scale + 0.5), 0.0, 255.0));
                 }
             }
         }

@@ -63,15 +63,21 @@ Rgba referenceFeather(const QImage& img, int x, int y, int r)
     return s;
 }
 
-QImage randomImage(int w, int h, unsigned seed, double opaqueShare)
+// Channels whose bit (1 red, 2 green, 4 blue, 8 alpha) is not in `varying`
+// hold one value everywhere, as in painted masks.
+QImage randomImage(int w, int h, unsigned seed, double opaqueShare, int varying = 0xf)
 {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> byte(0, 255);
     std::bernoulli_distribution opaque(opaqueShare);
     QImage img(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgba(byte(rng), byte(rng), byte(rng), opaque(rng) ? 255 : byte(rng) / 2));
+        for (int x = 0; x < w; ++x) {
+            const int r = byte(rng), g = byte(rng), b = byte(rng);
+            const int a = opaque(rng) ? 255 : byte(rng) / 2;
+            img.setPixel(x, y, qRgba(varying & 1 ? r : 10, varying & 2 ? g : 20, varying & 4 ? b : 30,
+                                     varying & 8 ? a : 200));
+        }
     return img;
 }
 
@@ -92,20 +98,25 @@ struct FilterCase {
     int w, h;
     float radius;
     bool feather;
+    int varying;
 };
 
-// Small pictures, radii that fit and radii that wrap the picture several times.
+// Small pictures, radii that fit and radii that wrap the picture several
+// times; tall pictures with one or three varying channels are cut into bands
+// of rows by the CPU path.
 const FilterCase kCases[] = {
-    {13, 11, 1.0f, false}, {13, 11, 2.0f, false}, {16, 9, 3.5f, false}, {31, 17, 6.0f, false},
-    {7, 5, 9.0f, false},   {13, 4, 5.0f, false},  {1, 6, 2.0f, false},  {13, 11, 1.0f, true},
-    {16, 9, 3.0f, true},   {31, 17, 6.0f, true},  {7, 5, 9.0f, true},   {13, 4, 5.0f, true},
+    {13, 11, 1.0f, false, 0xf}, {13, 11, 2.0f, false, 0xf}, {16, 9, 3.5f, false, 0xf},
+    {31, 17, 6.0f, false, 0xf}, {7, 5, 9.0f, false, 0xf},   {13, 4, 5.0f, false, 0xf},
+    {1, 6, 2.0f, false, 0xf},   {20, 150, 3.0f, false, 0x8}, {21, 150, 3.0f, false, 0x7},
+    {13, 11, 1.0f, true, 0xf},  {16, 9, 3.0f, true, 0xf},    {31, 17, 6.0f, true, 0xf},
+    {7, 5, 9.0f, true, 0xf},    {13, 4, 5.0f, true, 0xf},    {20, 150, 4.0f, true, 0xf},
 };
 
 TEST(BlurCpu, MatchesTheDefinitionPixelForPixel)
 {
     unsigned seed = 1;
     for (const FilterCase& c : kCases) {
-        const QImage img = randomImage(c.w, c.h, seed++, c.feather ? 0.15 : 0.5);
+        const QImage img = randomImage(c.w, c.h, seed++, c.feather ? 0.15 : 0.5, c.varying);
         Blur blur(c.radius, c.feather);
         ASSERT_TRUE(blur.processCpu(img));
         const QImage& out = blur.result();
@@ -216,7 +227,7 @@ TEST(BlurGpu, MatchesTheCpuPathWithinOneLevel)
         GTEST_SKIP() << "no OpenGL context here";
     unsigned seed = 40;
     for (const FilterCase& c : kCases) {
-        const QImage img = randomImage(c.w, c.h, seed++, c.feather ? 0.15 : 0.5);
+        const QImage img = randomImage(c.w, c.h, seed++, c.feather ? 0.15 : 0.5, c.varying);
         Blur gpu(c.radius, c.feather), cpu(c.radius, c.feather);
         ASSERT_TRUE(gpu.processGpu(img));
         ASSERT_TRUE(cpu.processCpu(img));
