@@ -92,6 +92,9 @@ bool Blur::processCpu(const QImage& image)
     } catch (const std::bad_alloc&) {
         qDebug() << "Blur: out of memory";
         return false;
+    } catch (...) {
+        qDebug() << "Blur: filter failed";
+        return false;
     }
     if (filtered.isNull())
         return false;

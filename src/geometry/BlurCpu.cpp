@@ -1,9 +1,14 @@
 #include "geometry/BlurCpu.h"
 
+#include "geometry/Blur.h"
+
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -30,7 +35,7 @@ public:
             _rev[i] = r;
         }
         for (int k = 0; k < n / 2; ++k) {
-            const double a = -2.0 * M_PI * k / n;
+            const double a = -2.0 * 3.14159265358979323846 * k / n;
             _tw[k] = {std::cos(a), std::sin(a)};
         }
     }
@@ -71,7 +76,8 @@ private:
 };
 
 // Runs f(begin, end) over [0, n) in a few contiguous slices at once; the
-// transforms of separate rows and columns are independent.
+// transforms of separate rows and columns are independent. An exception in
+// any slice is handed on to the caller once all slices are done.
 template <typename F>
 void parallelSlices(int n, F f)
 {
@@ -81,25 +87,41 @@ void parallelSlices(int n, F f)
         f(0, n);
         return;
     }
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto guarded = [&](int begin, int end) {
+        try {
+            f(begin, end);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
     std::vector<std::thread> pool;
     pool.reserve(slices - 1);
     for (int s = 1; s < slices; ++s) {
         const int begin = int((long long)n * s / slices);
         const int end = int((long long)n * (s + 1) / slices);
         try {
-            pool.emplace_back(f, begin, end);
+            pool.emplace_back(guarded, begin, end);
         } catch (...) {
             // No thread to be had: the slice runs here instead.
-            f(begin, end);
+            guarded(begin, end);
         }
     }
-    f(0, int((long long)n / slices));
+    guarded(0, int((long long)n / slices));
     for (std::thread& t : pool)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 int nextPowerOfTwo(int n)
 {
+    // No plane of that many cells could be had anyway.
+    if (n > (1 << 30))
+        throw std::bad_alloc();
     int p = 1;
     while (p < n)
         p <<= 1;
@@ -217,6 +239,7 @@ QImage blurRgbaCpu(const QImage& rgba, int radius)
         return QImage();
     if (radius < 1)
         return copyAsArgb32(rgba);
+    radius = std::min(radius, Blur::maxRadius);
 
     const QImage src = rgba.convertToFormat(QImage::Format_RGBA8888);
     const int w = src.width();
@@ -398,6 +421,7 @@ QImage featherRgbaCpu(const QImage& rgba, int radius)
         return QImage();
     if (radius < 1)
         return copyAsArgb32(rgba);
+    radius = std::min(radius, Blur::maxRadius);
 
     const QImage src = rgba.convertToFormat(QImage::Format_RGBA8888);
     const int w = src.width();

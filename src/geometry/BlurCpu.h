@@ -5,7 +5,9 @@ class QImage;
 // The blur and feather filters computed on the CPU with the same maths as
 // the shaders (neighbours wrap around the borders as a repeating texture).
 // Both take straight-alpha RGBA8888 and return straight-alpha ARGB32; a
-// radius below 1 returns the picture unchanged.
+// radius below 1 returns the picture unchanged, one above Blur::maxRadius
+// counts as that. They throw std::bad_alloc for pictures too large to hold
+// the working planes (Blur catches it).
 
 // Every pixel becomes the average of the disc of the radius around it, each
 // neighbour weighted by its distance / radius. Computed as one circular
