@@ -54,10 +54,18 @@ QImage straightLabelled(QImage image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Leaves no context current on a thread that may end.
+// Leaves no context of ours current on a thread that may end, and gives a
+// caller that was drawing with a context of its own that context back.
 struct DoneCurrent {
     QOpenGLContext& context;
-    ~DoneCurrent() { context.doneCurrent(); }
+    QOpenGLContext* previous;
+    QSurface* previousSurface;
+    ~DoneCurrent()
+    {
+        context.doneCurrent();
+        if (previous && previousSurface)
+            previous->makeCurrent(previousSurface);
+    }
 };
 
 } // namespace
@@ -123,6 +131,9 @@ bool Blur::processGpu(const QImage& image)
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setSamples(0);
 
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+
     QOffscreenSurface surface;
     surface.setFormat(format);
     surface.create();
@@ -132,12 +143,16 @@ bool Blur::processGpu(const QImage& image)
     }
     QOpenGLContext context;
     context.setFormat(format);
-    if (!context.create() || !context.isValid() || !context.makeCurrent(&surface)) {
+    if (!context.create() || !context.isValid()) {
         qDebug() << "Context Failed";
         return false;
     }
     // Declared before every GL object, so it runs after they are released.
-    DoneCurrent done{context};
+    DoneCurrent done{context, previous, previousSurface};
+    if (!context.makeCurrent(&surface)) {
+        qDebug() << "Context Failed";
+        return false;
+    }
     QOpenGLFunctions* gl = context.functions();
 
     gl->glClearColor(1.0f, 0.1f, 0.25f, 1.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QThread>
 
@@ -249,6 +250,23 @@ TEST(BlurGpu, ResultHoldsStraightAlpha)
     Blur blur(2.0f, false);
     ASSERT_TRUE(blur.processGpu(img));
     expectStraightUniform(blur.result(), colour);
+}
+
+// A caller drawing with its own context gets it back current.
+TEST(BlurGpu, GivesTheCallersContextBack)
+{
+    if (!gpuWorks())
+        GTEST_SKIP() << "no OpenGL context here";
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext mine;
+    ASSERT_TRUE(mine.create());
+    ASSERT_TRUE(mine.makeCurrent(&surface));
+    Blur blur(2.0f, true);
+    EXPECT_TRUE(blur.processGpu(randomImage(8, 8, 4, 0.3)));
+    EXPECT_EQ(QOpenGLContext::currentContext(), &mine);
+    EXPECT_EQ(mine.surface(), &surface);
+    mine.doneCurrent();
 }
 
 // Off the GUI thread no context is made; the mask still comes back filtered.
