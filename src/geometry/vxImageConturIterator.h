@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
+
+#include <memory>
+
+class ConturIteratorReciver;
+class ConvolutionIntfHelper32Bit;
+class QPoint;
+class ScanlinesIntf;
+
+// State of a contour tracer: the raster it labels (not owned) and its own
+// row access.
+class ImageConvolutionIteratorData : public QSharedData
+{
+public:
+    explicit ImageConvolutionIteratorData(ScanlinesIntf* lines);
+    ~ImageConvolutionIteratorData();
+
+    // Tracers are not document objects: they carry no type code of the factory.
+    unsigned int objectType() const { return 0xFFFFFFFFu; }
+    // A fresh tracer over the same raster with row access of its own.
+    ImageConvolutionIteratorData* createData() const;
+
+    ScanlinesIntf* scanlines() const { return _lines; }
+    ConvolutionIntfHelper32Bit& helper() { return *_helper; }
+
+private:
+    ScanlinesIntf* _lines;
+    std::unique_ptr<ConvolutionIntfHelper32Bit> _helper;
+};
+
+// Traces the outlines of enclosed free areas of a 32-bit mask (low byte 255
+// set, 0 free) with a marching-squares walk over 2 x 2 blocks, labelling the
+// free pixels it passes so that the next search does not find them again.
+// Copies share one tracer.
+class vxImageConturIterator
+{
+public:
+    vxImageConturIterator();
+    explicit vxImageConturIterator(ScanlinesIntf* lines);
+
+    bool isNull() const { return !d; }
+    ImageConvolutionIteratorData* data() const { return d.data(); }
+
+    // Searches from the row point.y() on for a block whose top-left,
+    // top-right and bottom-left pixels are set and whose bottom-right pixel
+    // is free; the point becomes its top-left pixel.
+    bool getStart(QPoint& point) const;
+
+    // Walks the outline from a start block, labelling passed free pixels with
+    // the opaque grey of value - 1 and reporting them to the receiver (which
+    // may be null). True when the walk came back to the start.
+    bool iterateImageContour(const QPoint& start, int value, ConturIteratorReciver* receiver);
+
+    // The 32-bit label written for a value. Its low byte is never 0 or 255: a
+    // label read as free would be found again forever, one read as set would
+    // change the outline under the walk.
+    static unsigned int labelForValue(int value);
+
+private:
+    QExplicitlySharedDataPointer<ImageConvolutionIteratorData> d;
+};

@@ -1,0 +1,505 @@
+#include "geometry/vxImageConturIterator.h"
+
+#include "geometry/ConturIteratorReciver.h"
+#include "geometry/ConvolutionIntfHelper32Bit.h"
+#include "geometry/ScanlinesIntf.h"
+#include "geometry/ScanlinesQImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPoint>
+
+#include <climits>
+#include <deque>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const unsigned int kSet = 0xffffffffu;
+const unsigned int kFree = 0xff000000u;
+
+struct Recorder : ConturIteratorReciver {
+    struct Point {
+        long long x, y;
+        int kind;
+        bool operator==(const Point& o) const { return x == o.x && y == o.y && kind == o.kind; }
+    };
+    std::vector<Point> points;
+    void receivePoint(long long x, long long y, int kind) override { points.push_back({x, y, kind}); }
+};
+
+std::ostream& operator<<(std::ostream& os, const Recorder::Point& p)
+{
+    return os << "(" << p.x << "," << p.y << " k" << p.kind << ")";
+}
+
+// Every row its own exact allocation, so a read or write past either end of
+// a row is caught by the address sanitizer; rows outside are refused and
+// counted.
+class GuardedRows : public ScanlinesIntf
+{
+public:
+    GuardedRows(int w, int h) : _w(w), _rows(h, std::vector<unsigned int>(w, kFree)) {}
+
+    int bitsPerPixel() const override { return 32; }
+    unsigned char* getBytesScanline(long long row, bool& ok) override
+    {
+        ok = row >= 0 && row < (long long)_rows.size();
+        if (!ok) {
+            ++badRequests;
+            return nullptr;
+        }
+        return reinterpret_cast<unsigned char*>(_rows[row].data());
+    }
+    long long getSizeScanline() const override { return 4LL * _w; }
+    long long rowsCount() const override { return (long long)_rows.size(); }
+    long long colsCount() const override { return _w; }
+
+    unsigned int& at(int x, int y) { return _rows[y][x]; }
+    unsigned int at(int x, int y) const { return _rows[y][x]; }
+    int width() const { return _w; }
+    int height() const { return int(_rows.size()); }
+
+    int badRequests = 0;
+
+private:
+    int _w;
+    std::vector<std::vector<unsigned int>> _rows;
+};
+
+QImage maskImage(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(kFree);
+    return img;
+}
+
+// The 7 x 7 picture with a 5 x 5 set square and a 3 x 3 free hole in it.
+QImage squareWithHole()
+{
+    QImage img = maskImage(7, 7);
+    for (int y = 1; y <= 5; ++y)
+        for (int x = 1; x <= 5; ++x)
+            if (x < 2 || x > 4 || y < 2 || y > 4)
+                img.setPixel(x, y, kSet);
+    return img;
+}
+
+TEST(vxImageConturIterator, TracesTheSquareHole)
+{
+    QImage img = squareWithHole();
+    const QImage original = img.copy();
+    ScanlinesQImage lines(&img);
+    vxImageConturIterator it(&lines);
+
+    QPoint p(5, 0);
+    ASSERT_TRUE(it.getStart(p));
+    EXPECT_EQ(p, QPoint(1, 1));
+    Recorder rec;
+    EXPECT_TRUE(it.iterateImageContour(p, 2, &rec));
+    const std::vector<Recorder::Point> expected = {
+        {2, 2, 2}, {2, 2, 1}, {3, 2, 1}, {4, 2, 1}, {4, 3, 1},
+        {4, 4, 1}, {3, 4, 1}, {2, 4, 1}, {2, 3, 1}, {2, 2, 3}};
+    EXPECT_EQ(rec.points, expected);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const bool ring = x >= 2 && x <= 4 && y >= 2 && y <= 4 && !(x == 3 && y == 3);
+            EXPECT_EQ(img.pixel(x, y), ring ? 0xff010101u : original.pixel(x, y)) << x << "," << y;
+        }
+
+    p = QPoint(0, 0);
+    EXPECT_FALSE(it.getStart(p));
+}
+
+TEST(vxImageConturIterator, LabelsNeverReadAsSetOrFree)
+{
+    for (long long v = -1000; v <= 1000; ++v) {
+        const unsigned int plain = unsigned(v) * 0x010101u - 0x01010101u;
+        const unsigned int label = vxImageConturIterator::labelForValue(int(v));
+        ASSERT_NE(label & 0xff, 0u) << v;
+        ASSERT_NE(label & 0xff, 0xffu) << v;
+        if ((plain & 0xff) != 0 && (plain & 0xff) != 0xff)
+            EXPECT_EQ(label, plain) << v;
+        else
+            EXPECT_EQ(label & ~0xffu, plain & ~0xffu) << v;
+    }
+    EXPECT_EQ(vxImageConturIterator::labelForValue(2), 0xff010101u);
+    EXPECT_EQ(vxImageConturIterator::labelForValue(1), 0xff000001u);
+    EXPECT_EQ(vxImageConturIterator::labelForValue(256), 0xfffffffeu);
+    for (int v : {INT_MIN, INT_MAX, 0, 257}) {
+        const unsigned int low = vxImageConturIterator::labelForValue(v) & 0xff;
+        EXPECT_TRUE(low != 0 && low != 0xff) << v;
+    }
+
+    // Value 1 (opaque black) and 256 no longer leave the hole to be found again.
+    for (int value : {1, 256, 257}) {
+        QImage img = squareWithHole();
+        ScanlinesQImage lines(&img);
+        vxImageConturIterator it(&lines);
+        QPoint p(0, 0);
+        ASSERT_TRUE(it.getStart(p));
+        Recorder rec;
+        EXPECT_TRUE(it.iterateImageContour(p, value, &rec));
+        EXPECT_EQ(rec.points.size(), 10u);
+        p = QPoint(0, 0);
+        EXPECT_FALSE(it.getStart(p)) << value;
+    }
+}
+
+TEST(vxImageConturIterator, FindsNothingWithoutAnEnclosedCorner)
+{
+    // A convex set shape on a free background.
+    QImage img = maskImage(12, 10);
+    for (int y = 2; y < 8; ++y)
+        for (int x = 3; x < 10; ++x)
+            img.setPixel(x, y, kSet);
+    ScanlinesQImage lines(&img);
+    vxImageConturIterator it(&lines);
+    QPoint p(0, 0);
+    EXPECT_FALSE(it.getStart(p));
+
+    // Not a 32-bit picture, no picture, no tracer.
+    QImage grey(8, 8, QImage::Format_Grayscale8);
+    grey.fill(0);
+    ScanlinesQImage greyLines(&grey);
+    p = QPoint(0, 0);
+    EXPECT_FALSE(vxImageConturIterator(&greyLines).getStart(p));
+    ScanlinesQImage nothing(nullptr);
+    EXPECT_FALSE(vxImageConturIterator(&nothing).getStart(p));
+    vxImageConturIterator null;
+    EXPECT_TRUE(null.isNull());
+    EXPECT_FALSE(null.getStart(p));
+    EXPECT_FALSE(null.iterateImageContour(QPoint(1, 1), 2, nullptr));
+}
+
+TEST(vxImageConturIterator, RefusesAStartThatIsNotOne)
+{
+    QImage img = squareWithHole();
+    const QImage original = img.copy();
+    ScanlinesQImage lines(&img);
+    vxImageConturIterator it(&lines);
+    // Bottom-right set, all free, outside, half outside.
+    for (QPoint start : {QPoint(0, 0), QPoint(2, 2), QPoint(4, 4), QPoint(-1, 3), QPoint(6, 1), QPoint(3, 6)}) {
+        Recorder rec;
+        EXPECT_FALSE(it.iterateImageContour(start, 2, &rec)) << start.x() << "," << start.y();
+        EXPECT_TRUE(rec.points.empty());
+        EXPECT_EQ(img, original);
+    }
+}
+
+TEST(vxImageConturIterator, RowAccessStaysInsideThePicture)
+{
+    ScanlinesQImage none(nullptr);
+    bool ok = true;
+    EXPECT_EQ(none.getBytesScanline(0, ok), nullptr);
+    EXPECT_FALSE(ok);
+    QImage img = maskImage(4, 3);
+    ScanlinesQImage lines(&img);
+    for (long long row : {-1LL, 3LL, 1LL << 40}) {
+        ok = true;
+        EXPECT_EQ(lines.getBytesScanline(row, ok), nullptr);
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_NE(lines.getBytesScanline(2, ok), nullptr);
+    EXPECT_TRUE(ok);
+
+    GuardedRows rows(5, 4);
+    ConvolutionIntfHelper32Bit helper(&rows);
+    rows.at(4, 3) = kSet;
+    EXPECT_EQ(helper.pixelAt(4, 3), 0xffu); // the last row is a row like the others
+    helper.setPixel(0, 3, 0xff020202u);
+    EXPECT_EQ(rows.at(0, 3), 0xff020202u);
+    unsigned char code = 0;
+    for (QPoint b : {QPoint(-1, 0), QPoint(4, 0), QPoint(0, -1), QPoint(0, 3)})
+        EXPECT_FALSE(helper.getCodeByDepth(b.x(), b.y(), code));
+    EXPECT_TRUE(helper.getCodeByDepth(3, 2, code));
+    EXPECT_EQ(code, 1);
+    for (QPoint px : {QPoint(-1, 0), QPoint(5, 1), QPoint(0, -1), QPoint(0, 4)}) {
+        EXPECT_EQ(helper.pixelAt(px.x(), px.y()), 0u);
+        helper.setPixel(px.x(), px.y(), kSet);
+    }
+    EXPECT_EQ(rows.badRequests, 0);
+}
+
+// A hole in the last row: the start pixel lies in the last row and must be
+// labelled, or the same start is found forever.
+TEST(vxImageConturIterator, StartsInTheLastRowAreUsedUp)
+{
+    GuardedRows rows(4, 3);
+    rows.at(0, 1) = rows.at(1, 1) = rows.at(0, 2) = kSet;
+    vxImageConturIterator it(&rows);
+    QPoint p(0, 0);
+    ASSERT_TRUE(it.getStart(p));
+    EXPECT_EQ(p, QPoint(0, 1));
+    Recorder rec;
+    EXPECT_FALSE(it.iterateImageContour(p, 2, &rec));
+    ASSERT_FALSE(rec.points.empty());
+    EXPECT_EQ(rec.points.front(), (Recorder::Point{1, 2, 2}));
+    EXPECT_EQ(rows.at(1, 2), 0xff010101u);
+    EXPECT_FALSE(it.getStart(p));
+
+    // A hole running into the bottom border ends its walk with false.
+    GuardedRows open(6, 4);
+    for (int x = 0; x < 6; ++x)
+        open.at(x, 0) = kSet;
+    for (int y = 0; y < 4; ++y)
+        open.at(0, y) = open.at(5, y) = kSet;
+    vxImageConturIterator walker(&open);
+    p = QPoint(0, 0);
+    ASSERT_TRUE(walker.getStart(p));
+    EXPECT_EQ(p, QPoint(0, 0));
+    EXPECT_FALSE(walker.iterateImageContour(p, 2, nullptr));
+    EXPECT_FALSE(walker.getStart(p));
+    EXPECT_EQ(open.badRequests, 0);
+}
+
+TEST(vxImageConturIterator, HandlesShareAndCopiesOwnTheirRowAccess)
+{
+    QImage img = squareWithHole();
+    ScanlinesQImage lines(&img);
+    vxImageConturIterator a(&lines);
+    vxImageConturIterator b = a;
+    EXPECT_EQ(a.data(), b.data());
+    EXPECT_EQ(a.data()->objectType(), 0xFFFFFFFFu);
+    std::unique_ptr<ImageConvolutionIteratorData> copy(a.data()->createData());
+    EXPECT_EQ(copy->scanlines(), &lines);
+    EXPECT_NE(&copy->helper(), &a.data()->helper());
+    QPoint p(0, 0);
+    EXPECT_TRUE(b.getStart(p));
+}
+
+// ---- The independent walk ------------------------------------------------
+
+struct Oracle {
+    const GuardedRows& m;
+
+    bool set(long long x, long long y) const
+    {
+        return x >= 0 && y >= 0 && x < m.width() && y < m.height() && (m.at(int(x), int(y)) & 0xff) == 0xff;
+    }
+
+    static long long floorHalf(long long twice) { return twice >= 0 ? twice / 2 : -((-twice + 1) / 2); }
+
+    // Follows the pixel edges between set and not-set pixels, set on the left
+    // (y down), set pixels connected across corners: at each corner turn
+    // right when the pixel ahead-right is set, go on when the one ahead-left
+    // is, else turn left.
+    struct Walk {
+        bool leavesInterior = false;
+        long long twiceArea = 0;
+        std::set<std::pair<long long, long long>> rightPixels;
+    };
+
+    Walk walk(QPoint start) const
+    {
+        Walk w;
+        long long vx = start.x() + 1, vy = start.y() + 1;
+        const long long x0 = vx, y0 = vy;
+        long long hx = 1, hy = 0;
+        const long long limit = 8LL * (m.width() + 2) * (m.height() + 2);
+        for (long long step = 0; step < limit; ++step) {
+            if (vx < 1 || vy < 1 || vx > m.width() - 1 || vy > m.height() - 1)
+                w.leavesInterior = true;
+            const long long lx = hy, ly = -hx;
+            w.rightPixels.insert({floorHalf(2 * vx + hx - lx), floorHalf(2 * vy + hy - ly)});
+            const long long nx = vx + hx, ny = vy + hy;
+            w.twiceArea += vx * ny - nx * vy;
+            vx = nx;
+            vy = ny;
+            if (vx == x0 && vy == y0)
+                return w;
+            const bool aheadRight = set(floorHalf(2 * vx + hx - lx), floorHalf(2 * vy + hy - ly));
+            const bool aheadLeft = set(floorHalf(2 * vx + hx + lx), floorHalf(2 * vy + hy + ly));
+            if (aheadRight) {
+                hx = -lx;
+                hy = -ly;
+            } else if (!aheadLeft) {
+                hx = lx;
+                hy = ly;
+            }
+        }
+        ADD_FAILURE() << "the reference walk did not close";
+        return w;
+    }
+
+    // Pixels of `member` plus everything they enclose: what cannot be reached
+    // from beyond the border without crossing a member (moves across corners
+    // when `diagonal`).
+    template <typename Member>
+    std::vector<bool> filled(Member member, bool diagonal) const
+    {
+        const int w = m.width() + 2, h = m.height() + 2;
+        std::vector<bool> reached(size_t(w) * h, false);
+        std::deque<std::pair<int, int>> queue{{0, 0}};
+        reached[0] = true;
+        while (!queue.empty()) {
+            auto [x, y] = queue.front();
+            queue.pop_front();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx == 0 && dy == 0) || (!diagonal && dx != 0 && dy != 0))
+                        continue;
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || reached[size_t(ny) * w + nx])
+                        continue;
+                    if (member(nx - 1, ny - 1))
+                        continue;
+                    reached[size_t(ny) * w + nx] = true;
+                    queue.push_back({nx, ny});
+                }
+        }
+        std::vector<bool> inside(size_t(m.width()) * m.height());
+        for (int y = 0; y < m.height(); ++y)
+            for (int x = 0; x < m.width(); ++x)
+                inside[size_t(y) * m.width() + x] = !reached[size_t(y + 1) * w + x + 1];
+        return inside;
+    }
+
+    // The connected component of `pixel` among pixels with the same set state:
+    // free pixels join across edges, set pixels across corners too.
+    std::vector<bool> component(QPoint pixel) const
+    {
+        const bool state = set(pixel.x(), pixel.y());
+        const int w = m.width(), h = m.height();
+        std::vector<bool> in(size_t(w) * h, false);
+        std::deque<QPoint> queue{pixel};
+        in[size_t(pixel.y()) * w + pixel.x()] = true;
+        while (!queue.empty()) {
+            const QPoint p = queue.front();
+            queue.pop_front();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx == 0 && dy == 0) || (!state && dx != 0 && dy != 0))
+                        continue;
+                    const int nx = p.x() + dx, ny = p.y() + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || in[size_t(ny) * w + nx] || set(nx, ny) != state)
+                        continue;
+                    in[size_t(ny) * w + nx] = true;
+                    queue.push_back(QPoint(nx, ny));
+                }
+        }
+        return in;
+    }
+};
+
+// The first block from a row on whose three upper-left pixels are set and
+// whose bottom-right pixel is free, scanned the plain way.
+bool firstStart(const GuardedRows& m, int fromRow, QPoint& found)
+{
+    auto low = [&](int x, int y) { return m.at(x, y) & 0xff; };
+    for (int y = std::max(fromRow, 0); y + 1 < m.height(); ++y)
+        for (int x = 0; x + 1 < m.width(); ++x)
+            if (low(x, y) == 0xff && low(x + 1, y) == 0xff && low(x, y + 1) == 0xff && low(x + 1, y + 1) == 0) {
+                found = QPoint(x, y);
+                return true;
+            }
+    return false;
+}
+
+TEST(vxImageConturIterator, RandomMasksAgreeWithAnIndependentWalk)
+{
+    std::mt19937 rng(2024);
+    int closedOutlines = 0, openOutlines = 0, islands = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const int w = 6 + int(rng() % 30), h = 5 + int(rng() % 25);
+        const bool framed = trial % 3 != 0;
+        std::bernoulli_distribution dense(0.3 + 0.4 * (trial % 5) / 4.0);
+        GuardedRows mask(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                mask.at(x, y) = (framed && border) || dense(rng) ? kSet : kFree;
+            }
+        const GuardedRows original = mask;
+        const Oracle oracle{original};
+        long long freePixels = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                freePixels += (mask.at(x, y) & 0xff) == 0;
+
+        vxImageConturIterator it(&mask);
+        QPoint p(0, 0);
+        // Values run across 256 and 257, whose plain labels would read as set and free.
+        int value = 240;
+        long long walks = 0;
+        for (;;) {
+            QPoint expectedStart;
+            const bool expectStart = firstStart(mask, p.y(), expectedStart);
+            const bool found = it.getStart(p);
+            ASSERT_EQ(found, expectStart) << "trial " << trial;
+            if (!found)
+                break;
+            ASSERT_EQ(p, expectedStart) << "trial " << trial;
+            ASSERT_LE(++walks, freePixels) << "the start-and-walk loop does not end";
+
+            const GuardedRows before = mask;
+            Recorder rec;
+            const bool closed = it.iterateImageContour(p, value, &rec);
+            const unsigned int label = vxImageConturIterator::labelForValue(value);
+            ++value;
+
+            // Only free or labelled pixels change, and only to the label.
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (mask.at(x, y) != before.at(x, y)) {
+                        ASSERT_NE(before.at(x, y) & 0xff, 0xffu);
+                        ASSERT_EQ(mask.at(x, y), label);
+                    }
+            ASSERT_FALSE(rec.points.empty());
+            EXPECT_EQ(rec.points.front(), (Recorder::Point{p.x() + 1, p.y() + 1, 2}));
+            EXPECT_EQ(mask.at(p.x() + 1, p.y() + 1), label);
+
+            const Oracle::Walk ref = oracle.walk(p);
+            ASSERT_EQ(closed, !ref.leavesInterior) << "trial " << trial << " start " << p.x() << "," << p.y();
+            if (!closed) {
+                ++openOutlines;
+                continue;
+            }
+            ++closedOutlines;
+            EXPECT_EQ(rec.points.back(), (Recorder::Point{p.x() + 1, p.y() + 1, 3}));
+            std::set<std::pair<long long, long long>> reported;
+            for (size_t i = 0; i + 1 < rec.points.size(); ++i) {
+                EXPECT_EQ(rec.points[i].kind, i == 0 ? 2 : 1);
+                reported.insert({rec.points[i].x, rec.points[i].y});
+            }
+            EXPECT_EQ(reported, ref.rightPixels) << "trial " << trial;
+
+            // Clockwise (free inside) around the free area when it is the
+            // enclosed side, else counter-clockwise around the set shape.
+            const QPoint freePixel(p.x() + 1, p.y() + 1), setPixel(p.x(), p.y());
+            const std::vector<bool> freeArea = oracle.component(freePixel);
+            const std::vector<bool> freeFilled =
+                oracle.filled([&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && freeArea[size_t(y) * w + x]; }, true);
+            const bool freeInside = !freeFilled[size_t(setPixel.y()) * w + setPixel.x()];
+            long long count = 0;
+            if (freeInside) {
+                for (bool b : freeFilled)
+                    count += b;
+                EXPECT_GT(ref.twiceArea, 0);
+            } else {
+                ++islands;
+                const std::vector<bool> shape = oracle.component(setPixel);
+                const std::vector<bool> shapeFilled =
+                    oracle.filled([&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && shape[size_t(y) * w + x]; }, false);
+                for (bool b : shapeFilled)
+                    count += b;
+                EXPECT_LT(ref.twiceArea, 0);
+            }
+            EXPECT_EQ(std::llabs(ref.twiceArea), 2 * count) << "trial " << trial;
+        }
+        // Nothing left that the start rule would take.
+        QPoint any;
+        EXPECT_FALSE(firstStart(mask, 0, any));
+        EXPECT_EQ(mask.badRequests, 0);
+    }
+    // The masks exercised every kind of outline.
+    EXPECT_GT(closedOutlines, 100);
+    EXPECT_GT(openOutlines, 10);
+    EXPECT_GT(islands, 5);
+}
+
+} // namespace
