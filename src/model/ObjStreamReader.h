@@ -110,4 +110,5 @@ private:
     int _last_progress = 0;
     int _depth = 0;
     bool _failed = false;
+    bool _failure_named = false;
 };
