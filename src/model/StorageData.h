@@ -20,4 +20,6 @@ public:
     // cannot exhaust the stack.
     int depth = 0;
     static constexpr int maxDepth = 4000;
+    // Set when reading stopped at the depth limit, so that the whole read fails.
+    bool depthExceeded = false;
 };

@@ -106,6 +106,7 @@ public:
 private:
     TGraphicsBase selfHandle() const;
     bool readStreamObjects(ObjStreamReader* reader, qint32 count);
+    bool readGroupRecord(ObjStreamReader* reader, int nesting);
 
     QList<TGraphicsBase> _children;
     unsigned int _display_list = 0;

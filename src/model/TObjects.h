@@ -32,6 +32,15 @@ public:
     static bool registerCreator(unsigned int type, Creator creator);
     static bool registerLegacyCreator(int classIndex, Creator creator);
 
+    // The plug-in host answers every code the registry does not know.
+    struct PluginHost
+    {
+        TGraphicsPersistent (*createObject)(unsigned int type) = nullptr;
+        QString (*typeToStr)(unsigned int type) = nullptr;
+        QString (*typeToCaption)(unsigned int type) = nullptr;
+    };
+    static bool registerPluginHost(const PluginHost& host);
+
     static QList<QString> _classes;
     static bool _initialized;
 };

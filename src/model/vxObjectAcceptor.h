@@ -6,7 +6,7 @@ class vxGraphics;
 class vxObjectAcceptor
 {
 public:
-    virtual ~vxObjectAcceptor();
+    virtual ~vxObjectAcceptor() = default;
     virtual bool acceptObject(vxGraphics& object) = 0;
 
     // Set by acceptObject to keep the walk out of the object's children.
