@@ -253,8 +253,10 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
 
     // Nested object elements recurse through here; a hostile file must not
     // exhaust the stack.
-    if (storage->depth >= StorageData::maxDepth)
+    if (storage->depth >= StorageData::maxDepth) {
+        storage->depthExceeded = true;
         return TGraphicsPersistent();
+    }
 
     if (element.hasAttribute(QStringLiteral("href_id"))) {
         const unsigned int id = element.attribute(QStringLiteral("href_id")).toUInt(&ok, 10);
