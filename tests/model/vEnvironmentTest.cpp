@@ -13,10 +13,14 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMetaMethod>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
+
+#include <algorithm>
 
 #include <atomic>
 
@@ -230,6 +234,81 @@ TEST(vEnvironmentThreads, TreeBuiltOnAWorkerIsAnnouncedQueued)
         EXPECT_TRUE(receiver.received[i].onGuiThread) << i;
     }
     EXPECT_EQ(root->getChildsCount(), 21);
+    QObject::disconnect(hub, nullptr, &receiver, nullptr);
+}
+
+// An old stream of one group holding `count` empty groups; no classes table
+// (its offset points at the head's zero integer), so every class is a group.
+QByteArray oldStreamOfGroups(int count)
+{
+    QByteArray bytes("ACSTREAM");
+    char b[4];
+    const auto append = [&](qint32 v) {
+        qToLittleEndian(v, b);
+        bytes.append(b, 4);
+    };
+    append(0);
+    append(8);
+    append(0);
+    bytes.append(QByteArray(84, '\0'));
+    append(1);
+    append(-1);
+    append(count);
+    for (int i = 0; i < count; ++i) {
+        append(1);
+        append(-1);
+        append(0);
+    }
+    return bytes;
+}
+
+TEST(vEnvironmentThreads, OldFileReadOnAWorkerReportsQueued)
+{
+    vEnvironment::init();
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("old.qlp"));
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(oldStreamOfGroups(200));
+    }
+
+    NoWarnings noWarnings;
+    HubReceiver receiver;
+    vEnvironment* hub = vEnvironment::instance();
+    ASSERT_TRUE(QObject::connect(hub, SIGNAL(objectAddedTo(TGraphicsBase,TGraphicsBase)),
+                                 &receiver, SLOT(added(TGraphicsBase,TGraphicsBase))));
+    TGraphicsPersistent root;
+    QThread* worker = QThread::create([&] {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        ObjStreamReader reader(&file);
+        QObject::connect(&reader, SIGNAL(readerProgress(ObjStreamReader*,int)),
+                         &receiver, SLOT(readerProgress(ObjStreamReader*,int)));
+        if (reader.validateHeader())
+            reader.readObject(root);
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    delete worker;
+    ASSERT_FALSE(root.isNull());
+
+    QElapsedTimer clock;
+    clock.start();
+    while ((receiver.received.size() < 200 || receiver.progress.isEmpty()
+            || receiver.progress.last() != 100) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    ASSERT_EQ(receiver.received.size(), 200);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(receiver.received[i].dest, TGraphicsBase(root)) << i;
+        EXPECT_EQ(receiver.received[i].object, TGraphicsBase(root)->childAt(i)) << i;
+        EXPECT_TRUE(receiver.received[i].onGuiThread) << i;
+    }
+    ASSERT_FALSE(receiver.progress.isEmpty());
+    EXPECT_TRUE(std::is_sorted(receiver.progress.begin(), receiver.progress.end()));
+    EXPECT_EQ(receiver.progress.last(), 100);
     QObject::disconnect(hub, nullptr, &receiver, nullptr);
 }
 
