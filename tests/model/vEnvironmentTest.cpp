@@ -619,6 +619,29 @@ TEST(vEnvironmentReadObject, ReferencesAreCheckedForKind)
     EXPECT_EQ(vEnvironment::readObject(leaf)->objectType(), LeafType);
 }
 
+TEST(vEnvironmentReadObject, FreeMeshesReadOnAWorkerBelongToTheGuiThread)
+{
+    const unsigned int freeMesh = 0x1004101;
+    if (TObjects::createObject(freeMesh).isNull())
+        GTEST_SKIP() << "no free mesh kind registered";
+    TGraphicsPersistent mesh;
+    QThread* readerThread = nullptr;
+    QThread* worker = QThread::create([&] {
+        QDomDocument doc;
+        QDomElement e = element(doc, freeMesh);
+        mesh = vEnvironment::readObject(e);
+        readerThread = QThread::currentThread();
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    ASSERT_FALSE(mesh.isNull());
+    QObject* object = dynamic_cast<QObject*>(mesh.data());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->thread(), qApp->thread());
+    EXPECT_NE(object->thread(), readerThread);
+    delete worker;
+}
+
 TEST(vEnvironmentReadObject, NestingDepthIsBounded)
 {
     auto nested = [](int depth) {
