@@ -1,6 +1,7 @@
 #include "model/vxGraphics.h"
 
 #include "model/StorageData.h"
+#include "model/XmlParsing.h"
 #include "model/vxObjectAcceptor.h"
 
 #include <QDebug>
@@ -242,7 +243,7 @@ bool GraphicsData::readDataFromFile(const QString& fileName)
     int line = 0;
     int column = 0;
     // Bytes, not text: the parser decodes them as UTF-8 unless the file declares otherwise.
-    if (!doc.setContent(&file, true, &message, &line, &column)) {
+    if (!parseXmlDocument(&file, doc, MaxXmlElementDepth, &message, &line, &column)) {
         qWarning().noquote() << QStringLiteral("Parse error at line %1, column %2:\n%3")
                                     .arg(line)
                                     .arg(column)
