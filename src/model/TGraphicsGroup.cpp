@@ -259,12 +259,11 @@ bool GraphicsGroupData::contains(const TGraphicsBase& object) const
 bool GraphicsGroupData::contains(unsigned int objectId) const
 {
     const QList<TGraphicsBase> snapshot = _children;
-    bool found = false;
     for (const TGraphicsBase& child : snapshot) {
         if (!child.isNull() && child->objectId() == objectId)
-            found = true;
+            return true;
     }
-    return found;
+    return false;
 }
 
 bool GraphicsGroupData::findObject(TGraphicsBase& out, bool (*cmp)(const TGraphicsBase&))
@@ -422,6 +421,8 @@ void GraphicsGroupData::paintGl(PaintParams* params)
 
 void GraphicsGroupData::renderTo(QPainter* painter, RenderParameters* params)
 {
+    if (!painter)
+        return;
     const QList<TGraphicsBase> snapshot = _children;
     for (const TGraphicsBase& child : snapshot) {
         if (child.isNull()) {

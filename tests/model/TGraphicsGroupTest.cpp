@@ -432,6 +432,44 @@ TEST(GraphicsGroupPainting, SelectedOwnerFlagAndTransforms)
     EXPECT_TRUE(static_cast<Probe*>(hidden.data())->selectedOwner.isEmpty());
 }
 
+TEST(GraphicsGroupPainting, RenderToNeedsTheWholeChainVisible)
+{
+    struct Probe : BoxData
+    {
+        QVector<QTransform> rendered;
+        void renderTo(QPainter* p, RenderParameters*) override { rendered << p->transform(); }
+    };
+    TGraphicsGroup root, sub;
+    auto* direct = new Probe;
+    auto* nested = new Probe;
+    TGraphicsBase a(direct), b(nested);
+    a->setTransform(QTransform::fromTranslate(2, 0));
+    sub->setTransform(QTransform::fromTranslate(0, 5));
+    root->addChild(a);
+    root->addChild(sub);
+    sub->addChild(b);
+
+    QImage image(8, 8, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    root->renderTo(&painter, nullptr);
+    ASSERT_EQ(direct->rendered.size(), 1);
+    EXPECT_EQ(direct->rendered[0], QTransform::fromTranslate(2, 0));
+    ASSERT_EQ(nested->rendered.size(), 1);
+    EXPECT_EQ(nested->rendered[0], QTransform::fromTranslate(0, 5));
+    EXPECT_EQ(painter.transform(), QTransform());
+
+    // A hidden owner anywhere up the chain keeps its objects out of the output.
+    root->setVisible(false);
+    root->renderTo(&painter, nullptr);
+    sub->renderTo(&painter, nullptr);
+    EXPECT_EQ(direct->rendered.size(), 1);
+    EXPECT_EQ(nested->rendered.size(), 1);
+    root->setVisible(true);
+    sub->renderTo(&painter, nullptr);
+    EXPECT_EQ(nested->rendered.size(), 2);
+    root->clearAll();
+}
+
 // ---------------------------------------------------------------- XML
 
 QString writeTree(const TGraphicsBase& root)
