@@ -255,8 +255,9 @@ TEST(ClipperReference, SameResultsAsTheReferenceClipper)
                                 refVertices.insert({pt.X, pt.Y});
                         for (const Path& p : ours)
                             for (const IntPoint& pt : p) {
-                                if (!refVertices.count({pt.X, pt.Y}))
+                                if (!refVertices.count({pt.X, pt.Y})) {
                                     EXPECT_TRUE(onInputBoundary(c, pt)) << what << " extra vertex " << pt;
+                                }
                             }
                     }
                 } else {
