@@ -113,8 +113,10 @@ void Clipper::Reset()
     m_ActiveEdges = nullptr;
     m_SortedEdges = nullptr;
     m_IntersectList.clear();
-    for (const LocalMinimum& lm : m_MinimaList)
-        InsertScanbeam(lm.Y);
+    // The minima are sorted: each distinct Y needs to be queued only once.
+    for (size_t i = 0; i < m_MinimaList.size(); ++i)
+        if (i == 0 || m_MinimaList[i].Y != m_MinimaList[i - 1].Y)
+            InsertScanbeam(m_MinimaList[i].Y);
 }
 
 bool Clipper::Execute(ClipType clipType, Paths& solution, PolyFillType subjFillType, PolyFillType clipFillType)
@@ -938,17 +940,28 @@ void Clipper::BuildIntersectList(cInt topY)
 
     TEdge* e = m_ActiveEdges;
     m_SortedEdges = e;
+    bool sorted = true;
+    cInt prevX = 0;
     while (e) {
         e->PrevInSEL = e->PrevInAEL;
         e->NextInSEL = e->NextInAEL;
         e->Curr.X = TopX(*e, topY);
+        if (e != m_ActiveEdges && e->Curr.X < prevX)
+            sorted = false;
+        prevX = e->Curr.X;
         e = e->NextInAEL;
     }
+    if (sorted) {
+        // No two edges change places in this beam.
+        m_SortedEdges = nullptr;
+        return;
+    }
 
-    // Bubble passes: every exchange of neighbours is one crossing in the beam.
-    bool isModified;
-    do {
-        isModified = false;
+    // Bubble passes: every exchange of neighbours is one crossing in the
+    // beam. Behind the last exchange of a pass everything is in its final
+    // place, so the next pass stops there.
+    for (;;) {
+        TEdge* lastSwapped = nullptr;
         e = m_SortedEdges;
         while (e->NextInSEL) {
             TEdge* eNext = e->NextInSEL;
@@ -959,16 +972,15 @@ void Clipper::BuildIntersectList(cInt topY)
                 IntersectPoint(*e, *eNext, node.Pt);
                 m_IntersectList.push_back(node);
                 SwapPositionsInSEL(e, eNext);
-                isModified = true;
+                lastSwapped = e;
             } else {
                 e = eNext;
             }
         }
-        if (e->PrevInSEL)
-            e->PrevInSEL->NextInSEL = nullptr;
-        else
+        if (!lastSwapped || !lastSwapped->PrevInSEL || !lastSwapped->PrevInSEL->PrevInSEL)
             break;
-    } while (isModified);
+        lastSwapped->PrevInSEL->NextInSEL = nullptr;
+    }
     m_SortedEdges = nullptr;
 }
 

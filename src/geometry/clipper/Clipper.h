@@ -35,7 +35,12 @@ protected:
 
 private:
     // sweep
-    void InsertScanbeam(cInt y) { m_Scanbeam.push(y); }
+    void InsertScanbeam(cInt y)
+    {
+        // Equal values are popped together anyway; skip the obvious repeat.
+        if (m_Scanbeam.empty() || m_Scanbeam.top() != y)
+            m_Scanbeam.push(y);
+    }
     cInt PopScanbeam();
     void SetWindingCount(TEdge& edge);
     bool IsEvenOddFillType(const TEdge& edge) const;

@@ -8,7 +8,9 @@ namespace ClipperLib {
 
 namespace {
 
-const size_t kOutPtBlock = 4096;
+// Blocks stay below the allocator's mmap threshold, so that short-lived
+// clippers do not pay for fresh pages on every run.
+const size_t kOutPtBlock = 1024;
 const size_t kOutRecBlock = 256;
 
 int PointCount(OutPt* pts)

@@ -15,25 +15,28 @@ static const int Unassigned = -1;
 static const int Skip = -2;
 static const double HORIZONTAL = -1.0E40;
 
-struct TEdge {
-    IntPoint Bot;
+// Fields the sweep reads for every active edge in every beam come first and
+// the record starts on a cache line, so that walking the active list touches
+// two lines per edge.
+struct alignas(64) TEdge {
     IntPoint Curr;
     IntPoint Top;
-    IntPoint Delta;
+    IntPoint Bot;
     double Dx;
-    PolyType PolyTyp;
-    EdgeSide Side;
-    int WindDelta; // +1 / -1 for closed paths, 0 for open ones
-    int WindCnt;
-    int WindCnt2; // winding count of the other poly type
-    int OutIdx;
-    TEdge* Next;
-    TEdge* Prev;
-    TEdge* NextInLML;
     TEdge* NextInAEL;
     TEdge* PrevInAEL;
     TEdge* NextInSEL;
     TEdge* PrevInSEL;
+    TEdge* NextInLML;
+    int OutIdx;
+    int WindDelta; // +1 / -1 for closed paths, 0 for open ones
+    int WindCnt;
+    int WindCnt2; // winding count of the other poly type
+    IntPoint Delta;
+    PolyType PolyTyp;
+    EdgeSide Side;
+    TEdge* Next;
+    TEdge* Prev;
 };
 
 struct LocalMinimum {
