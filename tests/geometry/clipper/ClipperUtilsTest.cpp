@@ -110,6 +110,10 @@ TEST(ClipperUtils, CleanPolygon)
     CleanPolygons(in, outs, 2);
     EXPECT_EQ(4u, outs[0].size());
     EXPECT_EQ(rect(0, 0, 1, 1), outs[1]);
+    Paths shortOut;
+    CleanPolygons(Paths{p, p}, shortOut, 2);
+    ASSERT_EQ(2u, shortOut.size());
+    EXPECT_EQ(4u, shortOut[1].size());
 }
 
 TEST(ClipperUtils, SimplifyFigureEight)
