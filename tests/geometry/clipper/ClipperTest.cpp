@@ -109,6 +109,47 @@ TEST(ClipperBoolean, RandomSelfIntersectingPolygonsMatchWindingOracle)
     }
 }
 
+TEST(ClipperBoolean, MixedInputsWithEveryOptionSucceedWithSoundTrees)
+{
+    // Tiny, ordinary and full-range coordinates, open subjects, every option
+    // set and every fill pairing: each execution succeeds, strictly simple
+    // rings never pass twice through a point, open results are open nodes.
+    std::mt19937_64 rng(99);
+    for (int it = 0; it < 150; ++it) {
+        const cInt range = (it % 3 == 0) ? 10 : (it % 3 == 1 ? 1000 : (cInt(1) << 61));
+        const Paths subj{randomPolygon(rng, 3 + it % 12, -range, range)};
+        const Paths clip{randomPolygon(rng, 3 + it % 9, -range, range)};
+        const Path open = randomPolygon(rng, 2 + it % 6, -range, range);
+        for (int options = 0; options < 8; ++options) {
+            Clipper c(options);
+            c.AddPaths(subj, ptSubject, true);
+            c.AddPaths(clip, ptClip, true);
+            c.AddPath(open, ptSubject, false);
+            c.ZFillFunction([](IntPoint& a, IntPoint&, IntPoint&, IntPoint&, IntPoint& p) { p.Z = a.Z + 1; });
+            for (int op = 0; op < 4; ++op) {
+                for (int f = 0; f < 4; ++f) {
+                    PolyTree tree;
+                    ASSERT_TRUE(c.Execute(ClipType(op), tree, PolyFillType(f), PolyFillType(3 - f)))
+                        << it << " " << options << " " << op << " " << f;
+                    for (PolyNode* n = tree.GetFirst(); n; n = n->GetNext()) {
+                        if (n->IsOpen()) {
+                            EXPECT_EQ(&tree, n->Parent);
+                            EXPECT_GE(n->Contour.size(), 2u);
+                            continue;
+                        }
+                        EXPECT_GE(n->Contour.size(), 3u);
+                        if (options & ioStrictlySimple) {
+                            std::set<std::pair<cInt, cInt>> seen;
+                            for (const IntPoint& pt : n->Contour)
+                                EXPECT_TRUE(seen.insert({pt.X, pt.Y}).second);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ClipperBoolean, HoleOrientationTreeAndReverseSolution)
 {
     const Paths outer{rect(0, 0, 100, 100)};
