@@ -1,6 +1,7 @@
 #include "geometry/clipper/ClipperOffset.h"
 
 #include "geometry/clipper/Clipper.h"
+#include "geometry/clipper/PolyTree.h"
 #include "geometry/clipper/ClipperUtils.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "geometry/clipper/ClipperUtils.h"
 
 #include "geometry/clipper/Clipper.h"
+#include "geometry/clipper/PolyTree.h"
 
 #include <algorithm>
 #include <cmath>

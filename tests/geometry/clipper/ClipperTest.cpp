@@ -1,4 +1,5 @@
 #include "geometry/clipper/Clipper.h"
+#include "geometry/clipper/PolyTree.h"
 #include "geometry/clipper/ClipperUtils.h"
 
 #include "ClipperTestUtil.h"
