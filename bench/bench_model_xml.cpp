@@ -1,0 +1,100 @@
+// Writes and reads back a tree of 100,000 small objects (plain groups) and
+// compares the time with QDom alone serialising and parsing the same text.
+
+#include "model/StorageData.h"
+#include "model/TGraphicsGroup.h"
+#include "model/XmlParsing.h"
+#include "model/vEnvironment.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDomDocument>
+
+namespace {
+
+const int Branches = 100;
+const int LeavesPerBranch = 999; // 1 root + 100 branches + 99,900 leaves = 100,001 objects
+
+TGraphicsGroup buildTree()
+{
+    TGraphicsGroup root;
+    root->setCaption(QStringLiteral("root"));
+    for (int b = 0; b < Branches; ++b) {
+        TGraphicsGroup branch;
+        branch->setCaption(QStringLiteral("branch %1").arg(b));
+        for (int l = 0; l < LeavesPerBranch; ++l) {
+            TGraphicsGroup leaf;
+            if (l % 10 == 0)
+                leaf->setTransform(QTransform().rotate(l % 360).scale(0.5, 0.5));
+            branch->addChild(leaf);
+        }
+        root->addChild(branch);
+    }
+    return root;
+}
+
+QByteArray writeTree(const TGraphicsGroup& root)
+{
+    QDomDocument doc;
+    StorageData storage;
+    doc.appendChild(root->createDomElement(QStringLiteral("Root"), doc, &storage));
+    return doc.toByteArray(1);
+}
+
+TGraphicsBase readTree(const QByteArray& text)
+{
+    QDomDocument doc;
+    if (!parseXmlDocument(text, doc, MaxXmlElementDepth))
+        return TGraphicsBase();
+    QDomElement element = doc.documentElement();
+    StorageData storage;
+    return vEnvironment::readObject(element, &storage);
+}
+
+void BM_ObjectsWriteAndRead(benchmark::State& state)
+{
+    const TGraphicsGroup root = buildTree();
+    for (auto _ : state) {
+        const QByteArray text = writeTree(root);
+        TGraphicsBase back = readTree(text);
+        if (back.isNull() || back->getChildsCount() != Branches)
+            state.SkipWithError("tree did not come back");
+        state.PauseTiming();
+        TGraphicsGroup(back)->clearAll();
+        back.release();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.counters["objects"] = 1 + Branches + Branches * LeavesPerBranch;
+}
+
+void BM_QDomSerialiseAndParseFloor(benchmark::State& state)
+{
+    const TGraphicsGroup root = buildTree();
+    QDomDocument source;
+    StorageData storage;
+    source.appendChild(root->createDomElement(QStringLiteral("Root"), source, &storage));
+    for (auto _ : state) {
+        const QByteArray text = source.toByteArray(1);
+        QDomDocument parsed;
+        if (!parsed.setContent(text))
+            state.SkipWithError("QDom could not parse");
+        benchmark::DoNotOptimize(parsed.documentElement().tagName());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ObjectsWriteAndRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_QDomSerialiseAndParseFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    vEnvironment::instance();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,495 @@
+#include "model/ObjStreamReader.h"
+
+#include "model/TGraphicsPersistent.h"
+#include "model/TObjects.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const int HeadSize = 16;
+const int HeaderSize = 88;
+const int TextFieldSize = 21;
+// An object record is a class id and an object index.
+const qint64 ObjectRecordSize = 8;
+// A classes-table entry is at least a length byte and a class id.
+const qint64 ClassEntrySize = 5;
+
+// 80-bit extended: 64-bit significand with an explicit integer bit, then
+// sign and a 15-bit exponent biased by 16383.
+double extendedToDouble(const uchar* bytes)
+{
+    const quint64 significand = qFromLittleEndian<quint64>(bytes);
+    const quint16 signExponent = qFromLittleEndian<quint16>(bytes + 8);
+    const bool negative = (signExponent & 0x8000) != 0;
+    const int exponent = signExponent & 0x7fff;
+
+    double value;
+    if (exponent == 0x7fff) {
+        value = (significand << 1) == 0 ? std::numeric_limits<double>::infinity()
+                                        : std::numeric_limits<double>::quiet_NaN();
+    } else {
+        // Denormals use the smallest exponent, without the implicit bias shift.
+        const int e = exponent == 0 ? 1 : exponent;
+        value = std::ldexp(static_cast<double>(significand), e - 16383 - 63);
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+ObjStreamReader::ObjStreamReader(QFile* file, QObject* parent)
+    : QObject(parent)
+    , _file(file)
+{
+}
+
+ObjStreamReader::~ObjStreamReader() = default;
+
+QFile* ObjStreamReader::file() const
+{
+    return _file;
+}
+
+QIODevice* ObjStreamReader::device() const
+{
+    return _file;
+}
+
+bool ObjStreamReader::failed() const
+{
+    return _failed;
+}
+
+void ObjStreamReader::fail()
+{
+    _failed = true;
+}
+
+qint64 ObjStreamReader::bytesLeft() const
+{
+    if (!_file)
+        return 0;
+    return qMax<qint64>(0, _file->size() - _file->pos());
+}
+
+bool ObjStreamReader::fits(qint64 count, qint64 minItemBytes)
+{
+    if (_failed)
+        return false;
+    if (count < 0 || minItemBytes < 0) {
+        fail();
+        return false;
+    }
+    if (count == 0 || minItemBytes == 0)
+        return true;
+    if (count > bytesLeft() / minItemBytes) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+bool ObjStreamReader::readRaw(char* buffer, qint64 size)
+{
+    if (_failed || !_file)
+        return false;
+    if (size < 0 || size > bytesLeft()) {
+        fail();
+        return false;
+    }
+    if (size == 0)
+        return true;
+    if (_file->read(buffer, size) != size) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+bool ObjStreamReader::validateHeader()
+{
+    if (!_file)
+        return false;
+    _failed = false;
+    if (!_file->seek(0))
+        return false;
+    _head = _file->read(HeadSize);
+    if (_head.size() < HeadSize)
+        return false;
+    if (QString::fromLatin1(_head.constData(), 8) != QLatin1String("ACSTREAM"))
+        return false;
+    _header = _file->read(HeaderSize);
+    if (_header.size() < HeaderSize)
+        return false;
+
+    for (int i = 0; i < 4; ++i) {
+        const char* field = _header.constData() + 4 + i * TextFieldSize;
+        const int length = qMin<int>(static_cast<uchar>(field[0]), TextFieldSize - 1);
+        qDebug() << QString::fromLatin1(field + 1, length);
+    }
+
+    const qint64 position = _file->pos();
+    const bool tableRead = readClassesTable();
+    if (!_file->seek(position) || !tableRead) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+bool ObjStreamReader::readClassesTable()
+{
+    TObjects::init();
+    if (_head.size() < HeadSize) {
+        fail();
+        return false;
+    }
+    const qint32 offset = qFromLittleEndian<qint32>(_head.constData() + 12);
+    if (offset < 0 || offset > _file->size() || !_file->seek(offset)) {
+        fail();
+        return false;
+    }
+    qint32 count = 0;
+    if (!readCount(count, ClassEntrySize))
+        return false;
+    for (qint32 i = 0; i < count; ++i) {
+        QString name;
+        qint32 id = 0;
+        if (!readAsciiString(name) || !readInt(id))
+            return false;
+        _class_names.insert(id, name);
+        _class_indices.insert(id, TObjects::_classes.indexOf(name));
+    }
+    return true;
+}
+
+int ObjStreamReader::version() const
+{
+    if (_header.size() < HeaderSize)
+        return 0;
+    // Text 2 is the second 21-byte field of the header; its number starts at
+    // its third character.
+    char field[TextFieldSize];
+    std::memcpy(field, _header.constData() + 4 + TextFieldSize, TextFieldSize);
+    const int length = static_cast<uchar>(field[0]);
+    const char* digits = field + 3;
+    const int room = TextFieldSize - 3;
+    int count;
+    if (length >= 2) {
+        count = qMin(length - 2, room);
+    } else {
+        count = 0;
+        while (count < room && digits[count] != 0)
+            ++count;
+    }
+    bool ok = false;
+    const int value = QString::fromLatin1(digits, count).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+bool ObjStreamReader::readBool(bool& value)
+{
+    quint8 byte = 0;
+    if (!readByte(byte))
+        return false;
+    value = byte != 0;
+    return true;
+}
+
+bool ObjStreamReader::readByte(quint8& value)
+{
+    char c = 0;
+    if (!readRaw(&c, 1))
+        return false;
+    value = static_cast<quint8>(c);
+    return true;
+}
+
+bool ObjStreamReader::readInt(qint32& value)
+{
+    char bytes[4];
+    if (!readRaw(bytes, 4))
+        return false;
+    value = qFromLittleEndian<qint32>(bytes);
+    return true;
+}
+
+bool ObjStreamReader::readUInt32(quint32& value)
+{
+    char bytes[4];
+    if (!readRaw(bytes, 4))
+        return false;
+    value = qFromLittleEndian<quint32>(bytes);
+    return true;
+}
+
+bool ObjStreamReader::readUInt16(quint16& value)
+{
+    char bytes[2];
+    if (!readRaw(bytes, 2))
+        return false;
+    value = qFromLittleEndian<quint16>(bytes);
+    return true;
+}
+
+bool ObjStreamReader::readSingle(float& value)
+{
+    quint32 bits = 0;
+    if (!readUInt32(bits))
+        return false;
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+}
+
+bool ObjStreamReader::readExtended(double& value)
+{
+    uchar bytes[10];
+    if (!readRaw(reinterpret_cast<char*>(bytes), 10))
+        return false;
+    value = extendedToDouble(bytes);
+    return true;
+}
+
+bool ObjStreamReader::readBorder(QRectF& value)
+{
+    double left = 0, right = 0, top = 0, bottom = 0;
+    if (!readExtended(left) || !readExtended(right) || !readExtended(top) || !readExtended(bottom))
+        return false;
+    value = QRectF(left, top, right - left, bottom - top);
+    return true;
+}
+
+bool ObjStreamReader::readString(QString& value)
+{
+    qint32 length = 0;
+    if (!readInt(length))
+        return false;
+    if (length <= 0) {
+        value.clear();
+        return true;
+    }
+    if (length > bytesLeft()) {
+        fail();
+        return false;
+    }
+    QByteArray bytes(length, Qt::Uninitialized);
+    if (!readRaw(bytes.data(), length))
+        return false;
+    value = QString::fromLatin1(bytes.constData(), static_cast<int>(qstrnlen(bytes.constData(), length)));
+    return true;
+}
+
+bool ObjStreamReader::readAsciiString(QString& value)
+{
+    quint8 length = 0;
+    if (!readByte(length))
+        return false;
+    char bytes[256];
+    if (!readRaw(bytes, length))
+        return false;
+    value = QString::fromLatin1(bytes, length);
+    return true;
+}
+
+bool ObjStreamReader::readCount(qint32& count, qint64 minItemBytes)
+{
+    qint32 value = 0;
+    if (!readInt(value))
+        return false;
+    if (!fits(value, minItemBytes))
+        return false;
+    count = value;
+    return true;
+}
+
+bool ObjStreamReader::readBool()
+{
+    bool value = false;
+    readBool(value);
+    return value;
+}
+
+quint8 ObjStreamReader::readByte()
+{
+    quint8 value = 0;
+    readByte(value);
+    return value;
+}
+
+qint32 ObjStreamReader::readInt()
+{
+    qint32 value = 0;
+    readInt(value);
+    return value;
+}
+
+quint32 ObjStreamReader::readUInt32()
+{
+    quint32 value = 0;
+    readUInt32(value);
+    return value;
+}
+
+quint16 ObjStreamReader::readUInt16()
+{
+    quint16 value = 0;
+    readUInt16(value);
+    return value;
+}
+
+float ObjStreamReader::readSingle()
+{
+    float value = 0;
+    readSingle(value);
+    return value;
+}
+
+double ObjStreamReader::readExtended()
+{
+    double value = 0;
+    readExtended(value);
+    return value;
+}
+
+QRectF ObjStreamReader::readBorder()
+{
+    QRectF value;
+    readBorder(value);
+    return value;
+}
+
+QString ObjStreamReader::readString()
+{
+    QString value;
+    readString(value);
+    return value;
+}
+
+QString ObjStreamReader::readAsciiString()
+{
+    QString value;
+    readAsciiString(value);
+    return value;
+}
+
+bool ObjStreamReader::readBuffer(char* buffer, long long size)
+{
+    if (size < 0 || (size > 0 && !buffer)) {
+        fail();
+        return false;
+    }
+    return readRaw(buffer, size);
+}
+
+void ObjStreamReader::reportProgress()
+{
+    const qint64 size = _file->size();
+    if (size <= 0)
+        return;
+    const float ratio = static_cast<float>(_file->pos() * 100.0 / size);
+    const int percent = static_cast<int>(std::lround(ratio));
+    if (percent > _last_progress) {
+        _last_progress = percent;
+        emit readerProgress(this, percent);
+    }
+}
+
+bool ObjStreamReader::readObject(TGraphicsPersistent& object)
+{
+    qint32 classId = 0;
+    qint32 index = 0;
+    if (!readInt(classId) || !readInt(index))
+        return false;
+
+    reportProgress();
+
+    if (index >= 0) {
+        if (index < _objects.size()) {
+            object = _objects.at(index);
+            if (!object.isNull())
+                return true;
+            qWarning().noquote() << "object is NULL!" << index << classId << _objects.size();
+        } else {
+            qWarning().noquote() << "no object it objects table:" << index << _objects.size();
+        }
+        fail();
+        return false;
+    }
+
+    const QString name = _class_names.value(classId);
+    if (_depth >= MaxObjectDepth) {
+        qWarning().noquote() << "objects nested too deep:" << name;
+        fail();
+        return false;
+    }
+
+    object = TObjects::_create_persistent(_class_indices.value(classId, 0));
+    if (object.isNull()) {
+        qWarning().noquote() << "undefined class Id:" << name;
+        fail();
+        return false;
+    }
+    // Entered before its fields are read, so records inside it can refer to it.
+    if (index == -1)
+        _objects.append(object);
+
+    ++_depth;
+    const bool read = object->readFromStream(this);
+    --_depth;
+    // A kind may not notice that a primitive ran past the end; the record
+    // still fails, since its fields are not what the file meant.
+    if (!read || _failed) {
+        // Named once, where the failure arose; the records around it fail
+        // with it quietly.
+        if (!_failure_named) {
+            qWarning().noquote() << "can't read object:" << name;
+            _failure_named = true;
+        }
+        fail();
+        return false;
+    }
+    return true;
+}
+
+bool ObjStreamReader::readObjectCh(TGraphicsPersistent& object)
+{
+    quint8 present = 0;
+    if (!readByte(present))
+        return false;
+    if (present == 0)
+        return true;
+    return readObject(object);
+}
+
+bool ObjStreamReader::readObjectDefs(int& classIndex, int& value)
+{
+    qint32 classId = 0;
+    qint32 second = 0;
+    if (!readInt(classId) || !readInt(second))
+        return false;
+    classIndex = _class_indices.value(classId, 0);
+    value = second;
+    return true;
+}
+
+QString ObjStreamReader::className(int classId) const
+{
+    return _class_names.value(classId);
+}
+
+int ObjStreamReader::classIndex(int classId) const
+{
+    return _class_indices.value(classId, 0);
+}
+
+int ObjStreamReader::objectsCount() const
+{
+    return _objects.size();
+}

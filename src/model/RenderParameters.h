@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// QPainter render options handed to renderTo and to previews.
+class RenderParameters
+{
+public:
+    bool vectorOutput = false;
+    bool buildPreviews = false;
+    double detail = 1.0;
+    QString progressTitle;
+    int previewHeight = 256;
+    QColor background = QColor(Qt::transparent);
+    bool coarseSteps = true;
+    int templateIndex = -1;
+    QColor paperColor = QColor(0xFF, 0xFF, 0xFF, 0xFF);
+    bool exporting = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/vxGraphics.h"
+
+class ObjStreamReader;
+class QPainter;
+class RenderParameters;
+
+// A data object that can also be read from the old object stream and painted with a QPainter.
+class GraphicsPersistentData : public GraphicsData
+{
+public:
+    GraphicsPersistentData() = default;
+
+    // Slots 23 and 24.
+    virtual bool readFromStream(ObjStreamReader* reader);
+    virtual void renderTo(QPainter* painter, RenderParameters* params);
+};
+
+class TGraphicsPersistent : public vxGraphics
+{
+public:
+    TGraphicsPersistent() noexcept = default;
+    TGraphicsPersistent(const vxGraphics& other) : vxGraphics(other) {}
+    explicit TGraphicsPersistent(GraphicsPersistentData* data) : vxGraphics(data) {}
+
+    GraphicsPersistentData* data() const { return static_cast<GraphicsPersistentData*>(_d); }
+    GraphicsPersistentData* operator->() const { return data(); }
+};
+
+Q_DECLARE_METATYPE(TGraphicsPersistent)

@@ -1,0 +1,13 @@
+#include "templates/TCircleStrokesTemplate.h"
+
+unsigned int CircleStrokesTemplateData::objectType() const
+{
+    return 0x1001103u;
+}
+
+GraphicsData* CircleStrokesTemplateData::createData() const
+{
+    return new CircleStrokesTemplateData;
+}
+
+TCircleStrokesTemplate::TCircleStrokesTemplate() : TStrokesTemplate(new CircleStrokesTemplateData) {}

@@ -1,0 +1,13 @@
+#include "templates/TLinearStrokesTemplate.h"
+
+unsigned int LinearStrokesTemplateData::objectType() const
+{
+    return 0x1001101u;
+}
+
+GraphicsData* LinearStrokesTemplateData::createData() const
+{
+    return new LinearStrokesTemplateData;
+}
+
+TLinearStrokesTemplate::TLinearStrokesTemplate() : TStrokesTemplate(new LinearStrokesTemplateData) {}

@@ -1,0 +1,13 @@
+#include "templates/TSigmoidStrokesTemplate.h"
+
+unsigned int SigmoidStrokesTemplateData::objectType() const
+{
+    return 0x1001102u;
+}
+
+GraphicsData* SigmoidStrokesTemplateData::createData() const
+{
+    return new SigmoidStrokesTemplateData;
+}
+
+TSigmoidStrokesTemplate::TSigmoidStrokesTemplate() : TStrokesTemplate(new SigmoidStrokesTemplateData) {}

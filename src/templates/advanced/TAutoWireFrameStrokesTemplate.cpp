@@ -1,0 +1,13 @@
+#include "templates/advanced/TAutoWireFrameStrokesTemplate.h"
+
+unsigned int AutoWireFrameStrokesTemplateData::objectType() const
+{
+    return 0x1001107u;
+}
+
+GraphicsData* AutoWireFrameStrokesTemplateData::createData() const
+{
+    return new AutoWireFrameStrokesTemplateData;
+}
+
+TAutoWireFrameStrokesTemplate::TAutoWireFrameStrokesTemplate() : TStrokesTemplate(new AutoWireFrameStrokesTemplateData) {}

@@ -1,0 +1,13 @@
+#include "templates/advanced/TPeanoStrokesTemplate.h"
+
+unsigned int PeanoStrokesTemplateData::objectType() const
+{
+    return 0x1001108u;
+}
+
+GraphicsData* PeanoStrokesTemplateData::createData() const
+{
+    return new PeanoStrokesTemplateData;
+}
+
+TPeanoStrokesTemplate::TPeanoStrokesTemplate() : TStrokesTemplate(new PeanoStrokesTemplateData) {}
