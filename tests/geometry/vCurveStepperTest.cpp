@@ -49,7 +49,8 @@ TEST(vCurveStepper, CountsAndEmptyCurves)
         ++count;
     EXPECT_EQ(count, 31);
 
-    vCurveStepper none(vCurve(0), 10);
+    const vCurve empty(0);
+    vCurveStepper none(empty, 10);
     EXPECT_FALSE(none.next());
     EXPECT_FALSE(none.next());
 }
