@@ -146,7 +146,10 @@ bool ObjStreamReader::validateHeader()
 
 bool ObjStreamReader::readClassesTable()
 {
-    TObjects::init();
+    // Readers may start on several threads at once; the legacy name table
+    // is filled exactly once, before any of them looks a name up.
+    static const bool legacyNamesReady = (TObjects::init(), true);
+    Q_UNUSED(legacyNamesReady);
     if (_head.size() < HeadSize) {
         fail();
         return false;
