@@ -454,8 +454,9 @@ TEST(vCurveOldStream, BrokenCurvesFail)
         OpenReader r(files.write(b.build()));
         TGraphicsPersistent object;
         EXPECT_FALSE(r.reader.readObject(object)) << c.name;
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(log.contains(QString::fromLatin1(c.warning))) << c.name << log.all().toStdString();
+        }
     }
 
     // A function that is a curve of its own is attached, with its switch off.
