@@ -4,6 +4,7 @@
 #include "geometry/TNodeXY.h"
 #include "geometry/TSplNode.h"
 #include "geometry/vCurve.h"
+#include "model/CurveServices.h"
 #include "model/TObjects.h"
 
 namespace {
@@ -14,8 +15,24 @@ TGraphicsPersistent make()
     return Handle();
 }
 
+void initCloneSourceId(GraphicsBaseData* curve)
+{
+    auto* c = static_cast<CurveData*>(curve);
+    c->setCloneSourceId(int(c->objectId()));
+}
+
+TGraphicsBase cloneMapped(GraphicsBaseData* curve, const QTransform& transform)
+{
+    return static_cast<CurveData*>(curve)->cloneMapped(transform);
+}
+
 bool registerKinds()
 {
+    CurveServices curves;
+    curves.initCloneSourceId = &initCloneSourceId;
+    curves.cloneMapped = &cloneMapped;
+    setCurveServices(curves);
+
     TObjects::registerCreator(0x1002400u, &make<vCurve>);
     // Every node kind reports this one code; it builds a corner node.
     TObjects::registerCreator(0x1000800u, &make<TNodeXY>);
