@@ -177,6 +177,7 @@ TEST(vCurveConstruction, ConstructorsGiveTheirNodesAndColours)
     EXPECT_EQ(empty->nodesCount(), 0);
     EXPECT_EQ(empty.penColor(), pen);
     EXPECT_EQ(TObjects::createObject(0x1002400)->objectType(), 0x1002400u);
+    EXPECT_NE(QMetaType::type("vCurve"), int(QMetaType::UnknownType));
 }
 
 TEST(vCurveConstruction, ClosingDropsOnlyANearRepeatOfCorners)
