@@ -656,7 +656,8 @@ bool CurveData::readData(const QDomElement& element, StorageData* storage)
         setBrushColor(QColor::fromRgba(element.attribute(QStringLiteral("brush_color")).toUInt()));
     else
         setBrushColor(transparentColor());
-    _allocation_t = element.attribute(QStringLiteral("allocation_t"), QStringLiteral("0.5")).toDouble();
+    const double allocation = element.attribute(QStringLiteral("allocation_t"), QStringLiteral("0.5")).toDouble();
+    _allocation_t = std::isfinite(allocation) ? allocation : 0.5;
 
     const bool compressed = element.attribute(QStringLiteral("compressed"), QStringLiteral("0")).toInt() != 0;
     const bool read = compressed ? readCompressedNodes(element) : readPlainNodes(element);
