@@ -84,6 +84,7 @@ private:
     void ClearJoins() { m_Joins.clear(); }
     void ClearGhostJoins() { m_GhostJoins.clear(); }
     void DisposeAllOutRecs();
+    void MoveOntoJoinPoint(OutPt*& op, OutPt*& opb, Direction dir, const IntPoint& pt, bool discardLeft);
     bool JoinHorz(OutPt* op1, OutPt* op1b, OutPt* op2, OutPt* op2b, const IntPoint& pt, bool discardLeft);
     bool JoinPoints(Join* j, OutRec* outRec1, OutRec* outRec2);
     void JoinCommonEdges();

@@ -482,6 +482,33 @@ void Clipper::AddGhostJoin(OutPt* op, const IntPoint& offPt)
     m_GhostJoins.push_back(Join{op, nullptr, offPt});
 }
 
+void Clipper::MoveOntoJoinPoint(OutPt*& op, OutPt*& opb, Direction dir, const IntPoint& pt, bool discardLeft)
+{
+    if (dir == dLeftToRight) {
+        while (op->Next->Pt.X <= pt.X && op->Next->Pt.X >= op->Pt.X && op->Next->Pt.Y == pt.Y)
+            op = op->Next;
+        if (discardLeft && op->Pt.X != pt.X)
+            op = op->Next;
+        opb = DupOutPt(op, !discardLeft);
+        if (opb->Pt != pt) {
+            op = opb;
+            op->Pt = pt;
+            opb = DupOutPt(op, !discardLeft);
+        }
+    } else {
+        while (op->Next->Pt.X >= pt.X && op->Next->Pt.X <= op->Pt.X && op->Next->Pt.Y == pt.Y)
+            op = op->Next;
+        if (!discardLeft && op->Pt.X != pt.X)
+            op = op->Next;
+        opb = DupOutPt(op, discardLeft);
+        if (opb->Pt != pt) {
+            op = opb;
+            op->Pt = pt;
+            opb = DupOutPt(op, discardLeft);
+        }
+    }
+}
+
 bool Clipper::JoinHorz(OutPt* op1, OutPt* op1b, OutPt* op2, OutPt* op2b, const IntPoint& pt, bool discardLeft)
 {
     const Direction dir1 = (op1->Pt.X > op1b->Pt.X ? dRightToLeft : dLeftToRight);
@@ -491,53 +518,8 @@ bool Clipper::JoinHorz(OutPt* op1, OutPt* op1b, OutPt* op2, OutPt* op2b, const I
 
     // Move each side's point onto the join point, duplicating where the
     // rings are to be cut.
-    if (dir1 == dLeftToRight) {
-        while (op1->Next->Pt.X <= pt.X && op1->Next->Pt.X >= op1->Pt.X && op1->Next->Pt.Y == pt.Y)
-            op1 = op1->Next;
-        if (discardLeft && op1->Pt.X != pt.X)
-            op1 = op1->Next;
-        op1b = DupOutPt(op1, !discardLeft);
-        if (op1b->Pt != pt) {
-            op1 = op1b;
-            op1->Pt = pt;
-            op1b = DupOutPt(op1, !discardLeft);
-        }
-    } else {
-        while (op1->Next->Pt.X >= pt.X && op1->Next->Pt.X <= op1->Pt.X && op1->Next->Pt.Y == pt.Y)
-            op1 = op1->Next;
-        if (!discardLeft && op1->Pt.X != pt.X)
-            op1 = op1->Next;
-        op1b = DupOutPt(op1, discardLeft);
-        if (op1b->Pt != pt) {
-            op1 = op1b;
-            op1->Pt = pt;
-            op1b = DupOutPt(op1, discardLeft);
-        }
-    }
-
-    if (dir2 == dLeftToRight) {
-        while (op2->Next->Pt.X <= pt.X && op2->Next->Pt.X >= op2->Pt.X && op2->Next->Pt.Y == pt.Y)
-            op2 = op2->Next;
-        if (discardLeft && op2->Pt.X != pt.X)
-            op2 = op2->Next;
-        op2b = DupOutPt(op2, !discardLeft);
-        if (op2b->Pt != pt) {
-            op2 = op2b;
-            op2->Pt = pt;
-            op2b = DupOutPt(op2, !discardLeft);
-        }
-    } else {
-        while (op2->Next->Pt.X >= pt.X && op2->Next->Pt.X <= op2->Pt.X && op2->Next->Pt.Y == pt.Y)
-            op2 = op2->Next;
-        if (!discardLeft && op2->Pt.X != pt.X)
-            op2 = op2->Next;
-        op2b = DupOutPt(op2, discardLeft);
-        if (op2b->Pt != pt) {
-            op2 = op2b;
-            op2->Pt = pt;
-            op2b = DupOutPt(op2, discardLeft);
-        }
-    }
+    MoveOntoJoinPoint(op1, op1b, dir1, pt, discardLeft);
+    MoveOntoJoinPoint(op2, op2b, dir2, pt, discardLeft);
 
     if ((dir1 == dLeftToRight) == discardLeft) {
         op1->Prev = op2;
