@@ -229,7 +229,7 @@ void CurveData::insertCurveTo(const vCurve& other, double from, double to, bool)
         std::swap(from, to);
     }
     const QVector<vNode> o = other->nodes();
-    vCurveCalculator k(vCurve(this));
+    vCurveCalculator k(getSegments());
     const int n = k.count();
     double total = 0.0;
     for (const vSegment& s : k.segments())
@@ -268,7 +268,7 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
     if (other.isNull() || !std::isfinite(x))
         return;
     const QVector<vNode> o = other->nodes();
-    vCurveCalculator k(vCurve(this));
+    vCurveCalculator k(getSegments());
     int n = k.count();
     int delta = direction;
     if (delta == AppendCurveAuto) {
@@ -290,7 +290,7 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
             head = k.clone(0.0, x);
         } else {
             reverse();
-            k = vCurveCalculator(vCurve(this));
+            k = vCurveCalculator(getSegments());
             n = k.count();
             head = k.clone(0.0, n - x);
         }
