@@ -48,6 +48,12 @@ bool fuzzyEquals(double u, double v)
     return std::abs(u - v) * 1e12 <= std::min(std::abs(u), std::abs(v));
 }
 
+QRectF mulRect(const QRectF& r, double factor)
+{
+    return QRectF(QPointF(r.x() * factor, r.y() * factor),
+                  QPointF((r.x() + r.width()) * factor, (r.y() + r.height()) * factor));
+}
+
 QRectF fitRectToRect(const QRectF& source, const QRectF& target)
 {
     double w;
