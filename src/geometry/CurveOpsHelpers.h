@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geometry/GeometryUtils.h"
+
 #include <QPointF>
 #include <QRectF>
 
@@ -11,13 +13,9 @@ class CurveData;
 // Small helpers shared by the curve operation sources.
 namespace curveops {
 
-// Qt's fuzzy comparison: equal when |u - v| * 1e12 <= min(|u|, |v|), or, with a
-// zero operand, when |u - v| <= 1e-12.
 inline bool fuzzyEqual(double u, double v)
 {
-    if (u == 0.0 || v == 0.0)
-        return std::abs(u - v) <= 1e-12;
-    return std::abs(u - v) * 1e12 <= std::min(std::abs(u), std::abs(v));
+    return fuzzyEquals(u, v);
 }
 
 inline bool fuzzyEqual(const QPointF& p, const QPointF& q)
