@@ -132,6 +132,10 @@ public:
     }
     int vertexCount() const { return _vertex_count; }
 
+    // --- Output: PostScript paths (vCurveEps.cpp) -------------------------
+    void exportEPS(QTextStream* stream, const ExportParams& params) override;
+    // --- end of output ---------------------------------------------------
+
 private:
     void _check_closed();
     bool readCompressedNodes(const QDomElement& element);
