@@ -3,6 +3,7 @@
 
 #include "geometry/vCurve.h"
 
+#include "geometry/CurveBand.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vCurveStepper.h"
 #include "geometry/vMinSqr.h"
@@ -18,9 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// Beyond this a band only costs time: the outline cannot show more.
-const int MaxBandSteps = 10000;
 
 QPen curvePen(const QColor& color, double width)
 {
@@ -58,77 +56,6 @@ QOpenGLFunctions_2_1* currentFunctions()
     if (!f || !f->initializeOpenGLFunctions())
         return nullptr;
     return f;
-}
-
-CurveData* functionCurve(const GraphFuncData* line)
-{
-    if (!line->hasThicknessFunc())
-        return nullptr;
-    return dynamic_cast<CurveData*>(line->thicknessFunc().data());
-}
-
-// The two edges of the variable-width band: each sample of the curve moved
-// sideways by half the thickness function's value.
-struct Band
-{
-    QVector<QPointF> left;
-    QVector<QPointF> right;
-};
-
-bool sampleBand(CurveData* curve, bool forGl, Band& band)
-{
-    CurveData* func = functionCurve(curve);
-    if (!func)
-        return false;
-    if (curve->segmentsCount() <= 0)
-        curve->updateCurve();
-    if (func->segmentsCount() <= 0)
-        func->updateCurve();
-    const int k = curve->segmentsCount();
-    const int m = func->segmentsCount();
-    if (k <= 0 || m <= 0)
-        return false;
-
-    int h;
-    if (forGl) {
-        h = k < m ? int(double(m) / k * 10.0) : 10;
-    } else {
-        const double length = curve->getDraftLength();
-        if (!(length > 0.0) || !std::isfinite(length))
-            return false;
-        const double perPiece = length / k;
-        h = perPiece < 10.0 ? 10 : int(std::min(perPiece, double(MaxBandSteps)));
-    }
-    h = std::max(1, std::min(h, MaxBandSteps));
-
-    const vCurve handle(curve);
-    QVector<QPointF> samples;
-    samples.reserve(k * h + 1);
-    vCurveStepper stepper(handle, h);
-    samples.append(stepper.point());
-    while (stepper.next())
-        samples.append(stepper.point());
-    if (samples.size() < 2)
-        return false;
-
-    vCurveCalculator width{vCurve(func)};
-    QPointF before = 2.0 * samples.at(0) - samples.at(1);
-    int e = 0;
-    band.left.reserve(samples.size());
-    band.right.reserve(samples.size());
-    for (const QPointF& v : samples) {
-        const QPointF d = before - v;
-        const double len = std::hypot(d.x(), d.y());
-        before = v;
-        if (len == 0.0)
-            continue;
-        const double u = std::min(double(m), e * double(m) / (double(k) * h));
-        const double w = width.getFuncXY(u).y() * 0.5;
-        band.left.append(v + w * QPointF(-d.y(), d.x()) / len);
-        band.right.append(v + w * QPointF(d.y(), -d.x()) / len);
-        ++e;
-    }
-    return !band.left.isEmpty();
 }
 
 vCurve bandEdge(const QVector<QPointF>& points, bool leastSquares)
@@ -176,9 +103,9 @@ void CurveData::renderTo(QPainter* painter, RenderParameters* params)
     if (!painter)
         return;
     PainterState keep(painter);
-    if (functionCurve(this)) {
-        Band band;
-        if (!sampleBand(this, false, band))
+    if (bandFunction(this)) {
+        CurveBand band;
+        if (!sampleCurveBand(this, false, band))
             return;
         vCurve left = bandEdge(band.left, params != nullptr);
         vCurve right = bandEdge(band.right, params != nullptr);
@@ -229,7 +156,7 @@ void CurveData::_update_gl_list(PaintParams* params)
     f->glNewList(_gl_cache.list, GL_COMPILE);
     const QColor pen = penColor();
     f->glColor4d(pen.redF(), pen.greenF(), pen.blueF(), pen.alphaF());
-    if (functionCurve(this)) {
+    if (bandFunction(this)) {
         _paintGL_width_func(params);
     } else {
         f->glEnable(GL_MAP1_VERTEX_3);
@@ -264,8 +191,8 @@ void CurveData::_paintGL_width_func(PaintParams*)
         updateCurve();
     if (segmentsCount() <= 0)
         return;
-    Band band;
-    if (!sampleBand(this, true, band))
+    CurveBand band;
+    if (!sampleCurveBand(this, true, band))
         return;
     const QColor pen = penColor();
     f->glColor3d(pen.redF(), pen.greenF(), pen.blueF());
