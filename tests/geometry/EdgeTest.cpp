@@ -412,3 +412,70 @@ TEST(EdgeTest, IndexLinksCrossingsAlongEachCurve)
         }
     }
 }
+
+TEST(EdgeTest, OutlineCrossingsAgreeWithBruteForce)
+{
+    std::mt19937 rng(4242);
+    QList<Edge> edges;
+    QList<QPolygonF> outlines;
+    for (int i = 0; i < 10; ++i) {
+        const vCurve c = randomCurve(rng, 200.0, 2);
+        edges += Edge::generateEdges(c, i, 0.3, i);
+        outlines.append(QPolygonF(c->boundingRect().adjusted(-3, -3, 3, 3)));
+    }
+    for (Edge& e : edges)
+        e.polygon = e.tag;
+    const double margin = 0.01;
+    QList<Edge*> ptrs;
+    for (Edge& e : edges)
+        ptrs.append(&e);
+    QVector<Edge::IntersectionInfo> out;
+    Edge::getIntersectionsPolygons(ptrs, outlines, out, margin);
+
+    QVector<QPointF> brute;
+    for (int i = 0; i < edges.size(); ++i) {
+        for (int j = i + 1; j < edges.size(); ++j) {
+            const Edge& a = edges[i];
+            const Edge& b = edges[j];
+            if (a.tag == b.tag)
+                continue;
+            const QRectF ra = outlines[a.polygon].boundingRect();
+            const QRectF rb = outlines[b.polygon].boundingRect();
+            if (ra.bottom() < rb.top() || rb.bottom() < ra.top())
+                continue;
+            // Crossing strictly inside both edges, away from their ends.
+            const QPointF da = a.right - a.left, db = b.right - b.left;
+            const double den = da.x() * db.y() - da.y() * db.x();
+            if (den == 0.0)
+                continue;
+            const QPointF w = b.left - a.left;
+            const double t = (w.x() * db.y() - w.y() * db.x()) / den;
+            const double s = (w.x() * da.y() - w.y() * da.x()) / den;
+            if (t >= margin && t <= 1 - margin && s >= margin && s <= 1 - margin)
+                brute.append(a.left + t * da);
+        }
+    }
+    ASSERT_GT(brute.size(), 5);
+    ASSERT_EQ(out.size(), brute.size());
+    QVector<QPointF> found;
+    for (const Edge::IntersectionInfo& r : out)
+        found.append(r.point);
+    std::sort(found.begin(), found.end(), lessPoint);
+    std::sort(brute.begin(), brute.end(), lessPoint);
+    for (int i = 0; i < found.size(); ++i) {
+        EXPECT_NEAR(found[i].x(), brute[i].x(), 1e-9);
+        EXPECT_NEAR(found[i].y(), brute[i].y(), 1e-9);
+    }
+    // Every covered stretch of an edge lies inside some other stroke's outline.
+    for (const Edge& e : edges) {
+        for (int p = 0; p < e.covered.pieceCount(); ++p) {
+            const vInterval piece = e.covered.piece(p);
+            const double mid = (piece.start + piece.end) / 2.0 - e.edgeIndex;
+            const QPointF at = e.startPoint() + mid * (e.endPoint() - e.startPoint());
+            bool inside = false;
+            for (int k = 0; k < outlines.size(); ++k)
+                inside = inside || (k != e.polygon && outlines[k].containsPoint(at, Qt::WindingFill));
+            EXPECT_TRUE(inside);
+        }
+    }
+}
