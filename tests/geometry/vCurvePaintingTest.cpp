@@ -190,6 +190,8 @@ TEST(vCurvePaintingTest, PdfAndSvgMatchOurRaster)
     band.setBrushColor(Qt::black);
     band.setThicknesFunc(constantWidth(6.0));
     vCurve closed(QVector<QPointF>{{130, 20}, {190, 30}, {170, 80}}, true, Qt::black, Qt::black);
+    // A zero width means the thinnest line each renderer can draw: not comparable.
+    closed.setThickness(2.0);
     const QList<vCurve> curves{wavy(), band, closed};
     auto paintAll = [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
