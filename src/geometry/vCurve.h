@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry/TGraphFunc.h"
+#include "geometry/vCurveGlCache.h"
 #include "geometry/vNode.h"
 
 #include <QPainterPath>
@@ -8,6 +9,7 @@
 #include <QVector>
 
 class CurveData;
+class FormCalculator;
 class QLineF;
 class QPolygonF;
 class vSegment;
@@ -212,6 +214,30 @@ public:
     vCurve getNormalizedCurve(int perPiece, const QTransform& transform);
 
     // ---- end of curve operations ----
+
+    // --- Output: painting (vCurvePainting.cpp), PostScript (vCurveEps.cpp) ---
+    void exportEPS(QTextStream* stream, const ExportParams& params) override;
+    // Canvas painting through the pass's painter; the painter's opacity, pen
+    // and brush are as they were afterwards.
+    void paintGl(PaintParams* params) override;
+    void paint(QPainter* painter) override;
+    // Export and preview painting; `params` only picks the smoothing of a
+    // variable-width band (least squares when given, splines otherwise).
+    void renderTo(QPainter* painter, RenderParameters* params) override;
+    void paintSolidGL(PaintParams* params);
+    // Records the curve into its display list in the current context.
+    void _update_gl_list(PaintParams* params);
+    // The variable-width band as a triangle strip.
+    void _paintGL_width_func(PaintParams* params);
+    // Draws the curve mapped through a form from a cached vertex buffer.
+    void paintGl(PaintParams* params, FormCalculator* form);
+    QPainterPath getPath(FormCalculator* form);
+
+private:
+    vCurveGlCache _gl_cache;
+
+public:
+    // --- end of output ---------------------------------------------------
 
 private:
     void _check_closed();

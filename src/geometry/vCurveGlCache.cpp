@@ -1,0 +1,136 @@
+#include "geometry/vCurveGlCache.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+#include <QSet>
+#include <QVector>
+
+namespace {
+
+struct Pending
+{
+    QVector<unsigned int> lists;
+    QVector<unsigned int> buffers;
+};
+
+QMutex& graveMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// Names waiting for their context to be current again, by context.
+QHash<QOpenGLContext*, Pending>& graveyard()
+{
+    static QHash<QOpenGLContext*, Pending> pending;
+    return pending;
+}
+
+QSet<QOpenGLContext*>& watched()
+{
+    static QSet<QOpenGLContext*> contexts;
+    return contexts;
+}
+
+QOpenGLFunctions_2_1* functionsOf(QOpenGLContext* context)
+{
+    if (!context || context->isOpenGLES())
+        return nullptr;
+    auto* f = context->versionFunctions<QOpenGLFunctions_2_1>();
+    if (!f || !f->initializeOpenGLFunctions())
+        return nullptr;
+    return f;
+}
+
+void freeNames(QOpenGLFunctions_2_1* f, const QVector<unsigned int>& lists,
+               const QVector<unsigned int>& buffers)
+{
+    for (unsigned int l : lists)
+        f->glDeleteLists(l, 1);
+    if (!buffers.isEmpty())
+        f->glDeleteBuffers(buffers.size(), buffers.constData());
+}
+
+// A context that goes takes its names with it: forget what waits for it.
+void watch(QOpenGLContext* context)
+{
+    QMutexLocker lock(&graveMutex());
+    if (watched().contains(context))
+        return;
+    watched().insert(context);
+    QObject::connect(context, &QOpenGLContext::destroyed, [context]() {
+        QMutexLocker inner(&graveMutex());
+        graveyard().remove(context);
+        watched().remove(context);
+    });
+}
+
+} // namespace
+
+vCurveGlCache::~vCurveGlCache()
+{
+    release();
+}
+
+bool vCurveGlCache::bind()
+{
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (!functionsOf(current))
+        return false;
+    if (_context != current) {
+        release();
+        _context = current;
+        watch(current);
+    }
+    collect(current);
+    return true;
+}
+
+void vCurveGlCache::release()
+{
+    if (!list && !buffer)
+        return;
+    QOpenGLContext* context = _context.data();
+    const QVector<unsigned int> lists = list ? QVector<unsigned int>{list} : QVector<unsigned int>();
+    const QVector<unsigned int> buffers = buffer ? QVector<unsigned int>{buffer} : QVector<unsigned int>();
+    list = 0;
+    buffer = 0;
+    if (!context)
+        return;
+    if (QOpenGLContext::currentContext() == context) {
+        if (QOpenGLFunctions_2_1* f = functionsOf(context)) {
+            freeNames(f, lists, buffers);
+            return;
+        }
+    }
+    QMutexLocker lock(&graveMutex());
+    if (!watched().contains(context))
+        return;
+    Pending& p = graveyard()[context];
+    p.lists += lists;
+    p.buffers += buffers;
+}
+
+void vCurveGlCache::collect(QOpenGLContext* context)
+{
+    if (!context || QOpenGLContext::currentContext() != context)
+        return;
+    Pending p;
+    {
+        QMutexLocker lock(&graveMutex());
+        p = graveyard().take(context);
+    }
+    if (p.lists.isEmpty() && p.buffers.isEmpty())
+        return;
+    if (QOpenGLFunctions_2_1* f = functionsOf(context))
+        freeNames(f, p.lists, p.buffers);
+}
+
+int vCurveGlCache::pendingCount(QOpenGLContext* context)
+{
+    QMutexLocker lock(&graveMutex());
+    const auto it = graveyard().constFind(context);
+    return it == graveyard().constEnd() ? 0 : it->lists.size() + it->buffers.size();
+}

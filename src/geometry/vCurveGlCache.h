@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+
+class QOpenGLContext;
+
+// The OpenGL names a curve keeps (display list, vertex buffer) together with
+// the context they live in. They go with the curve: at once when that context
+// is current on the releasing thread, otherwise at the context's next paint
+// on its own thread, or with the context itself.
+class vCurveGlCache
+{
+public:
+    vCurveGlCache() = default;
+    // A copy of a curve owns no OpenGL names.
+    vCurveGlCache(const vCurveGlCache&) {}
+    vCurveGlCache& operator=(const vCurveGlCache&) { return *this; }
+    ~vCurveGlCache();
+
+    // Ties the names to the current context; names made in another context
+    // are let go first. False when no usable context is current.
+    bool bind();
+    void release();
+
+    unsigned int list = 0;
+    unsigned int buffer = 0;
+
+    // Frees the names let go while `context` was not current; `context`
+    // must be current on the calling thread.
+    static void collect(QOpenGLContext* context);
+    // Names waiting for their context (for tests).
+    static int pendingCount(QOpenGLContext* context);
+
+private:
+    QPointer<QOpenGLContext> _context;
+};

@@ -1,0 +1,214 @@
+#include "geometry/vReduce.h"
+
+#include "geometry/vCurve.h"
+#include "geometry/vCurveCalculator.h"
+#include "geometry/vSegment.h"
+
+#include <QList>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// More steps than this only exhaust memory and time: a broken length or density.
+const double MaxSteps = 1e7;
+const int MaxStepsPerPiece = 25;
+const double SlopeLimit = 1e-12;
+
+// The cubic through four points at t = 0, 1/3, 2/3 and 1.
+vSegment interpolate(const QPointF& p0, const QPointF& q1, const QPointF& q2, const QPointF& p3)
+{
+    const QPointF b1 = (-5.0 * p0 + 18.0 * q1 - 9.0 * q2 + 2.0 * p3) / 6.0;
+    const QPointF b2 = (2.0 * p0 - 9.0 * q1 + 18.0 * q2 - 5.0 * p3) / 6.0;
+    return vSegment::fromBezier(p0, b1, b2, p3, -1, vSegment::Cubic);
+}
+
+double chordLength(const vSegment& s)
+{
+    double length = 0.0;
+    QPointF prev = s.point(0.0);
+    for (int i = 1; i <= 10; ++i) {
+        const QPointF p = s.point(i / 10.0);
+        length += std::hypot(p.x() - prev.x(), p.y() - prev.y());
+        prev = p;
+    }
+    return length;
+}
+
+double angleOf(const QPointF& v)
+{
+    return std::atan2(v.y(), v.x());
+}
+
+// Difference of two directions, so that headings on both sides of the
+// negative x axis compare as the neighbours they are.
+double turn(double a, double b)
+{
+    double d = std::fmod(std::abs(a - b), 2.0 * kPi);
+    return d > kPi ? 2.0 * kPi - d : d;
+}
+
+// Replaces a too short first or last piece by one cubic with its neighbour.
+void mergeShortEnds(vCurve& work)
+{
+    QVector<vSegment> pieces = work.getSegments();
+    if (pieces.size() < 3)
+        return;
+    bool merged = false;
+    if (3.0 * chordLength(pieces.at(0)) < chordLength(pieces.at(1))) {
+        const vSegment& second = pieces.at(1);
+        pieces[1] = interpolate(pieces.at(0).point(0.0), second.point(1.0 / 3.0),
+                                second.point(2.0 / 3.0), second.point(1.0));
+        pieces.removeFirst();
+        merged = true;
+    }
+    const int n = pieces.size();
+    if (n >= 2 && 3.0 * chordLength(pieces.at(n - 1)) < chordLength(pieces.at(n - 2))) {
+        const vSegment& before = pieces.at(n - 2);
+        pieces[n - 2] = interpolate(before.point(0.0), before.point(1.0 / 3.0),
+                                    before.point(2.0 / 3.0), pieces.at(n - 1).point(1.0));
+        pieces.removeLast();
+        merged = true;
+    }
+    if (!merged)
+        return;
+    vCurve rebuilt(0);
+    for (const vSegment& s : pieces)
+        rebuilt->addSeg(s);
+    rebuilt->updateCurve();
+    work = rebuilt;
+}
+
+} // namespace
+
+vCurve vReduce::reduceCurve(const vCurve& curve, double tolerance, double density)
+{
+    if (curve.isNull())
+        return vCurve(0);
+    const bool closed = curve->isClosed();
+    QVector<vNode> nodes = curve->nodes();
+    // The closing stretch becomes an ordinary last piece of the open copy.
+    if (closed && !nodes.isEmpty())
+        nodes.append(vNode(nodes.first().position, vNode::Corner));
+    vCurve work(nodes, false);
+    work->updateCurve();
+    mergeShortEnds(work);
+
+    if (work->nodesCount() <= 3) {
+        vCurve copy = work->clone();
+        copy->setClosed(closed);
+        copy->updateCurve();
+        return copy;
+    }
+
+    const double length = work->getDraftLength();
+    const double wanted = std::floor(length * density);
+    const int n = int(std::max(10.0, std::min(std::isfinite(wanted) ? wanted : 10.0, MaxSteps)));
+    vCurveCalculator calc(work);
+    const int pieces = calc.count();
+    vCurve result(0);
+    if (pieces == 0)
+        return result;
+    auto param = [n, pieces](int i) { return std::min(double(i) * pieces / n, double(pieces)); };
+    auto f = [&calc](double u) { return calc.getFuncXY(u); };
+
+    int s = 0;
+    while (s < n) {
+        const double us = param(s);
+        const double startAngle = angleOf(f(us + 0.001) - f(us));
+        int k = std::min(n, s + 3);
+        int lastTrial = k;
+        for (;;) {
+            lastTrial = k;
+            const double uk = param(k);
+            const double h = (uk - us) / 3.0;
+            const vSegment trial = interpolate(f(us), f(us + h), f(us + 2.0 * h), f(uk));
+            const bool accepted =
+                turn(angleOf(trial.d1(0.0)), startAngle) < tolerance
+                && turn(angleOf(trial.point(1.0) - trial.point(0.999)), angleOf(f(uk) - f(uk - 0.001)))
+                       < tolerance;
+            if (!accepted || k == n || (k - s) == MaxStepsPerPiece)
+                break;
+            ++k;
+        }
+        const int d = lastTrial == n ? n : lastTrial - 1;
+        const double ud = param(d);
+        const double h = (ud - us) / 3.0;
+        result->addSeg(interpolate(f(us), f(us + h), f(us + 2.0 * h), f(ud)));
+        s = d;
+    }
+    if (closed)
+        result->setClosed(true);
+    result->updateCurve();
+    return result;
+}
+
+vCurve vReduce::reduceCurve(const QList<QPointF>& points, double tolerance, double density)
+{
+    return reduceCurve(vCurve(points.toVector(), false), tolerance, density);
+}
+
+vCurve vReduce::reduceCurve(const QVector<QPointF>& polyline, double tolerance, double density)
+{
+    const int m = polyline.size();
+    vCurve result(0);
+    if (m == 0)
+        return result;
+
+    // Slope key of each segment, with the axis it was taken along and its
+    // heading: segments mirrored in the diagonal, or running back, share a
+    // key without being collinear continuations.
+    struct Key
+    {
+        double slope;
+        bool alongX;
+        int heading;
+    };
+    QVector<Key> keys(std::max(0, m - 1));
+    for (int j = 0; j + 1 < m; ++j) {
+        const QPointF d = polyline.at(j + 1) - polyline.at(j);
+        const bool alongX = std::abs(d.x()) > std::abs(d.y());
+        const double major = alongX ? d.x() : d.y();
+        keys[j] = {alongX ? d.y() / d.x() : d.x() / d.y(), alongX, major > 0 ? 1 : (major < 0 ? -1 : 0)};
+    }
+    auto same = [&](int a, int b) {
+        const Key& p = keys.at(a);
+        const Key& q = keys.at(b);
+        return p.alongX == q.alongX && p.heading == q.heading && p.heading != 0
+               && std::abs(p.slope - q.slope) <= SlopeLimit;
+    };
+
+    QVector<int> bounds{0};
+    for (int s = 0; s < keys.size();) {
+        int e = s;
+        while (e + 1 < keys.size() && same(s, e + 1))
+            ++e;
+        if (e - s >= 2) {
+            bounds.append(s);
+            bounds.append(e);
+        }
+        s = e + 1;
+    }
+    bounds.append(m - 1);
+
+    for (int i = 0; i + 1 < bounds.size(); i += 2) {
+        const int g = bounds.at(i);
+        const int h = bounds.at(i + 1);
+        if (g == h) {
+            if (result->nodesCount() == 0)
+                result->nodesRef().append(vNode(polyline.at(g), vNode::Corner));
+        } else if (h == g + 1) {
+            result->nodesRef().append(vNode(polyline.at(g), vNode::Corner));
+            result->nodesRef().append(vNode(polyline.at(h), vNode::Corner));
+        } else {
+            const vCurve part(polyline.mid(g, h - g + 1), false);
+            result->appendNodes(reduceCurve(part, tolerance, density)->nodes());
+        }
+    }
+    result->doChanged_s();
+    result->updateCurve();
+    return result;
+}

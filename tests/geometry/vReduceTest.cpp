@@ -1,0 +1,156 @@
+#include "geometry/vCurve.h"
+#include "geometry/vReduce.h"
+#include "geometry/vSegment.h"
+
+#include <gtest/gtest.h>
+
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+QVector<QPointF> arc(const QPointF& centre, double r, double from, double to, int count)
+{
+    QVector<QPointF> pts;
+    for (int i = 0; i < count; ++i) {
+        const double a = from + (to - from) * i / (count - 1);
+        pts.append(centre + r * QPointF(std::cos(a), std::sin(a)));
+    }
+    return pts;
+}
+
+QVector<QPointF> densePoints(const vCurve& c, int perPiece = 50)
+{
+    QVector<QPointF> out;
+    for (const vSegment& s : c.getSegments()) {
+        for (int i = 0; i <= perPiece; ++i)
+            out.append(s.point(double(i) / perPiece));
+    }
+    return out;
+}
+
+double distToPolyline(const QPointF& p, const QVector<QPointF>& line)
+{
+    double best = 1e300;
+    for (int i = 0; i + 1 < line.size(); ++i) {
+        const QPointF a = line[i], ab = line[i + 1] - line[i];
+        const double m = QPointF::dotProduct(ab, ab);
+        const double t = m > 0 ? std::max(0.0, std::min(1.0, QPointF::dotProduct(p - a, ab) / m)) : 0.0;
+        const QPointF q = a + t * ab - p;
+        best = std::min(best, std::hypot(q.x(), q.y()));
+    }
+    return best;
+}
+
+// The piece count of the greedy cut when every trial is accepted.
+int acceptedPieces(int steps)
+{
+    int pieces = 0;
+    for (int s = 0; s < steps; ++pieces)
+        s = s + 25 >= steps ? steps : s + 24;
+    return pieces;
+}
+
+} // namespace
+
+TEST(vReduceTest, SmallCurvesComeBackAsCopies)
+{
+    const vCurve c(QVector<QPointF>{{0, 0}, {5, 5}, {10, 0}}, false);
+    const vCurve r = vReduce::reduceCurve(c, 0.1, 1.0);
+    EXPECT_NE(r.data(), c.data());
+    EXPECT_EQ(r->nodes(), c->nodes());
+    EXPECT_EQ(vReduce::reduceCurve(QVector<QPointF>{}, 0.1, 1.0)->nodesCount(), 0);
+}
+
+TEST(vReduceTest, StepCountsAndPieceLengths)
+{
+    struct Case
+    {
+        double tolerance;
+        double density;
+        double radius;
+    };
+    // Every trial accepted: pieces of 24 steps, the last up to 25. None
+    // accepted: pieces of two steps. A short curve still takes 10 steps.
+    for (const Case& k : {Case{10.0, 1.0, 200.0}, Case{10.0, 0.37, 500.0}, Case{0.0, 0.001, 50.0}}) {
+        const vCurve c(arc(QPointF(0, 0), k.radius, 0.2, 2.0, 400), false);
+        const double length = c->getDraftLength();
+        const int steps = std::max(10, int(std::floor(length * k.density)));
+        const vCurve r = vReduce::reduceCurve(c, k.tolerance, k.density);
+        const int expected = k.tolerance > 0 ? acceptedPieces(steps) : (steps + 1) / 2;
+        EXPECT_EQ(r.getSegments().size(), expected) << k.radius;
+        for (const vSegment& s : r.getSegments())
+            EXPECT_EQ(s.type, vSegment::Cubic);
+        EXPECT_EQ(r->nodes().first().position, c->nodes().first().position);
+        EXPECT_FALSE(r->isClosed());
+    }
+}
+
+TEST(vReduceTest, ReducedCurveFollowsTheInput)
+{
+    const QVector<QPointF> pts = arc(QPointF(100, 100), 80, 0.0, 4.0, 2000);
+    const vCurve c(pts, false);
+    const vCurve r = vReduce::reduceCurve(c, 0.02, 1.0);
+    EXPECT_LT(r.getSegments().size(), 40);
+    EXPECT_GT(r.getSegments().size(), 1);
+    for (const QPointF& p : densePoints(r))
+        EXPECT_LT(std::abs(std::hypot(p.x() - 100, p.y() - 100) - 80), 0.1);
+    const QPointF end = r.getSegments().last().endPoint();
+    EXPECT_NEAR(end.x(), pts.last().x(), 1e-6);
+    EXPECT_NEAR(end.y(), pts.last().y(), 1e-6);
+}
+
+TEST(vReduceTest, ClosedCurveStaysClosedWithItsClosingStretch)
+{
+    QVector<QPointF> pts = arc(QPointF(0, 0), 60, 0.0, 2 * kPi, 301);
+    pts.removeLast();
+    const vCurve c(pts, true);
+    const vCurve r = vReduce::reduceCurve(c, 0.05, 1.0);
+    EXPECT_TRUE(r->isClosed());
+    const QVector<QPointF> dense = densePoints(r);
+    // The outline goes all the way round: every input point is near it.
+    for (const QPointF& p : pts)
+        EXPECT_LT(distToPolyline(p, dense), 0.2);
+    EXPECT_NEAR(dense.first().x(), dense.last().x(), 1e-6);
+    EXPECT_NEAR(dense.first().y(), dense.last().y(), 1e-6);
+}
+
+TEST(vReduceTest, PolylinesKeepStraightRunsStraight)
+{
+    // Five collinear points, then an arc that leaves the line smoothly.
+    QVector<QPointF> pts{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}};
+    for (const QPointF& p : arc(QPointF(40, 50), 50, -kPi / 2 + 0.02, 0.0, 100))
+        pts.append(p);
+    const vCurve r = vReduce::reduceCurve(pts, 0.05, 1.0);
+    ASSERT_GE(r->nodesCount(), 3);
+    EXPECT_EQ(r->nodes()[0].position, QPointF(0, 0));
+    EXPECT_EQ(r->nodes()[1].position, QPointF(30, 0));
+    EXPECT_EQ(r.getSegments().first().type, vSegment::Straight);
+    for (const QPointF& p : pts)
+        EXPECT_LT(distToPolyline(p, densePoints(r)), 0.2);
+
+    // Three collinear points (two segments) are no run.
+    const QVector<QPointF> three{{0, 0}, {10, 0}, {20, 0}, {25, 8}, {27, 20}};
+    const vCurve r3 = vReduce::reduceCurve(three, 0.05, 1.0);
+    EXPECT_NE(r3->nodes()[1].position, QPointF(10, 0));
+    EXPECT_EQ(r3->nodes()[0].position, QPointF(0, 0));
+}
+
+TEST(vReduceTest, SegmentsMirroredInTheDiagonalAreNoRun)
+{
+    // Slopes 1/2 and 2 alternate: they share a slope key but not a line.
+    QVector<QPointF> zig{{0, 0}};
+    for (int i = 0; i < 8; ++i)
+        zig.append(zig.last() + (i % 2 ? QPointF(10, 20) : QPointF(20, 10)));
+    const vCurve r = vReduce::reduceCurve(zig, 0.05, 1.0);
+    const QVector<QPointF> dense = densePoints(r);
+    for (const QPointF& p : zig)
+        EXPECT_LT(distToPolyline(p, dense), 1.0);
+    // A polyline that runs back over itself is no run either.
+    const QVector<QPointF> back{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {15, 0}, {5, 0}};
+    const QVector<QPointF> denseBack = densePoints(vReduce::reduceCurve(back, 0.05, 1.0));
+    EXPECT_LT(distToPolyline(QPointF(30, 0), denseBack), 1.0);
+}
