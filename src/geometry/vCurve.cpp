@@ -210,8 +210,13 @@ CurveData::~CurveData()
         return;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     auto* gl = context ? context->versionFunctions<QOpenGLFunctions_2_1>() : nullptr;
-    if (gl && gl->initializeOpenGLFunctions() && gl->glIsList(_display_list))
+    if (gl && gl->initializeOpenGLFunctions() && gl->glIsList(_display_list)) {
         gl->glDeleteLists(_display_list, 1);
+        // The number may be handed out again at once: the GL cache must not
+        // delete it a second time.
+        if (_gl_cache.list == _display_list)
+            _gl_cache.list = 0;
+    }
 }
 
 unsigned int CurveData::objectType() const
