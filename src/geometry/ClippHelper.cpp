@@ -45,17 +45,21 @@ double dist(const QPointF& p, const QPointF& q)
 
 cInt scaled(double v)
 {
-    // Coordinates beyond this cannot be clipped anyway; NaN and infinities
-    // must not reach the integer conversion.
-    constexpr double limit = 1.0e18;
-    if (!std::isfinite(v))
-        return 0;
+    // Beyond the clipper's range (and for NaN and infinities) a value just
+    // outside it, so that the clipper refuses the path and the operation
+    // fails instead of working on a wrapped-around integer.
+    constexpr double outside = 4.7e18;
     v *= ClippHelper::Scale;
-    if (v > limit)
-        v = limit;
-    else if (v < -limit)
-        v = -limit;
+    if (!(std::fabs(v) <= outside))
+        return std::signbit(v) ? -cInt(outside) : cInt(outside);
     return static_cast<cInt>(v);
+}
+
+// A path the clipper refused for its coordinates would silently vanish from
+// the result; degenerate paths (no error text) are simply empty.
+bool addPath(Clipper& clipper, const Path& path, PolyType type, bool closed)
+{
+    return clipper.AddPath(path, type, closed) || clipper.LastError().empty();
 }
 
 // Aligns the control points around corner nodes whose pieces meet within
@@ -130,13 +134,23 @@ void ClippHelper::toPolygon(const vCurve& curve, Path& path)
     if (path.capacity() < 4096)
         path.reserve(4096);
     const QVector<vSegment> pieces = curve.getSegments();
-    for (const vSegment& s : pieces) {
+    const int count = pieces.size();
+    for (int k = 0; k < count; ++k) {
+        const vSegment& s = pieces.at(k);
+        // A piece ends on the node where the next one starts, but a + b + c + d
+        // rounds differently from that node's position: truncated, the two
+        // would become different integer points and the edge between them
+        // would be known to no piece.
+        const vSegment* next = k + 1 < count ? &pieces.at(k + 1) : (curve->isClosed() ? &pieces.at(0) : nullptr);
+        IntPoint end = toIntPoint(s.endPoint());
+        if (next && manhattan(s.endPoint() - next->d) < 1e-6)
+            end = toIntPoint(next->d);
         if (s.type == vSegment::Straight)
-            add_line(s, path);
+            add_line(s, path, &end);
         else
             // Spline pieces are flattened along their real geometry: their
             // chords would cut corners off the shape.
-            add_bezier(s, path, bezier_cache);
+            add_bezier(s, path, bezier_cache, &end);
     }
 }
 
@@ -149,12 +163,12 @@ void ClippHelper::toPolygon(const QVector<vNode>& nodes, Path& path)
         add_point(node.position, path);
 }
 
-void ClippHelper::add_line(const vSegment& piece, Path& path)
+void ClippHelper::add_line(const vSegment& piece, Path& path, const IntPoint* end)
 {
     const qint32 index = segments.size();
     segments.append(piece);
     const IntPoint p0 = toIntPoint(piece.d);
-    const IntPoint p1 = toIntPoint(piece.endPoint());
+    const IntPoint p1 = end ? *end : toIntPoint(piece.endPoint());
     edge_map.emplace(EdgeKey(p0, p1), EdgeInfo{0.0, 1.0, index});
     if (path.empty()) {
         check_capacity(path);
@@ -164,14 +178,14 @@ void ClippHelper::add_line(const vSegment& piece, Path& path)
     path.push_back(p1);
 }
 
-void ClippHelper::add_bezier(const vSegment& piece, Path& path, BezierCache& cache)
+void ClippHelper::add_bezier(const vSegment& piece, Path& path, BezierCache& cache, const IntPoint* end)
 {
     const qint32 index = segments.size();
     segments.append(piece);
     const IntPoint p0 = toIntPoint(piece.d);
     const IntPoint p1 = toIntPoint(piece.bezier1());
     const IntPoint p2 = toIntPoint(piece.bezier2());
-    const IntPoint p3 = toIntPoint(piece.endPoint());
+    const IntPoint p3 = end ? *end : toIntPoint(piece.endPoint());
     const BezierKey key{p0.X, p0.Y, p3.X, p3.Y, p1.X, p1.Y, p2.X, p2.Y};
     const BezierKey reversedKey{p3.X, p3.Y, p0.X, p0.Y, p2.X, p2.Y, p1.X, p1.Y};
 
@@ -202,7 +216,7 @@ void ClippHelper::add_bezier(const vSegment& piece, Path& path, BezierCache& cac
         for (int i = 0; i < n; ++i) {
             const double t0 = i * w;
             const double t1 = (i + 1) * w;
-            const IntPoint b = toIntPoint(piece.point(t1));
+            const IntPoint b = i + 1 == n ? p3 : toIntPoint(piece.point(t1));
             edge_map.emplace(EdgeKey(a, b), EdgeInfo{t0, t1, index});
             points.push_back(b);
             a = b;
@@ -260,16 +274,17 @@ void ClippHelper::init(const QList<TGraphicsBase>& curves, bool flatten)
 bool ClippHelper::execute(ClipType type, const Paths& clips)
 {
     Clipper clipper;
+    bool added = true;
     for (const Path& path : subject_paths)
-        clipper.AddPath(path, ptSubject, true);
+        added = addPath(clipper, path, ptSubject, true) && added;
     for (const Path& path : clips)
-        clipper.AddPath(path, ptClip, true);
+        added = addPath(clipper, path, ptClip, true) && added;
     clipper.ZFillFunction([this](IntPoint& bot1, IntPoint& top1, IntPoint& bot2, IntPoint& top2, IntPoint& pt) {
         division_label(bot1, top1, pt);
         division_label(bot2, top2, pt);
     });
     closed_results.clear();
-    succeeded = clipper.Execute(type, closed_results, pftNonZero, pftEvenOdd);
+    succeeded = added && clipper.Execute(type, closed_results, pftNonZero, pftEvenOdd);
     if (!succeeded) {
         qDebug() << "clipping failed:" << QString::fromStdString(clipper.LastError());
         closed_results.clear();
@@ -332,17 +347,18 @@ bool ClippHelper::pathAndOpened(const vShape& shape)
     Paths clips;
     clipPolygons(shape, clips);
     Clipper clipper;
+    bool added = true;
     for (const Path& path : subject_paths)
-        clipper.AddPath(path, ptSubject, false);
+        added = addPath(clipper, path, ptSubject, false) && added;
     for (const Path& path : clips)
-        clipper.AddPath(path, ptClip, true);
+        added = addPath(clipper, path, ptClip, true) && added;
     clipper.ZFillFunction([this](IntPoint& bot1, IntPoint& top1, IntPoint& bot2, IntPoint& top2, IntPoint& pt) {
         division_label(bot1, top1, pt);
         division_label(bot2, top2, pt);
     });
     PolyTree tree;
     open_results.clear();
-    succeeded = clipper.Execute(ctIntersection, tree, pftNonZero, pftEvenOdd);
+    succeeded = added && clipper.Execute(ctIntersection, tree, pftNonZero, pftEvenOdd);
     if (succeeded)
         OpenPathsFromPolyTree(tree, open_results);
     else

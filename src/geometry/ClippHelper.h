@@ -88,8 +88,10 @@ public:
     static QPointF toPointF(const ClipperLib::IntPoint& p);
     void toPolygon(const vCurve& curve, ClipperLib::Path& path);
     void toPolygon(const QVector<vNode>& nodes, ClipperLib::Path& path);
-    void add_line(const vSegment& piece, ClipperLib::Path& path);
-    void add_bezier(const vSegment& piece, ClipperLib::Path& path, BezierCache& cache);
+    // `end`, when given, is the integer end point to use (the next piece's start).
+    void add_line(const vSegment& piece, ClipperLib::Path& path, const ClipperLib::IntPoint* end = nullptr);
+    void add_bezier(const vSegment& piece, ClipperLib::Path& path, BezierCache& cache,
+                    const ClipperLib::IntPoint* end = nullptr);
     static void add_point(const QPointF& p, ClipperLib::Path& path);
     static void check_capacity(ClipperLib::Path& path);
     void division_label(ClipperLib::IntPoint a, ClipperLib::IntPoint b, const ClipperLib::IntPoint& pt);

@@ -435,6 +435,9 @@ bool ShapeData::pathAndComp(const vShape& other)
         pt.Z = makeLabel(highLabel(bot->Z), p);
     });
 
+    // A path the clipper refuses for its coordinates fails the operation:
+    // dropping it would lose the curve.
+    bool added = true;
     if (!other.isNull()) {
         for (const TGraphicsBase& handle : other.curves()) {
             if (!curveData(handle))
@@ -449,8 +452,9 @@ bool ShapeData::pathAndComp(const vShape& other)
                     path.push_back(p);
                 }
             }
-            if (path.size() > 1)
-                clipper.AddPath(path, ClipperLib::ptClip, true);
+            if (path.size() > 1 && !clipper.AddPath(path, ClipperLib::ptClip, true)
+                && !clipper.LastError().empty())
+                added = false;
         }
     }
 
@@ -479,12 +483,13 @@ bool ShapeData::pathAndComp(const vShape& other)
                 }
             }
         }
-        clipper.AddPath(path, ClipperLib::ptSubject, false);
+        if (!clipper.AddPath(path, ClipperLib::ptSubject, false) && !clipper.LastError().empty())
+            added = false;
         subjects.push_back(std::move(path));
     }
 
     ClipperLib::PolyTree tree;
-    if (!clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd)) {
+    if (!added || !clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd)) {
         qDebug() << "clipping failed:" << QString::fromStdString(clipper.LastError());
         return false;
     }
