@@ -29,6 +29,12 @@ QString fmtValue(double value, int decimals, const QString& pattern)
     return pattern.arg(r, 0, 'g', -1, QLatin1Char(' '));
 }
 
+QRectF mulRect(const QRectF& r, double factor)
+{
+    return QRectF(QPointF(r.x() * factor, r.y() * factor),
+                  QPointF((r.x() + r.width()) * factor, (r.y() + r.height()) * factor));
+}
+
 QRectF fitRectToRect(const QRectF& source, const QRectF& target)
 {
     double w;

@@ -16,6 +16,9 @@ QString fmtValue(double value, int decimals, const QString& pattern = QStringLit
 // The largest rectangle with the source's aspect ratio that fits in the target, centred.
 QRectF fitRectToRect(const QRectF& source, const QRectF& target);
 
+// The rectangle whose corners are those of `r` scaled by `factor` about the origin.
+QRectF mulRect(const QRectF& r, double factor);
+
 // Maps the corners of `source` onto the corners of `target`; identity when impossible.
 QTransform rectToRectTx(const QRectF& source, const QRectF& target);
 
