@@ -8,7 +8,6 @@
 #include "geometry/vShape.h"
 
 #include <QDebug>
-#include <QLineF>
 
 #include <cmath>
 #include <limits>
@@ -60,45 +59,6 @@ cInt scaled(double v)
 bool addPath(Clipper& clipper, const Path& path, PolyType type, bool closed)
 {
     return clipper.AddPath(path, type, closed) || clipper.LastError().empty();
-}
-
-// Aligns the control points around corner nodes whose pieces meet within
-// the tolerance (degrees), so that joints the clipper cut on a smooth run
-// stay smooth; adjacent corner nodes never carry the flag.
-void smoothNodes(QVector<vNode>& nodes, bool closed, double tolerance)
-{
-    const int n = nodes.size();
-    if (n < 4)
-        return;
-    const int first = closed ? 0 : 1;
-    for (int j = first; j <= n - 2; ++j) {
-        vNode& m = nodes[j];
-        if (m.kind() != vNode::Corner)
-            continue;
-        vNode& p = nodes[(j - 1 + n) % n];
-        vNode& q = nodes[j + 1];
-        const double angle = QLineF(p.position, m.position).angleTo(QLineF(m.position, q.position));
-        if (angle > tolerance && angle < 360.0 - tolerance)
-            continue;
-        if (q.kind() != vNode::Control)
-            continue;
-        const QPointF pq = q.position - p.position;
-        const double len = std::hypot(pq.x(), pq.y());
-        if (len < 1e-4)
-            continue;
-        const QPointF u = pq / len;
-        const double dq = dist(m.position, q.position);
-        const double dp = dist(m.position, p.position);
-        q.position = m.position + u * dq;
-        p.position = m.position - u * dp;
-        m.state |= vNode::Smooth;
-    }
-    for (int j = 0; j + 1 < n; ++j) {
-        if (nodes[j].kind() == vNode::Corner && nodes[j + 1].kind() == vNode::Corner) {
-            nodes[j].state &= ~int(vNode::Smooth);
-            nodes[j + 1].state &= ~int(vNode::Smooth);
-        }
-    }
 }
 
 } // namespace
@@ -649,18 +609,10 @@ void ClippHelper::resultCurve(const Path& path, QList<TGraphicsBase>& out, bool 
     }
     if (nodes.size() <= 1)
         return;
-    if (closed) {
-        // Drop a last node that repeats the first, as closing a curve does.
-        if (nodes.size() > 2 && nodes.last().kind() == vNode::Corner
-            && dist(nodes.last().position, nodes.first().position) < 1e-9)
-            nodes.removeLast();
-        smoothNodes(nodes, true, 30.0);
-    } else {
-        smoothNodes(nodes, false, 30.0);
-    }
     vCurve curve(nodes, false);
     if (closed)
         curve->setClosed(true);
+    curve->checkSmoothNodes(30.0);
     out.append(curve);
 }
 

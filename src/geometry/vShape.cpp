@@ -17,19 +17,6 @@
 
 namespace {
 
-bool sameNodeKinds(const CurveData* a, const CurveData* b)
-{
-    const QVector<vNode>& u = a->nodes();
-    const QVector<vNode>& v = b->nodes();
-    if (u.size() != v.size())
-        return false;
-    for (int i = 0; i < u.size(); ++i) {
-        if (u.at(i).kind() != v.at(i).kind())
-            return false;
-    }
-    return true;
-}
-
 CurveData* curveData(const TGraphicsBase& handle)
 {
     return dynamic_cast<CurveData*>(handle.data());
@@ -112,7 +99,7 @@ bool vShape::isEqual(const vShape& other) const
     for (int i = 0; i < mine.size(); ++i) {
         const CurveData* a = curveData(mine.at(i));
         const CurveData* b = curveData(theirs.at(i));
-        if (!a || !b || !sameNodeKinds(a, b))
+        if (!a || !b || !a->isEqualNodes(b->nodes()))
             return false;
     }
     return true;

@@ -19,25 +19,9 @@
 
 namespace oracle {
 
-// The closed ellipse of four cubic pieces the system draws for circles
-// (control distance 0.55197 of the half axes).
-inline vCurve standardCircle(const QRectF& r)
-{
-    const double x = r.left(), y = r.top(), w = r.width(), h = r.height();
-    const double cx = x + w / 2, cy = y + h / 2, kx = 0.55197 * w / 2, ky = 0.55197 * h / 2;
-    const QVector<vNode> nodes{
-        {x, cy, 9},           {x, cy - ky, 4},      {cx - kx, y, 4},      {cx, y, 9},
-        {cx + kx, y, 4},      {x + w, cy - ky, 4},  {x + w, cy, 9},       {x + w, cy + ky, 4},
-        {cx + kx, y + h, 4},  {cx, y + h, 9},       {cx - kx, y + h, 4},  {x, cy + ky, 4},
-        {x, cy, 9}};
-    vCurve curve(nodes, false);
-    curve->setClosed(true);
-    return curve;
-}
-
 inline vCurve circle(const QPointF& c, double radius)
 {
-    return standardCircle(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius));
+    return vCurve::createCircle(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius));
 }
 
 inline vCurve polygon(const QVector<QPointF>& points, int kind = vNode::Corner)
