@@ -13,6 +13,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QLineF>
+#include <QLocale>
 #include <QPolygonF>
 #include <QtEndian>
 
@@ -45,9 +46,12 @@ const qint64 MinStreamNodeBytes = 8 + 1 + 8;
 // beyond it is a lie that would only make the reader allocate.
 const qint64 MaxInflateRatio = 1032;
 
-double roundCoordinate(double v)
+// Rounded half away from zero to four decimals, then the shortest text that
+// reads back as the same double (this DOM's own conversion would write
+// seventeen digits, "1.2345999999999999" for 1.2346).
+QString coordinateText(double v)
 {
-    return std::round(v * 10000.0) / 10000.0;
+    return QString::number(std::round(v * 10000.0) / 10000.0, 'g', QLocale::FloatingPointShortest);
 }
 
 
@@ -605,8 +609,8 @@ void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc) const
     element.appendChild(list);
     for (const vNode& node : _nodes) {
         QDomElement e = doc.createElement(QStringLiteral("Node"));
-        e.setAttribute(QStringLiteral("x"), roundCoordinate(node.position.x()));
-        e.setAttribute(QStringLiteral("y"), roundCoordinate(node.position.y()));
+        e.setAttribute(QStringLiteral("x"), coordinateText(node.position.x()));
+        e.setAttribute(QStringLiteral("y"), coordinateText(node.position.y()));
         e.setAttribute(QStringLiteral("state"), QString::number(quint32(node.state)));
         list.appendChild(e);
     }

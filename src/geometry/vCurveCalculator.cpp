@@ -342,12 +342,13 @@ bool vCurveCalculator::clone(const vIntervals& intervals, QList<TGraphicsBase>& 
     };
     QVector<Function> functions;
     const double n = _count;
-    if (!_thickness_func.isNull()) {
-        vCurveCalculator c{vCurve(TGraphicsBase(_thickness_func))};
+    // Only a curve has pieces to evaluate; a bare line attribute object is passed over.
+    if (auto* f = dynamic_cast<CurveData*>(_thickness_func.data())) {
+        vCurveCalculator c{vCurve(f)};
         functions.append({c, n > 0 ? c.count() / n : 0.0, true});
     }
-    if (!_compensate_func.isNull()) {
-        vCurveCalculator c{vCurve(TGraphicsBase(_compensate_func))};
+    if (auto* f = dynamic_cast<CurveData*>(_compensate_func.data())) {
+        vCurveCalculator c{vCurve(f)};
         functions.append({c, n > 0 ? c.count() / n : 0.0, false});
     }
     for (int k = 0; k < pairs; ++k) {

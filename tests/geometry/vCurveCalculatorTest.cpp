@@ -193,8 +193,9 @@ TEST(vCurveCalculatorSearch, IndentNearTheEndStopsInsteadOfSpinning)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_GE(t, t0);
         EXPECT_LE(t, 1.0);
-        if (t < 1.0)
+        if (t < 1.0) {
             EXPECT_NEAR(calc.getFuncXY(t).x() - calc.getFuncXY(t0).x(), 60.0, 0.011) << t0;
+        }
     }
     // Far out along a long curve the step can stop moving the parameter.
     QVector<QPointF> points;

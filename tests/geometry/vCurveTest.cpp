@@ -1,6 +1,7 @@
 #include "geometry/vCurve.h"
 #include "geometry/vSegment.h"
 #include "model/ObjectInfo.h"
+#include "model/TGraphicsGroup.h"
 #include "model/TObjects.h"
 
 #include "CurveReference.h"
@@ -475,6 +476,36 @@ TEST(vCurveAuxValues, NumberedVectorsGrowAsNeeded)
     // A vector that starts with NaN is reported but kept.
     curve->setAuxValues(0, {std::nan(""), 1.0});
     EXPECT_EQ(curve->allAuxValues()[0].size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(vCurveGroups, GroupsReachTheirCurves)
+{
+    // A group holding a curve, a line attribute object and a sub-group holding a curve.
+    const vCurve a(QPointF(0, 0), QPointF(1, 0));
+    const vCurve b(QPointF(2, 2), QPointF(3, 3));
+    TGraphicsGroup inner(QList<TGraphicsBase>{b});
+    TGraphicsGroup outer(QList<TGraphicsBase>{a, TGraphFunc(new GraphFuncData()), inner});
+
+    outer->initCloneSourceId();
+    EXPECT_NE(a->cloneSourceId(), 0);
+    EXPECT_EQ(a->cloneSourceId(), int(a->objectId()));
+    EXPECT_EQ(b->cloneSourceId(), int(b->objectId()));
+    EXPECT_NE(a->cloneSourceId(), b->cloneSourceId());
+
+    const TGraphicsGroup mapped = outer->cloneMapped(QTransform::fromTranslate(10, 0));
+    ASSERT_EQ(mapped->getChildsCount(), 2);
+    const vCurve ma(mapped->childAt(0));
+    ASSERT_EQ(ma->objectType(), 0x1002400u);
+    EXPECT_NE(ma.data(), a.data());
+    EXPECT_EQ(ma->nodes()[1].position, QPointF(11, 0));
+    EXPECT_EQ(ma->cloneSourceId(), a->cloneSourceId());
+    const TGraphicsGroup mi(mapped->childAt(1));
+    ASSERT_EQ(mi->getChildsCount(), 1);
+    EXPECT_EQ(vCurve(mi->childAt(0))->nodes()[0].position, QPointF(12, 2));
 }
 
 } // namespace
