@@ -38,24 +38,26 @@ constexpr double MaxMaskPixels = 1 << 28;
 VectorMaskObject::VectorMaskObject() = default;
 VectorMaskObject::~VectorMaskObject() = default;
 
-void VectorMaskObject::appendVectorMask(const vCurve& curve)
+bool VectorMaskObject::takeCurve(const TGraphicsBase& handle)
 {
-    if (!curveData(curve))
-        return;
-    _mask_curves.append(curve);
+    CurveData* curve = curveData(handle);
+    if (!curve)
+        return false;
+    _mask_curves.append(handle);
     curve->setPenColor(QColor::fromRgba(MaskPenColor));
-    vectorMaskChanged();
+    return true;
+}
+
+void VectorMaskObject::appendVectorMask(const TGraphicsBase& curve)
+{
+    if (takeCurve(curve))
+        vectorMaskChanged();
 }
 
 void VectorMaskObject::appendVectorMask(const QList<TGraphicsBase>& curves)
 {
-    for (const TGraphicsBase& handle : curves) {
-        CurveData* curve = curveData(handle);
-        if (!curve)
-            continue;
-        _mask_curves.append(handle);
-        curve->setPenColor(QColor::fromRgba(MaskPenColor));
-    }
+    for (const TGraphicsBase& handle : curves)
+        takeCurve(handle);
     vectorMaskChanged();
 }
 
@@ -93,7 +95,10 @@ bool VectorMaskObject::editVectorMask(const vCurve& curve, int mode)
         qDebug() << "vector mask left unchanged: the boolean operation failed";
         return false;
     }
-    _mask_curves = shape.curves();
+    // The rebuilt curves are new objects; as mask curves they wear the mask's pen.
+    _mask_curves.clear();
+    for (const TGraphicsBase& handle : shape.curves())
+        takeCurve(handle);
     vectorMaskChanged();
     return true;
 }
@@ -211,12 +216,8 @@ bool VectorMaskObject::readVectorMask(const QDomElement& element, StorageData* s
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const TGraphicsBase object(vEnvironment::readObject(child, storage));
-        CurveData* curve = curveData(object);
-        if (!curve)
-            continue;
-        _mask_curves.append(object);
-        curve->setPenColor(QColor::fromRgba(MaskPenColor));
-        curve->setOwner(owner);
+        if (takeCurve(object))
+            object->setOwner(owner);
     }
     return true;
 }

@@ -25,9 +25,12 @@ public:
     VectorMaskObject(const VectorMaskObject&) = delete;
     VectorMaskObject& operator=(const VectorMaskObject&) = delete;
 
-    virtual void appendVectorMask(const vCurve& curve);
+    // Slots 0 to 5, in this order. Anything that is no curve is not taken.
+    virtual void appendVectorMask(const TGraphicsBase& curve);
     virtual void appendVectorMask(const QList<TGraphicsBase>& curves);
     virtual void clearVectorMask();
+    // Replaces the curves with those of the element's children; the owner is
+    // not told, since reading is not an edit.
     virtual bool readVectorMask(const QDomElement& element, StorageData* storage, const TGraphicsBase& owner);
     virtual void writeVectorMask(QDomElement& element, QDomDocument& doc, StorageData* storage) const;
     virtual void vectorMaskChanged() = 0;
@@ -70,6 +73,9 @@ protected:
     ~VectorMaskObject();
 
 private:
+    // Takes the curve into the list with the mask's pen; false for anything that is no curve.
+    bool takeCurve(const TGraphicsBase& curve);
+
     QList<TGraphicsBase> _mask_curves;
     bool _add_form_outline = false;
     mutable QMutex _image_lock;
