@@ -61,6 +61,12 @@ bool addPath(Clipper& clipper, const Path& path, PolyType type, bool closed)
     return clipper.AddPath(path, type, closed) || clipper.LastError().empty();
 }
 
+// Handles are shared without a type check; only curves take part.
+bool isCurve(const TGraphicsBase& handle)
+{
+    return dynamic_cast<CurveData*>(handle.data()) != nullptr;
+}
+
 } // namespace
 
 ClippHelper::ClippHelper() = default;
@@ -196,6 +202,7 @@ void ClippHelper::init(const QList<TGraphicsBase>& curves, bool flatten)
     input_curves = curves;
     segments.reserve(1024);
     subject_paths.reserve(256);
+    edge_map.reserve(8192);
 
     auto polygonOf = [this, flatten](const vCurve& curve, Path& path) {
         if (flatten)
@@ -207,8 +214,10 @@ void ClippHelper::init(const QList<TGraphicsBase>& curves, bool flatten)
     double area = 0.0;
     const size_t firstClosed = subject_paths.size();
     for (const TGraphicsBase& handle : curves) {
+        if (!isCurve(handle))
+            continue;
         const vCurve curve(handle);
-        if (curve.isNull() || !curve->isClosed())
+        if (!curve->isClosed())
             continue;
         Path path;
         polygonOf(curve, path);
@@ -222,8 +231,10 @@ void ClippHelper::init(const QList<TGraphicsBase>& curves, bool flatten)
             ReversePath(subject_paths[i]);
     }
     for (const TGraphicsBase& handle : curves) {
+        if (!isCurve(handle))
+            continue;
         const vCurve curve(handle);
-        if (curve.isNull() || curve->isClosed())
+        if (curve->isClosed())
             continue;
         Path path;
         polygonOf(curve, path);
@@ -259,6 +270,8 @@ bool ClippHelper::process()
 
 bool ClippHelper::add(const vCurve& curve)
 {
+    if (!isCurve(curve))
+        return execute(ctUnion, Paths());
     Paths clips(1);
     toPolygon(curve, clips[0]);
     if (Area(clips[0]) < 0.0)
@@ -268,6 +281,8 @@ bool ClippHelper::add(const vCurve& curve)
 
 bool ClippHelper::sub(const vCurve& curve)
 {
+    if (!isCurve(curve))
+        return execute(ctDifference, Paths());
     Paths clips(1);
     toPolygon(curve, clips[0]);
     if (Area(clips[0]) < 0.0)
@@ -280,11 +295,10 @@ void ClippHelper::clipPolygons(const vShape& shape, Paths& clips)
     if (shape.isNull())
         return;
     for (const TGraphicsBase& handle : shape.curves()) {
-        const vCurve curve(handle);
-        if (curve.isNull())
+        if (!isCurve(handle))
             continue;
         clips.emplace_back();
-        toPolygon(curve, clips.back());
+        toPolygon(vCurve(handle), clips.back());
     }
 }
 

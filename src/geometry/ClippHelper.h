@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <unordered_map>
 
 class TGraphicsBase;
 class vCurve;
@@ -43,21 +44,22 @@ public:
         double length = 0.0;
     };
 
+    // Keyed by the exact integer end points (X and Y; Z plays no part). The
+    // table is only ever searched, never walked in order, so it hashes.
     using EdgeKey = std::pair<ClipperLib::IntPoint, ClipperLib::IntPoint>;
-    struct EdgeKeyLess
+    struct EdgeKeyHash
     {
-        bool operator()(const EdgeKey& u, const EdgeKey& v) const
+        size_t operator()(const EdgeKey& k) const
         {
-            if (u.first.X != v.first.X)
-                return u.first.X < v.first.X;
-            if (u.first.Y != v.first.Y)
-                return u.first.Y < v.first.Y;
-            if (u.second.X != v.second.X)
-                return u.second.X < v.second.X;
-            return u.second.Y < v.second.Y;
+            quint64 h = 0x9E3779B97F4A7C15ull;
+            for (ClipperLib::cInt v : {k.first.X, k.first.Y, k.second.X, k.second.Y}) {
+                h ^= quint64(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+                h *= 0xFF51AFD7ED558CCDull;
+            }
+            return size_t(h ^ (h >> 32));
         }
     };
-    using EdgeMap = std::map<EdgeKey, EdgeInfo, EdgeKeyLess>;
+    using EdgeMap = std::unordered_map<EdgeKey, EdgeInfo, EdgeKeyHash>;
     using BezierKey = std::array<ClipperLib::cInt, 8>;
     using BezierCache = std::map<BezierKey, ClipperLib::Path>;
 

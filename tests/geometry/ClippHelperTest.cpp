@@ -343,3 +343,27 @@ TEST(ClippHelper, NodePolygonsWithoutFlatteningGiveCornerCurves)
     for (const vNode& n : u->nodes())
         EXPECT_EQ(n.kind(), vNode::Corner);
 }
+
+TEST(ClippHelper, ASliverIsAttachedToTheNeighbourItJoins)
+{
+    ClippHelper helper;
+    ClipperLib::Path path;
+    helper.add_line(vSegment::line(QPointF(0, 0), QPointF(10, 0)), path);
+    helper.add_line(vSegment::line(QPointF(10, 0), QPointF(20, 0)), path);
+    helper.add_line(vSegment::line(QPointF(50, 50), QPointF(60, 50)), path);
+    const ClippHelper::SegPart sliver{0.995, 1.0, 0, 0.05};
+
+    // The neighbour widens to the joint, whichever way it runs.
+    ClippHelper::SegPart forward{0.1, 0.5, 1, 4.0};
+    EXPECT_TRUE(helper.attachTo(sliver, forward));
+    EXPECT_NEAR(forward.t_from, 0.0, 1e-3);
+    EXPECT_DOUBLE_EQ(forward.t_to, 0.5);
+    ClippHelper::SegPart backward{0.5, 0.1, 1, 4.0};
+    EXPECT_TRUE(helper.attachTo(sliver, backward));
+    EXPECT_NEAR(backward.t_to, 0.0, 1e-3);
+
+    // A piece that does not join the sliver's piece takes nothing.
+    ClippHelper::SegPart apart{0.1, 0.5, 2, 4.0};
+    EXPECT_FALSE(helper.attachTo(sliver, apart));
+    EXPECT_DOUBLE_EQ(apart.t_from, 0.1);
+}
