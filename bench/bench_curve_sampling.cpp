@@ -44,8 +44,8 @@ void BM_CalculatorWalkByLength(benchmark::State& state)
         });
         benchmark::DoNotOptimize(sink);
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        double(samples) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_sample"] = benchmark::Counter(
+        double(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CalculatorWalkByLength)->Unit(benchmark::kMicrosecond);
 
@@ -100,8 +100,8 @@ void BM_PlainPolynomialLoop(benchmark::State& state)
         samples += count;
         benchmark::DoNotOptimize(sink);
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        double(samples) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_sample"] = benchmark::Counter(
+        double(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainPolynomialLoop)->Unit(benchmark::kMicrosecond);
 
@@ -128,8 +128,8 @@ void BM_CalculatorIndentSteps(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sink);
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        double(samples) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_sample"] = benchmark::Counter(
+        double(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CalculatorIndentSteps)->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,10 @@ TGraphicsBase cloneMapped(GraphicsBaseData* curve, const QTransform& transform)
 
 bool registerKinds()
 {
+    // Curves travel in queued hub signals from reader threads.
+    qRegisterMetaType<vCurve>("vCurve");
+    qRegisterMetaType<TGraphFunc>("TGraphFunc");
+
     CurveServices curves;
     curves.initCloneSourceId = &initCloneSourceId;
     curves.cloneMapped = &cloneMapped;

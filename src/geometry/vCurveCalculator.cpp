@@ -109,6 +109,11 @@ vCurve vCurveCalculator::compensateFunc() const
 
 const vSegment& vCurveCalculator::selectNormalised(double x, double& t)
 {
+    // Without pieces every evaluation sees one empty piece at the origin.
+    if (_count == 0) {
+        t = 0.0;
+        return _current;
+    }
     if (std::abs(x - _count) < 1e-4)
         x = _count;
     if (!usable(x))
@@ -132,6 +137,10 @@ const vSegment& vCurveCalculator::selectNormalised(double x, double& t)
 
 const vSegment& vCurveCalculator::selectPlain(double x, double& t)
 {
+    if (_count == 0) {
+        t = 0.0;
+        return _current;
+    }
     if (!usable(x))
         x = 0.0;
     const double i = std::trunc(x);

@@ -2,6 +2,8 @@
 #include "geometry/vSegment.h"
 #include "model/ObjectInfo.h"
 #include "model/TGraphicsGroup.h"
+#include "model/vEnvironment.h"
+#include "view/vGLWidget.h"
 #include "model/TObjects.h"
 
 #include "CurveReference.h"
@@ -9,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineF>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -177,6 +182,7 @@ TEST(vCurveConstruction, ConstructorsGiveTheirNodesAndColours)
     EXPECT_EQ(empty->nodesCount(), 0);
     EXPECT_EQ(empty.penColor(), pen);
     EXPECT_EQ(TObjects::createObject(0x1002400)->objectType(), 0x1002400u);
+    EXPECT_NE(QMetaType::type("vCurve"), int(QMetaType::UnknownType));
 }
 
 TEST(vCurveConstruction, ClosingDropsOnlyANearRepeatOfCorners)
@@ -506,6 +512,44 @@ TEST(vCurveGroups, GroupsReachTheirCurves)
     const TGraphicsGroup mi(mapped->childAt(1));
     ASSERT_EQ(mi->getChildsCount(), 1);
     EXPECT_EQ(vCurve(mi->childAt(0))->nodes()[0].position, QPointF(12, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST(vCurveGl, DestroyingACurveDeletesItsDisplayList)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        GTEST_SKIP() << "no OpenGL context";
+    auto* gl = context.versionFunctions<QOpenGLFunctions_2_1>();
+    if (!gl || !gl->initializeOpenGLFunctions())
+        GTEST_SKIP() << "no OpenGL 2.1 functions";
+    const GLuint lists[2] = {gl->glGenLists(1), gl->glGenLists(1)};
+    for (GLuint list : lists) {
+        gl->glNewList(list, GL_COMPILE);
+        gl->glEndList();
+        ASSERT_TRUE(gl->glIsList(list));
+    }
+    {
+        // Without a view the list is left to its context.
+        vCurve curve(0);
+        curve->setDisplayList(lists[0]);
+    }
+    EXPECT_TRUE(gl->glIsList(lists[0]));
+    vGLWidget view;
+    vEnvironment::setCurrentGLWidget(&view);
+    {
+        vCurve curve(0);
+        curve->setDisplayList(lists[1]);
+    }
+    EXPECT_FALSE(gl->glIsList(lists[1]));
+    vEnvironment::setCurrentGLWidget(nullptr);
+    gl->glDeleteLists(lists[0], 1);
+    context.doneCurrent();
 }
 
 } // namespace
