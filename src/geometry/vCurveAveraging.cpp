@@ -133,11 +133,11 @@ vCurve CurveData::changeSegment(const TGraphFunc& function, double amp, int step
 {
     const vCurve f(function);
     if (f.isNull() || f->nodesCount() == 0 || step < 1)
-        return vCurve();
+        return vCurve(static_cast<CurveData*>(nullptr));
     const double x0 = f->nodes().first().position.x();
     const double x1 = f->nodes().last().position.x();
     if (x1 - x0 == 0.0)
-        return vCurve();
+        return vCurve(static_cast<CurveData*>(nullptr));
     QVector<vNode> out;
     const int n = _nodes.size();
     for (int h = 0; h < n - 1; h += step) {

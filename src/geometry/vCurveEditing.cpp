@@ -18,6 +18,8 @@ using curveops::length;
 
 namespace {
 
+const int TableSamplesPerPiece = 64;
+
 bool isCorner(const vNode& node)
 {
     return node.kind() == vNode::Corner;
@@ -227,7 +229,7 @@ void CurveData::insertCurveTo(const vCurve& other, double from, double to, bool)
         std::swap(from, to);
     }
     const QVector<vNode> o = other->nodes();
-    vCurveCalculator k(vCurve(this));
+    vCurveCalculator k(getSegments());
     const int n = k.count();
     double total = 0.0;
     for (const vSegment& s : k.segments())
@@ -266,7 +268,7 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
     if (other.isNull() || !std::isfinite(x))
         return;
     const QVector<vNode> o = other->nodes();
-    vCurveCalculator k(vCurve(this));
+    vCurveCalculator k(getSegments());
     int n = k.count();
     int delta = direction;
     if (delta == AppendCurveAuto) {
@@ -288,7 +290,7 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
             head = k.clone(0.0, x);
         } else {
             reverse();
-            k = vCurveCalculator(vCurve(this));
+            k = vCurveCalculator(getSegments());
             n = k.count();
             head = k.clone(0.0, n - x);
         }
@@ -529,9 +531,9 @@ void CurveData::getNormalizeParamInterpolator(vLinearInterpolator& table, int pe
     }
 }
 
-// The table is sampled over the whole curve, its end included, so that sample
-// numbers map back onto parameters with the scale they were taken at: the
-// points come out at equal steps of arc length right to the curve's end.
+// The table is sampled densely over the whole curve, its end included, so that
+// sample numbers map back onto parameters with the scale they were taken at:
+// the points come out at equal steps of arc length right to the curve's end.
 vCurve CurveData::getNormalizedCurve(int perPiece, const QTransform& transform)
 {
     vCurve curve(QVector<vNode>(), false);
@@ -540,7 +542,9 @@ vCurve CurveData::getNormalizedCurve(int perPiece, const QTransform& transform)
     if (perPiece < 1 || n == 0)
         return curve;
     const int steps = perPiece * n;
-    const int m = std::max(steps, perPiece * int(_nodes.size()));
+    // Dense enough that the table's straight stretches follow the speed
+    // along every piece.
+    const int m = std::max({steps, perPiece * int(_nodes.size()), TableSamplesPerPiece * n});
     vLinearInterpolator table;
     table << QPointF(0.0, 0.0);
     QPointF prev = k.getFuncXY(0.0);

@@ -133,7 +133,18 @@ QList<TGraphicsBase> vCurveCalculator::_merge_curves(const QList<TGraphicsBase>&
         std::sort(points.begin(), points.end(), alongX ? MergePoint::__sort_by_x : MergePoint::__sort_by_y);
         auto axis = [alongX](const MergePoint& m) { return alongX ? m.point.x() : m.point.y(); };
 
-        for (int i = 0; i < points.size() - 1; ++i) {
+        // Joined ends are flagged rather than erased, which keeps a pass near
+        // n log n; the end that erasing would have moved into the receiver's
+        // place is passed over in this pass, as it would be.
+        QVector<char> gone(points.size(), 0);
+        bool skipNext = false;
+        for (int i = 0; i < points.size(); ++i) {
+            if (gone.at(i))
+                continue;
+            if (skipNext) {
+                skipNext = false;
+                continue;
+            }
             const MergePoint p = points.at(i);
             if (used.at(p.curveIndex) || removed.at(p.curveIndex))
                 continue;
@@ -143,10 +154,11 @@ QList<TGraphicsBase> vCurveCalculator::_merge_curves(const QList<TGraphicsBase>&
             int chosen = -1;
             for (int j = i + 1; j < points.size(); ++j) {
                 const MergePoint& q = points.at(j);
-                if (used.at(q.curveIndex) || removed.at(q.curveIndex) || q.curveIndex == p.curveIndex)
-                    continue;
+                // Ends are sorted along the axis: none from here on lies within reach.
                 if (axis(q) - axis(p) > JoinDistance)
                     break;
+                if (gone.at(j) || used.at(q.curveIndex) || removed.at(q.curveIndex) || q.curveIndex == p.curveIndex)
+                    continue;
                 if (curveops::length(q.point - p.point) > JoinDistance)
                     continue;
                 const double score = checkDirection ? _v_len(p.direction, q.direction) : axis(q) - axis(p);
@@ -171,8 +183,9 @@ QList<TGraphicsBase> vCurveCalculator::_merge_curves(const QList<TGraphicsBase>&
             appendCurve(a, b);
             removed[q.curveIndex] = true;
             used[p.curveIndex] = true;
-            points.remove(chosen);
-            points.remove(i);
+            gone[chosen] = 1;
+            gone[i] = 1;
+            skipNext = true;
         }
 
         QVector<vCurve> next;

@@ -290,7 +290,8 @@ vCurve CurveData::cloneAt(double t0, double t1) const
 int CurveData::cutByRect(const QRectF& r, vIntervals& intervals)
 {
     curveops::bringUpToDate(this);
-    const int m = vCurveCalculator(vCurve(this)).count();
+    // The piece count, without a handle on this object.
+    const int m = getSegments().size();
     const QRectF bounds = padded(boundingRect());
     if (r.contains(bounds)) {
         intervals += vInterval(0.0, double(m));
