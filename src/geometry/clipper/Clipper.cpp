@@ -1,10 +1,12 @@
 #include "geometry/clipper/Clipper.h"
+#include "geometry/clipper/PolyTree.h"
 
 #include "geometry/clipper/clipperException.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace ClipperLib {
 
@@ -135,8 +137,15 @@ bool Clipper::Execute(ClipType clipType, Paths& solution, PolyFillType subjFillT
     m_ClipType = clipType;
     m_UsingPolyTree = false;
     bool succeeded = ExecuteInternal();
-    if (succeeded)
-        BuildResult(solution);
+    if (succeeded) {
+        try {
+            BuildResult(solution);
+        } catch (const std::bad_alloc&) {
+            solution.clear();
+            m_LastError = "Out of memory";
+            succeeded = false;
+        }
+    }
     DisposeAllOutRecs();
     m_ExecuteLocked = false;
     return succeeded;
@@ -153,8 +162,15 @@ bool Clipper::Execute(ClipType clipType, PolyTree& polytree, PolyFillType subjFi
     m_ClipType = clipType;
     m_UsingPolyTree = true;
     bool succeeded = ExecuteInternal();
-    if (succeeded)
-        BuildResult2(polytree);
+    if (succeeded) {
+        try {
+            BuildResult2(polytree);
+        } catch (const std::bad_alloc&) {
+            polytree.Clear();
+            m_LastError = "Out of memory";
+            succeeded = false;
+        }
+    }
     DisposeAllOutRecs();
     m_ExecuteLocked = false;
     return succeeded;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "geometry/clipper/ClipperBase.h"
-#include "geometry/clipper/PolyTree.h"
 
 #include <queue>
 
 namespace ClipperLib {
+
+class PolyTree;
 
 // Boolean operations on the added paths by a scan-beam sweep. Every output
 // point carries a Z label: input vertices keep theirs, created crossings

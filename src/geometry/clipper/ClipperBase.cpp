@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace ClipperLib {
 
@@ -200,6 +201,19 @@ TEdge* ClipperBase::ProcessBound(TEdge* e, bool nextIsForward)
 bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
 {
     m_LastError.clear();
+    // Minima added for a path that then fails would point at freed edges.
+    const size_t minimaBefore = m_MinimaList.size();
+    try {
+        return AddPathInternal(pg, polyType, closed);
+    } catch (const std::bad_alloc&) {
+        m_MinimaList.resize(minimaBefore);
+        m_LastError = "Out of memory";
+        return false;
+    }
+}
+
+bool ClipperBase::AddPathInternal(const Path& pg, PolyType polyType, bool closed)
+{
     if (!closed && polyType == ptClip) {
         m_LastError = "AddPath: Open paths must be subject.";
         return false;

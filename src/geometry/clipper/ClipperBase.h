@@ -52,6 +52,8 @@ protected:
     std::string m_LastError;
 
 private:
+    bool AddPathInternal(const Path& pg, PolyType polyType, bool closed);
+
     bool m_HasBounds;
     IntRect m_Bounds;
 };

@@ -1,10 +1,13 @@
 #include "geometry/clipper/ClipperOffset.h"
 
 #include "geometry/clipper/Clipper.h"
+#include "geometry/clipper/PolyTree.h"
 #include "geometry/clipper/ClipperUtils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace ClipperLib {
 
@@ -47,10 +50,20 @@ void ClipperOffset::Clear()
 
 void ClipperOffset::AddPath(const Path& path, JoinType joinType, EndType endType)
 {
+    try {
+        AddPathInternal(path, joinType, endType);
+    } catch (const std::bad_alloc&) {
+        // The path is not added; Execute offsets the others.
+    }
+}
+
+void ClipperOffset::AddPathInternal(const Path& path, JoinType joinType, EndType endType)
+{
     int highI = static_cast<int>(path.size()) - 1;
     if (highI < 0)
         return;
-    PolyNode* newNode = new PolyNode();
+    std::unique_ptr<PolyNode> node(new PolyNode());
+    PolyNode* newNode = node.get();
     newNode->m_jointype = joinType;
     newNode->m_endtype = endType;
 
@@ -69,11 +82,10 @@ void ClipperOffset::AddPath(const Path& path, JoinType joinType, EndType endType
                 k = j;
         }
     }
-    if (endType == etClosedPolygon && j < 2) {
-        delete newNode;
+    if (endType == etClosedPolygon && j < 2)
         return;
-    }
-    m_polyNodes.AddChild(*newNode);
+    m_polyNodes.Childs.reserve(m_polyNodes.Childs.size() + 1);
+    m_polyNodes.AddChild(*node.release());
 
     if (endType != etClosedPolygon)
         return;
@@ -111,6 +123,26 @@ void ClipperOffset::FixOrientations()
 
 bool ClipperOffset::Execute(Paths& solution, double delta)
 {
+    try {
+        return ExecuteInternal(solution, delta);
+    } catch (const std::bad_alloc&) {
+        solution.clear();
+        return false;
+    }
+}
+
+bool ClipperOffset::Execute(PolyTree& solution, double delta)
+{
+    try {
+        return ExecuteInternal(solution, delta);
+    } catch (const std::bad_alloc&) {
+        solution.Clear();
+        return false;
+    }
+}
+
+bool ClipperOffset::ExecuteInternal(Paths& solution, double delta)
+{
     solution.clear();
     FixOrientations();
     DoOffset(delta);
@@ -135,7 +167,7 @@ bool ClipperOffset::Execute(Paths& solution, double delta)
     return ok;
 }
 
-bool ClipperOffset::Execute(PolyTree& solution, double delta)
+bool ClipperOffset::ExecuteInternal(PolyTree& solution, double delta)
 {
     solution.Clear();
     FixOrientations();

@@ -17,7 +17,7 @@ public:
 
     void AddPath(const Path& path, JoinType joinType, EndType endType);
     void AddPaths(const Paths& paths, JoinType joinType, EndType endType);
-    // False when the uniting clipper fails.
+    // False when the uniting clipper fails or memory runs out.
     bool Execute(Paths& solution, double delta);
     bool Execute(PolyTree& solution, double delta);
     void Clear();
@@ -26,6 +26,9 @@ public:
     double ArcTolerance;
 
 private:
+    void AddPathInternal(const Path& path, JoinType joinType, EndType endType);
+    bool ExecuteInternal(Paths& solution, double delta);
+    bool ExecuteInternal(PolyTree& solution, double delta);
     void FixOrientations();
     void DoOffset(double delta);
     void OffsetPoint(int j, int& k, JoinType jointype);

@@ -1,6 +1,7 @@
 // Output polygons of the sweep: building, merging, joining, clean-up and
 // the conversion of the records into paths or a tree.
 #include "geometry/clipper/Clipper.h"
+#include "geometry/clipper/PolyTree.h"
 
 #include <cmath>
 

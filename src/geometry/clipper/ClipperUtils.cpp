@@ -1,6 +1,7 @@
 #include "geometry/clipper/ClipperUtils.h"
 
 #include "geometry/clipper/Clipper.h"
+#include "geometry/clipper/PolyTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,8 +242,10 @@ void CleanPolygon(Path& poly, double distance)
 
 void CleanPolygons(const Paths& in_polys, Paths& out_polys, double distance)
 {
-    const size_t n = std::min(in_polys.size(), out_polys.size());
-    for (size_t i = 0; i < n; ++i)
+    // A too short output list grows rather than being written past its end.
+    if (out_polys.size() < in_polys.size())
+        out_polys.resize(in_polys.size());
+    for (size_t i = 0; i < in_polys.size(); ++i)
         CleanPolygon(in_polys[i], out_polys[i], distance);
 }
 

@@ -21,7 +21,8 @@ bool SimplifyPolygons(Paths& polys, PolyFillType fillType = pftEvenOdd);
 
 void CleanPolygon(const Path& in_poly, Path& out_poly, double distance = 1.415);
 void CleanPolygon(Path& poly, double distance = 1.415);
-// out_polys must hold at least as many paths as in_polys.
+// Path i of out_polys becomes the cleaned path i of in_polys; later paths of
+// out_polys stay, and a shorter out_polys is extended.
 void CleanPolygons(const Paths& in_polys, Paths& out_polys, double distance = 1.415);
 void CleanPolygons(Paths& polys, double distance = 1.415);
 

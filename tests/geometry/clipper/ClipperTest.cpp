@@ -1,11 +1,14 @@
 #include "geometry/clipper/Clipper.h"
+#include "geometry/clipper/PolyTree.h"
 #include "geometry/clipper/ClipperUtils.h"
 
 #include "ClipperTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <set>
 
 using namespace ClipperLib;
@@ -102,6 +105,47 @@ TEST(ClipperBoolean, RandomSelfIntersectingPolygonsMatchWindingOracle)
                 // Holes are children of outers and vice versa, with the matching orientation.
                 for (PolyNode* n = tree.GetFirst(); n; n = n->GetNext())
                     EXPECT_EQ(n->IsHole(), Area(n->Contour) < 0) << what;
+            }
+        }
+    }
+}
+
+TEST(ClipperBoolean, MixedInputsWithEveryOptionSucceedWithSoundTrees)
+{
+    // Tiny, ordinary and full-range coordinates, open subjects, every option
+    // set and every fill pairing: each execution succeeds, strictly simple
+    // rings never pass twice through a point, open results are open nodes.
+    std::mt19937_64 rng(99);
+    for (int it = 0; it < 150; ++it) {
+        const cInt range = (it % 3 == 0) ? 10 : (it % 3 == 1 ? 1000 : (cInt(1) << 61));
+        const Paths subj{randomPolygon(rng, 3 + it % 12, -range, range)};
+        const Paths clip{randomPolygon(rng, 3 + it % 9, -range, range)};
+        const Path open = randomPolygon(rng, 2 + it % 6, -range, range);
+        for (int options = 0; options < 8; ++options) {
+            Clipper c(options);
+            c.AddPaths(subj, ptSubject, true);
+            c.AddPaths(clip, ptClip, true);
+            c.AddPath(open, ptSubject, false);
+            c.ZFillFunction([](IntPoint& a, IntPoint&, IntPoint&, IntPoint&, IntPoint& p) { p.Z = a.Z + 1; });
+            for (int op = 0; op < 4; ++op) {
+                for (int f = 0; f < 4; ++f) {
+                    PolyTree tree;
+                    ASSERT_TRUE(c.Execute(ClipType(op), tree, PolyFillType(f), PolyFillType(3 - f)))
+                        << it << " " << options << " " << op << " " << f;
+                    for (PolyNode* n = tree.GetFirst(); n; n = n->GetNext()) {
+                        if (n->IsOpen()) {
+                            EXPECT_EQ(&tree, n->Parent);
+                            EXPECT_GE(n->Contour.size(), 2u);
+                            continue;
+                        }
+                        EXPECT_GE(n->Contour.size(), 3u);
+                        if (options & ioStrictlySimple) {
+                            std::set<std::pair<cInt, cInt>> seen;
+                            for (const IntPoint& pt : n->Contour)
+                                EXPECT_TRUE(seen.insert({pt.X, pt.Y}).second);
+                        }
+                    }
+                }
             }
         }
     }
@@ -357,6 +401,46 @@ TEST(ClipperZ, CrossingAtAnEdgeEndCopiesItsZWithoutACall)
     for (const auto& kv : zOf)
         EXPECT_NE(0, kv.second);
     EXPECT_EQ(2, calls) << "only the two crossings inside both edges call the function";
+}
+
+TEST(ClipperZ, StrictlySimpleTouchTakesTheRightEdgesBottomZ)
+{
+    // Two triangles touching at (10,10); the right one's edge rises from (20,20).
+    const Path left{{0, 0, 1}, {10, 10, 2}, {0, 20, 3}};
+    const Path right{{20, 0, 4}, {20, 20, 5}, {10, 10, 6}};
+    for (bool strict : {false, true}) {
+        Clipper c(strict ? ioStrictlySimple : 0);
+        c.AddPath(left, ptSubject, true);
+        c.AddPath(right, ptSubject, true);
+        c.ZFillFunction([](IntPoint&, IntPoint&, IntPoint&, IntPoint&, IntPoint& pt) { pt.Z = 99; });
+        Paths result;
+        ASSERT_TRUE(c.Execute(ctUnion, result, pftNonZero, pftNonZero));
+        ASSERT_EQ(2u, result.size());
+        for (const Path& p : result) {
+            const bool isLeft = std::any_of(p.begin(), p.end(), [](const IntPoint& q) { return q.X == 0; });
+            const auto touch = std::find(p.begin(), p.end(), IntPoint(10, 10));
+            ASSERT_NE(p.end(), touch);
+            EXPECT_EQ(strict ? 5 : (isLeft ? 2 : 6), touch->Z) << (strict ? "strict" : "plain");
+        }
+    }
+}
+
+TEST(ClipperInterface, ThrowingZFillFunctionFailsTheExecution)
+{
+    Clipper c;
+    c.AddPath(rect(0, 0, 10, 10), ptSubject, true);
+    c.AddPath(Path{{5, -3}, {13, 5}, {5, 13}, {-3, 5}}, ptClip, true);
+    c.ZFillFunction([](IntPoint&, IntPoint&, IntPoint&, IntPoint&, IntPoint&) { throw std::runtime_error("no"); });
+    Paths result{rect(0, 0, 1, 1)};
+    EXPECT_FALSE(c.Execute(ctIntersection, result));
+    EXPECT_TRUE(result.empty());
+    PolyTree tree;
+    EXPECT_FALSE(c.Execute(ctIntersection, tree));
+    // The clipper stays usable.
+    c.ZFillFunction(ZFillCallback());
+    EXPECT_TRUE(c.Execute(ctIntersection, result));
+    ASSERT_EQ(1u, result.size());
+    EXPECT_DOUBLE_EQ(100.0 - 4 * 2.0, Area(result[0])) << "the diamond cuts a 2-by-2 corner off each side";
 }
 
 TEST(ClipperOpenPaths, PolylinesAreCutByTheClipRegion)
