@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TGraphicsBase.h"
+
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -10,7 +12,6 @@ class QDomElement;
 class QPainterPath;
 class QTransform;
 class StorageData;
-class TGraphicsBase;
 class vCurve;
 
 // The vector mask part of strokes groups and layer sections: closed curves
@@ -47,6 +48,7 @@ public:
     void updateVectorMask();
     QList<TGraphicsBase>& vectorMask() { return _mask_curves; }
     const QList<TGraphicsBase>& vectorMask() const { return _mask_curves; }
+    // Union of the curves' own bounding rectangles; (0, 0, 0, 0) for an empty mask.
     QRectF maskBoundingRect() const;
     QTransform getMaskTx(double scale) const;
     // Rasterises the curves (the fallback rectangle when they give no area)
