@@ -2,6 +2,7 @@
 
 #include "geometry/clipper/Clipper.h"
 #include "geometry/clipper/ClipperUtils.h"
+#include "geometry/clipper/PolyTree.h"
 #include "geometry/vCurve.h"
 #include "geometry/vIntervals.h"
 #include "geometry/vNode.h"

@@ -3,6 +3,7 @@
 #include "geometry/ClippHelper.h"
 #include "geometry/clipper/Clipper.h"
 #include "geometry/clipper/ClipperUtils.h"
+#include "geometry/clipper/PolyTree.h"
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vIntervals.h"
