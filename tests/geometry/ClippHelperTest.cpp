@@ -333,6 +333,9 @@ TEST(ClippHelper, NodePolygonsWithoutFlatteningGiveCornerCurves)
     const vCurve other = polygon({{5, 5}, {15, 5}, {15, 15}, {5, 15}});
     ClippHelper helper;
     helper.init(handles({square}), false);
+    // Another helper choosing flattening in between must not change how this one rebuilds.
+    ClippHelper flattening;
+    flattening.init(handles({other}), true);
     ASSERT_TRUE(helper.add(other));
     QList<TGraphicsBase> result;
     helper.generate_result(result);
