@@ -369,17 +369,25 @@ void ClippHelper::division_label(IntPoint a, IntPoint b, const IntPoint& pt)
         std::swap(a, b);
         found = true;
     }
-    const double r = division_ratio(a, b, pt);
-    if (found) {
-        const double tm = std::fma(entry.t_to - entry.t_from, r, entry.t_from);
-        edge_map.emplace(EdgeKey(a, pt), EdgeInfo{entry.t_from, tm, entry.segment});
-        edge_map.emplace(EdgeKey(pt, b), EdgeInfo{tm, entry.t_to, entry.segment});
-        return;
+    if (!found) {
+        // An edge of no known piece becomes a straight piece of its own, and
+        // stays known, so that a second cut of it refers to the same piece.
+        entry = EdgeInfo{0.0, 1.0, segments.size()};
+        segments.append(vSegment::line(toPointF(a), toPointF(b)));
+        edge_map.emplace(EdgeKey(a, b), entry);
     }
-    const qint32 index = segments.size();
-    segments.append(vSegment::line(toPointF(a), toPointF(b)));
-    edge_map.emplace(EdgeKey(a, pt), EdgeInfo{0.0, r, index});
-    edge_map.emplace(EdgeKey(pt, b), EdgeInfo{r, 1.0, index});
+    const double r = division_ratio(a, b, pt);
+    const double tm = std::fma(entry.t_to - entry.t_from, r, entry.t_from);
+    edge_map.emplace(EdgeKey(a, pt), EdgeInfo{entry.t_from, tm, entry.segment});
+    edge_map.emplace(EdgeKey(pt, b), EdgeInfo{tm, entry.t_to, entry.segment});
+    // The clipper reports every cut against the whole edge; the stretches
+    // between two cuts of one edge are exact sub-pieces too, not chords.
+    std::vector<std::pair<IntPoint, double>>& earlier = edge_cuts[EdgeKey(a, b)];
+    for (const auto& cut : earlier) {
+        if (cut.first != pt)
+            edge_map.emplace(EdgeKey(cut.first, pt), EdgeInfo{cut.second, tm, entry.segment});
+    }
+    earlier.emplace_back(pt, tm);
 }
 
 bool ClippHelper::get_edge_info(const IntPoint& p, const IntPoint& q, EdgeInfo& entry) const

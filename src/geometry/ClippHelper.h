@@ -9,6 +9,8 @@
 #include <array>
 #include <map>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class TGraphicsBase;
 class vCurve;
@@ -123,6 +125,8 @@ private:
     void try_attach(const vSegment& s1, const vSegment& s2, double t, SegPart& other, bool& changed) const;
 
     EdgeMap edge_map;
+    // Cut points of every cut edge (stored orientation) with their parameters.
+    std::unordered_map<EdgeKey, std::vector<std::pair<ClipperLib::IntPoint, double>>, EdgeKeyHash> edge_cuts;
     QVector<vSegment> segments;
     ClipperLib::Paths subject_paths;
     BezierCache bezier_cache;

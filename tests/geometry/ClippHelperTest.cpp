@@ -141,6 +141,38 @@ TEST(ClippHelper, CutsOfEdgesInterpolateTheirParameters)
     ASSERT_TRUE(helper.get_edge_info(c, mid, first));
     EXPECT_EQ(first.segment, 1);
     EXPECT_DOUBLE_EQ(first.t_to, 0.25);
+
+    // A second cut of that edge refers to the same piece, and the stretch
+    // between the two cuts is known as well.
+    const IntPoint late(30000, 0);
+    helper.division_label(d, c, late);
+    EXPECT_EQ(helper.pieceList().size(), 2);
+    ASSERT_TRUE(helper.get_edge_info(mid, late, first));
+    EXPECT_EQ(first.segment, 1);
+    EXPECT_DOUBLE_EQ(std::min(first.t_from, first.t_to), 0.25);
+    EXPECT_DOUBLE_EQ(std::max(first.t_from, first.t_to), 0.75);
+}
+
+TEST(ClippHelper, TwoCutsOfOneFlattenedEdgeKeepTheCurveBetweenThem)
+{
+    const vSegment piece = vSegment::fromBezier(QPointF(0, 0), QPointF(0, 30), QPointF(30, 60), QPointF(60, 60));
+    ClippHelper helper;
+    ClipperLib::Path path;
+    ClippHelper::BezierCache cache;
+    helper.add_bezier(piece, path, cache);
+    ClippHelper::EdgeInfo edge;
+    ASSERT_TRUE(helper.get_edge_info(path[3], path[4], edge));
+    const IntPoint a = path[3], b = path[4];
+    const IntPoint pt1(a.X + (b.X - a.X) / 5, a.Y + (b.Y - a.Y) / 5);
+    const IntPoint pt2(a.X + (b.X - a.X) * 4 / 5, a.Y + (b.Y - a.Y) * 4 / 5);
+    helper.division_label(a, b, pt1);
+    helper.division_label(b, a, pt2);
+    ClippHelper::EdgeInfo between;
+    ASSERT_TRUE(helper.get_edge_info(pt2, pt1, between));
+    EXPECT_EQ(between.segment, 0);
+    const double span = edge.t_to - edge.t_from;
+    EXPECT_NEAR(std::min(between.t_from, between.t_to), edge.t_from + span * ClippHelper::division_ratio(a, b, pt1), 1e-12);
+    EXPECT_NEAR(std::max(between.t_from, between.t_to), edge.t_from + span * ClippHelper::division_ratio(a, b, pt2), 1e-12);
 }
 
 namespace {
@@ -369,4 +401,61 @@ TEST(ClippHelper, ASliverIsAttachedToTheNeighbourItJoins)
     ClippHelper::SegPart apart{0.1, 0.5, 2, 4.0};
     EXPECT_FALSE(helper.attachTo(sliver, apart));
     EXPECT_DOUBLE_EQ(apart.t_from, 0.1);
+}
+
+TEST(ClippHelper, UnionOfManyRandomCirclesAgreesWithTheWindingOracle)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> pos(0, 200), radius(10, 40);
+    QList<vCurve> circles;
+    QList<TGraphicsBase> subjects;
+    for (int i = 0; i < 30; ++i) {
+        const vCurve c = circle(QPointF(pos(rng), pos(rng)), radius(rng));
+        circles.append(c);
+        subjects.append(c);
+    }
+    ClippHelper helper;
+    helper.init(subjects, true);
+    ASSERT_TRUE(helper.process());
+
+    // The rebuilt chains are exact sub-pieces of the circles. (Result curves
+    // may differ near corners flatter than the smoothing tolerance, whose
+    // control points the smoothing aligns.)
+    int pieceCount = 0;
+    for (const ClipperLib::Path& path : helper.closedResults()) {
+        QVector<vSegment> pieces;
+        helper.reconstruct(path, pieces, true);
+        pieceCount += pieces.size();
+        for (const vSegment& s : pieces) {
+            EXPECT_NE(s.type, int(vSegment::Straight));
+            for (int i = 0; i <= 20; ++i) {
+                ASSERT_LT(distanceToCurves(circles, s.point(i / 20.0)), 1e-3);
+            }
+        }
+    }
+    EXPECT_GT(pieceCount, 30);
+
+    QList<TGraphicsBase> result;
+    helper.generate_result(result);
+    QList<QVector<QPointF>> inputs, outlines;
+    for (const vCurve& c : circles)
+        inputs.append(dense(c, 200));
+    for (const TGraphicsBase& h : result)
+        outlines.append(dense(vCurve(h), 200));
+    std::uniform_real_distribution<double> u(-40, 240);
+    int wrong = 0, checked = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const QPointF p(u(rng), u(rng));
+        bool inside = false, nearEdge = false;
+        for (const auto& poly : inputs) {
+            inside = inside || winding(poly, p) != 0;
+            nearEdge = nearEdge || distanceToPolyline(poly, p) < 0.05;
+        }
+        if (nearEdge)
+            continue;
+        ++checked;
+        wrong += (winding(outlines, p) != 0) != inside;
+    }
+    EXPECT_GT(checked, 3500);
+    EXPECT_EQ(wrong, 0);
 }
