@@ -283,8 +283,15 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
         delta = std::cos(alpha * M_PI / 180.0) > 0.0 ? AppendCurveForward : AppendCurveReversed;
     }
     if (delta == AppendCurveForward || delta == AppendCurveReversed) {
-        if (_closed && !_nodes.isEmpty() && x >= 0.0)
-            breakNode(int(x) % _nodes.size());
+        // A closed curve is opened at the start node of the piece that holds x;
+        // x then lies at its local parameter in the opened curve's first piece.
+        const bool wasClosed = _closed && n > 0;
+        double local = 0.0;
+        if (wasClosed) {
+            const int piece = std::max(0, std::min(n - 1, int(x)));
+            local = x - piece;
+            breakNode(k.segments().at(piece).startIndex);
+        }
         vCurve head;
         if (delta == AppendCurveForward) {
             head = k.clone(0.0, x);
@@ -292,7 +299,7 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
             reverse();
             k = vCurveCalculator(getSegments());
             n = k.count();
-            head = k.clone(0.0, n - x);
+            head = k.clone(0.0, n - (wasClosed ? local : x));
         }
         QVector<vNode> result = head->nodes();
         const int firstO = result.isEmpty() ? 0 : 1;

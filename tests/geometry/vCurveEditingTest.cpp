@@ -251,6 +251,38 @@ TEST(CurveEditing, AppendCurveToKeepsAPartAndContinues)
     EXPECT_EQ(autoR->nodes().last().position, QPointF(5, 3));
 }
 
+TEST(CurveEditing, AppendCurveToOpensAClosedCurve)
+{
+    // A closed polyline and a closed curve of cubic pieces; the kept part ends
+    // at the point x of the closed curve, where the other curve takes over.
+    for (bool cubic : {false, true}) {
+        for (AppendCurveDirection d : {AppendCurveForward, AppendCurveReversed}) {
+            vCurve closed = cubic ? vCurve::createCircle(QRectF(0, 0, 10, 10))
+                                  : polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+            const double x = 1.5;
+            const QPointF at = closed.getSegments().at(1).point(0.5);
+            vCurve other = polyline({at, at + QPointF(20, 0)});
+            closed->appendCurveTo(other, x, d);
+            EXPECT_FALSE(closed->isClosed());
+            EXPECT_EQ(closed->nodes().last().position, at + QPointF(20, 0));
+            QVector<QPointF> onCurve;
+            for (const vNode& n : closed->nodes())
+                if (n.isOnCurve())
+                    onCurve.append(n.position);
+            ASSERT_GE(onCurve.size(), 3);
+            EXPECT_LT(dist(onCurve.at(onCurve.size() - 2), at), 1e-8) << cubic << d;
+            // The kept part is drawn where the closed curve was.
+            const vCurve original = cubic ? vCurve::createCircle(QRectF(0, 0, 10, 10))
+                                          : polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+            const QVector<QPointF> ref = samples(original, 200);
+            const QVector<vSegment> pieces = closed.getSegments();
+            for (int k = 0; k + 1 < pieces.size(); ++k)
+                for (int j = 0; j <= 10; ++j)
+                    EXPECT_LT(distanceToPolyline(pieces.at(k).point(j / 10.0), ref), 1e-3) << cubic << d;
+        }
+    }
+}
+
 TEST(CurveEditing, ReverseKeepsACornerFirst)
 {
     const QVector<vNode> nodes = {vNode(0, 0, 1), vNode(1, 1, 4), vNode(2, 1, 4),
