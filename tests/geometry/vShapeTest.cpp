@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 using namespace oracle;
 
@@ -300,4 +301,65 @@ TEST(vShape, ClippingByLabelsFollowsCurvedSubjects)
             }
         }
     }
+}
+
+TEST(vShape, ClippingByLabelsKeepsExactlyTheInsideOfRandomCurves)
+{
+    // The clip outlines are filled even-odd: where two discs overlap is outside.
+    const QList<vCurve> discs{circle(QPointF(0, 0), 60), circle(QPointF(70, 10), 45), circle(QPointF(20, 90), 35)};
+    QList<QVector<QPointF>> discOutlines;
+    for (const vCurve& d : discs)
+        discOutlines.append(dense(d, 400));
+    auto inside = [&](const QPointF& p) {
+        int count = 0;
+        for (const auto& o : discOutlines)
+            count += winding(o, p) != 0;
+        return count % 2 == 1;
+    };
+    auto nearOutline = [&](const QPointF& p) {
+        for (const auto& o : discOutlines) {
+            if (distanceToPolyline(o, p) < 0.05)
+                return true;
+        }
+        return false;
+    };
+
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> u(-90, 150);
+    QList<vCurve> subjects;
+    for (int i = 0; i < 12; ++i)
+        subjects.append(line(QPointF(u(rng), u(rng)), QPointF(u(rng), u(rng))));
+    for (int i = 0; i < 6; ++i) {
+        subjects.append(vCurve({vNode(u(rng), u(rng), 1), vNode(u(rng), u(rng), 4), vNode(u(rng), u(rng), 4),
+                                vNode(u(rng), u(rng), 1), vNode(u(rng), u(rng), 3), vNode(u(rng), u(rng), 3)},
+                               false));
+    }
+
+    // The length inside by dense sampling of the subjects themselves.
+    double expected = 0.0;
+    for (const vCurve& c : subjects) {
+        const QVector<QPointF> p = dense(c, 4000);
+        for (int k = 0; k + 1 < p.size(); ++k) {
+            if (inside((p[k] + p[k + 1]) / 2))
+                expected += std::hypot(p[k + 1].x() - p[k].x(), p[k + 1].y() - p[k].y());
+        }
+    }
+    ASSERT_GT(expected, 100.0);
+
+    const vShape shape = shapeOf(subjects);
+    ASSERT_TRUE(shape.pathAndWithCompensate(shapeOf(discs)));
+    double kept = 0.0;
+    for (const TGraphicsBase& h : shape.curves()) {
+        const QVector<QPointF> p = dense(vCurve(h), 400);
+        for (int k = 0; k + 1 < p.size(); ++k)
+            kept += std::hypot(p[k + 1].x() - p[k].x(), p[k + 1].y() - p[k].y());
+        for (const vSegment& s : vCurve(h).getSegments()) {
+            for (int i = 1; i < 10; ++i) {
+                const QPointF q = s.point(i / 10.0);
+                EXPECT_LT(distanceToCurves(subjects, q), 1e-6);
+                EXPECT_TRUE(inside(q) || nearOutline(q)) << q.x() << "," << q.y();
+            }
+        }
+    }
+    EXPECT_NEAR(kept, expected, 0.002 * expected);
 }
