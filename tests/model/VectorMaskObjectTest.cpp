@@ -208,6 +208,12 @@ TEST(VectorMaskObject, AnEmptyListPaintsTheFallbackWithoutSoftEdge)
     ASSERT_EQ(image.size(), QSize(44, 34));
     EXPECT_EQ(opaquePixels(image), 20 * 10);
     EXPECT_EQ(qAlpha(image.pixel(11, 12)), 0);
+
+    // Scales that give no picture, or an absurd one, leave no image rather than fail hard.
+    for (double scale : {0.0, -1.0, 1e9}) {
+        mask.paintMask(scale, QRectF(), {circle(QPointF(), 10)});
+        EXPECT_TRUE(mask.maskImage().isNull()) << scale;
+    }
 }
 
 TEST(VectorMaskObject, PaintingWaitsForReadersOfTheImage)
