@@ -14,15 +14,20 @@ ImageConvolutionIteratorData::ImageConvolutionIteratorData(ScanlinesIntf* lines)
 
 ImageConvolutionIteratorData::~ImageConvolutionIteratorData() = default;
 
-ImageConvolutionIteratorData* ImageConvolutionIteratorData::createData() const
+GraphicsData* ImageConvolutionIteratorData::createData() const
 {
     return new ImageConvolutionIteratorData(_lines);
 }
 
 vxImageConturIterator::vxImageConturIterator() = default;
 
+vxImageConturIterator::vxImageConturIterator(const vxGraphics& other)
+    : vxGraphics(dynamic_cast<ImageConvolutionIteratorData*>(other.data()))
+{
+}
+
 vxImageConturIterator::vxImageConturIterator(ScanlinesIntf* lines)
-    : d(new ImageConvolutionIteratorData(lines))
+    : vxGraphics(new ImageConvolutionIteratorData(lines))
 {
 }
 
@@ -38,9 +43,9 @@ unsigned int vxImageConturIterator::labelForValue(int value)
 
 bool vxImageConturIterator::getStart(QPoint& point) const
 {
-    if (!d)
+    if (isNull())
         return false;
-    ConvolutionIntfHelper32Bit& h = d->helper();
+    ConvolutionIntfHelper32Bit& h = data()->helper();
     unsigned char code = 0;
     for (long long i = std::max<long long>(point.y(), 0); i < h.rows() - 1; ++i) {
         for (long long j = 0; j < h.width() - 1; ++j) {
@@ -56,9 +61,9 @@ bool vxImageConturIterator::getStart(QPoint& point) const
 bool vxImageConturIterator::iterateImageContour(const QPoint& start, int value,
                                                 ConturIteratorReciver* receiver)
 {
-    if (!d)
+    if (isNull())
         return false;
-    ConvolutionIntfHelper32Bit& h = d->helper();
+    ConvolutionIntfHelper32Bit& h = data()->helper();
     const long long sx = start.x();
     const long long sy = start.y();
     unsigned char code = 0;

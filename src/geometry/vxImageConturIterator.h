@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QExplicitlySharedDataPointer>
-#include <QSharedData>
+#include "model/vxGraphics.h"
 
 #include <memory>
 
@@ -11,17 +10,17 @@ class QPoint;
 class ScanlinesIntf;
 
 // State of a contour tracer: the raster it labels (not owned) and its own
-// row access.
-class ImageConvolutionIteratorData : public QSharedData
+// row access. A data object of the model, shared by handles like any other.
+class ImageConvolutionIteratorData : public GraphicsData
 {
 public:
     explicit ImageConvolutionIteratorData(ScanlinesIntf* lines);
-    ~ImageConvolutionIteratorData();
+    ~ImageConvolutionIteratorData() override;
 
-    // Tracers are not document objects: they carry no type code of the factory.
-    unsigned int objectType() const { return 0xFFFFFFFFu; }
+    // Tracers are no kind of the factory: they report the code -1.
+    unsigned int objectType() const override { return 0xFFFFFFFFu; }
     // A fresh tracer over the same raster with row access of its own.
-    ImageConvolutionIteratorData* createData() const;
+    GraphicsData* createData() const override;
 
     ScanlinesIntf* scanlines() const { return _lines; }
     ConvolutionIntfHelper32Bit& helper() { return *_helper; }
@@ -35,14 +34,16 @@ private:
 // set, 0 free) with a marching-squares walk over 2 x 2 blocks, labelling the
 // free pixels it passes so that the next search does not find them again.
 // Copies share one tracer.
-class vxImageConturIterator
+class vxImageConturIterator : public vxGraphics
 {
 public:
     vxImageConturIterator();
+    // Shares the other handle's data object; a handle to anything but a
+    // tracer gives a null tracer.
+    vxImageConturIterator(const vxGraphics& other);
     explicit vxImageConturIterator(ScanlinesIntf* lines);
 
-    bool isNull() const { return !d; }
-    ImageConvolutionIteratorData* data() const { return d.data(); }
+    ImageConvolutionIteratorData* data() const { return static_cast<ImageConvolutionIteratorData*>(_d); }
 
     // Searches from the row point.y() on for a block whose top-left,
     // top-right and bottom-left pixels are set and whose bottom-right pixel
@@ -58,7 +59,4 @@ public:
     // label read as free would be found again forever, one read as set would
     // change the outline under the walk.
     static unsigned int labelForValue(int value);
-
-private:
-    QExplicitlySharedDataPointer<ImageConvolutionIteratorData> d;
 };

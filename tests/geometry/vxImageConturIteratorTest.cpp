@@ -265,11 +265,19 @@ TEST(vxImageConturIterator, HandlesShareAndCopiesOwnTheirRowAccess)
     vxImageConturIterator b = a;
     EXPECT_EQ(a.data(), b.data());
     EXPECT_EQ(a.data()->objectType(), 0xFFFFFFFFu);
-    std::unique_ptr<ImageConvolutionIteratorData> copy(a.data()->createData());
-    EXPECT_EQ(copy->scanlines(), &lines);
-    EXPECT_NE(&copy->helper(), &a.data()->helper());
+    // A fresh object through the model's own creation slot, held by a handle like any other.
+    const vxImageConturIterator copy{vxGraphics(a.data()->createData())};
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_EQ(copy.data()->scanlines(), &lines);
+    EXPECT_NE(&copy.data()->helper(), &a.data()->helper());
     QPoint p(0, 0);
     EXPECT_TRUE(b.getStart(p));
+    EXPECT_TRUE(copy.getStart(p));
+
+    // A handle to another kind of object is no tracer.
+    const vxGraphics other(new GraphicsData());
+    EXPECT_TRUE(vxImageConturIterator(other).isNull());
+    EXPECT_FALSE(vxImageConturIterator(other).getStart(p));
 }
 
 // ---- The independent walk ------------------------------------------------

@@ -60,7 +60,7 @@ const Kind Kinds[] = {
     {0x1002404, "Spline", "Spline", false},
     {0x1002405, "Bezier", "Bezier", false},
     {0x1002406, "MeshRoundedRectMask", "-", false},
-    {0x1002407, "Shape", "-", false},
+    {0x1002407, "Shape", "-", true},
     {0x1001001, "-", "-", false},
     {0x1001002, "-", "-", false},
     {0x1001003, "-", "-", false},
