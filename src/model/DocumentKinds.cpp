@@ -1,0 +1,37 @@
+// Registers the kinds of the document tree (layers, sections, mask groups,
+// the document) with the object registry.
+
+#include "model/TEngToolsLayerProxy.h"
+#include "model/TEngToolsProject.h"
+#include "model/TMaskGraphGroup.h"
+#include "model/TObjects.h"
+
+namespace {
+
+template <class Handle>
+TGraphicsPersistent make()
+{
+    return Handle();
+}
+
+bool registerKinds()
+{
+    TObjects::registerCreator(0x1000103u, &make<TMaskGraphGroup>);
+    TObjects::registerCreator(0x1000110u, &make<TEngToolsProject>);
+    // Both codes build a working layer, which then reports 0x1000181.
+    TObjects::registerCreator(0x1000181u, &make<TLrWorking>);
+    TObjects::registerCreator(0x1000185u, &make<TLrWorking>);
+    TObjects::registerCreator(0x1000184u, &make<TEngToolsLayerProxy>);
+
+    TObjects::registerLegacyCreator(5, &make<TEngToolsLayerProxy>);
+    TObjects::registerLegacyCreator(6, &make<TEngToolsProject>);
+    TObjects::registerLegacyCreator(10, &make<TMaskGraphGroup>);
+    TObjects::registerLegacyCreator(16, &make<TLrWorking>);
+    TObjects::registerLegacyCreator(17, &make<TLrWorking>);
+    TObjects::registerLegacyCreator(31, &make<TLrWorking>);
+    return true;
+}
+
+const bool registered = registerKinds();
+
+} // namespace
