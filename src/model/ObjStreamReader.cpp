@@ -482,6 +482,11 @@ bool ObjStreamReader::readObjectDefs(int& classIndex, int& value)
     return true;
 }
 
+void ObjStreamReader::appendObject(const TGraphicsPersistent& object)
+{
+    _objects.append(object);
+}
+
 QString ObjStreamReader::className(int classId) const
 {
     return _class_names.value(classId);

@@ -85,6 +85,10 @@ public:
     // Class id mapped to its legacy class index (0 when the id is unknown)
     // and the 32-bit value that follows it.
     bool readObjectDefs(int& classIndex, int& value);
+    // Enters an object whose record a kind reads by itself after
+    // readObjectDefs, so that later back-references still count it; a null
+    // entry fails any reference to it.
+    void appendObject(const TGraphicsPersistent& object);
 
     // Class name of a file class id, empty when the classes table lacks it.
     QString className(int classId) const;

@@ -1,0 +1,806 @@
+#include "geometry/vCurve.h"
+
+#include "geometry/GeometryUtils.h"
+#include "geometry/TBzNode.h"
+#include "geometry/TSplNode.h"
+#include "geometry/vCurveStepper.h"
+#include "geometry/vSegment.h"
+#include "model/ObjStreamReader.h"
+#include "model/ObjectInfo.h"
+#include "model/StorageData.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QLineF>
+#include <QPolygonF>
+#include <QtEndian>
+
+#include <cstring>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Both nodes must be corner nodes this close for the last to count as a
+// repeat of the first.
+const double RepeatedNodeDistance = 1e-4;
+
+// The state written back by copies: only the low eight bits mean anything.
+const int StateBits = 0xFF;
+
+// One node of the compressed form: x, y, state, four bytes of padding.
+const int NodeRecordSize = 24;
+
+// Legacy class indices of the node objects a curve reads by itself.
+const int LegacyBzNode = 4;
+const int LegacyNodeXY = 11;
+const int LegacySplNode = 15;
+
+// Smallest old-stream node record: its definition, the node byte and two numbers.
+const qint64 MinStreamNodeBytes = 8 + 1 + 8;
+
+// zlib cannot expand data by more than about this factor; a stated length
+// beyond it is a lie that would only make the reader allocate.
+const qint64 MaxInflateRatio = 1032;
+
+double roundCoordinate(double v)
+{
+    return std::round(v * 10000.0) / 10000.0;
+}
+
+
+QPointF cubicEnd(const vSegment& s)
+{
+    return s.a + s.b + s.c + s.d;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// vCurve
+
+vCurve::vCurve(int reserve) : TGraphFunc(new CurveData(reserve))
+{
+    data()->doChanged_s();
+}
+
+vCurve::vCurve(const QVector<vNode>& nodes, bool closed, const QColor& pen, const QColor& brush)
+    : TGraphFunc(new CurveData(nodes, closed))
+{
+    data()->setPenColor(pen);
+    data()->setBrushColor(brush);
+    data()->doChanged_s();
+}
+
+vCurve::vCurve(const QVector<QPointF>& points, bool closed, const QColor& pen, const QColor& brush)
+    : TGraphFunc(new CurveData(points, closed))
+{
+    data()->setPenColor(pen);
+    data()->setBrushColor(brush);
+    data()->doChanged_s();
+}
+
+vCurve::vCurve(const QPolygonF& polygon, bool closed, const QColor& pen, const QColor& brush)
+    : TGraphFunc(new CurveData(polygon, false))
+{
+    if (closed)
+        data()->setClosed(true);
+    data()->setPenColor(pen);
+    data()->setBrushColor(brush);
+    data()->doChanged_s();
+}
+
+vCurve::vCurve(const QPointF& p0, const QPointF& p1, const QColor& pen, const QColor& brush)
+    : TGraphFunc(new CurveData(QVector<vNode>{vNode(p0, vNode::Corner), vNode(p1, vNode::Corner)}))
+{
+    data()->setPenColor(pen);
+    data()->setBrushColor(brush);
+    data()->doChanged_s();
+}
+
+vCurve::vCurve(const QRectF& rect, const QColor& pen, const QColor& brush)
+    : TGraphFunc(new CurveData(QVector<QPointF>{rect.topLeft(), rect.topRight(), rect.bottomRight(),
+                                                rect.bottomLeft(), rect.topLeft()}))
+{
+    data()->setPenColor(pen);
+    data()->setBrushColor(brush);
+    data()->doChanged_s();
+}
+
+vCurve::vCurve(const QLineF& line, const QColor& pen, const QColor& brush)
+    : vCurve(line.p1(), line.p2(), pen, brush)
+{
+}
+
+vCurve::vCurve(const QColor& pen, const QColor& brush) : TGraphFunc(new CurveData())
+{
+    data()->setPenColor(pen);
+    data()->setBrushColor(brush);
+    data()->doChanged_s();
+}
+
+QVector<vSegment> vCurve::getSegments() const
+{
+    return data()->getSegments();
+}
+
+double vCurve::getLength(int steps) const
+{
+    return data()->getLength(steps);
+}
+
+void vCurve::convertPath(const QPainterPath& path, QList<TGraphicsBase>& out, bool closed,
+                         const QColor& pen, const QColor& brush, double opacity)
+{
+    QVector<vNode> nodes;
+    auto finish = [&]() {
+        if (nodes.isEmpty())
+            return;
+        vCurve curve(nodes, closed, pen, brush);
+        curve.setOpacity(opacity);
+        out.append(curve);
+        nodes.clear();
+    };
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            finish();
+            nodes.append(vNode(e.x, e.y, vNode::Corner));
+            break;
+        case QPainterPath::LineToElement:
+            nodes.append(vNode(e.x, e.y, vNode::Corner));
+            break;
+        case QPainterPath::CurveToElement:
+            // A curve-to is followed by its two data elements; a path cut short
+            // after a curve-to has nothing more to give.
+            if (i + 2 >= count)
+                return finish();
+            nodes.append(vNode(e.x, e.y, vNode::Control));
+            nodes.append(vNode(path.elementAt(i + 1).x, path.elementAt(i + 1).y, vNode::Control));
+            nodes.append(vNode(path.elementAt(i + 2).x, path.elementAt(i + 2).y, vNode::Corner));
+            i += 2;
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------------------
+// CurveData
+
+CurveData::CurveData() = default;
+
+CurveData::CurveData(int reserve)
+{
+    if (reserve > 0)
+        _nodes.reserve(reserve);
+}
+
+CurveData::CurveData(const QVector<vNode>& nodes, bool closed) : _nodes(nodes), _closed(closed) {}
+
+CurveData::CurveData(const QVector<QPointF>& points, bool closed) : _closed(closed)
+{
+    _nodes.reserve(points.size());
+    for (const QPointF& p : points)
+        _nodes.append(vNode(p, vNode::Corner));
+}
+
+CurveData::CurveData(const QPolygonF& polygon, bool closed)
+    : CurveData(static_cast<const QVector<QPointF>&>(polygon), closed)
+{
+}
+
+// Display lists belong to the painters' OpenGL context; the painters release
+// theirs before a curve goes.
+CurveData::~CurveData() = default;
+
+unsigned int CurveData::objectType() const
+{
+    return 0x1002400u;
+}
+
+GraphicsData* CurveData::createData() const
+{
+    return new CurveData();
+}
+
+void CurveData::setClosed(bool closed)
+{
+    if (closed == _closed)
+        return;
+    _closed = closed;
+    _check_closed();
+    doChanged_s();
+}
+
+void CurveData::_check_closed()
+{
+    const int n = _nodes.size();
+    if (!_closed || n < 2)
+        return;
+    const vNode& first = _nodes.first();
+    const vNode& last = _nodes.last();
+    if (first.kind() != vNode::Corner || last.kind() != vNode::Corner)
+        return;
+    const QPointF d = last.position - first.position;
+    if (std::hypot(d.x(), d.y()) < RepeatedNodeDistance)
+        _nodes.removeLast();
+}
+
+bool CurveData::getSegment(int& index, vSegment& s) const
+{
+    const int n = _nodes.size();
+    const int i = index;
+    if ((_closed && i >= n) || (!_closed && i >= n - 1) || i < 0) {
+        s.startIndex = -2;
+        return false;
+    }
+    const vNode* nodes = _nodes.constData();
+    auto at = [nodes, n](int k) -> const vNode& { return nodes[k % n]; };
+    const vNode& q = nodes[i];
+    const vNode& r = at(i + 1);
+    const int qKind = q.kind();
+    const int rKind = r.kind();
+    const QPointF& qp = q.position;
+    const QPointF& rp = r.position;
+
+    if (q.isOnCurve() && rKind == vNode::Control) {
+        const QPointF& c2 = at(i + 2).position;
+        const QPointF& e = at(i + 3).position;
+        s.a = 3.0 * rp - qp - 3.0 * c2 + e;
+        s.b = 3.0 * (qp - 2.0 * rp + c2);
+        s.c = 3.0 * (rp - qp);
+        s.d = qp;
+        s.startIndex = i;
+        s.type = vSegment::Cubic;
+        index = i + 3;
+        return true;
+    }
+    if (q.isOnCurve() && rKind == vNode::PassThrough) {
+        const QPointF& sp = at(i + 2).position;
+        const QPointF& e = at(i + 3).position;
+        const QPointF a = (rp + e / 3.0 - sp - qp / 3.0) * (27.0 / 2.0);
+        const QPointF b = (2.0 * qp / 3.0 + e / 3.0 - rp - 8.0 * a / 27.0) * (9.0 / 2.0);
+        s.a = a;
+        s.b = b;
+        s.c = e - qp - a - b;
+        s.d = qp;
+        s.startIndex = i;
+        s.type = vSegment::Cubic;
+        index = i + 3;
+        return true;
+    }
+    if (qKind == vNode::SplineNode || rKind == vNode::SplineNode) {
+        QPointF o;
+        if (qKind == vNode::SplineNode && i >= 1)
+            o = nodes[i - 1].position;
+        else if (qKind == vNode::SplineNode && _closed)
+            o = nodes[n - 1].position;
+        else
+            o = 2.0 * qp - rp;
+        QPointF t;
+        if (rKind == vNode::SplineNode && (i < n - 2 || _closed))
+            t = at(i + 2).position;
+        else
+            t = 2.0 * rp - qp;
+        s.a = (3.0 * qp - o - 3.0 * rp + t) / 2.0;
+        s.b = (2.0 * o - 5.0 * qp + 4.0 * rp - t) / 2.0;
+        s.c = (rp - o) / 2.0;
+        s.d = qp;
+        s.startIndex = i;
+        s.type = vSegment::Spline;
+        index = i + 1;
+        return true;
+    }
+    if (q.isOnCurve() && r.isOnCurve()) {
+        s.a = QPointF();
+        s.b = QPointF();
+        s.c = rp - qp;
+        s.d = qp;
+        s.startIndex = i;
+        s.type = vSegment::Straight;
+        index = i + 1;
+        return true;
+    }
+    s.startIndex = -2;
+    return false;
+}
+
+QVector<vSegment> CurveData::getSegments() const
+{
+    QVector<vSegment> pieces;
+    pieces.reserve(_closed ? _nodes.size() : qMax(0, _nodes.size() - 1));
+    vSegment s;
+    int index = 0;
+    while (getSegment(index, s))
+        pieces.append(s);
+    return pieces;
+}
+
+void CurveData::updateCurve()
+{
+    _check_closed();
+    _segment_count = 0;
+    _length = -1.0;
+    _area = 0.0;
+    if (_nodes.size() < 2)
+        return;
+    QRectF bounds;
+    vSegment s;
+    int index = 0;
+    while (getSegment(index, s)) {
+        bounds = bounds | s.boundingRect();
+        ++_segment_count;
+    }
+    _bounds = bounds;
+    _path = QPainterPath();
+}
+
+QPainterPath CurveData::getPath()
+{
+    if (!_path.isEmpty())
+        return _path;
+    QPainterPath path;
+    if (!_nodes.isEmpty()) {
+        path.moveTo(_nodes.first().position);
+        vSegment s;
+        int index = 0;
+        while (getSegment(index, s))
+            path.cubicTo(s.d + s.c / 3.0, s.d + 2.0 * s.c / 3.0 + s.b / 3.0, cubicEnd(s));
+        if (_closed)
+            path.closeSubpath();
+    }
+    _path = path;
+    return _path;
+}
+
+QRectF CurveData::boundingRect()
+{
+    if (_bounds.width() == 0 && _bounds.height() == 0)
+        updateCurve();
+    return _bounds;
+}
+
+double CurveData::getLength(int steps)
+{
+    double length = 0.0;
+    vSegment s;
+    int index = 0;
+    while (getSegment(index, s))
+        length += s.getLength(steps);
+    _length = length;
+    return length;
+}
+
+double CurveData::getDraftLength() const
+{
+    double length = 0.0;
+    vSegment s;
+    int index = 0;
+    while (getSegment(index, s)) {
+        const QPointF p1 = s.point(1.0 / 3.0);
+        const QPointF p2 = s.point(2.0 / 3.0);
+        length += QLineF(s.d, p1).length() + QLineF(p1, p2).length() + QLineF(p2, cubicEnd(s)).length();
+    }
+    return length;
+}
+
+double CurveData::getDraftLength(const QTransform& transform) const
+{
+    double length = 0.0;
+    vSegment s;
+    int index = 0;
+    while (getSegment(index, s)) {
+        const QRectF r = s.boundingRect();
+        length += QLineF(transform.map(r.topLeft()), transform.map(r.bottomRight())).length();
+    }
+    return length;
+}
+
+double CurveData::getSquare()
+{
+    if (_area != 0.0)
+        return _area;
+    const int n = _nodes.size();
+    const vNode* nodes = _nodes.constData();
+    double sum = 0.0;
+    for (int i = 0; i + 1 < n; ++i)
+        sum += nodes[i].position.x() * nodes[i + 1].position.y()
+               - nodes[i + 1].position.x() * nodes[i].position.y();
+    // Without the closing edge the sum would depend on where the outline lies.
+    if (_closed && n > 1)
+        sum += nodes[n - 1].position.x() * nodes[0].position.y()
+               - nodes[0].position.x() * nodes[n - 1].position.y();
+    _area = sum;
+    return _area;
+}
+
+int CurveData::nodeIxToSegIx(int nodeIndex) const
+{
+    const QVector<vSegment> pieces = getSegments();
+    if (pieces.isEmpty())
+        return -1;
+    const int n = _nodes.size();
+    // On a closed curve node n - 1 starts the closing piece; only n stands for the end.
+    if ((!_closed && nodeIndex == n - 1) || (_closed && nodeIndex == n))
+        return pieces.size();
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (pieces.at(i).startIndex == nodeIndex)
+            return i;
+    }
+    return -1;
+}
+
+double CurveData::distance(const QPointF& p, double tolerance)
+{
+    if (GraphicsBaseData::distance(p, tolerance) > tolerance)
+        return tolerance;
+    vCurveStepper stepper(vCurve(this), 10);
+    double best = tolerance;
+    QPointF a = stepper.point();
+    while (stepper.next()) {
+        const QPointF b = stepper.point();
+        const QPointF ab = b - a;
+        const double u = QPointF::dotProduct(p - a, ab);
+        const double m = QPointF::dotProduct(ab, ab);
+        double d;
+        if (u > 0 && u < m) {
+            const QPointF pa = a - p;
+            const QPointF pb = b - p;
+            d = std::abs(pa.x() * pb.y() - pa.y() * pb.x()) / std::sqrt(m);
+        } else {
+            d = std::min(QLineF(p, a).length(), QLineF(p, b).length());
+        }
+        best = std::min(best, d);
+        a = b;
+    }
+    return best;
+}
+
+bool CurveData::isHit(const QPointF& p, double tolerance)
+{
+    if (_closed && getPath().contains(p))
+        return true;
+    return distance(p, tolerance) < tolerance;
+}
+
+bool CurveData::getHitObject(const QPointF& p, ObjectInfo& info)
+{
+    if (_closed) {
+        if (!getPath().contains(p))
+            return false;
+        info.object = TGraphicsBase(this);
+        info.distance = 0.0;
+        info.transform = transform();
+        return true;
+    }
+    const double d = distance(p, info.distance);
+    if (d < info.distance) {
+        info.object = TGraphicsBase(this);
+        info.distance = d;
+        info.transform = transform();
+        return true;
+    }
+    return false;
+}
+
+bool CurveData::isTransparentForHit() const
+{
+    return false;
+}
+
+vCurve CurveData::clone() const
+{
+    QVector<vNode> nodes = _nodes;
+    for (vNode& node : nodes)
+        node.state &= StateBits;
+    vCurve copy(nodes, _closed, penColor(), brushColor());
+    const QVariant source = dynamicProperty("source_object_id");
+    if (source.isValid())
+        copy->setDynamicProperty("source_object_id", source);
+    return copy;
+}
+
+vCurve CurveData::cloneMapped(const QTransform& transform) const
+{
+    QVector<vNode> nodes = _nodes;
+    for (vNode& node : nodes) {
+        node.state &= StateBits;
+        node.position = transform.map(node.position);
+    }
+    vCurve copy(nodes, _closed);
+    copy->setCloneSourceId(_clone_source_id);
+    const QVariant source = dynamicProperty("source_object_id");
+    if (source.isValid())
+        copy->setDynamicProperty("source_object_id", source);
+    return copy;
+}
+
+QVector<double>& CurveData::auxValues(int number)
+{
+    const int k = qMax(0, number);
+    while (_aux_values.size() <= k)
+        _aux_values.append(QVector<double>());
+    return _aux_values[k];
+}
+
+void CurveData::setAuxValues(int number, const QVector<double>& values)
+{
+    const int k = qMax(0, number);
+    while (_aux_values.size() < k)
+        _aux_values.append(QVector<double>());
+    if (k < _aux_values.size())
+        _aux_values[k] = values;
+    else
+        _aux_values.append(values);
+    if (!values.isEmpty() && std::isnan(values.first()))
+        qDebug() << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!" << k << values;
+}
+
+bool CurveData::checkChanges_s()
+{
+    GraphFuncData* func = thicknessFunc().data();
+    if (func) {
+        if (func->changeState() == 2) {
+            func->checkChanges_s();
+            func->setChangeState(4);
+        } else if (func->changeState() == 0) {
+            func->setChangeState(func->checkChanges_s() ? 4 : 3);
+        }
+    }
+    return changeState() == 4 || (func && func->changeState() == 4);
+}
+
+void CurveData::update_s()
+{
+    GraphFuncData* func = thicknessFunc().data();
+    if (func) {
+        if (func->changeState() == 0) {
+            func->setChangeState(3);
+        } else if (func->changeState() == 4) {
+            func->update_s();
+            func->setChangeState(5);
+        }
+    }
+    updateCurve();
+    _gl_stale = true;
+}
+
+void CurveData::reset_s()
+{
+    GraphFuncData* func = thicknessFunc().data();
+    if (func && func->changeState() != 1) {
+        func->reset_s();
+        func->setChangeState(0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+void CurveData::writeData(QDomElement& element, QDomDocument& doc, StorageData* storage) const
+{
+    GraphFuncData::writeData(element, doc, storage);
+    if (_closed)
+        element.setAttribute(QStringLiteral("closed"), 1);
+    element.setAttribute(QStringLiteral("pen_color"), QString::number(penColor().rgba()));
+    if (brushColor() != transparentColor())
+        element.setAttribute(QStringLiteral("brush_color"), QString::number(brushColor().rgba()));
+    element.setAttribute(QStringLiteral("allocation_t"), fmtValue(_allocation_t, 4));
+    if (storage && storage->compressCurves)
+        writeCompressedNodes(element, doc);
+    else
+        writePlainNodes(element, doc);
+}
+
+void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc) const
+{
+    QDomElement list = doc.createElement(QStringLiteral("Nodes"));
+    element.appendChild(list);
+    for (const vNode& node : _nodes) {
+        QDomElement e = doc.createElement(QStringLiteral("Node"));
+        e.setAttribute(QStringLiteral("x"), roundCoordinate(node.position.x()));
+        e.setAttribute(QStringLiteral("y"), roundCoordinate(node.position.y()));
+        e.setAttribute(QStringLiteral("state"), QString::number(quint32(node.state)));
+        list.appendChild(e);
+    }
+}
+
+void CurveData::writeCompressedNodes(QDomElement& element, QDomDocument& doc) const
+{
+    element.setAttribute(QStringLiteral("compressed"), 1);
+    element.setAttribute(QStringLiteral("nodes_cnt"), _nodes.size());
+    QDomElement list = doc.createElement(QStringLiteral("Nodes"));
+    element.appendChild(list);
+    QDomCDATASection section = doc.createCDATASection(QString());
+    list.appendChild(section);
+
+    QByteArray records(_nodes.size() * NodeRecordSize, '\0');
+    char* out = records.data();
+    for (const vNode& node : _nodes) {
+        const double x = node.position.x();
+        const double y = node.position.y();
+        quint64 bits;
+        std::memcpy(&bits, &x, 8);
+        qToLittleEndian<quint64>(bits, out);
+        std::memcpy(&bits, &y, 8);
+        qToLittleEndian<quint64>(bits, out + 8);
+        qToLittleEndian<qint32>(node.state, out + 16);
+        out += NodeRecordSize;
+    }
+    section.appendData(QString::fromLatin1(qCompress(records).toBase64()));
+}
+
+bool CurveData::readData(const QDomElement& element, StorageData* storage)
+{
+    if (!GraphFuncData::readData(element, storage))
+        return false;
+    _nodes.clear();
+    _closed = element.attribute(QStringLiteral("closed"), QStringLiteral("0")).toInt() != 0;
+    // Colours are stored with their alpha and come back with it.
+    if (element.hasAttribute(QStringLiteral("pen_color")))
+        setPenColor(QColor::fromRgba(element.attribute(QStringLiteral("pen_color")).toUInt()));
+    else
+        setPenColor(QColor(0, 0, 0));
+    if (element.hasAttribute(QStringLiteral("brush_color")))
+        setBrushColor(QColor::fromRgba(element.attribute(QStringLiteral("brush_color")).toUInt()));
+    else
+        setBrushColor(transparentColor());
+    _allocation_t = element.attribute(QStringLiteral("allocation_t"), QStringLiteral("0.5")).toDouble();
+
+    const bool compressed = element.attribute(QStringLiteral("compressed"), QStringLiteral("0")).toInt() != 0;
+    const bool read = compressed ? readCompressedNodes(element) : readPlainNodes(element);
+    if (!read) {
+        _nodes.clear();
+        return false;
+    }
+    updateCurve();
+    doChanged_s();
+    return true;
+}
+
+bool CurveData::readPlainNodes(const QDomElement& element)
+{
+    const QDomElement list = element.firstChildElement(QStringLiteral("Nodes"));
+    for (QDomElement e = list.firstChildElement(QStringLiteral("Node")); !e.isNull(); e = e.nextSiblingElement()) {
+        const double x = e.attribute(QStringLiteral("x"), QStringLiteral("0")).toDouble();
+        const double y = e.attribute(QStringLiteral("y"), QStringLiteral("0")).toDouble();
+        const int state = int(e.attribute(QStringLiteral("state"), QStringLiteral("0")).toUInt() & 0xFFu);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            qWarning("curve: node coordinate is not a finite number");
+            return false;
+        }
+        _nodes.append(vNode(x, y, state));
+    }
+    return true;
+}
+
+bool CurveData::readCompressedNodes(const QDomElement& element)
+{
+    bool ok = false;
+    const int count = element.attribute(QStringLiteral("nodes_cnt"), QStringLiteral("0")).toInt(&ok);
+    if (!ok && element.hasAttribute(QStringLiteral("nodes_cnt"))) {
+        qWarning("curve: node count is not a number");
+        return false;
+    }
+    if (count < 0) {
+        qWarning("curve: negative node count");
+        return false;
+    }
+    const QString text = element.firstChildElement(QStringLiteral("Nodes")).text();
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        text.trimmed().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        qWarning("curve: compressed nodes are not Base64");
+        return false;
+    }
+    const QByteArray& packed = decoded.decoded;
+    QByteArray records;
+    if (packed.size() >= 4) {
+        const qint64 stated = qFromBigEndian<quint32>(packed.constData());
+        if (stated > (packed.size() - 4) * MaxInflateRatio + 1024) {
+            qWarning("curve: compressed nodes state an impossible size");
+            return false;
+        }
+        records = qUncompress(packed);
+        if (records.isEmpty() && stated != 0) {
+            qWarning("curve: compressed nodes do not decompress");
+            return false;
+        }
+    } else if (count > 0) {
+        qWarning("curve: compressed nodes are missing");
+        return false;
+    }
+    // A record cut short keeps zeros in its missing bytes; whole records
+    // missing mean the data does not hold the nodes it claims.
+    const qint64 available = (qint64(records.size()) + NodeRecordSize - 1) / NodeRecordSize;
+    if (count > available) {
+        qWarning("curve: fewer compressed nodes than counted");
+        return false;
+    }
+    _nodes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        char record[NodeRecordSize];
+        std::memset(record, 0, sizeof record);
+        const qint64 offset = qint64(i) * NodeRecordSize;
+        std::memcpy(record, records.constData() + offset,
+                    size_t(std::min<qint64>(NodeRecordSize, records.size() - offset)));
+        double x, y;
+        const quint64 xb = qFromLittleEndian<quint64>(record);
+        const quint64 yb = qFromLittleEndian<quint64>(record + 8);
+        std::memcpy(&x, &xb, 8);
+        std::memcpy(&y, &yb, 8);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            qWarning("curve: node coordinate is not a finite number");
+            return false;
+        }
+        _nodes.append(vNode(x, y, qFromLittleEndian<qint32>(record + 16)));
+    }
+    return true;
+}
+
+bool CurveData::readFromStream(ObjStreamReader* reader)
+{
+    if (!GraphFuncData::readFromStream(reader))
+        return false;
+    bool closed = false;
+    qint32 count = 0;
+    if (!reader->readBool(closed) || !reader->readCount(count, MinStreamNodeBytes))
+        return false;
+    _closed = closed;
+    _nodes.reserve(3 * count + 1);
+
+    for (qint32 k = 0; k < count; ++k) {
+        int classIndex = 0;
+        int objectIndex = 0;
+        if (!reader->readObjectDefs(classIndex, objectIndex))
+            return false;
+        // Entered before the node's own fields, as any object is, so that the
+        // control nodes inside a Bezier node take the positions after it.
+        if (objectIndex == -1)
+            reader->appendObject(TGraphicsPersistent());
+        bool read = false;
+        switch (classIndex) {
+        case LegacyNodeXY: {
+            NodeXYData node;
+            read = node.readFromStream(reader);
+            if (read)
+                _nodes.append(vNode(node.point(), vNode::Corner));
+            break;
+        }
+        case LegacySplNode: {
+            SplNodeData node;
+            read = node.readFromStream(reader);
+            if (read)
+                _nodes.append(vNode(node.point(), vNode::SplineNode));
+            break;
+        }
+        case LegacyBzNode: {
+            BzNodeData node;
+            read = node.readFromStream(reader);
+            if (read) {
+                if (k > 0) {
+                    _nodes.append(vNode(node.node0()->point(), vNode::Control));
+                    _nodes.append(vNode(node.node1()->point(), vNode::Control));
+                }
+                _nodes.append(vNode(node.point(), vNode::Corner));
+            }
+            break;
+        }
+        default:
+            qWarning().noquote() << "undef node class index" << classIndex;
+            return false;
+        }
+        if (!read)
+            return false;
+    }
+    updateCurve();
+    doChanged_s();
+    return true;
+}
