@@ -4,6 +4,7 @@
 #include "model/TEngToolsLayerProxy.h"
 #include "model/TEngToolsProject.h"
 #include "model/TMaskGraphGroup.h"
+#include "model/TMeshRndRoundedRectMask.h"
 #include "model/TObjects.h"
 
 namespace {
@@ -22,12 +23,14 @@ bool registerKinds()
     TObjects::registerCreator(0x1000181u, &make<TLrWorking>);
     TObjects::registerCreator(0x1000185u, &make<TLrWorking>);
     TObjects::registerCreator(0x1000184u, &make<TEngToolsLayerProxy>);
+    TObjects::registerCreator(0x1002406u, &make<TMeshRndRoundedRectMask>);
 
     TObjects::registerLegacyCreator(5, &make<TEngToolsLayerProxy>);
     TObjects::registerLegacyCreator(6, &make<TEngToolsProject>);
     TObjects::registerLegacyCreator(10, &make<TMaskGraphGroup>);
     TObjects::registerLegacyCreator(16, &make<TLrWorking>);
     TObjects::registerLegacyCreator(17, &make<TLrWorking>);
+    TObjects::registerLegacyCreator(30, &make<TMeshRndRoundedRectMask>);
     TObjects::registerLegacyCreator(31, &make<TLrWorking>);
     return true;
 }

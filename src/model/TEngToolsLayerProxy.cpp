@@ -1,5 +1,6 @@
 #include "model/TEngToolsLayerProxy.h"
 
+#include "geometry/vCurve.h"
 #include "model/ObjStreamReader.h"
 #include "model/PreviewPictures.h"
 #include "model/TObjects.h"
@@ -23,8 +24,10 @@ bool skipBools(ObjStreamReader* reader, int count)
 // Masks are filled areas, so every curve among the mask objects is closed.
 void closeMaskCurves(const TGraphicsGroup& maskObjects)
 {
-    for (const TGraphicsBase& child : maskObjects->children()) {
-        (void)child;
+    const QList<TGraphicsBase> snapshot = maskObjects->children();
+    for (const TGraphicsBase& child : snapshot) {
+        if (auto* curve = dynamic_cast<CurveData*>(child.data()))
+            curve->setClosed(true);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "model/TEngToolsLayerProxy.h"
 
 #include "OldStreamFiles.h"
+#include "geometry/vCurve.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TMaskGraphGroup.h"
 #include "model/TObjects.h"
@@ -15,6 +16,7 @@ const qint32 ToolLayerClass = 2;
 const qint32 StrokesClass = 3;
 const qint32 MaskClass = 4;
 const qint32 PictClass = 5;
+const qint32 MaskCurveClass = 6;
 
 struct MaskSettings
 {
@@ -34,7 +36,8 @@ QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask,
         .cls("TEngToolsLayer", ToolLayerClass)
         .cls("TStrokesGroup", StrokesClass)
         .cls("TMaskGraphGroup", MaskClass)
-        .cls("TPict", PictClass);
+        .cls("TPict", PictClass)
+        .cls("TMeshRndRoundedRectMask", MaskCurveClass);
     b.record(GroupClass).groupPart("project", 1, [&] {
         b.record(ToolLayerClass).groupPart("tools", 3, [&] {
             b.record(StrokesClass).groupPart("first", 0);
@@ -49,7 +52,18 @@ QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask,
             b.record(MaskClass, 4711);
             return;
         }
-        b.record(MaskClass).groupPart("mask", 0);
+        b.record(MaskClass).groupPart("mask", 1, [&] {
+            // An open curve without nodes: line part, then the curve's own.
+            b.record(MaskCurveClass).base("outline");
+            for (int i = 0; i < 6; ++i)
+                b.ext(0.0);
+            b.u32(0xff000000u).u32(0xff000000u);
+            b.boolean(false);
+            b.u32(0);
+            b.boolean(false).boolean(false).boolean(false);
+            b.boolean(false);
+            b.i32(0);
+        });
         b.boolean(mask.invert).i32(mask.tolerance);
         b.u8(0);
         b.boolean(mask.transparent).i32(mask.transparency);
@@ -91,6 +105,11 @@ TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
             ASSERT_FALSE(group->ownSourcePict().isNull());
             EXPECT_EQ(group->ownSourcePict()->caption(), QStringLiteral("source"));
             EXPECT_EQ(group->maskObjects()->objectType(), 0x1000103u);
+            // Mask curves are closed on reading.
+            ASSERT_EQ(group->maskObjects()->getChildsCount(), 1);
+            auto* curve = dynamic_cast<CurveData*>(group->maskObjects()->childAt(0).data());
+            ASSERT_NE(curve, nullptr);
+            EXPECT_TRUE(curve->isClosed());
             // Both groups share the one mask group of the layer.
             if (maskObjects.isNull())
                 maskObjects = group->maskObjects();

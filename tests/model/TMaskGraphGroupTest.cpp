@@ -1,4 +1,5 @@
 #include "model/TMaskGraphGroup.h"
+#include "model/TMeshRndRoundedRectMask.h"
 
 #include "ModelTestKinds.h"
 #include "OldStreamFiles.h"
@@ -105,17 +106,10 @@ TEST(MaskGraphGroup, ReadsSettingsAndPictureFromOldStream)
 
 TEST(MaskGraphGroup, FailingLastObjectFailsAfterSettingsAreStored)
 {
-    const QByteArray bytes = maskGroupFile(true, 9, true, 30, true, true);
-    QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("m.qlp"));
-    QFile out(name);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ObjStreamReader reader(&file);
-    ASSERT_TRUE(reader.validateHeader());
+    testsupport::TempFiles files;
+    testsupport::OpenReader open(files.write(maskGroupFile(true, 9, true, 30, true, true)));
+    ASSERT_TRUE(open.valid);
+    ObjStreamReader& reader = open.reader;
     // Read the record by hand so that the object survives its failure.
     qint32 classId = 0;
     qint32 index = 0;
@@ -150,4 +144,30 @@ TEST(MaskGraphGroup, XmlKeepsChildrenButNotSettings)
     EXPECT_EQ(mask->getPropertyInt(1, 5), 0);
     EXPECT_FALSE(mask->getPropertyBool(3, true));
     EXPECT_EQ(mask->getPropertyInt(2, 5), 0);
+}
+
+TEST(MeshRoundedRectMask, IsACurveWhoseCloneIsPlain)
+{
+    TMeshRndRoundedRectMask mask;
+    EXPECT_EQ(mask->objectType(), 0x1002406u);
+    EXPECT_EQ(mask->nodesCount(), 0);
+    EXPECT_FALSE(mask->isClosed());
+    EXPECT_EQ(TObjects::typeToStr(0x1002406u), QStringLiteral("MeshRoundedRectMask"));
+    EXPECT_EQ(TObjects::createObject(0x1002406u)->objectType(), 0x1002406u);
+    EXPECT_EQ(TObjects::_create_persistent(30)->objectType(), 0x1002406u);
+
+    const QVector<QPointF> points{{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    for (const QPointF& p : points)
+        mask->nodesRef().append(vNode(p, vNode::Corner));
+    mask->setClosed(true);
+    mask->doChanged_s();
+
+    const vCurve copy(mask.clone());
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_EQ(copy->objectType(), 0x1002400u);
+    EXPECT_EQ(dynamic_cast<MeshTemplateMaskData*>(copy.vxGraphics::data()), nullptr);
+    ASSERT_EQ(copy->nodesCount(), points.size());
+    for (int i = 0; i < points.size(); ++i)
+        EXPECT_EQ(copy->nodes().at(i).position, points.at(i)) << i;
+    EXPECT_TRUE(copy->isClosed());
 }
