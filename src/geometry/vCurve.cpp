@@ -441,7 +441,7 @@ double CurveData::distance(const QPointF& p, double tolerance)
 {
     if (GraphicsBaseData::distance(p, tolerance) > tolerance)
         return tolerance;
-    vCurveStepper stepper(vCurve(this), 10);
+    vCurveStepper stepper(this, 10);
     double best = tolerance;
     QPointF a = stepper.point();
     while (stepper.next()) {

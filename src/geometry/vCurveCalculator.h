@@ -82,8 +82,8 @@ public:
     // the thickness and compensate functions.
     bool clone(const vIntervals& intervals, QList<TGraphicsBase>& out, bool plain) const;
 
-    // Walks the curve in steps of `spacing` arc length (first-order steps,
-    // restarted at every piece) and calls f(point, unit normal, x) for each
+    // Walks the curve in steps of `spacing` arc length (midpoint steps in
+    // each piece's parameter, restarted at every piece) and calls f(point, unit normal, x) for each
     // sample, starting with the curve's start point. Returns the sample count.
     template <class F>
     int walkByLength(double spacing, F&& f) const;
@@ -149,9 +149,15 @@ int vCurveCalculator::walkByLength(double spacing, F&& f) const
                     break;
                 }
             }
-            const double next = t + ds / speed;
+            // Midpoint step: the speed half-way along the first guess.
+            const double half = t + 0.5 * ds / speed;
+            const QPointF vm = s.d1(half < 1.0 ? half : 1.0);
+            const double mid = std::sqrt(vm.x() * vm.x() + vm.y() * vm.y());
+            const double next = t + ds / (mid > 1e-12 ? mid : speed);
             if (!(next <= 1.0)) {
-                carried = std::max(0.0, spacing - ds + (1.0 - t) * speed);
+                const QPointF ve = s.d1(0.5 * (1.0 + t));
+                const double rest = (1.0 - t) * std::sqrt(ve.x() * ve.x() + ve.y() * ve.y());
+                carried = std::min(spacing, std::max(0.0, spacing - ds + rest));
                 break;
             }
             t = next;

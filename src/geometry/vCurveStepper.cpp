@@ -3,7 +3,12 @@
 #include "geometry/vCurve.h"
 
 vCurveStepper::vCurveStepper(const vCurve& curve, int stepsPerPiece)
-    : _curve(curve.data())
+    : vCurveStepper(curve.data(), stepsPerPiece)
+{
+}
+
+vCurveStepper::vCurveStepper(const CurveData* curve, int stepsPerPiece)
+    : _curve(curve)
     , _n(stepsPerPiece < 1 ? 1 : stepsPerPiece)
 {
     _h = 1.0 / _n;

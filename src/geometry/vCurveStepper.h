@@ -16,6 +16,7 @@ class vCurveStepper
 public:
     // Takes the first step at once: point() is then the curve's start point.
     vCurveStepper(const vCurve& curve, int stepsPerPiece);
+    vCurveStepper(const CurveData* curve, int stepsPerPiece);
 
     // The next point; false at the end.
     bool next();

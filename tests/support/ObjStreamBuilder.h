@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMutex>
 #include <QPair>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -185,8 +186,11 @@ private:
     }
     static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
     {
-        if (type == QtWarningMsg)
+        static QMutex mutex;
+        if (type == QtWarningMsg) {
+            QMutexLocker lock(&mutex);
             _messages().append(message);
+        }
     }
     QtMessageHandler _previous;
 };
