@@ -5,7 +5,9 @@
 #include "model/TEngToolsProject.h"
 #include "model/TMaskGraphGroup.h"
 #include "model/TMeshRndRoundedRectMask.h"
+#include "model/TLrSection.h"
 #include "model/TObjects.h"
+#include "model/vDocument.h"
 
 namespace {
 
@@ -15,8 +17,15 @@ TGraphicsPersistent make()
     return Handle();
 }
 
+TGraphicsPersistent makeDocument()
+{
+    return vDocument::createInstance();
+}
+
 bool registerKinds()
 {
+    TObjects::registerCreator(0x1000003u, &makeDocument);
+    TObjects::registerCreator(0x1000182u, &make<TLrSection>);
     TObjects::registerCreator(0x1000103u, &make<TMaskGraphGroup>);
     TObjects::registerCreator(0x1000110u, &make<TEngToolsProject>);
     // Both codes build a working layer, which then reports 0x1000181.
@@ -30,6 +39,7 @@ bool registerKinds()
     TObjects::registerLegacyCreator(10, &make<TMaskGraphGroup>);
     TObjects::registerLegacyCreator(16, &make<TLrWorking>);
     TObjects::registerLegacyCreator(17, &make<TLrWorking>);
+    TObjects::registerLegacyCreator(18, &make<TLrSection>);
     TObjects::registerLegacyCreator(30, &make<TMeshRndRoundedRectMask>);
     TObjects::registerLegacyCreator(31, &make<TLrWorking>);
     return true;
