@@ -121,7 +121,16 @@ DocumentData::DocumentData(const TPict& picture, const TGraphicsBase& model) : _
     doChanged_s();
 }
 
-DocumentData::~DocumentData() = default;
+DocumentData::~DocumentData()
+{
+    // The model holds its owner through a counted handle. A document destroyed
+    // while its model still names it (one owned outside any handle) must not
+    // be freed a second time when the model lets go of it.
+    if (!_model.isNull() && _model->owner().data() == this) {
+        ref.ref();
+        _model->setOwner(TGraphicsBase());
+    }
+}
 
 TGraphicsBase DocumentData::selfHandle() const
 {
