@@ -17,6 +17,7 @@ const qint32 StrokesClass = 3;
 const qint32 MaskClass = 4;
 const qint32 PictClass = 5;
 const qint32 MaskCurveClass = 6;
+const qint32 SectionClass = 7;
 
 struct MaskSettings
 {
@@ -29,7 +30,7 @@ struct MaskSettings
 // A project group holding a box-free tool layer with two strokes groups and
 // a plain group, as old projects stored it.
 QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask, bool maskEnabled,
-                         bool breakMaskObjects = false)
+                         bool breakMaskObjects = false, bool inSection = false)
 {
     oldstream::Builder b(version);
     b.cls("TGraphGroup", GroupClass)
@@ -37,8 +38,9 @@ QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask,
         .cls("TStrokesGroup", StrokesClass)
         .cls("TMaskGraphGroup", MaskClass)
         .cls("TPict", PictClass)
-        .cls("TMeshRndRoundedRectMask", MaskCurveClass);
-    b.record(GroupClass).groupPart("project", 1, [&] {
+        .cls("TMeshRndRoundedRectMask", MaskCurveClass)
+        .cls("TLrSection", SectionClass);
+    b.record(inSection ? SectionClass : GroupClass).groupPart("project", 1, [&] {
         b.record(ToolLayerClass).groupPart("tools", 3, [&] {
             b.record(StrokesClass).groupPart("first", 0);
             b.record(GroupClass).groupPart("plain", 0);
@@ -70,6 +72,11 @@ QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask,
         b.u8(0).boolean(false).boolean(false).boolean(false);
         b.boolean(maskEnabled).boolean(true).boolean(false).boolean(false).boolean(false);
     });
+    if (inSection && !breakMaskObjects) {
+        b.u8(0);
+        b.i32(0).i32(0);
+        b.boolean(false).boolean(false).boolean(false);
+    }
     return b.build();
 }
 
@@ -83,18 +90,23 @@ TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
         bool expectedPinned;
         MaskSettings mask;
         bool maskEnabled;
+        bool inSection;
     };
     const Case cases[] = {
         // Before 104005 no flag is stored and the mask is pinned.
-        {104004, false, true, {true, 12, true, 55}, true},
-        {104005, false, false, {false, 3, false, 0}, false},
-        {104005, true, true, {true, 0, true, 100}, true},
+        {104004, false, true, {true, 12, true, 55}, true, false},
+        {104005, false, false, {false, 3, false, 0}, false, false},
+        {104005, true, true, {true, 0, true, 100}, true, false},
+        {104004, false, true, {false, 7, true, 20}, true, true},
+        {104005, false, false, {true, 7, false, 20}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         TGraphicsPersistent root;
-        ASSERT_TRUE(oldstream::readRoot(toolLayerFile(c.version, c.pinnedInFile, c.mask, c.maskEnabled), root));
+        ASSERT_TRUE(oldstream::readRoot(
+            toolLayerFile(c.version, c.pinnedInFile, c.mask, c.maskEnabled, false, c.inSection), root));
         const TGraphicsGroup project(root);
+        EXPECT_EQ(project->objectType(), c.inSection ? 0x1000182u : 0x1000100u);
         // The tool layer itself is gone; its children took its place.
         ASSERT_EQ(project->getChildsCount(), 3);
         EXPECT_EQ(project->childAt(1)->objectType(), 0x1000100u);

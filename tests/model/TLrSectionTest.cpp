@@ -494,3 +494,36 @@ TEST(LrSection, HitOnBarePictureSelectsThePicture)
         EXPECT_EQ(section->getHitObject(QPointF(55, 5), none), !locked);
     }
 }
+
+TEST(LrSection, PassesIncludeTheOwnPicture)
+{
+    TLrSection section;
+    const TPict own = picture(2, 2, 1);
+    section.setSourcePict(own);
+    section->setChangeState(0);
+
+    struct Case {
+        quint8 pictureState;
+        bool changed;
+        quint8 pictureAfterCheck;
+    };
+    // A picture without a change of its own is checked and left at 3.
+    const Case cases[] = {{2, true, 4}, {0, false, 3}, {5, false, 5}};
+    for (const Case& c : cases) {
+        own->setChangeState(c.pictureState);
+        EXPECT_EQ(section->checkChanges_s(), c.changed) << int(c.pictureState);
+        EXPECT_EQ(own->changeState(), c.pictureAfterCheck) << int(c.pictureState);
+    }
+
+    section->setChangeState(4);
+    own->setChangeState(4);
+    section->doUpdate_s();
+    EXPECT_EQ(section->changeState(), 5);
+    EXPECT_EQ(own->changeState(), 5);
+    section->doReset_s();
+    EXPECT_EQ(section->changeState(), 0);
+    EXPECT_EQ(own->changeState(), 0);
+    own->setChangeState(1);
+    section->doReset_s();
+    EXPECT_EQ(own->changeState(), 1);
+}

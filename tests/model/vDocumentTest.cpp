@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLPaintDevice>
+#include <QPainter>
 
 #include <cmath>
 
@@ -347,4 +352,47 @@ TEST(Document, PageColourFromSettings)
     QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
         .setValue(QStringLiteral("project_back_color"), QColor(10, 20, 30));
     EXPECT_EQ(document.color(), QColor(10, 20, 30));
+}
+
+TEST(Document, PaintsTheWhitePageWithTheLegacyPipeline)
+{
+    // Without a current context nothing is drawn and nothing breaks.
+    const vDocument document(QSizeF(25.4, 12.7), 72); // 72 x 36 points
+    QImage plain(10, 10, QImage::Format_ARGB32);
+    plain.fill(Qt::black);
+    {
+        QPainter painter(&plain);
+        PaintParams params;
+        params.painter = &painter;
+        document->paintGl(&params);
+    }
+    EXPECT_EQ(plain.pixelColor(5, 5), QColor(Qt::black));
+
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        GTEST_SKIP() << "no OpenGL context here";
+    {
+        QOpenGLFramebufferObject fbo(100, 100);
+        ASSERT_TRUE(fbo.bind());
+        QOpenGLPaintDevice device(100, 100);
+        QPainter painter(&device);
+        painter.fillRect(QRect(0, 0, 100, 100), Qt::black);
+        // The page at (10, 20), scaled by 1.
+        painter.setTransform(QTransform::fromTranslate(10, 20));
+        PaintParams params;
+        params.painter = &painter;
+        params.context = &context;
+        document->paintGl(&params);
+        painter.end();
+        const QImage image = fbo.toImage();
+        fbo.release();
+        EXPECT_EQ(image.pixelColor(10 + 36, 20 + 18), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(10 + 70, 20 + 34), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(10 + 76, 20 + 18), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(10 + 36, 20 + 40), QColor(Qt::black));
+    }
+    context.doneCurrent();
 }
