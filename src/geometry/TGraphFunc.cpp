@@ -5,6 +5,8 @@
 
 #include <QDomElement>
 
+#include <cmath>
+
 namespace {
 
 // The top byte of an old colour word marks special values; these two stand
@@ -103,7 +105,9 @@ bool GraphFuncData::readData(const QDomElement& element, StorageData* storage)
 {
     if (!GraphicsBaseData::readData(element, storage))
         return false;
-    _thickness = element.attribute(QStringLiteral("width"), QStringLiteral("0")).toDouble();
+    // A width that is no finite number would spread through every stroke built on the line.
+    const double width = element.attribute(QStringLiteral("width"), QStringLiteral("0")).toDouble();
+    _thickness = std::isfinite(width) ? width : 0.0;
     _thickness_func_enabled =
         element.attribute(QStringLiteral("enbl_width_func"), QStringLiteral("0")).toInt() != 0;
     return true;
@@ -119,7 +123,7 @@ bool GraphFuncData::readFromStream(ObjStreamReader* reader)
         if (!reader->readExtended(value))
             return false;
     }
-    _thickness = value;
+    _thickness = std::isfinite(value) ? value : 0.0;
 
     quint32 pen = 0;
     if (!reader->readUInt32(pen))

@@ -12,7 +12,7 @@ class TNodeXY : public TGraphicsPersistent
 public:
     // A new node at (0, 0).
     TNodeXY();
-    TNodeXY(const QPointF& point);
+    explicit TNodeXY(const QPointF& point);
     TNodeXY(double x, double y);
     TNodeXY(const TGraphicsPersistent& other) : TGraphicsPersistent(other) {}
     TNodeXY(const TNodeXY& other) = default;

@@ -8,18 +8,21 @@
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
 #include "model/StorageData.h"
+#include "model/vEnvironment.h"
 
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QLineF>
+#include <QLocale>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
 #include <QPolygonF>
 #include <QtEndian>
 
-#include <cstring>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -45,11 +48,13 @@ const qint64 MinStreamNodeBytes = 8 + 1 + 8;
 // beyond it is a lie that would only make the reader allocate.
 const qint64 MaxInflateRatio = 1032;
 
-double roundCoordinate(double v)
+// Rounded half away from zero to four decimals, then the shortest text that
+// reads back as the same double (this DOM's own conversion would write
+// seventeen digits, "1.2345999999999999" for 1.2346).
+QString coordinateText(double v)
 {
-    return std::round(v * 10000.0) / 10000.0;
+    return QString::number(std::round(v * 10000.0) / 10000.0, 'g', QLocale::FloatingPointShortest);
 }
-
 
 QPointF cubicEnd(const vSegment& s)
 {
@@ -196,9 +201,18 @@ CurveData::CurveData(const QPolygonF& polygon, bool closed)
 {
 }
 
-// Display lists belong to the painters' OpenGL context; the painters release
-// theirs before a curve goes.
-CurveData::~CurveData() = default;
+CurveData::~CurveData()
+{
+    // A list lives in the view's context: only there, and only while that
+    // context still knows the number, may it be deleted. Elsewhere (a reader
+    // thread, no view) the list goes with its context.
+    if (_display_list == 0 || !vEnvironment::glWidget())
+        return;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    auto* gl = context ? context->versionFunctions<QOpenGLFunctions_2_1>() : nullptr;
+    if (gl && gl->initializeOpenGLFunctions() && gl->glIsList(_display_list))
+        gl->glDeleteLists(_display_list, 1);
+}
 
 unsigned int CurveData::objectType() const
 {
@@ -605,8 +619,8 @@ void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc) const
     element.appendChild(list);
     for (const vNode& node : _nodes) {
         QDomElement e = doc.createElement(QStringLiteral("Node"));
-        e.setAttribute(QStringLiteral("x"), roundCoordinate(node.position.x()));
-        e.setAttribute(QStringLiteral("y"), roundCoordinate(node.position.y()));
+        e.setAttribute(QStringLiteral("x"), coordinateText(node.position.x()));
+        e.setAttribute(QStringLiteral("y"), coordinateText(node.position.y()));
         e.setAttribute(QStringLiteral("state"), QString::number(quint32(node.state)));
         list.appendChild(e);
     }
@@ -652,7 +666,8 @@ bool CurveData::readData(const QDomElement& element, StorageData* storage)
         setBrushColor(QColor::fromRgba(element.attribute(QStringLiteral("brush_color")).toUInt()));
     else
         setBrushColor(transparentColor());
-    _allocation_t = element.attribute(QStringLiteral("allocation_t"), QStringLiteral("0.5")).toDouble();
+    const double allocation = element.attribute(QStringLiteral("allocation_t"), QStringLiteral("0.5")).toDouble();
+    _allocation_t = std::isfinite(allocation) ? allocation : 0.5;
 
     const bool compressed = element.attribute(QStringLiteral("compressed"), QStringLiteral("0")).toInt() != 0;
     const bool read = compressed ? readCompressedNodes(element) : readPlainNodes(element);

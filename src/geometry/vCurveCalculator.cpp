@@ -109,6 +109,11 @@ vCurve vCurveCalculator::compensateFunc() const
 
 const vSegment& vCurveCalculator::selectNormalised(double x, double& t)
 {
+    // Without pieces every evaluation sees one empty piece at the origin.
+    if (_count == 0) {
+        t = 0.0;
+        return _current;
+    }
     if (std::abs(x - _count) < 1e-4)
         x = _count;
     if (!usable(x))
@@ -132,6 +137,10 @@ const vSegment& vCurveCalculator::selectNormalised(double x, double& t)
 
 const vSegment& vCurveCalculator::selectPlain(double x, double& t)
 {
+    if (_count == 0) {
+        t = 0.0;
+        return _current;
+    }
     if (!usable(x))
         x = 0.0;
     const double i = std::trunc(x);
@@ -342,12 +351,13 @@ bool vCurveCalculator::clone(const vIntervals& intervals, QList<TGraphicsBase>& 
     };
     QVector<Function> functions;
     const double n = _count;
-    if (!_thickness_func.isNull()) {
-        vCurveCalculator c{vCurve(TGraphicsBase(_thickness_func))};
+    // Only a curve has pieces to evaluate; a bare line attribute object is passed over.
+    if (auto* f = dynamic_cast<CurveData*>(_thickness_func.data())) {
+        vCurveCalculator c{vCurve(f)};
         functions.append({c, n > 0 ? c.count() / n : 0.0, true});
     }
-    if (!_compensate_func.isNull()) {
-        vCurveCalculator c{vCurve(TGraphicsBase(_compensate_func))};
+    if (auto* f = dynamic_cast<CurveData*>(_compensate_func.data())) {
+        vCurveCalculator c{vCurve(f)};
         functions.append({c, n > 0 ? c.count() / n : 0.0, false});
     }
     for (int k = 0; k < pairs; ++k) {

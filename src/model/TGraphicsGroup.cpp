@@ -1,5 +1,6 @@
 #include "model/TGraphicsGroup.h"
 
+#include "model/CurveServices.h"
 #include "model/GraphicsGroupMemento.h"
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
@@ -325,12 +326,14 @@ bool GraphicsGroupData::searchInObjectsOwners(const TGraphicsBase& object) const
 
 void GraphicsGroupData::initCloneSourceId()
 {
-    // Plain curves record their own id as clone source; the curve kind
-    // does that itself once it exists, here only the walk is done.
+    const CurveServices& curves = curveServices();
     for (const TGraphicsBase& child : _children) {
         if (child.isNull())
             continue;
-        if (TObjects::isContainer(child->objectType())) {
+        if (isPlainCurveType(child->objectType())) {
+            if (curves.initCloneSourceId)
+                curves.initCloneSourceId(child.data());
+        } else if (TObjects::isContainer(child->objectType())) {
             if (auto* group = dynamic_cast<GraphicsGroupData*>(child.data()))
                 group->initCloneSourceId();
         }
@@ -339,9 +342,17 @@ void GraphicsGroupData::initCloneSourceId()
 
 TGraphicsGroup GraphicsGroupData::cloneMapped(const QTransform& transform) const
 {
+    const CurveServices& curves = curveServices();
     QList<TGraphicsBase> list;
     for (const TGraphicsBase& child : _children) {
-        if (child.isNull() || !TObjects::isContainer(child->objectType()))
+        if (child.isNull())
+            continue;
+        if (isPlainCurveType(child->objectType())) {
+            if (curves.cloneMapped)
+                list.append(curves.cloneMapped(child.data(), transform));
+            continue;
+        }
+        if (!TObjects::isContainer(child->objectType()))
             continue;
         if (auto* group = dynamic_cast<GraphicsGroupData*>(child.data()))
             list.append(group->cloneMapped(transform));

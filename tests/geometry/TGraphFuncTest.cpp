@@ -91,6 +91,11 @@ TEST(TGraphFunc, XmlWidthAndSwitch)
     EXPECT_TRUE(back.isEnblThicknessFunc());
     ASSERT_TRUE(back->readData(off, nullptr));
     EXPECT_FALSE(back.isEnblThicknessFunc());
+
+    // A width that is no number reads as the default.
+    off.setAttribute(QStringLiteral("width"), QStringLiteral("nan"));
+    ASSERT_TRUE(back->readData(off, nullptr));
+    EXPECT_EQ(back.thickness(), 0.0);
 }
 
 } // namespace

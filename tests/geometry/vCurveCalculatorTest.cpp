@@ -79,7 +79,10 @@ TEST(vCurveCalculatorEvaluation, ParameterRules)
     const QPointF d = w.derivative(1, 0.5);
     expectNear(calc.getNormalAt(1.5, 2.0), QPointF(d.y(), -d.x()) * (2.0 / std::hypot(d.x(), d.y())), 1e-9);
     EXPECT_NEAR(calc.getAngle(1.5), std::atan2(d.y(), d.x()) + (d.x() < 0 && d.y() < 0 ? 2 * M_PI : 0), 1e-12);
-    EXPECT_EQ(vCurveCalculator().getFuncXY(1.0), QPointF());
+    vCurveCalculator empty;
+    EXPECT_EQ(empty.getFuncXY(1.0), QPointF());
+    EXPECT_EQ(empty.getDerivative(1.0), QPointF());
+    EXPECT_EQ(empty.curvature(0.5), 0.0);
 }
 
 TEST(vCurveCalculatorEvaluation, AnglesAndCurvature)
@@ -193,8 +196,9 @@ TEST(vCurveCalculatorSearch, IndentNearTheEndStopsInsteadOfSpinning)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_GE(t, t0);
         EXPECT_LE(t, 1.0);
-        if (t < 1.0)
+        if (t < 1.0) {
             EXPECT_NEAR(calc.getFuncXY(t).x() - calc.getFuncXY(t0).x(), 60.0, 0.011) << t0;
+        }
     }
     // Far out along a long curve the step can stop moving the parameter.
     QVector<QPointF> points;

@@ -91,11 +91,11 @@ TEST(vCurveXml, AttributesAsWritten)
     const QDomElement n = write(node, doc, false);
     EXPECT_EQ(n.attribute(QStringLiteral("closed")), QStringLiteral("1"));
     const QDomElement first = n.firstChildElement(QStringLiteral("Nodes")).firstChildElement(QStringLiteral("Node"));
-    EXPECT_EQ(first.attribute(QStringLiteral("x")).toDouble(), 1.2346);
-    EXPECT_EQ(first.attribute(QStringLiteral("y")).toDouble(), 7.0);
+    EXPECT_EQ(first.attribute(QStringLiteral("x")), QStringLiteral("1.2346"));
+    EXPECT_EQ(first.attribute(QStringLiteral("y")), QStringLiteral("7"));
     EXPECT_EQ(first.attribute(QStringLiteral("state")), QStringLiteral("33"));
     // Half away from zero.
-    EXPECT_EQ(first.nextSiblingElement().attribute(QStringLiteral("x")).toDouble(), -2.0001);
+    EXPECT_EQ(first.nextSiblingElement().attribute(QStringLiteral("x")), QStringLiteral("-2.0001"));
 }
 
 TEST(vCurveXml, CompressedBlockIsTheRecordsOfTheFormat)
@@ -454,8 +454,9 @@ TEST(vCurveOldStream, BrokenCurvesFail)
         OpenReader r(files.write(b.build()));
         TGraphicsPersistent object;
         EXPECT_FALSE(r.reader.readObject(object)) << c.name;
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(log.contains(QString::fromLatin1(c.warning))) << c.name << log.all().toStdString();
+        }
     }
 
     // A function that is a curve of its own is attached, with its switch off.

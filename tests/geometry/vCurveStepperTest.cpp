@@ -29,8 +29,9 @@ TEST(vCurveStepper, VisitsEveryPieceInEqualSteps)
         QVector<QPointF> got = {stepper.point()};
         while (stepper.next()) {
             got.append(stepper.point());
-            if (got.size() > 2)
+            if (got.size() > 2) {
                 EXPECT_EQ(stepper.previousPoint(), got[got.size() - 2]);
+            }
         }
         ASSERT_EQ(got.size(), 1 + n * pieces.size()) << n;
         for (int i = 0; i < got.size(); ++i) {

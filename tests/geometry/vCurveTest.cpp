@@ -1,6 +1,9 @@
 #include "geometry/vCurve.h"
 #include "geometry/vSegment.h"
 #include "model/ObjectInfo.h"
+#include "model/TGraphicsGroup.h"
+#include "model/vEnvironment.h"
+#include "view/vGLWidget.h"
 #include "model/TObjects.h"
 
 #include "CurveReference.h"
@@ -8,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineF>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -176,6 +182,7 @@ TEST(vCurveConstruction, ConstructorsGiveTheirNodesAndColours)
     EXPECT_EQ(empty->nodesCount(), 0);
     EXPECT_EQ(empty.penColor(), pen);
     EXPECT_EQ(TObjects::createObject(0x1002400)->objectType(), 0x1002400u);
+    EXPECT_NE(QMetaType::type("vCurve"), int(QMetaType::UnknownType));
 }
 
 TEST(vCurveConstruction, ClosingDropsOnlyANearRepeatOfCorners)
@@ -475,6 +482,74 @@ TEST(vCurveAuxValues, NumberedVectorsGrowAsNeeded)
     // A vector that starts with NaN is reported but kept.
     curve->setAuxValues(0, {std::nan(""), 1.0});
     EXPECT_EQ(curve->allAuxValues()[0].size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(vCurveGroups, GroupsReachTheirCurves)
+{
+    // A group holding a curve, a line attribute object and a sub-group holding a curve.
+    const vCurve a(QPointF(0, 0), QPointF(1, 0));
+    const vCurve b(QPointF(2, 2), QPointF(3, 3));
+    TGraphicsGroup inner(QList<TGraphicsBase>{b});
+    TGraphicsGroup outer(QList<TGraphicsBase>{a, TGraphFunc(new GraphFuncData()), inner});
+
+    outer->initCloneSourceId();
+    EXPECT_NE(a->cloneSourceId(), 0);
+    EXPECT_EQ(a->cloneSourceId(), int(a->objectId()));
+    EXPECT_EQ(b->cloneSourceId(), int(b->objectId()));
+    EXPECT_NE(a->cloneSourceId(), b->cloneSourceId());
+
+    const TGraphicsGroup mapped = outer->cloneMapped(QTransform::fromTranslate(10, 0));
+    ASSERT_EQ(mapped->getChildsCount(), 2);
+    const vCurve ma(mapped->childAt(0));
+    ASSERT_EQ(ma->objectType(), 0x1002400u);
+    EXPECT_NE(ma.data(), a.data());
+    EXPECT_EQ(ma->nodes()[1].position, QPointF(11, 0));
+    EXPECT_EQ(ma->cloneSourceId(), a->cloneSourceId());
+    const TGraphicsGroup mi(mapped->childAt(1));
+    ASSERT_EQ(mi->getChildsCount(), 1);
+    EXPECT_EQ(vCurve(mi->childAt(0))->nodes()[0].position, QPointF(12, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST(vCurveGl, DestroyingACurveDeletesItsDisplayList)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        GTEST_SKIP() << "no OpenGL context";
+    auto* gl = context.versionFunctions<QOpenGLFunctions_2_1>();
+    if (!gl || !gl->initializeOpenGLFunctions())
+        GTEST_SKIP() << "no OpenGL 2.1 functions";
+    const GLuint lists[2] = {gl->glGenLists(1), gl->glGenLists(1)};
+    for (GLuint list : lists) {
+        gl->glNewList(list, GL_COMPILE);
+        gl->glEndList();
+        ASSERT_TRUE(gl->glIsList(list));
+    }
+    {
+        // Without a view the list is left to its context.
+        vCurve curve(0);
+        curve->setDisplayList(lists[0]);
+    }
+    EXPECT_TRUE(gl->glIsList(lists[0]));
+    vGLWidget view;
+    vEnvironment::setCurrentGLWidget(&view);
+    {
+        vCurve curve(0);
+        curve->setDisplayList(lists[1]);
+    }
+    EXPECT_FALSE(gl->glIsList(lists[1]));
+    vEnvironment::setCurrentGLWidget(nullptr);
+    gl->glDeleteLists(lists[0], 1);
+    context.doneCurrent();
 }
 
 } // namespace

@@ -50,10 +50,10 @@ const Kind Kinds[] = {
     {0x1000504, "Row", "-", false},
     {0x1000505, "RowDescriptor", "-", false},
     {0x1000506, "Stripe", "-", false},
-    {0x1000800, "NodeXY", "-", false},
+    {0x1000800, "NodeXY", "-", true},
     {0x1000801, "SplNode", "-", false},
     {0x1000802, "BzNode", "-", false},
-    {0x1002400, "Curve", "Curve", false},
+    {0x1002400, "Curve", "Curve", true},
     {0x1002401, "BoundFunc", "-", false},
     {0x1002402, "Line", "Line", false},
     {0x1002403, "BSpline", "BSpline", false},
@@ -109,14 +109,17 @@ TEST(TObjectsTable, NamesCaptionsCreationAndCopies)
         ASSERT_TRUE(fresh);
         EXPECT_EQ(fresh->objectType(), copied);
         object->setCaption(QStringLiteral("copy me"));
+        const vxGraphics cloned = object.clone();
+        ASSERT_FALSE(cloned.isNull());
+        EXPECT_EQ(cloned->objectType(), copied);
+        // Node objects of the old stream are no graphic objects: nothing duplicates them.
+        if (!dynamic_cast<GraphicsBaseData*>(object.data()))
+            continue;
         const TGraphicsBase copy = TObjects::duplicate(object);
         ASSERT_FALSE(copy.isNull());
         EXPECT_NE(copy.data(), object.data());
         EXPECT_EQ(copy->objectType(), reported);
         EXPECT_EQ(copy->caption(), QStringLiteral("copy me"));
-        const vxGraphics cloned = object.clone();
-        ASSERT_FALSE(cloned.isNull());
-        EXPECT_EQ(cloned->objectType(), copied);
     }
 }
 
