@@ -70,12 +70,4 @@ inline vCurve square(const QRectF& r)
     return vCurve(polygon, true);
 }
 
-// Curves are read back through the registry; until the geometry kinds
-// register themselves the tests do it.
-inline void ensureCurveKind()
-{
-    if (TObjects::createObject(0x1002400u).isNull())
-        TObjects::registerCreator(0x1002400u, [] { return TGraphicsPersistent(vCurve()); });
-}
-
 } // namespace doctest

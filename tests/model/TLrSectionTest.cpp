@@ -357,7 +357,6 @@ TEST(LrSection, PreviewComposesChildPreviews)
 
 TEST(LrSection, XmlKeepsAttributesPicturesAndVectorMask)
 {
-    doctest::ensureCurveKind();
     TLrSection section(QStringLiteral("s"));
     section.setSourcePict(picture(8, 8, 1));
     section.setBasreliefPict(picture(4, 4, 1));
