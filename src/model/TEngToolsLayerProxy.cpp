@@ -26,7 +26,7 @@ void closeMaskCurves(const TGraphicsGroup& maskObjects)
 {
     const QList<TGraphicsBase> snapshot = maskObjects->children();
     for (const TGraphicsBase& child : snapshot) {
-        if (auto* curve = dynamic_cast<CurveData*>(child.data()))
+        if (auto* curve = dynamic_cast<CurveData*>(child.vxGraphics::data()))
             curve->setClosed(true);
     }
 }
@@ -77,7 +77,7 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
 
     // The mask objects reach the strokes groups as a group; anything else in
     // that place would be taken for one.
-    auto* maskGroup = dynamic_cast<GraphicsGroupData*>(maskObjects.data());
+    auto* maskGroup = dynamic_cast<GraphicsGroupData*>(maskObjects.vxGraphics::data());
     if (!maskObjects.isNull() && !maskGroup)
         return false;
     const bool invert = maskGroup ? maskGroup->getPropertyBool(4, false) : false;
@@ -92,7 +92,7 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
     for (const TGraphicsBase& child : snapshot) {
         if (child.isNull() || !TObjects::isStrokesGroup(child->objectType()))
             continue;
-        auto* group = dynamic_cast<StrokesGroupData*>(child.data());
+        auto* group = dynamic_cast<StrokesGroupData*>(child.vxGraphics::data());
         if (!group)
             continue;
         group->setOwnSourcePict(TGraphicsBase(picture));

@@ -10,7 +10,7 @@ TLayerData* asLayer(const TGraphicsBase& object)
 {
     if (object.isNull() || !TObjects::isLayer(object->objectType()))
         return nullptr;
-    return dynamic_cast<TLayerData*>(object.data());
+    return dynamic_cast<TLayerData*>(object.vxGraphics::data());
 }
 
 } // namespace
@@ -76,7 +76,7 @@ bool TLayerData::getActiveLayer(TLayer& out)
             return true;
         }
         if (TObjects::isContainer(child->objectType())) {
-            auto* group = dynamic_cast<GraphicsGroupData*>(child.data());
+            auto* group = dynamic_cast<GraphicsGroupData*>(child.vxGraphics::data());
             if (group && group->hasSelected()) {
                 out = TLayer(this);
                 return true;

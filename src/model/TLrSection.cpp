@@ -76,7 +76,7 @@ public:
     bool acceptObject(vxGraphics& object) override
     {
         if (!object.isNull() && TObjects::isStrokesGroup(object->objectType())) {
-            if (auto* group = dynamic_cast<GraphicsBaseData*>(object.data()))
+            if (auto* group = dynamic_cast<GraphicsBaseData*>(object.vxGraphics::data()))
                 levels = std::max(levels, group->getChildsCount());
             skipChildren = true;
         }
@@ -92,7 +92,7 @@ public:
     bool acceptObject(vxGraphics& object) override
     {
         if (!object.isNull() && object->objectType() == FreeMeshType) {
-            if (auto* mesh = dynamic_cast<StrokesGroupData*>(object.data()))
+            if (auto* mesh = dynamic_cast<StrokesGroupData*>(object.vxGraphics::data()))
                 mesh->setNeedRender(47);
             skipChildren = true;
         }
@@ -148,10 +148,10 @@ TPict LrSectionData::sourcePict(bool inherit)
         return TPict();
     const unsigned int type = up->objectType();
     if (TObjects::isSection(type)) {
-        if (auto* section = dynamic_cast<LrSectionData*>(up.data()))
+        if (auto* section = dynamic_cast<LrSectionData*>(up.vxGraphics::data()))
             return section->sourcePict(true);
     } else if (type == DocumentType) {
-        if (auto* document = dynamic_cast<DocumentData*>(up.data()))
+        if (auto* document = dynamic_cast<DocumentData*>(up.vxGraphics::data()))
             return document->documentPict();
     }
     return TPict();
@@ -194,7 +194,7 @@ void LrSectionData::setIsMaskTransparent(bool transparent)
     for (const TGraphicsBase& child : snapshot) {
         if (child.isNull() || !TObjects::isStrokesGroup(child->objectType()))
             continue;
-        if (auto* group = dynamic_cast<StrokesGroupData*>(child.data())) {
+        if (auto* group = dynamic_cast<StrokesGroupData*>(child.vxGraphics::data())) {
             group->setMaskChanged(true);
             group->setNeedRender(8);
         }
@@ -347,7 +347,7 @@ void LrSectionData::paintVectorMaskOverlay(PaintParams* params)
     for (const TGraphicsBase& curve : curves) {
         checkStep(curve);
         updateStep(curve.data());
-        if (auto* data = dynamic_cast<CurveData*>(curve.data())) {
+        if (auto* data = dynamic_cast<CurveData*>(curve.vxGraphics::data())) {
             path.addPath(data->getPath());
             bounds |= data->boundingRect();
         }

@@ -11,7 +11,7 @@ namespace {
 
 CurveData* asCurve(const TGraphicsBase& object)
 {
-    return dynamic_cast<CurveData*>(object.data());
+    return dynamic_cast<CurveData*>(object.vxGraphics::data());
 }
 
 } // namespace

@@ -420,14 +420,13 @@ bool DocumentData::readData(const QDomElement& element, StorageData* storage)
         return false;
     }
     const TGraphicsBase background = vEnvironment::readObject(images, storage);
-    if (!dynamic_cast<GraphicsGroupData*>(background.data())) {
+    if (!dynamic_cast<GraphicsGroupData*>(background.vxGraphics::data())) {
         qWarning("DocumentData::readData: the background pictures are not a group");
         return false;
     }
     const TGraphicsBase model = vEnvironment::readObject(modelElement, storage);
-    if (model.isNull() || !TObjects::isSection(model->objectType())
-        || !dynamic_cast<LrSectionData*>(model.data())) {
-        qWarning("DocumentData::readData: the model is not a layer section");
+    if (!dynamic_cast<GraphicsBaseData*>(model.vxGraphics::data())) {
+        qWarning("DocumentData::readData: the model is no graphic object");
         return false;
     }
 

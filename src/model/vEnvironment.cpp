@@ -519,7 +519,7 @@ void vEnvironment::storeActions(const QList<QAction*>& actions, QSettings& store
             continue;
         const QString shortcut = action->shortcut().toString(QKeySequence::PortableText);
         store.setValue(action->text(), shortcut);
-        qDebug() << action->text() << shortcut;
+        qDebug().noquote() << action->text() << shortcut;
     }
 }
 
@@ -557,7 +557,7 @@ void vEnvironment::resetActions()
 QDir vEnvironment::getDocumentsDir()
 {
     QDir dir = applicationFolder();
-    qDebug() << "docs_dir: " << dir.canonicalPath();
+    qDebug().noquote() << QStringLiteral("docs_dir: ") + dir.canonicalPath();
     dir.cd(QStringLiteral("docs"));
     return dir;
 }
@@ -566,7 +566,7 @@ QDir vEnvironment::getPluginsDir()
 {
     QDir dir = applicationFolder();
     dir.cd(QStringLiteral("plugins"));
-    qDebug() << "   plugins.dir" << dir.absolutePath();
+    qDebug().noquote() << QStringLiteral("   plugins.dir") << dir.absolutePath();
     return dir;
 }
 
@@ -691,7 +691,7 @@ vGallery vEnvironment::gallery()
     if (_gallery.isNull()) {
         QDir dir = applicationFolder();
         dir.cd(QStringLiteral("resources"));
-        qDebug() << "resources.path:" << dir.absolutePath();
+        qDebug().noquote() << QStringLiteral("resources.path:") << dir.absolutePath();
         vGallery components(QStringLiteral("Components"), vGallery(vxGraphics()));
         components.read(dir.filePath(QStringLiteral("components.glrx")));
         _gallery = components;
@@ -723,10 +723,10 @@ QList<vCurve> vEnvironment::basicCurves()
         if (!QFileInfo(fileName).isFile())
             continue;
         const TGraphicsPersistent root = readObjects(fileName);
-        if (auto* group = dynamic_cast<GraphicsGroupData*>(root.data())) {
+        if (auto* group = dynamic_cast<GraphicsGroupData*>(root.vxGraphics::data())) {
             for (const TGraphicsBase& child : group->children()) {
                 // Only curves can be handed out as curves.
-                if (dynamic_cast<CurveData*>(child.data()))
+                if (dynamic_cast<CurveData*>(child.vxGraphics::data()))
                     hub->_basic_curves.append(vCurve(child));
             }
         }

@@ -285,9 +285,17 @@ TEST(Document, BrokenFilesAreRefused)
          [](QDomElement& e) { e.removeChild(e.firstChildElement(QStringLiteral("model"))); }},
         {"no pictures",
          [](QDomElement& e) { e.removeChild(e.firstChildElement(QStringLiteral("Images"))); }},
-        {"model of another kind",
+        {"model that is no graphic object",
          [](QDomElement& e) {
-             e.firstChildElement(QStringLiteral("model")).setAttribute(QStringLiteral("type"), QString::number(0x1000100));
+             e.firstChildElement(QStringLiteral("model")).setAttribute(QStringLiteral("type"), QString::number(0x1000800));
+         }},
+        {"model of an unknown kind",
+         [](QDomElement& e) {
+             e.firstChildElement(QStringLiteral("model")).setAttribute(QStringLiteral("type"), QString::number(0x7123456));
+         }},
+        {"background pictures that are no group",
+         [](QDomElement& e) {
+             e.firstChildElement(QStringLiteral("Images")).setAttribute(QStringLiteral("type"), QString::number(0x1000200));
          }},
     };
     for (const Case& c : cases) {
