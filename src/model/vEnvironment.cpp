@@ -7,12 +7,11 @@
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TObjects.h"
-#include "model/vDocument.h"
+#include "model/ViewServices.h"
 #include "model/vxGraphics.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
-#include "view/vGLWidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -424,16 +423,10 @@ int storedMeasurement()
 bool vEnvironment::getLrSection(TGraphicsBase& section)
 {
     vGLWidget* view = glWidget();
-    if (!view)
+    const ViewServices& services = viewServices();
+    if (!view || !services.sectionSearchStart)
         return false;
-    TGraphicsBase start;
-    if (view->hasSelectedObject()) {
-        const TGraphicsGroup selection = view->selection(false);
-        start = selection->childAt(0);
-    } else if (!view->document().isNull()) {
-        start = view->document().model();
-    }
-    return getLrSection(start, section);
+    return getLrSection(services.sectionSearchStart(view), section);
 }
 
 void vEnvironment::saveLayout(QMainWindow* window, QSettings& store)
