@@ -29,6 +29,31 @@ QString fmtValue(double value, int decimals, const QString& pattern)
     return pattern.arg(r, 0, 'g', -1, QLatin1Char(' '));
 }
 
+double vectorAngle(const QPointF& v)
+{
+    constexpr double pi = 3.14159265358979323846;
+    if (v.x() != 0.0) {
+        double a = std::atan(v.y() / v.x());
+        if (v.x() < 0.0)
+            a += pi;
+        return a;
+    }
+    return v.y() > 0.0 ? pi / 2.0 : -pi / 2.0;
+}
+
+bool fuzzyEquals(double u, double v)
+{
+    if (u == 0.0 || v == 0.0)
+        return std::abs(u - v) <= 1e-12;
+    return std::abs(u - v) * 1e12 <= std::min(std::abs(u), std::abs(v));
+}
+
+QRectF mulRect(const QRectF& r, double factor)
+{
+    return QRectF(QPointF(r.x() * factor, r.y() * factor),
+                  QPointF((r.x() + r.width()) * factor, (r.y() + r.height()) * factor));
+}
+
 QRectF fitRectToRect(const QRectF& source, const QRectF& target)
 {
     double w;

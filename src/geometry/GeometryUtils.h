@@ -13,8 +13,18 @@ class QTransform;
 // general form (at most 6 significant digits) for "%1" in `pattern`.
 QString fmtValue(double value, int decimals, const QString& pattern = QStringLiteral("%1"));
 
+// Direction of a vector in radians, in (-pi/2, 3pi/2]; straight up or down
+// for a zero x component (the zero vector counts as down).
+double vectorAngle(const QPointF& v);
+
+// Equality with Qt's relative tolerance (1e-12), absolute near zero.
+bool fuzzyEquals(double u, double v);
+
 // The largest rectangle with the source's aspect ratio that fits in the target, centred.
 QRectF fitRectToRect(const QRectF& source, const QRectF& target);
+
+// The rectangle whose corners are those of `r` scaled by `factor` about the origin.
+QRectF mulRect(const QRectF& r, double factor);
 
 // Maps the corners of `source` onto the corners of `target`; identity when impossible.
 QTransform rectToRectTx(const QRectF& source, const QRectF& target);

@@ -11,6 +11,14 @@ class CurveData;
 class QLineF;
 class QPolygonF;
 class vSegment;
+class vIntervals;
+class vLinearInterpolator;
+
+// Coordinates a moving average works on (bit set).
+enum Averanging { AverangingX = 1, AverangingY = 2, AverangingXY = 3 };
+
+// Which way a curve is continued by another (CurveData::appendCurveTo).
+enum AppendCurveDirection { AppendCurveAuto = 0, AppendCurveForward = 1, AppendCurveReversed = 2 };
 
 // Handle of a curve, the value type of the whole system. Copying shares the curve.
 class vCurve : public TGraphFunc
@@ -49,6 +57,17 @@ public:
     // One curve per subpath of `path`, appended to `out`.
     static void convertPath(const QPainterPath& path, QList<TGraphicsBase>& out, bool closed,
                             const QColor& pen, const QColor& brush, double opacity);
+
+    // ---- Curve operations (vCurveEditing.cpp, vCurveShapes.cpp) ----
+    QPainterPath getPath() const;
+    void align(const QRectF& rect, unsigned int flags) const;
+    // An open curve of spline nodes through the points.
+    static vCurve splineAt(const QVector<QPointF>& points);
+    // A closed ellipse of four cubic pieces inside `rect`.
+    static vCurve createCircle(const QRectF& rect);
+    // A closed rectangle of four straight pieces from the top-left corner.
+    static vCurve createRect(const QRectF& rect);
+    // ---- end of curve operations ----
 };
 
 Q_DECLARE_METATYPE(vCurve)
@@ -132,6 +151,68 @@ public:
     }
     int vertexCount() const { return _vertex_count; }
 
+    // ---- Curve operations: transforms, building, cutting, averaging, editing ----
+    // (implemented in vCurveTransforms.cpp, vCurveAveraging.cpp, vCurveEditing.cpp)
+
+    // Moves the bounds to a side or the centre of `rect` by Qt alignment flags.
+    void align(const QRectF& rect, unsigned int flags);
+    void rotate(const QPointF& centre, double angle) override;
+    void resize(const QRectF& rect) override;
+    void applyTransform(const QTransform& transform) override;
+    // Moves every node by a random offset of up to `amount` per coordinate.
+    void addDispersion(double amount);
+    // Appends a piece as nodes (a spline piece as its Bezier form).
+    void addSeg(const vSegment& segment);
+    // Appends the nodes of `source` that form `segment`.
+    void addSegFrom(const vSegment& segment, const QVector<vNode>& source);
+    // Opens a closed curve so that it starts and ends at node `index`.
+    void breakNode(int index);
+    // Piece parameters (start node index + local t) where the curve crosses
+    // the border of `rect`.
+    bool getRectIntersections(const QRectF& rect, QList<double>& params, bool& startsInside);
+    // The part between two piece parameters as cubic Bezier pieces.
+    vCurve cloneAt(double t0, double t1) const;
+    // 0: outside, 1: wholly inside, 2: partly inside (intervals or curves added).
+    int cutByRect(const QRectF& rect, vIntervals& intervals);
+    int cutByRect(const QRectF& rect, QList<TGraphicsBase>& out);
+
+    // Centred moving average of the nodes first..last (ends kept).
+    void averanging(int window, Averanging which);
+    void averanging(int first, int last, int window, bool unused, Averanging which);
+    // Drops a node next to an end whose piece is far shorter than its neighbour.
+    void balanceSpline();
+    vCurve getOptimized(int window);
+    // Copies of a function curve laid between every step-th pair of nodes;
+    // null when the function has no x extent.
+    vCurve changeSegment(const TGraphFunc& function, double amplitude, int step) const;
+
+    void divideSegment(int index, double t);
+    void insertSegment(int index, const vSegment& segment);
+    void updateSegment(int index, const vSegment& segment);
+    void toCurveSegment(int index);
+    void insertCurveTo(const vCurve& other, double from, double to, bool unused);
+    void appendCurveTo(const vCurve& other, double x, AppendCurveDirection direction);
+    void reverse();
+    // Index rule of the node editors: wraps on closed curves, bounded on open ones.
+    bool getNodeAt(int index, vNode*& node);
+    void moveNode(int index, const QPointF& offset);
+    void moveNodeTo(int index, const QPointF& point);
+    void appendNodes(const QVector<vNode>& nodes);
+    void setSmoothNode(int index, bool on);
+    void checkSmoothNode(int index, bool symmetric);
+    void checkSmoothNodes(double tolerance);
+    bool isLockedForTransform() const;
+    // 1 clockwise in a y-up frame, -1 counter-clockwise, 0 undecided.
+    int clockWise() const;
+    bool isEqualNodes(const QVector<vNode>& nodes) const;
+    bool contains(const vCurve& other);
+    vCurve shiftNodes(int shift) const;
+    void getNormalizeParamInterpolator(vLinearInterpolator& table, int perNode,
+                                       const QTransform& transform) const;
+    vCurve getNormalizedCurve(int perPiece, const QTransform& transform);
+
+    // ---- end of curve operations ----
+
 private:
     void _check_closed();
     bool readCompressedNodes(const QDomElement& element);
@@ -157,3 +238,11 @@ private:
 
 inline vCurve::vCurve(CurveData* data) : TGraphFunc(data) {}
 inline CurveData* vCurve::data() const { return static_cast<CurveData*>(_d); }
+
+// Smoothing of one node M between the points before (P) and after (Q):
+// both are put on the line through M parallel to P->Q, each keeping its
+// distance from M, and M becomes smooth. Nothing when Q is not a control
+// node or P and Q nearly coincide.
+void _make_smooth_on(vNode*& before, vNode*& node, vNode*& after);
+// The same, only where the turn at M is within `tolerance` degrees of straight.
+void _check_smooth_node(vNode*& before, vNode*& node, vNode*& after, double tolerance);

@@ -1,5 +1,7 @@
 #include "geometry/vCurveCalculator.h"
 
+#include "geometry/GeometryUtils.h"
+
 #include "geometry/vCurve.h"
 #include "geometry/vIntervals.h"
 
@@ -10,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Parameters beyond this cannot be a place on any curve; they would also
 // overflow the piece index.
@@ -27,24 +28,6 @@ const int MaxRefineSteps = 64;
 
 // Most nodes a cut function curve gets.
 const int MaxFunctionNodes = 1 << 20;
-
-double angleOf(const QPointF& v)
-{
-    if (v.x() != 0.0) {
-        double a = std::atan(v.y() / v.x());
-        if (v.x() < 0.0)
-            a += kPi;
-        return a;
-    }
-    return v.y() > 0.0 ? kPi / 2.0 : -kPi / 2.0;
-}
-
-bool fuzzyEqual(double u, double v)
-{
-    if (u == 0.0 || v == 0.0)
-        return std::abs(u - v) <= 1e-12;
-    return std::abs(u - v) * 1e12 <= std::min(std::abs(u), std::abs(v));
-}
 
 bool usable(double x)
 {
@@ -158,7 +141,7 @@ const vSegment& vCurveCalculator::selectPlain(double x, double& t)
 
 double vCurveCalculator::getAngle(double x)
 {
-    return angleOf(getDerivative(x));
+    return vectorAngle(getDerivative(x));
 }
 
 double vCurveCalculator::curvature(double x)
@@ -244,8 +227,8 @@ void vCurveCalculator::getDerivativeGapsT(QVector<double>& gaps, double toleranc
 {
     for (int i = 0; i + 1 < _count; ++i) {
         const vSegment& s = _pieces.at(i);
-        const double end = angleOf(3.0 * s.a + 2.0 * s.b + s.c);
-        const double start = angleOf(_pieces.at(i + 1).c);
+        const double end = vectorAngle(3.0 * s.a + 2.0 * s.b + s.c);
+        const double start = vectorAngle(_pieces.at(i + 1).c);
         if (std::abs(end - start) > tolerance)
             gaps.append(i + 1);
     }
@@ -293,7 +276,7 @@ bool vCurveCalculator::getLineIntersections(const QPointF& a, const QPointF& b, 
 vCurve vCurveCalculator::clone(double from, double to) const
 {
     vCurve curve(0);
-    if (fuzzyEqual(from, to) || !usable(from) || !usable(to))
+    if (fuzzyEquals(from, to) || !usable(from) || !usable(to))
         return curve;
     if (_clone_source_id != 0)
         curve->setCloneSourceId(_clone_source_id);

@@ -88,6 +88,17 @@ public:
     template <class F>
     int walkByLength(double spacing, F&& f) const;
 
+    // ---- Merging of curve pieces whose ends meet (vCurveMerging.cpp) ----
+    // The closed curves of `curves` followed by the open ones joined where an
+    // end lies within 0.1 of another. Grouped: only curves of one clone source
+    // are joined, in place; otherwise copies are joined and the input stays.
+    static QList<TGraphicsBase> mergeCurves(const QList<TGraphicsBase>& curves, bool byGroup,
+                                            bool checkDirection);
+    static QList<TGraphicsBase> _merge_curves(const QList<TGraphicsBase>& curves, bool checkDirection);
+    // Appends `appended`'s nodes to `receiver`; meeting corner nodes become one.
+    static void appendCurve(const vCurve& receiver, const vCurve& appended);
+    // ---- end of merging ----
+
 private:
     const vSegment& select(int k)
     {

@@ -1,5 +1,7 @@
 #include "geometry/vSegment.h"
 
+#include "geometry/GeometryUtils.h"
+
 #include <QList>
 #include <QRectF>
 #include <QVector>
@@ -9,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 double norm(const QPointF& v)
 {
@@ -48,24 +49,6 @@ int quadraticRoots(double A, double B, double C, double roots[2])
         roots[n++] = q / A;
     roots[n++] = C / q;
     return n;
-}
-
-double angleOf(const QPointF& v)
-{
-    if (v.x() != 0.0) {
-        double a = std::atan(v.y() / v.x());
-        if (v.x() < 0.0)
-            a += kPi;
-        return a;
-    }
-    return v.y() > 0.0 ? kPi / 2.0 : -kPi / 2.0;
-}
-
-bool fuzzyEqual(double u, double v)
-{
-    if (u == 0.0 || v == 0.0)
-        return std::abs(u - v) <= 1e-12;
-    return std::abs(u - v) * 1e12 <= std::min(std::abs(u), std::abs(v));
 }
 
 } // namespace
@@ -300,10 +283,10 @@ double vSegment::curvature(double t) const
 bool vSegment::canSmooth(const vSegment& next, double tolerance) const
 {
     const QPointF end = endPoint();
-    if (!fuzzyEqual(end.x(), next.d.x()) || !fuzzyEqual(end.y(), next.d.y()))
+    if (!fuzzyEquals(end.x(), next.d.x()) || !fuzzyEquals(end.y(), next.d.y()))
         return false;
     const QPointF t1 = 3.0 * a + 2.0 * b + c;
-    return std::abs(angleOf(t1) - angleOf(next.c)) <= tolerance;
+    return std::abs(vectorAngle(t1) - vectorAngle(next.c)) <= tolerance;
 }
 
 QPointF vSegment::getNormal(double t, double length) const

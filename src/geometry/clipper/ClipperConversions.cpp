@@ -1,0 +1,70 @@
+#include "geometry/clipper/ClipperConversions.h"
+
+#include <QDebug>
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace {
+
+// Scaled coordinates must be finite and inside the clipper's full range;
+// converting anything else to an integer is undefined.
+bool toClipCoordinate(double value, double scale, ClipperLib::cInt& out)
+{
+    const double v = value * scale;
+    // 2^62 is the first magnitude above the full range; doubles this large
+    // are integers already, so rounding cannot push a smaller one over.
+    const double limit = 4611686018427387904.0;
+    if (!std::isfinite(v) || !(std::fabs(v) < limit))
+        return false;
+    out = static_cast<ClipperLib::cInt>(std::round(v));
+    return true;
+}
+
+ClipperLib::Path toPath(const QPolygonF& polygon, double scale, bool* ok)
+{
+    ClipperLib::Path path;
+    path.reserve(static_cast<size_t>(polygon.size()));
+    for (const QPointF& p : polygon) {
+        ClipperLib::cInt x, y;
+        if (!toClipCoordinate(p.x(), scale, x) || !toClipCoordinate(p.y(), scale, y)) {
+            qWarning() << "polygonToClip: point" << p << "at scale" << scale
+                       << "cannot be converted to clipper coordinates; polygon refused";
+            if (ok)
+                *ok = false;
+            return ClipperLib::Path();
+        }
+        path.push_back(ClipperLib::IntPoint(x, y, 0));
+    }
+    return path;
+}
+
+} // namespace
+
+ClipperLib::Paths polygonToClip(const QPolygonF& polygon, double scale, bool* ok)
+{
+    ClipperLib::Paths paths;
+    polygonToClip(polygon, paths, scale, ok);
+    return paths;
+}
+
+void polygonToClip(const QPolygonF& polygon, ClipperLib::Paths& paths, double scale, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    paths.push_back(toPath(polygon, scale, ok));
+}
+
+QList<QPolygonF> clipToPolygon(const ClipperLib::Paths& paths, double scale)
+{
+    QList<QPolygonF> result;
+    result.reserve(static_cast<int>(paths.size()));
+    for (const ClipperLib::Path& path : paths) {
+        QPolygonF polygon;
+        polygon.reserve(static_cast<int>(path.size()));
+        for (const ClipperLib::IntPoint& p : path)
+            polygon.append(QPointF(static_cast<double>(p.X) / scale, static_cast<double>(p.Y) / scale));
+        result.append(polygon);
+    }
+    return result;
+}

@@ -1,0 +1,172 @@
+// Moving averages of node positions, end balancing, piecewise smoothing
+// between corners, and laying a function curve along a curve.
+
+#include "geometry/CurveOpsHelpers.h"
+#include "geometry/vCurve.h"
+#include "geometry/vSegment.h"
+
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+using curveops::length;
+
+void CurveData::averanging(int window, Averanging which)
+{
+    averanging(0, _nodes.size() - 1, window, false, which);
+}
+
+// Each node strictly between `first` and `last` takes the mean of the window
+// centred on it, read from the positions before any change; places before
+// `first` or after `last` count as those end nodes. An even window spans one
+// node more with half weight at both outer places, so it is centred too. The
+// end nodes stay: they are the curve's ends or the corners a range runs between.
+void CurveData::averanging(int first, int last, int window, bool, Averanging which)
+{
+    const int n = _nodes.size();
+    first = std::max(first, 0);
+    last = std::min(last, n - 1);
+    const int r = last - first;
+    const int w = std::min(r, window);
+    if (w < 2 || r < 2)
+        return;
+    const bool doX = (which & AverangingX) != 0;
+    const bool doY = (which & AverangingY) != 0;
+    const QVector<vNode> before = _nodes;
+    auto at = [&](int k) { return before.at(std::min(std::max(k, first), last)).position; };
+    const int half = w / 2;
+    const bool even = (w % 2) == 0;
+    for (int j = first + 1; j < last; ++j) {
+        QPointF sum;
+        for (int k = -half; k <= half; ++k) {
+            const double weight = (even && (k == -half || k == half)) ? 0.5 : 1.0;
+            sum += weight * at(j + k);
+        }
+        const QPointF mean = sum / double(w);
+        if (doX)
+            _nodes[j].position.setX(mean.x());
+        if (doY)
+            _nodes[j].position.setY(mean.y());
+    }
+}
+
+void CurveData::balanceSpline()
+{
+    auto movable = [](const vNode& node) { return (node.state & 3) != 0; };
+    if (_nodes.size() < 3)
+        return;
+    {
+        const double near = length(_nodes.at(1).position - _nodes.at(0).position);
+        const double far = length(_nodes.at(1).position - _nodes.at(2).position);
+        if (movable(_nodes.at(1)) && (near == 0.0 || far / near > 5.0))
+            _nodes.removeAt(1);
+    }
+    const int n = _nodes.size();
+    if (n < 3)
+        return;
+    const double near = length(_nodes.at(n - 2).position - _nodes.at(n - 1).position);
+    const double far = length(_nodes.at(n - 2).position - _nodes.at(n - 3).position);
+    if (movable(_nodes.at(n - 2)) && (near == 0.0 || far / near > 5.0))
+        _nodes.removeAt(n - 2);
+}
+
+vCurve CurveData::getOptimized(int a)
+{
+    const int n = _nodes.size();
+    const int d = std::max(0, std::min(n / 3, a));
+    vCurve copy = clone();
+    copy->averanging(0, n - 1, 2 * d, false, AverangingXY);
+
+    QVector<double> disp(n);
+    for (int i = 0; i < n; ++i)
+        disp[i] = length(copy->nodes().at(i).position - _nodes.at(i).position);
+
+    double total = 0.0;
+    vSegment s;
+    int index = 0;
+    while (getSegment(index, s)) {
+        QPointF prev = s.d;
+        for (int k = 1; k <= 10; ++k) {
+            const QPointF p = s.point(k / 10.0);
+            total += length(p - prev);
+            prev = p;
+        }
+    }
+    _length = total;
+
+    QVector<int> corners;
+    if (n > 0) {
+        const double threshold = (d / 12.0) * total / n;
+        QVector<double> ext;
+        ext.reserve(n + 2);
+        ext.append(disp.first());
+        ext += disp;
+        ext.append(disp.last());
+        QVector<int> candidates;
+        for (int j = 0; j < n; ++j) {
+            if (disp.at(j) > threshold && disp.at(j) > ext.at(j) && disp.at(j) > ext.at(j + 2))
+                candidates.append(j);
+        }
+        int kept = 0;
+        for (int j : candidates) {
+            if (j - kept < d)
+                continue;
+            corners.append(j);
+            kept = j;
+        }
+        if (corners.isEmpty() || corners.first() > 0)
+            corners.prepend(0);
+        if (corners.size() == 1 || corners.last() < n - 1)
+            corners.append(n - 1);
+    }
+
+    vCurve result = clone();
+    for (int i = 0; i + 1 < corners.size(); ++i) {
+        if (corners.at(i + 1) - corners.at(i) > 2)
+            result->averanging(corners.at(i), corners.at(i + 1), d, false, AverangingXY);
+    }
+    return result;
+}
+
+vCurve CurveData::changeSegment(const TGraphFunc& function, double amp, int step) const
+{
+    const vCurve f(function);
+    if (f.isNull() || f->nodesCount() == 0 || step < 1)
+        return vCurve(static_cast<CurveData*>(nullptr));
+    const double x0 = f->nodes().first().position.x();
+    const double x1 = f->nodes().last().position.x();
+    if (x1 - x0 == 0.0)
+        return vCurve(static_cast<CurveData*>(nullptr));
+    QVector<vNode> out;
+    const int n = _nodes.size();
+    for (int h = 0; h < n - 1; h += step) {
+        const QPointF a = _nodes.at(h).position;
+        // A step that does not divide the node count ends the last group at the last node.
+        const QPointF b = _nodes.at(std::min(h + step, n - 1)).position;
+        vCurve c = f->clone();
+        const QRectF box = c->boundingRect();
+        const double e = length(b - a) / (x1 - x0);
+        // The bounds scaled by e about the origin, the height also by amp; a
+        // direct map, so flat functions and mirroring amplitudes work too.
+        QTransform scale(e, 0.0, 0.0, e * amp, 0.0, e * box.y() * (1.0 - amp));
+        c->applyTransform(scale);
+        const double dx = b.x() - a.x();
+        const double dy = b.y() - a.y();
+        double angle;
+        if (dx != 0.0) {
+            angle = std::atan(dy / dx);
+            if (dx < 0.0)
+                angle += M_PI;
+        } else {
+            angle = dy > 0.0 ? M_PI / 2.0 : -M_PI / 2.0;
+        }
+        const QPointF start = c->nodes().first().position;
+        QTransform place = QTransform::fromTranslate(-start.x(), -start.y());
+        place *= QTransform().rotateRadians(angle);
+        place *= QTransform::fromTranslate(a.x(), a.y());
+        c->applyTransform(place);
+        out += c->nodes();
+    }
+    return vCurve(out, false);
+}
