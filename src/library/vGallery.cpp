@@ -11,3 +11,14 @@ GraphicsData* StrokesGalleryData::createData() const
 }
 
 vGallery::vGallery() : TGraphicsBase(new StrokesGalleryData) {}
+
+vGallery::vGallery(const QString& name, const vGallery& parent) : TGraphicsBase(new StrokesGalleryData)
+{
+    data()->setCaption(name);
+    data()->setParentGallery(parent);
+}
+
+bool vGallery::read(const QString& fileName) const
+{
+    return !isNull() && data()->readDataFromFile(fileName);
+}

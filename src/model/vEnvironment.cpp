@@ -1,18 +1,31 @@
 #include "model/vEnvironment.h"
 
+#include "geometry/vCurve.h"
+#include "library/vGallery.h"
 #include "model/ObjStreamReader.h"
 #include "model/StorageData.h"
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TObjects.h"
+#include "model/ViewServices.h"
 #include "model/vxGraphics.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/TLinearStrokesTemplate.h"
+#include "templates/TPict.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QDomElement>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
+#include <QLocale>
+#include <QMainWindow>
+#include <QSaveFile>
+#include <QtEndian>
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
@@ -69,6 +82,8 @@ int vEnvironment::_control_view_mode = 0;
 double vEnvironment::_tool_tolerance = 10.0;
 QElapsedTimer vEnvironment::progressTime;
 QMap<unsigned int, TGraphicsPersistent> vEnvironment::_stored_objects;
+TPict vEnvironment::_empty_icon;
+vGallery vEnvironment::_gallery{vxGraphics()};
 
 void vEnvironment::init()
 {
@@ -370,5 +385,361 @@ void vEnvironment::onContextHide()
 }
 
 void vEnvironment::_rendering_notification_start()
+{
+}
+
+// ------------------------------------------------------------ services
+
+namespace {
+
+const double PointsPerMillimetre = 2.83;
+const double PointsPerInch = 72.0;
+// The stored window geometry used to be announced in one byte. Geometries
+// that do not fit are announced by a 0 (no real geometry is empty) and a
+// 32-bit big-endian length.
+const quint8 LongGeometryMark = 0;
+
+QSettings* actionsStore()
+{
+    return new QSettings(QStringLiteral("quillion_config"), QStringLiteral("actions"));
+}
+
+QDir applicationFolder()
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    if (dir.dirName() == QLatin1String("MacOS"))
+        dir.cdUp();
+    return dir;
+}
+
+int storedMeasurement()
+{
+    QSettings store(QStringLiteral("quillion_config"));
+    return store.value(QStringLiteral("measurement"), QStringLiteral("1")).toInt();
+}
+
+} // namespace
+
+bool vEnvironment::getLrSection(TGraphicsBase& section)
+{
+    vGLWidget* view = glWidget();
+    const ViewServices& services = viewServices();
+    if (!view || !services.sectionSearchStart)
+        return false;
+    return getLrSection(services.sectionSearchStart(view), section);
+}
+
+void vEnvironment::saveLayout(QMainWindow* window, QSettings& store)
+{
+    if (!window)
+        return;
+    const QByteArray geometry = window->saveGeometry();
+    const QByteArray state = window->saveState(0);
+    store.setValue(QStringLiteral("__geo_data"), geometry.toHex());
+    store.setValue(QStringLiteral("__state_data"), state.toHex());
+}
+
+void vEnvironment::loadLayout(QMainWindow* window, QSettings& store)
+{
+    if (!window)
+        return;
+    const QByteArray geometry = QByteArray::fromHex(store.value(QStringLiteral("__geo_data")).toByteArray());
+    const QByteArray state = QByteArray::fromHex(store.value(QStringLiteral("__state_data")).toByteArray());
+    if (!geometry.isEmpty())
+        window->restoreGeometry(geometry);
+    if (!state.isEmpty())
+        window->restoreState(state, 0);
+}
+
+void vEnvironment::saveLayout(QMainWindow* window, const QString& fileName)
+{
+    if (!window)
+        return;
+    const QByteArray geometry = window->saveGeometry();
+    const QByteArray state = window->saveState(0);
+    QByteArray bytes;
+    if (!geometry.isEmpty() && geometry.size() <= 255) {
+        bytes.append(static_cast<char>(geometry.size()));
+    } else {
+        bytes.append(static_cast<char>(LongGeometryMark));
+        char length[4];
+        qToBigEndian<quint32>(static_cast<quint32>(geometry.size()), length);
+        bytes.append(length, 4);
+    }
+    bytes.append(geometry);
+    bytes.append(state);
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qDebug().noquote() << tr("Error writing to %1\n%2").arg(fileName, file.errorString());
+    }
+}
+
+void vEnvironment::loadLayout(QMainWindow* window, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!window || !file.open(QIODevice::ReadOnly))
+        return;
+    const auto fail = [&fileName] { qDebug().noquote() << tr("Error reading %1").arg(fileName); };
+
+    char mark = 0;
+    if (!file.getChar(&mark))
+        return fail();
+    qint64 length = static_cast<quint8>(mark);
+    if (length == LongGeometryMark) {
+        char bytes[4];
+        if (file.read(bytes, 4) != 4)
+            return fail();
+        length = qFromBigEndian<quint32>(bytes);
+    }
+    // A length from the file is trusted only as far as the file reaches.
+    if (length > file.bytesAvailable())
+        return fail();
+    const QByteArray geometry = file.read(length);
+    const QByteArray state = file.readAll();
+    if (geometry.size() != length || state.isEmpty())
+        return fail();
+    if (!window->restoreGeometry(geometry) || !window->restoreState(state, 0))
+        fail();
+}
+
+void vEnvironment::storeActions(const QList<QAction*>& actions, QSettings& store)
+{
+    for (QAction* action : actions) {
+        if (!action)
+            continue;
+        const QString shortcut = action->shortcut().toString(QKeySequence::PortableText);
+        store.setValue(action->text(), shortcut);
+        qDebug().noquote() << action->text() << shortcut;
+    }
+}
+
+void vEnvironment::storeActions(const QList<QAction*>& actions)
+{
+    std::unique_ptr<QSettings> store(actionsStore());
+    storeActions(actions, *store);
+}
+
+void vEnvironment::restoreActions(const QList<QAction*>& actions, QSettings& store)
+{
+    for (QAction* action : actions) {
+        if (!action)
+            continue;
+        if (store.contains(action->text()))
+            action->setShortcut(QKeySequence(store.value(action->text()).toString(), QKeySequence::PortableText));
+        if (!action->shortcut().isEmpty())
+            action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(),
+                                                             action->shortcut().toString(QKeySequence::PortableText)));
+    }
+}
+
+void vEnvironment::restoreActions(const QList<QAction*>& actions)
+{
+    std::unique_ptr<QSettings> store(actionsStore());
+    restoreActions(actions, *store);
+}
+
+void vEnvironment::resetActions()
+{
+    std::unique_ptr<QSettings> store(actionsStore());
+    store->clear();
+}
+
+QDir vEnvironment::getDocumentsDir()
+{
+    QDir dir = applicationFolder();
+    qDebug().noquote() << QStringLiteral("docs_dir: ") + dir.canonicalPath();
+    dir.cd(QStringLiteral("docs"));
+    return dir;
+}
+
+QDir vEnvironment::getPluginsDir()
+{
+    QDir dir = applicationFolder();
+    dir.cd(QStringLiteral("plugins"));
+    qDebug().noquote() << QStringLiteral("   plugins.dir") << dir.absolutePath();
+    return dir;
+}
+
+QDir vEnvironment::getScriptsDir()
+{
+    QDir dir = applicationFolder();
+    dir.cd(QStringLiteral("resources"));
+    return dir;
+}
+
+QString vEnvironment::presetsPath()
+{
+    QDir dir = QFileInfo(QCoreApplication::applicationFilePath()).dir();
+    dir.cdUp();
+    return QDir(dir.filePath(QStringLiteral("Resources"))).absoluteFilePath(QStringLiteral("Presets"));
+}
+
+int vEnvironment::languageForCountry(int country)
+{
+    switch (country) {
+    case QLocale::Belarus:
+    case QLocale::RussianFederation:
+    case QLocale::Ukraine:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+int vEnvironment::language()
+{
+    QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    const int stored = store.value(QStringLiteral("language"), QStringLiteral("0")).toInt();
+    if (stored != 0)
+        return stored;
+    return languageForCountry(QLocale::system().country());
+}
+
+int vEnvironment::currentMeasurement()
+{
+    return storedMeasurement();
+}
+
+QString vEnvironment::currentMeasurementLabel()
+{
+    switch (storedMeasurement()) {
+    case 0:
+        return QStringLiteral("px");
+    case 1:
+        return QStringLiteral("mm");
+    case 2:
+        return QStringLiteral("inch");
+    default:
+        return QStringLiteral("--");
+    }
+}
+
+void vEnvironment::requestMeasurentChange(int unit)
+{
+    {
+        QSettings store(QStringLiteral("quillion_config"));
+        store.setValue(QStringLiteral("measurement"), unit);
+    }
+    emit instance()->measurementChanged(unit);
+}
+
+double vEnvironment::toCM(double value)
+{
+    switch (storedMeasurement()) {
+    case 1:
+        return value / PointsPerMillimetre;
+    case 2:
+        // Labelled "inch", so shown in inches rather than in bare points.
+        return value / PointsPerInch;
+    default:
+        return value;
+    }
+}
+
+double vEnvironment::fromCM(double value)
+{
+    switch (storedMeasurement()) {
+    case 1:
+        return value * PointsPerMillimetre;
+    case 2:
+        return value * PointsPerInch;
+    default:
+        return value;
+    }
+}
+
+double vEnvironment::minThickness()
+{
+    QSettings store(QStringLiteral("quillion_config"));
+    return store.value(QStringLiteral("thicknessMin"), QStringLiteral("0")).toDouble() * PointsPerMillimetre;
+}
+
+TGraphicsPersistent vEnvironment::defaultStrokes()
+{
+    if (_default_strokes.isNull()) {
+        TFreeMesh mesh(QRectF(0, 0, 100, 100));
+        mesh->addTemplate(TLinearStrokesTemplate());
+        _default_strokes = mesh;
+    }
+    return _default_strokes;
+}
+
+TGraphicsPersistent vEnvironment::cloneDefaultStrokes()
+{
+    return defaultStrokes().clone();
+}
+
+void vEnvironment::setDefaultStrokes(const TGraphicsPersistent& strokes)
+{
+    vEnvironment* hub = instance();
+    hub->_default_strokes = strokes;
+    emit hub->defaultStrokesChanged(TGraphicsBase(strokes));
+}
+
+vGallery vEnvironment::gallery()
+{
+    if (_gallery.isNull()) {
+        QDir dir = applicationFolder();
+        dir.cd(QStringLiteral("resources"));
+        qDebug().noquote() << QStringLiteral("resources.path:") << dir.absolutePath();
+        vGallery components(QStringLiteral("Components"), vGallery(vxGraphics()));
+        components.read(dir.filePath(QStringLiteral("components.glrx")));
+        _gallery = components;
+    }
+    return _gallery;
+}
+
+QStringList vEnvironment::basicCurvesFolders()
+{
+    // Only the application's own folders: a walk up to the root would pick up
+    // whatever file of that name lies anywhere above the program.
+    const QDir own(QCoreApplication::applicationDirPath());
+    QStringList folders{own.absolutePath(), own.absoluteFilePath(QStringLiteral("resources"))};
+    if (own.dirName() == QLatin1String("MacOS")) {
+        QDir contents = own;
+        contents.cdUp();
+        folders << contents.absolutePath() << contents.absoluteFilePath(QStringLiteral("Resources"));
+    }
+    return folders;
+}
+
+QList<vCurve> vEnvironment::basicCurves()
+{
+    vEnvironment* hub = instance();
+    if (!hub->_basic_curves.isEmpty())
+        return hub->_basic_curves;
+    for (const QString& folder : basicCurvesFolders()) {
+        const QString fileName = QDir(folder).filePath(QStringLiteral("Links.glr"));
+        if (!QFileInfo(fileName).isFile())
+            continue;
+        const TGraphicsPersistent root = readObjects(fileName);
+        if (auto* group = dynamic_cast<GraphicsGroupData*>(root.vxGraphics::data())) {
+            for (const TGraphicsBase& child : group->children()) {
+                // Only curves can be handed out as curves.
+                if (dynamic_cast<CurveData*>(child.vxGraphics::data()))
+                    hub->_basic_curves.append(vCurve(child));
+            }
+        }
+        break;
+    }
+    return hub->_basic_curves;
+}
+
+TPict vEnvironment::emptyIcon()
+{
+    if (_empty_icon.isNull())
+        _empty_icon = TPict(QImage(QStringLiteral(":/images/empty.png")), 1.0, 1.0);
+    return _empty_icon;
+}
+
+void vEnvironment::log(const QString& text)
+{
+    qDebug().noquote() << text;
+}
+
+void vEnvironment::initLog(QTextEdit*)
 {
 }

@@ -5,20 +5,26 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "library/ZevuroDiziziProjectData.h"
 #include "model/TGraphicsPersistent.h"
 
+class QAction;
 class QContextMenuEvent;
 class QDomElement;
 class QGraphicsItem;
 class QGraphicsSceneMouseEvent;
 class QImage;
+class QDir;
 class QKeySequence;
+class QMainWindow;
 class QMenu;
 class QPoint;
 class QRect;
 class QRectF;
+class QSettings;
+class QTextEdit;
 class QWidget;
 
 class Shape;
@@ -88,6 +94,8 @@ public:
 
     static void notifySelectionChanged(const vxGraphics& object, bool group);
     static bool getLrSection(const TGraphicsBase& object, TGraphicsBase& section);
+    // The section of the current view's selected object, or of its document's model.
+    static bool getLrSection(TGraphicsBase& section);
     static unsigned int storeObject(const TGraphicsBase& object);
 
     static void setSourceVisible(bool visible);
@@ -100,6 +108,41 @@ public:
     static TGraphicsPersistent readObject(QDomElement& element);
     static TGraphicsPersistent readObjects(const QString& fileName);
 
+    // Settings-facing services.
+    static void saveLayout(QMainWindow* window, QSettings& store);
+    static void loadLayout(QMainWindow* window, QSettings& store);
+    static void saveLayout(QMainWindow* window, const QString& fileName);
+    static void loadLayout(QMainWindow* window, const QString& fileName);
+    static void storeActions(const QList<QAction*>& actions, QSettings& store);
+    static void storeActions(const QList<QAction*>& actions);
+    static void restoreActions(const QList<QAction*>& actions, QSettings& store);
+    static void restoreActions(const QList<QAction*>& actions);
+    static void resetActions();
+    QDir getDocumentsDir();
+    QDir getPluginsDir();
+    QDir getScriptsDir();
+    QString presetsPath();
+    static int language();
+    // The language the system locale's country asks for: 2 Russian for
+    // Belarus, Russia and Ukraine, 1 English for every other.
+    static int languageForCountry(int country);
+    static int currentMeasurement();
+    static QString currentMeasurementLabel();
+    static void requestMeasurentChange(int unit);
+    static double toCM(double value);
+    static double fromCM(double value);
+    static double minThickness();
+    TGraphicsPersistent defaultStrokes();
+    TGraphicsPersistent cloneDefaultStrokes();
+    static void setDefaultStrokes(const TGraphicsPersistent& strokes);
+    vGallery gallery();
+    static QList<vCurve> basicCurves();
+    // The folders that may hold "Links.glr", in the order they are searched.
+    static QStringList basicCurvesFolders();
+    static TPict emptyIcon();
+    static void log(const QString& text);
+    static void initLog(QTextEdit* edit);
+
     void _rendering_begin(const QString& title);
     bool _rendering_progress(const QString& title, int percent);
     void _rendering_finished(bool success);
@@ -110,6 +153,7 @@ public:
     // Shared flags and state; tools, panels and renderers read and write them
     // directly, each written by one side.
     vGLWidget* _gl_widget = nullptr;
+    QList<vCurve> _basic_curves;
     TGraphicsPersistent _default_strokes;
     bool _need_render = false;
     bool _preview_rendering = false;

@@ -1,5 +1,8 @@
 #include "rendering/TFreeMesh.h"
 
+#include "view/PaintParams.h"
+
+#include <QPainter>
 #include <QThread>
 
 FreeMeshData::FreeMeshData() = default;
@@ -16,7 +19,32 @@ GraphicsData* FreeMeshData::createData() const
     return new FreeMeshData;
 }
 
+void FreeMeshData::paintGl(PaintParams* params)
+{
+    if (params->levelIndex < 0) {
+        StrokesGroupData::paintGl(params);
+        return;
+    }
+    const TGraphicsBase child = childAt(params->levelIndex);
+    if (child.isNull() || !child->isVisible())
+        return;
+    QPainter* painter = params->painter;
+    if (painter && !child->transform().isIdentity()) {
+        const QTransform previous = painter->transform();
+        painter->setTransform(child->transform(), true);
+        child->paintGl(params);
+        painter->setTransform(previous);
+    } else {
+        child->paintGl(params);
+    }
+}
+
 TFreeMesh::TFreeMesh() : TStrokesGroup(new FreeMeshData) {}
+
+TFreeMesh::TFreeMesh(const QRectF& rect) : TStrokesGroup(new FreeMeshData)
+{
+    data()->setOutline(rect);
+}
 
 TFreeMesh TFreeMesh::createInstance()
 {

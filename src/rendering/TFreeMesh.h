@@ -18,6 +18,15 @@ public:
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;
+    // With a level index i >= 0 only template number i is painted, so that a
+    // section can interleave the templates of all its meshes.
+    void paintGl(PaintParams* params) override;
+
+    const QRectF& outline() const { return _outline; }
+    void setOutline(const QRectF& rect) { _outline = rect; }
+
+private:
+    QRectF _outline;
 };
 
 class TFreeMesh : public TStrokesGroup
@@ -25,6 +34,8 @@ class TFreeMesh : public TStrokesGroup
 public:
     // Creates a new free mesh.
     TFreeMesh();
+    // A new free mesh whose outline covers the rectangle.
+    explicit TFreeMesh(const QRectF& rect);
     TFreeMesh(const vxGraphics& other) : TStrokesGroup(other) {}
     explicit TFreeMesh(FreeMeshData* data) : TStrokesGroup(data) {}
 

@@ -1,5 +1,12 @@
 #include "rendering/TStrokesGroup.h"
 
+#include "model/TMaskGraphGroup.h"
+#include "templates/TStrokesTemplate.h"
+
+StrokesGroupData::StrokesGroupData() : _mask_objects(TMaskGraphGroup()) {}
+
+StrokesGroupData::~StrokesGroupData() = default;
+
 unsigned int StrokesGroupData::objectType() const
 {
     return 0x1004100u;
@@ -13,6 +20,43 @@ GraphicsData* StrokesGroupData::createData() const
 bool StrokesGroupData::isTransparentForHit() const
 {
     return true;
+}
+
+void StrokesGroupData::addTemplate(const TStrokesTemplate& strokesTemplate)
+{
+    if (strokesTemplate.isNull())
+        return;
+    addChild(strokesTemplate);
+    setNeedRender(1);
+}
+
+void StrokesGroupData::setNeedRender(int step)
+{
+    _pending_render_steps |= step;
+    doChanged_s();
+}
+
+void StrokesGroupData::setMaskObjects(const TGraphicsGroup& objects)
+{
+    _mask_objects = objects;
+    _mask_changed = true;
+    clearMaskRect();
+    doChanged_s();
+}
+
+void StrokesGroupData::setMaskPinned(bool pinned)
+{
+    _mask_pinned = pinned;
+}
+
+void StrokesGroupData::setMaskEnabled(bool enabled)
+{
+    if (_mask_enabled == enabled)
+        return;
+    _mask_enabled = enabled;
+    _mask_changed = true;
+    clearMaskRect();
+    setNeedRender(8);
 }
 
 TStrokesGroup::TStrokesGroup() : TGraphicsGroup(new StrokesGroupData) {}

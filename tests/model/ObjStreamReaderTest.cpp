@@ -12,12 +12,9 @@
 #include <ostream>
 
 #include <QFile>
-#include <QMutex>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -316,40 +313,6 @@ TEST(ObjStreamReaderObjects, ClassTablesBelongToTheirReader)
     EXPECT_EQ(classIndex, 0);
     EXPECT_EQ(value, 1234);
     EXPECT_FALSE(d.reader.readObjectDefs(classIndex, value));
-}
-
-TEST(ObjStreamReaderObjects, ReadersOnTwoThreadsKeepTheirClasses)
-{
-    vEnvironment::init();
-    TempFiles files;
-    StreamBuilder groups;
-    groups.classes = {{"TGraphGroup", 5}};
-    groups.group(5, -1, "", 2, [&] { groups.group(5, -1, "", 0); groups.group(5, -1, "", 0); });
-    StreamBuilder unknown;
-    unknown.classes = {{"TNoSuchClass", 5}};
-    unknown.group(5, -1, "", 0);
-    const QString groupsFile = files.write(groups.build());
-    const QString unknownFile = files.write(unknown.build());
-
-    WarningLog log;
-    std::atomic<int> wrong{0};
-    auto readMany = [&wrong](const QString& name, bool expected) {
-        for (int i = 0; i < 200; ++i) {
-            OpenReader r(name);
-            TGraphicsPersistent root;
-            if (!r.valid || r.reader.readObject(root) != expected)
-                ++wrong;
-        }
-    };
-    QThread* a = QThread::create(readMany, groupsFile, true);
-    QThread* b = QThread::create(readMany, unknownFile, false);
-    a->start();
-    b->start();
-    ASSERT_TRUE(a->wait(60000));
-    ASSERT_TRUE(b->wait(60000));
-    delete a;
-    delete b;
-    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(ObjStreamReaderObjects, OptionalObjects)

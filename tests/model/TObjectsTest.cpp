@@ -23,21 +23,21 @@ struct Kind
 const Kind Kinds[] = {
     {0x1000001, "Background", "-", false},
     {0x1000002, "Paper", "-", false},
-    {0x1000003, "-", "-", false},
+    {0x1000003, "-", "-", true},
     {0x1000008, "Braid", "-", false},
     {0x1000009, "Ribbon", "-", false},
     {0x1000100, "GraphGroup", "Group", true},
     {0x1000102, "CurlMesh", "Curl", true},
-    {0x1000103, "MaskGraphGroup", "Mask", false},
-    {0x1000110, "EngToolsProject", "Project", false},
+    {0x1000103, "MaskGraphGroup", "Mask", true},
+    {0x1000110, "EngToolsProject", "Project", true},
     {0x1000111, "Project", "Project", false},
     {0x1000112, "PresetTemplate", "-", true},
     {0x1000113, "-", "-", false},
     {0x1000180, "Layer", "Layer", false},
-    {0x1000181, "LrWorking", "Layer", false},
-    {0x1000182, "LrSection", "Layer", false},
-    {0x1000184, "EngToolsLayer", "Layer", false},
-    {0x1000185, "SourceLayer", "Layer", false},
+    {0x1000181, "LrWorking", "Layer", true},
+    {0x1000182, "LrSection", "Layer", true},
+    {0x1000184, "EngToolsLayer", "Layer", true},
+    {0x1000185, "SourceLayer", "Layer", true},
     {0x1000186, "MaskedLayer", "Layer", false},
     {0x1000187, "HiddenLayer", "Layer", false},
     {0x1000200, "Pict", "Picture", true},
@@ -59,7 +59,7 @@ const Kind Kinds[] = {
     {0x1002403, "BSpline", "BSpline", false},
     {0x1002404, "Spline", "Spline", false},
     {0x1002405, "Bezier", "Bezier", false},
-    {0x1002406, "MeshRoundedRectMask", "-", false},
+    {0x1002406, "MeshRoundedRectMask", "-", true},
     {0x1002407, "Shape", "-", true},
     {0x1001001, "-", "-", false},
     {0x1001002, "-", "-", false},
@@ -97,24 +97,28 @@ TEST(TObjectsTable, NamesCaptionsCreationAndCopies)
         EXPECT_EQ(object.isNull(), !k.buildable);
         if (object.isNull())
             continue;
-        EXPECT_EQ(object->objectType(), k.code);
+        // The old source layer code builds a working layer.
+        const unsigned int reported = k.code == 0x1000185u ? 0x1000181u : k.code;
+        EXPECT_EQ(object->objectType(), reported);
         EXPECT_EQ(int(object->ref.loadRelaxed()), 1);
+        // The rounded-rectangle mask makes its copies as plain curves.
+        const unsigned int copied = k.code == 0x1002406u ? 0x1002400u : reported;
 
         // createData makes the same kind, and copies through the type code keep it.
         std::unique_ptr<GraphicsData> fresh(object->createData());
         ASSERT_TRUE(fresh);
-        EXPECT_EQ(fresh->objectType(), k.code);
+        EXPECT_EQ(fresh->objectType(), copied);
         object->setCaption(QStringLiteral("copy me"));
         const vxGraphics cloned = object.clone();
         ASSERT_FALSE(cloned.isNull());
-        EXPECT_EQ(cloned->objectType(), k.code);
+        EXPECT_EQ(cloned->objectType(), copied);
         // Node objects of the old stream are no graphic objects: nothing duplicates them.
         if (!dynamic_cast<GraphicsBaseData*>(object.data()))
             continue;
         const TGraphicsBase copy = TObjects::duplicate(object);
         ASSERT_FALSE(copy.isNull());
         EXPECT_NE(copy.data(), object.data());
-        EXPECT_EQ(copy->objectType(), k.code);
+        EXPECT_EQ(copy->objectType(), reported);
         EXPECT_EQ(copy->caption(), QStringLiteral("copy me"));
     }
 }

@@ -1,0 +1,9 @@
+#include "model/MeshTemplateMaskData.h"
+
+MeshTemplateMaskData::MeshTemplateMaskData() = default;
+
+MeshTemplateMaskData::~MeshTemplateMaskData() = default;
+
+void MeshTemplateMaskData::updateMask()
+{
+}

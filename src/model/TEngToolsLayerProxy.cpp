@@ -1,0 +1,127 @@
+#include "model/TEngToolsLayerProxy.h"
+
+#include "geometry/vCurve.h"
+#include "model/ObjStreamReader.h"
+#include "model/PreviewPictures.h"
+#include "model/TObjects.h"
+#include "rendering/TStrokesGroup.h"
+
+namespace {
+
+// From this stream version on the record carries the mask-pinned flag.
+const int MaskPinnedVersion = 104005;
+
+bool skipBools(ObjStreamReader* reader, int count)
+{
+    bool ignored = false;
+    for (int i = 0; i < count; ++i) {
+        if (!reader->readBool(ignored))
+            return false;
+    }
+    return true;
+}
+
+// Masks are filled areas, so every curve among the mask objects is closed.
+void closeMaskCurves(const TGraphicsGroup& maskObjects)
+{
+    const QList<TGraphicsBase> snapshot = maskObjects->children();
+    for (const TGraphicsBase& child : snapshot) {
+        if (auto* curve = dynamic_cast<CurveData*>(child.vxGraphics::data()))
+            curve->setClosed(true);
+    }
+}
+
+} // namespace
+
+EngToolsLayerData::EngToolsLayerData()
+{
+    setMergeOnStreamRead(true);
+}
+
+EngToolsLayerData::~EngToolsLayerData() = default;
+
+unsigned int EngToolsLayerData::objectType() const
+{
+    return 0x1000184u;
+}
+
+GraphicsData* EngToolsLayerData::createData() const
+{
+    return new EngToolsLayerData;
+}
+
+bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
+{
+    if (!TLayerData::readFromStream(reader))
+        return false;
+
+    bool maskPinned = true;
+    if (reader->version() >= MaskPinnedVersion) {
+        if (!reader->readBool(maskPinned) || !skipBools(reader, 3))
+            return false;
+    }
+    TGraphicsPersistent picture;
+    TGraphicsPersistent secondPicture;
+    TGraphicsPersistent maskObjects;
+    if (!reader->readObjectCh(picture) || !reader->readObjectCh(secondPicture)
+        || !reader->readObject(maskObjects))
+        return false;
+    bool maskEnabled = false;
+    bool unused = false;
+    if (!reader->readBool(maskEnabled) || !reader->readBool(unused) || !skipBools(reader, 3))
+        return false;
+
+    // A picture slot holding another kind would later be read as a picture.
+    if (!picture.isNull() && !isPictureType(picture->objectType()))
+        return false;
+
+    // The mask objects reach the strokes groups as a group; anything else in
+    // that place would be taken for one.
+    auto* maskGroup = dynamic_cast<GraphicsGroupData*>(maskObjects.vxGraphics::data());
+    if (!maskObjects.isNull() && !maskGroup)
+        return false;
+    const bool invert = maskGroup ? maskGroup->getPropertyBool(4, false) : false;
+    const int tolerance = maskGroup ? maskGroup->getPropertyInt(1, 0) : 0;
+    const bool transparent = maskGroup ? maskGroup->getPropertyBool(3, false) : false;
+    const int transparency = maskGroup ? maskGroup->getPropertyInt(2, 0) : 0;
+
+    if (maskGroup)
+        closeMaskCurves(TGraphicsGroup(maskObjects));
+
+    const QList<TGraphicsBase> snapshot = children();
+    for (const TGraphicsBase& child : snapshot) {
+        if (child.isNull() || !TObjects::isStrokesGroup(child->objectType()))
+            continue;
+        auto* group = dynamic_cast<StrokesGroupData*>(child.vxGraphics::data());
+        if (!group)
+            continue;
+        group->setOwnSourcePict(TGraphicsBase(picture));
+        group->setMaskObjects(TGraphicsGroup(maskObjects));
+        group->setMaskPinned(maskPinned);
+
+        group->setInvertMask(invert);
+        group->setMaskColor(invert ? 0xffffffffu : 0xff000000u);
+        group->setMaskChanged(true);
+        group->setNeedRender(8);
+
+        group->setTolerance(tolerance);
+        group->setMaskChanged(true);
+        group->setNeedRender(8);
+
+        if (group->isTransparentMask() != transparent) {
+            group->setTransparentMask(transparent);
+            group->setMaskChanged(true);
+            group->clearMaskRect();
+            group->setNeedRender(8);
+        }
+
+        group->setTransparency(transparency);
+        group->setMaskChanged(true);
+        group->setNeedRender(8);
+
+        group->setMaskEnabled(maskEnabled);
+    }
+    return true;
+}
+
+TEngToolsLayerProxy::TEngToolsLayerProxy() : TLayer(new EngToolsLayerData) {}

@@ -1,0 +1,588 @@
+#include "model/vDocument.h"
+
+#include "model/PreviewPictures.h"
+#include "model/StorageData.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "model/vEnvironment.h"
+#include "templates/TBigPict.h"
+#include "view/PaintParams.h"
+
+#include <QColor>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+#include <QPainter>
+#include <QPolygonF>
+#include <QSet>
+#include <QSettings>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const double MillimetresPerInch = 25.4;
+
+bool isPicture(const TGraphicsBase& object)
+{
+    return !object.isNull() && isPictureType(object->objectType());
+}
+
+void checkStep(const TGraphicsBase& object)
+{
+    const quint8 state = object->changeState();
+    if (state == 2) {
+        object->checkChanges_s();
+        object->setChangeState(4);
+    } else if (state == 0) {
+        object->setChangeState(object->checkChanges_s() ? 4 : 3);
+    }
+}
+
+void updateStep(const TGraphicsBase& object)
+{
+    const quint8 state = object->changeState();
+    if (state == 0) {
+        object->setChangeState(3);
+    } else if (state == 4) {
+        object->update_s();
+        object->setChangeState(5);
+    }
+}
+
+void resetStep(const TGraphicsBase& object)
+{
+    if (object->changeState() == 1)
+        return;
+    object->reset_s();
+    object->setChangeState(0);
+}
+
+QTransform rectToRect(const QRectF& from, const QRectF& to)
+{
+    QPolygonF a;
+    a << from.topLeft() << from.topRight() << from.bottomRight() << from.bottomLeft();
+    QPolygonF b;
+    b << to.topLeft() << to.topRight() << to.bottomRight() << to.bottomLeft();
+    QTransform t;
+    QTransform::quadToQuad(a, b, t);
+    return t;
+}
+
+// Draws the picture into the image of `target` at the picture's place on the page.
+void paintOnto(const TPict& target, const TGraphicsBase& picture)
+{
+    QImage& image = target.image();
+    if (image.isNull())
+        return;
+    const QRectF pixels(0, 0, image.width(), image.height());
+    const QTransform toPixels = rectToRect(target->boundingRect(), pixels);
+    const QImage& source = TPict(picture).image();
+    const QRectF place = toPixels.mapRect(picture->transform().mapRect(picture->boundingRect()));
+    QPainter painter(&image);
+    painter.drawImage(place, source, QRectF(0, 0, source.width(), source.height()));
+}
+
+double attributeDouble(const QDomElement& element, const QString& name, const char* def)
+{
+    return element.attribute(name, QString::fromLatin1(def)).toDouble();
+}
+
+} // namespace
+
+// ------------------------------------------------------------- DocumentData
+
+DocumentData::DocumentData() : _model(TLrSection()) {}
+
+DocumentData::DocumentData(const QSizeF& sizeMM, double dpi) : _size_mm(sizeMM), _dpi(dpi)
+{
+    _model = TLrSection();
+    _model->setOwner(selfHandle());
+    rebuildEmptyPict();
+}
+
+DocumentData::DocumentData(const TPict& picture, const TGraphicsBase& model) : _model(model)
+{
+    if (!picture.isNull()) {
+        _size_mm = picture.sizeMM();
+        _dpi = picture.resolutionDPI();
+        _doc_pict = TBigPict(picture.image().size(), QImage::Format_ARGB32, picture.hResolution(),
+                             picture.vResolution(), true);
+    }
+    if (!_model.isNull())
+        _model->setOwner(selfHandle());
+    if (!picture.isNull()) {
+        _background->add(picture);
+        _pictures_changed = true;
+        picture->doChanged_s();
+    }
+    doChanged_s();
+}
+
+DocumentData::~DocumentData()
+{
+    // The model holds its owner through a counted handle. A document destroyed
+    // while its model still names it (one owned outside any handle) must not
+    // be freed a second time when the model lets go of it.
+    if (!_model.isNull() && _model->owner().data() == this) {
+        ref.ref();
+        _model->setOwner(TGraphicsBase());
+    }
+}
+
+TGraphicsBase DocumentData::selfHandle() const
+{
+    return TGraphicsBase(const_cast<DocumentData*>(this));
+}
+
+unsigned int DocumentData::objectType() const
+{
+    return 0x1000003u;
+}
+
+GraphicsData* DocumentData::createData() const
+{
+    return new DocumentData(_size_mm, _dpi);
+}
+
+bool DocumentData::pageFits(const QSizeF& sizeMM, double dpi)
+{
+    if (!std::isfinite(sizeMM.width()) || !std::isfinite(sizeMM.height()) || !std::isfinite(dpi))
+        return false;
+    const double w = std::round(std::max(0.0, sizeMM.width() * dpi / MillimetresPerInch));
+    const double h = std::round(std::max(0.0, sizeMM.height() * dpi / MillimetresPerInch));
+    return w <= MaxPagePixelsPerSide && h <= MaxPagePixelsPerSide && w * h <= double(MaxPagePixels);
+}
+
+void DocumentData::rebuildEmptyPict()
+{
+    // A page too large for any picture keeps no picture; every user of the
+    // picture copes with its absence.
+    if (!pageFits(_size_mm, _dpi)) {
+        _doc_pict.release();
+        return;
+    }
+    const double pixelsPerMM = _dpi / MillimetresPerInch;
+    const QSizeF pixels(_size_mm.width() * pixelsPerMM, _size_mm.height() * pixelsPerMM);
+    _doc_pict = TBigPict(pixels, QImage::Format_ARGB32, _dpi / 72.0, _dpi / 72.0, true);
+    _doc_pict->setCaption(QStringLiteral("__is_empty"));
+    _doc_pict->doChanged_s();
+}
+
+TPict DocumentData::documentPict() const
+{
+    return TPict(_doc_pict);
+}
+
+void DocumentData::setModel(const TGraphicsBase& model)
+{
+    if (model.isNull())
+        return;
+    _model = model;
+    _model->setOwner(selfHandle());
+    doChanged_s();
+}
+
+void DocumentData::addBackgroundPict(const TGraphicsBase& picture)
+{
+    if (_background.isNull())
+        _background = TGraphicsGroup();
+    if (!isPicture(picture) || !_background->add(picture))
+        return;
+    _pictures_changed = true;
+    _single_workspace = false;
+    picture->doChanged_s();
+    doChanged_s();
+}
+
+void DocumentData::clearBackgroundPicts()
+{
+    if (!_background.isNull())
+        _background->clear();
+    rebuildEmptyPict();
+    doChanged_s();
+}
+
+QList<TGraphicsBase> DocumentData::backgroundPicts() const
+{
+    return _background.isNull() ? QList<TGraphicsBase>() : _background->children();
+}
+
+void DocumentData::setVisibleBackground(bool visible)
+{
+    if (!_doc_pict.isNull()) {
+        _doc_pict->setVisible(visible);
+        _doc_pict->doChanged_s();
+    }
+    doChanged_s();
+}
+
+TPict DocumentData::generatePict(const TPict& picture)
+{
+    if (_doc_pict.isNull())
+        return TPict();
+    const TPict page(_doc_pict);
+    TPict result = TBigPict(page.image(), page.hResolution(), page.vResolution(), true);
+    result.fill(Qt::white);
+    if (isPicture(picture)) {
+        updateStep(picture);
+        paintOnto(result, picture);
+    }
+    result->doChanged_s();
+    checkStep(result);
+    updateStep(result);
+    return result;
+}
+
+// ------------------------------------------------------------------ passes
+
+bool DocumentData::checkChanges_s()
+{
+    bool changed = false;
+    if (!_model.isNull()) {
+        checkStep(_model);
+        changed = _model->changeState() == 4;
+    }
+    const QList<TGraphicsBase> pictures = backgroundPicts();
+    for (const TGraphicsBase& picture : pictures) {
+        if (picture.isNull())
+            continue;
+        checkStep(picture);
+        changed = changed || picture->changeState() == 4;
+    }
+    return changed;
+}
+
+void DocumentData::update_s()
+{
+    const QList<TGraphicsBase> pictures = backgroundPicts();
+    for (const TGraphicsBase& picture : pictures) {
+        if (picture.isNull())
+            continue;
+        if (picture->changeState() > 3)
+            _pictures_changed = true;
+        updateStep(picture);
+    }
+
+    if (_pictures_changed) {
+        if (_doc_pict.isNull())
+            rebuildEmptyPict();
+        _pictures_changed = false;
+        if (!_doc_pict.isNull()) {
+            const TPict page(_doc_pict);
+            page.fill(Qt::white);
+            for (const TGraphicsBase& picture : pictures) {
+                if (isPicture(picture))
+                    paintOnto(page, picture);
+            }
+            _doc_pict->doChanged_s();
+            checkStep(_doc_pict);
+            updateStep(_doc_pict);
+            _doc_pict->setCaption(QStringLiteral("doc_pict"));
+            _doc_pict->doChanged_s();
+        }
+    }
+
+    _single_workspace = false;
+
+    if (!_model.isNull())
+        updateStep(_model);
+}
+
+void DocumentData::reset_s()
+{
+    const QList<TGraphicsBase> pictures = backgroundPicts();
+    for (const TGraphicsBase& picture : pictures) {
+        if (!picture.isNull())
+            resetStep(picture);
+    }
+    if (!_model.isNull())
+        resetStep(_model);
+}
+
+void DocumentData::clearAll()
+{
+    if (!_model.isNull())
+        _model->clearAll();
+    if (!_doc_pict.isNull())
+        _doc_pict->clearAll();
+    if (!_background.isNull())
+        _background->clearAll();
+    _areas.clear();
+    _model.release();
+    _doc_pict.release();
+    _background.release();
+    GraphicsBaseData::clearAll();
+}
+
+QRectF DocumentData::boundingRect()
+{
+    return _doc_pict.isNull() ? QRectF(0, 0, 0, 0) : _doc_pict->boundingRect();
+}
+
+void DocumentData::updateGeometry()
+{
+}
+
+void DocumentData::paintGl(PaintParams* params)
+{
+    QPainter* painter = params ? params->painter : nullptr;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!painter || !context || _doc_pict.isNull())
+        return;
+    auto* gl = context->versionFunctions<QOpenGLFunctions_2_1>();
+    if (!gl || !gl->initializeOpenGLFunctions())
+        return;
+    const QRectF r = _doc_pict->boundingRect();
+    const QTransform t = painter->transform();
+    const GLdouble m[16] = {t.m11(), t.m12(), 0, t.m13(), t.m21(), t.m22(), 0, t.m23(),
+                            0, 0, 1, 0, t.m31(), t.m32(), 0, t.m33()};
+    painter->beginNativePainting();
+    gl->glPushMatrix();
+    gl->glLoadMatrixd(m);
+    gl->glColor4d(1, 1, 1, 1);
+    gl->glBegin(GL_QUADS);
+    gl->glVertex2d(r.x(), r.y());
+    gl->glVertex2d(r.x() + r.width(), r.y());
+    gl->glVertex2d(r.x() + r.width(), r.y() + r.height());
+    gl->glVertex2d(r.x(), r.y() + r.height());
+    gl->glEnd();
+    gl->glPopMatrix();
+    painter->endNativePainting();
+}
+
+// ------------------------------------------------------------- persistence
+
+void DocumentData::writeData(QDomElement& element, QDomDocument& doc, StorageData* storage) const
+{
+    GraphicsBaseData::writeData(element, doc, storage);
+
+    QDomElement images = doc.createElement(QStringLiteral("Images"));
+    if (!_background.isNull())
+        _background->writeData(images, doc, storage);
+    element.appendChild(images);
+
+    QDomElement model = doc.createElement(QStringLiteral("model"));
+    if (!_model.isNull())
+        _model->writeData(model, doc, storage);
+    element.appendChild(model);
+
+    QDomElement picture = doc.createElement(QStringLiteral("doc_pict"));
+    if (!_doc_pict.isNull())
+        _doc_pict->writeData(picture, doc, storage);
+    element.appendChild(picture);
+
+    element.setAttribute(QStringLiteral("width_mm"), _size_mm.width());
+    element.setAttribute(QStringLiteral("height_mm"), _size_mm.height());
+    element.setAttribute(QStringLiteral("dpi"), _dpi);
+    element.setAttribute(QStringLiteral("single_workspace"), _single_workspace ? 1 : 0);
+
+    if (!_areas.isEmpty()) {
+        QDomElement areas = doc.createElement(QStringLiteral("view_areas"));
+        areas.setAttribute(QStringLiteral("view_area_ix"), _current_area_ix);
+        for (const ViewArea& area : _areas) {
+            QDomElement e = doc.createElement(QStringLiteral("view_area"));
+            e.setAttribute(QStringLiteral("x"), area.rect.x());
+            e.setAttribute(QStringLiteral("y"), area.rect.y());
+            e.setAttribute(QStringLiteral("width"), area.rect.width());
+            e.setAttribute(QStringLiteral("height"), area.rect.height());
+            e.setAttribute(QStringLiteral("title"), area.title);
+            areas.appendChild(e);
+        }
+        element.appendChild(areas);
+    }
+}
+
+bool DocumentData::readData(const QDomElement& element, StorageData* storage)
+{
+    if (!GraphicsBaseData::readData(element, storage))
+        return false;
+    StorageData local;
+    if (!storage)
+        storage = &local;
+
+    const QSizeF size(attributeDouble(element, QStringLiteral("width_mm"), "150"),
+                      attributeDouble(element, QStringLiteral("height_mm"), "100"));
+    const double dpi = attributeDouble(element, QStringLiteral("dpi"), "72");
+    if (!pageFits(size, dpi)) {
+        qWarning("DocumentData::readData: the page is too large for a picture");
+        return false;
+    }
+
+    // Both parts are needed by every pass over the document; a file that
+    // lacks either, or holds something else there, is not a document.
+    QDomElement images = element.firstChildElement(QStringLiteral("Images"));
+    QDomElement modelElement = element.firstChildElement(QStringLiteral("model"));
+    if (images.isNull() || modelElement.isNull()) {
+        qWarning("DocumentData::readData: no background pictures or no model");
+        return false;
+    }
+    const TGraphicsBase background = vEnvironment::readObject(images, storage);
+    if (!dynamic_cast<GraphicsGroupData*>(background.vxGraphics::data())) {
+        qWarning("DocumentData::readData: the background pictures are not a group");
+        return false;
+    }
+    const TGraphicsBase model = vEnvironment::readObject(modelElement, storage);
+    if (!dynamic_cast<GraphicsBaseData*>(model.vxGraphics::data())) {
+        qWarning("DocumentData::readData: the model is no graphic object");
+        return false;
+    }
+
+    _size_mm = size;
+    _dpi = dpi;
+    _background = TGraphicsGroup(background);
+    _model = model;
+    _model->setOwner(selfHandle());
+
+    _areas.clear();
+    _current_area_ix = -1;
+    const QDomElement areas = element.firstChildElement(QStringLiteral("view_areas"));
+    if (!areas.isNull()) {
+        _current_area_ix = areas.attribute(QStringLiteral("view_area_ix"), QStringLiteral("-1")).toInt();
+        for (QDomElement e = areas.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            ViewArea area;
+            area.rect = QRectF(attributeDouble(e, QStringLiteral("x"), "0"), attributeDouble(e, QStringLiteral("y"), "0"),
+                               attributeDouble(e, QStringLiteral("width"), "0"),
+                               attributeDouble(e, QStringLiteral("height"), "0"));
+            area.title = e.attribute(QStringLiteral("title"), QStringLiteral("area"));
+            _areas.append(area);
+        }
+    }
+
+    rebuildEmptyPict();
+    _pictures_changed = true;
+    _single_workspace = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- vDocument
+
+vDocument::vDocument(const QSizeF& sizeMM, double dpi) : TGraphicsBase(new DocumentData(sizeMM, dpi)) {}
+
+vDocument::vDocument(const TPict& picture, const TGraphicsBase& model)
+    : TGraphicsBase(new DocumentData(picture, model))
+{
+}
+
+vDocument vDocument::createInstance()
+{
+    return vDocument(new DocumentData);
+}
+
+double vDocument::resolution() const
+{
+    return data()->dpi() / 72.0;
+}
+
+double vDocument::resolutionPXMm() const
+{
+    return data()->dpi() / MillimetresPerInch;
+}
+
+double vDocument::resolutionDPI() const
+{
+    return data()->dpi();
+}
+
+QSizeF vDocument::sizeMM() const
+{
+    return data()->sizeMM();
+}
+
+TGraphicsBase vDocument::model() const
+{
+    return data()->model();
+}
+
+void vDocument::setModel(const TGraphicsBase& model) const
+{
+    data()->setModel(model);
+}
+
+TPict vDocument::documentPict() const
+{
+    return data()->documentPict();
+}
+
+TPict vDocument::generatePict(const TPict& picture) const
+{
+    return data()->generatePict(picture);
+}
+
+void vDocument::addBackgroundPict(const TGraphicsBase& picture) const
+{
+    data()->addBackgroundPict(picture);
+}
+
+void vDocument::clearBackgroundPicts() const
+{
+    data()->clearBackgroundPicts();
+}
+
+QList<TGraphicsBase> vDocument::backgroundPicts() const
+{
+    return data()->backgroundPicts();
+}
+
+void vDocument::setVisibleBackground(bool visible) const
+{
+    data()->setVisibleBackground(visible);
+}
+
+QVector<ViewArea>& vDocument::areas() const
+{
+    return data()->areas();
+}
+
+int vDocument::currentAreaIx() const
+{
+    return data()->currentAreaIx();
+}
+
+void vDocument::setCurrentAreaIx(int index) const
+{
+    data()->setCurrentAreaIx(index);
+}
+
+bool vDocument::isSigleWorkspace() const
+{
+    return data()->isSigleWorkspace();
+}
+
+void vDocument::setSigleWorkspace(bool single) const
+{
+    data()->setSigleWorkspace(single);
+    emit vEnvironment::instance()->preferencesChanged();
+}
+
+QColor vDocument::color() const
+{
+    QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    const QVariant value = settings.value(QStringLiteral("project_back_color"));
+    if (!value.isValid())
+        return QColor(Qt::white);
+    const QColor colour = value.value<QColor>();
+    return colour.isValid() ? colour : QColor(Qt::white);
+}
+
+void vDocument::applyTransformSourcesImages() const
+{
+    // Depth first through the sections; nothing is changed on the way.
+    std::vector<TGraphicsBase> pending{data()->model()};
+    QSet<const GraphicsData*> seen;
+    while (!pending.empty()) {
+        const TGraphicsBase object = pending.back();
+        pending.pop_back();
+        if (object.isNull() || seen.contains(object.vxGraphics::data()))
+            continue;
+        seen.insert(object.vxGraphics::data());
+        const int count = object->getChildsCount();
+        for (int i = count - 1; i >= 0; --i) {
+            const TGraphicsBase child = object->childAt(i);
+            if (!child.isNull() && TObjects::isSection(child->objectType()))
+                pending.push_back(child);
+        }
+    }
+}

@@ -1,0 +1,155 @@
+#include "model/TEngToolsLayerProxy.h"
+
+#include "OldStreamFiles.h"
+#include "geometry/vCurve.h"
+#include "model/TGraphicsGroup.h"
+#include "model/TMaskGraphGroup.h"
+#include "model/TObjects.h"
+#include "rendering/TStrokesGroup.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const qint32 GroupClass = 1;
+const qint32 ToolLayerClass = 2;
+const qint32 StrokesClass = 3;
+const qint32 MaskClass = 4;
+const qint32 PictClass = 5;
+const qint32 MaskCurveClass = 6;
+const qint32 SectionClass = 7;
+
+struct MaskSettings
+{
+    bool invert;
+    qint32 tolerance;
+    bool transparent;
+    qint32 transparency;
+};
+
+// A project group holding a box-free tool layer with two strokes groups and
+// a plain group, as old projects stored it.
+QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask, bool maskEnabled,
+                         bool breakMaskObjects = false, bool inSection = false)
+{
+    oldstream::Builder b(version);
+    b.cls("TGraphGroup", GroupClass)
+        .cls("TEngToolsLayer", ToolLayerClass)
+        .cls("TStrokesGroup", StrokesClass)
+        .cls("TMaskGraphGroup", MaskClass)
+        .cls("TPict", PictClass)
+        .cls("TMeshRndRoundedRectMask", MaskCurveClass)
+        .cls("TLrSection", SectionClass);
+    b.record(inSection ? SectionClass : GroupClass).groupPart("project", 1, [&] {
+        b.record(ToolLayerClass).groupPart("tools", 3, [&] {
+            b.record(StrokesClass).groupPart("first", 0);
+            b.record(GroupClass).groupPart("plain", 0);
+            b.record(StrokesClass).groupPart("second", 0);
+        });
+        if (version >= 104005)
+            b.boolean(maskPinned).boolean(true).boolean(true).boolean(true);
+        b.u8(1).record(PictClass).base("source");
+        b.u8(0);
+        if (breakMaskObjects) {
+            b.record(MaskClass, 4711);
+            return;
+        }
+        b.record(MaskClass).groupPart("mask", 1, [&] {
+            // An open curve without nodes: line part, then the curve's own.
+            b.record(MaskCurveClass).base("outline");
+            for (int i = 0; i < 6; ++i)
+                b.ext(0.0);
+            b.u32(0xff000000u).u32(0xff000000u);
+            b.boolean(false);
+            b.u32(0);
+            b.boolean(false).boolean(false).boolean(false);
+            b.boolean(false);
+            b.i32(0);
+        });
+        b.boolean(mask.invert).i32(mask.tolerance);
+        b.u8(0);
+        b.boolean(mask.transparent).i32(mask.transparency);
+        b.u8(0).boolean(false).boolean(false).boolean(false);
+        b.boolean(maskEnabled).boolean(true).boolean(false).boolean(false).boolean(false);
+    });
+    if (inSection && !breakMaskObjects) {
+        b.u8(0);
+        b.i32(0).i32(0);
+        b.boolean(false).boolean(false).boolean(false);
+    }
+    return b.build();
+}
+
+} // namespace
+
+TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
+{
+    struct Case {
+        int version;
+        bool pinnedInFile;
+        bool expectedPinned;
+        MaskSettings mask;
+        bool maskEnabled;
+        bool inSection;
+    };
+    const Case cases[] = {
+        // Before 104005 no flag is stored and the mask is pinned.
+        {104004, false, true, {true, 12, true, 55}, true, false},
+        {104005, false, false, {false, 3, false, 0}, false, false},
+        {104005, true, true, {true, 0, true, 100}, true, false},
+        {104004, false, true, {false, 7, true, 20}, true, true},
+        {104005, false, false, {true, 7, false, 20}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        TGraphicsPersistent root;
+        ASSERT_TRUE(oldstream::readRoot(
+            toolLayerFile(c.version, c.pinnedInFile, c.mask, c.maskEnabled, false, c.inSection), root));
+        const TGraphicsGroup project(root);
+        EXPECT_EQ(project->objectType(), c.inSection ? 0x1000182u : 0x1000100u);
+        // The tool layer itself is gone; its children took its place.
+        ASSERT_EQ(project->getChildsCount(), 3);
+        EXPECT_EQ(project->childAt(1)->objectType(), 0x1000100u);
+        TGraphicsBase maskObjects;
+        for (int i : {0, 2}) {
+            auto* group = dynamic_cast<StrokesGroupData*>(project->childAt(i).data());
+            ASSERT_NE(group, nullptr);
+            ASSERT_FALSE(group->ownSourcePict().isNull());
+            EXPECT_EQ(group->ownSourcePict()->caption(), QStringLiteral("source"));
+            EXPECT_EQ(group->maskObjects()->objectType(), 0x1000103u);
+            // Mask curves are closed on reading.
+            ASSERT_EQ(group->maskObjects()->getChildsCount(), 1);
+            auto* curve = dynamic_cast<CurveData*>(group->maskObjects()->childAt(0).data());
+            ASSERT_NE(curve, nullptr);
+            EXPECT_TRUE(curve->isClosed());
+            // Both groups share the one mask group of the layer.
+            if (maskObjects.isNull())
+                maskObjects = group->maskObjects();
+            EXPECT_EQ(TGraphicsBase(group->maskObjects()), maskObjects);
+            EXPECT_EQ(group->isMaskPinned(), c.expectedPinned);
+            EXPECT_EQ(group->isInvertMask(), c.mask.invert);
+            EXPECT_EQ(group->maskColor(), c.mask.invert ? 0xffffffffu : 0xff000000u);
+            EXPECT_EQ(group->tolerance(), c.mask.tolerance);
+            EXPECT_EQ(group->isTransparentMask(), c.mask.transparent);
+            EXPECT_EQ(group->transparency(), c.mask.transparency);
+            EXPECT_EQ(group->isMaskEnabled(), c.maskEnabled);
+            EXPECT_TRUE(group->isMaskChanged());
+            EXPECT_TRUE(group->pendingRenderSteps() & 8);
+            EXPECT_EQ(group->maskRect(), QRectF(0, 0, 0, 0));
+        }
+    }
+}
+
+TEST(EngToolsLayer, FailedObjectReadFailsTheRecord)
+{
+    TGraphicsPersistent root;
+    EXPECT_FALSE(oldstream::readRoot(toolLayerFile(104005, true, {true, 1, true, 1}, true, true), root));
+}
+
+TEST(EngToolsLayer, NewToolLayerMergesOnStreamRead)
+{
+    TEngToolsLayerProxy layer;
+    EXPECT_TRUE(layer->mergeOnStreamRead());
+    EXPECT_EQ(layer->objectType(), 0x1000184u);
+    EXPECT_EQ(TObjects::typeToStr(0x1000184u), QStringLiteral("EngToolsLayer"));
+}
