@@ -51,7 +51,7 @@ public:
     bool readData(const QDomElement& element, StorageData* storage) override;
     bool readFromStream(ObjStreamReader* reader) override;
 
-    // The transparent brush of a new line: RGB spec, every component 0.
+    // The transparent brush of a new line: an RGB colour with every component 0 (equality compares the colour model too).
     static QColor transparentColor() { return QColor(0, 0, 0, 0); }
 
     void setPenColor(const QColor& color);

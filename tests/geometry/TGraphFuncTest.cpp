@@ -15,8 +15,7 @@ TEST(TGraphFunc, NewLineDefaults)
     EXPECT_EQ(line.thickness(), 0.0);
     EXPECT_EQ(line.opacity(), 1.0);
     EXPECT_EQ(line.penColor(), QColor(Qt::black));
-    EXPECT_EQ(line.brushColor(), QColor(0, 0, 0, 0));
-    EXPECT_EQ(line.brushColor().spec(), QColor::Rgb);
+    EXPECT_EQ(line.brushColor(), QColor(0, 0, 0, 0)); // also compares the colour model
     EXPECT_FALSE(line.roundCups());
     EXPECT_TRUE(line.isEnblThicknessFunc());
     EXPECT_FALSE(line.hasThicknessFunc());
