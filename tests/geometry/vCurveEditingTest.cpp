@@ -46,6 +46,19 @@ QVector<vNode> splineCurveNodes()
     return {vNode(0, 0, 3), vNode(5, 8, 3), vNode(11, 2, 3), vNode(16, 9, 3), vNode(22, 1, 3)};
 }
 
+// A Bezier piece between spline nodes: the spline pieces on both sides read
+// its control nodes as their outer neighbours.
+QVector<vNode> bezierBetweenSplinesNodes()
+{
+    return {vNode(0, 0, 3), vNode(6, 8, 3), vNode(8, -2, 4), vNode(14, 9, 4), vNode(18, 1, 3), vNode(24, 6, 3)};
+}
+
+// A piece through two pass-through nodes, then a line.
+QVector<vNode> passThroughNodes()
+{
+    return {vNode(0, 0, 1), vNode(4, 6, 5), vNode(9, 5, 5), vNode(13, 0, 1), vNode(20, 3, 1)};
+}
+
 // Arc length along the polyline `pts` up to the point nearest p.
 double arcPosition(const QPointF& p, const QVector<QPointF>& pts)
 {
@@ -94,6 +107,10 @@ TEST(CurveEditing, DivideSegmentKeepsTheDrawnCurve)
         {"spline middle", splineCurveNodes(), false, 1, 0.35},
         {"spline first", splineCurveNodes(), false, 0, 0.5},
         {"closed spline", splineCurveNodes(), true, 4, 0.6},
+        {"cubic between splines", bezierBetweenSplinesNodes(), false, 1, 0.4},
+        {"closed cubic between splines", bezierBetweenSplinesNodes(), true, 1, 0.4},
+        {"pass-through", passThroughNodes(), false, 0, 0.3},
+        {"line after pass-through", passThroughNodes(), false, 1, 0.5},
     };
     for (const DivideCase& c : cases) {
         vCurve curve(c.nodes, c.closed);
