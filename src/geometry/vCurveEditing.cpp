@@ -334,7 +334,8 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
 void CurveData::reverse()
 {
     std::reverse(_nodes.begin(), _nodes.end());
-    if (_nodes.size() > 1 && !isCorner(_nodes.first()) && isCorner(_nodes.last()))
+    // Only a closed curve may start at another node; an open one would be redrawn.
+    if (_closed && _nodes.size() > 1 && !isCorner(_nodes.first()) && isCorner(_nodes.last()))
         _nodes.prepend(_nodes.takeLast());
 }
 

@@ -309,14 +309,22 @@ TEST(CurveEditing, ReverseKeepsACornerFirst)
     const QVector<vNode> expected = {nodes[0], nodes[5], nodes[4], nodes[3], nodes[2], nodes[1]};
     EXPECT_EQ(closed->nodes(), expected);
 
-    // An open curve reversed draws the same points backwards.
-    vCurve open(bezierCurveNodes(), false);
-    const QVector<QPointF> before = samples(open, 20);
-    open->reverse();
-    const QVector<QPointF> after = samples(open, 20);
-    ASSERT_EQ(before.size(), after.size());
-    for (int i = 0; i < before.size(); ++i)
-        EXPECT_LT(dist(before.at(i), after.at(after.size() - 1 - i)), 1e-12);
+    // An open curve reversed draws the same points backwards, also when it
+    // starts at a corner and ends at a spline node.
+    const QVector<QVector<vNode>> openCurves = {
+        bezierCurveNodes(),
+        {vNode(0, 0, 1), vNode(5, 8, 3), vNode(11, 2, 3), vNode(16, 9, 3)},
+        bezierBetweenSplinesNodes(),
+    };
+    for (const QVector<vNode>& nodes : openCurves) {
+        vCurve open(nodes, false);
+        const QVector<QPointF> before = samples(open, 20);
+        open->reverse();
+        const QVector<QPointF> after = samples(open, 20);
+        ASSERT_EQ(before.size(), after.size());
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_LT(dist(before.at(i), after.at(after.size() - 1 - i)), 1e-12) << nodes.size();
+    }
 }
 
 // ---------------------------------------------------------------------------
