@@ -335,7 +335,10 @@ void CurveData::reverse()
 {
     std::reverse(_nodes.begin(), _nodes.end());
     // Only a closed curve may start at another node; an open one would be redrawn.
-    if (_closed && _nodes.size() > 1 && !isCorner(_nodes.first()) && isCorner(_nodes.last()))
+    // A control or pass-through node starts no piece, so then the node that
+    // was first comes first again.
+    if (_closed && _nodes.size() > 1 && !isCorner(_nodes.first())
+        && (isCorner(_nodes.last()) || _nodes.first().kind() != vNode::SplineNode))
         _nodes.prepend(_nodes.takeLast());
 }
 

@@ -327,6 +327,40 @@ TEST(CurveEditing, ReverseKeepsACornerFirst)
     }
 }
 
+// A closed curve reversed draws the same pieces backwards, whichever node it
+// then starts at: also when its first node is a spline node that starts a
+// Bezier or pass-through piece, so that the reversed list would begin with
+// a control or pass-through node.
+TEST(CurveEditing, ReverseOfAClosedCurveKeepsItsPieces)
+{
+    const QVector<QVector<vNode>> closedCurves = {
+        {vNode(0, 0, 1), vNode(1, 1, 4), vNode(2, 1, 4), vNode(3, 0, 1), vNode(2, -1, 4), vNode(1, -1, 4)},
+        {vNode(0, 0, 3), vNode(4, 6, 3), vNode(9, 7, 4), vNode(12, 3, 4), vNode(10, -2, 1), vNode(5, -6, 4),
+         vNode(1, -4, 4)},
+        {vNode(0, 0, 3), vNode(4, 6, 1), vNode(9, 7, 5), vNode(12, 3, 5), vNode(10, -2, 3), vNode(4, -5, 3)},
+        {vNode(0, 0, 3), vNode(4, 6, 3), vNode(9, 7, 5), vNode(12, 3, 5), vNode(10, -2, 1), vNode(5, -6, 5),
+         vNode(1, -4, 5)},
+    };
+    for (const QVector<vNode>& nodes : closedCurves) {
+        vCurve curve(nodes, true);
+        const QVector<vSegment> before = curve.getSegments();
+        curve->reverse();
+        const QVector<vSegment> after = curve.getSegments();
+        ASSERT_EQ(after.size(), before.size()) << nodes.size();
+        // Each piece drawn backwards is one of the reversed curve's pieces.
+        for (const vSegment& piece : before) {
+            double best = 1e300;
+            for (const vSegment& other : after) {
+                double worst = 0.0;
+                for (int j = 0; j <= 20; ++j)
+                    worst = std::max(worst, dist(piece.point(j / 20.0), other.point(1.0 - j / 20.0)));
+                best = std::min(best, worst);
+            }
+            EXPECT_LT(best, 1e-9) << nodes.size();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Nodes
 
