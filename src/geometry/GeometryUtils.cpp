@@ -209,7 +209,14 @@ bool get_point_in_rect_params(const QPointF& pt, const QPointF& a, const QPointF
     if (chosen < 0)
         return false;
     q = roots[chosen];
-    p = (dd.x() - e1.x() * q) / (f.x() + g.x() * q);
+    // Both coordinate equations give p; where the p-direction has no x
+    // extent (an edge A-C straight up or down) only y can.
+    const double denX = f.x() + g.x() * q;
+    const double denY = f.y() + g.y() * q;
+    if (std::fabs(denX) >= std::fabs(denY))
+        p = (dd.x() - e1.x() * q) / denX;
+    else
+        p = (dd.y() - e1.y() * q) / denY;
     if (!(p >= -0.001 && p <= 1.001))
         return false;
     p = std::clamp(p, 0.0, 1.0);

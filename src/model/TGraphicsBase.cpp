@@ -6,6 +6,7 @@
 #include "model/RenderParameters.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
+#include "templates/TPict.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -485,5 +486,7 @@ bool GraphicsBaseData::getPreviewPict(TGraphicsBase& out, const QSize& size, Ren
 
 TGraphicsBase GraphicsBaseData::previewPict() const
 {
-    return _preview;
+    if (!_preview.isNull())
+        return _preview;
+    return vEnvironment::emptyIcon();
 }

@@ -150,6 +150,38 @@ TEST(LineHelpers, BilinearParametersInvertTheMap)
     EXPECT_FALSE(get_point_in_rect_params(map(1.5, 0.5), a, b, c, d, p, q));
 }
 
+// Quadrilaterals whose edge A-C runs straight up or down have no x extent
+// along p: p must then come from the y equation.
+TEST(LineHelpers, BilinearParametersWhenPRunsVertically)
+{
+    struct Quad
+    {
+        QPointF a, b, c, d;
+    };
+    const Quad quads[] = {
+        {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+        {{0, 0}, {10, 0}, {0, 20}, {10, 20}},
+        {{5, 5}, {5, 0}, {0, 5}, {0, 0}},
+        {{0, 0}, {10, 0}, {2, 10}, {8, 10}},
+    };
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(0.02, 0.98);
+    for (const Quad& k : quads) {
+        auto map = [&](double p, double q) {
+            return (1 - p) * ((1 - q) * k.a + q * k.b) + p * ((1 - q) * k.c + q * k.d);
+        };
+        for (int i = 0; i < 50; ++i) {
+            const double pp = i == 0 ? 0.5 : u(rng);
+            const double qq = i == 0 ? 0.5 : u(rng);
+            double p = -1, q = -1;
+            ASSERT_TRUE(get_point_in_rect_params(map(pp, qq), k.a, k.b, k.c, k.d, p, q))
+                << pp << "," << qq;
+            EXPECT_NEAR(p, pp, 1e-7);
+            EXPECT_NEAR(q, qq, 1e-7);
+        }
+    }
+}
+
 TEST(LineHelpers, LineThroughPointBetweenTwoLines)
 {
     QPointF s1, s2;

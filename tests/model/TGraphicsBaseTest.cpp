@@ -195,6 +195,12 @@ TEST(GraphicsBasePreview, BuildClearAndScale)
     flat->updatePreviewIcon();
     EXPECT_EQ(TPict(flat->preview()).image().size(), QSize(256, 256));
 
+    // Without a preview of its own an object shows the shared empty icon.
+    TGraphicsBase bare = box(QRectF(0, 0, 10, 10));
+    EXPECT_FALSE(bare->previewPict().isNull());
+    EXPECT_EQ(bare->previewPict(), TGraphicsBase(vEnvironment::emptyIcon()));
+    EXPECT_EQ(flat->previewPict(), flat->preview());
+
     // A scaled copy keeps the aspect ratio and is not cached.
     TGraphicsBase scaled;
     ASSERT_TRUE(wide->getPreviewPict(scaled, QSize(64, 64), &noBuild));
