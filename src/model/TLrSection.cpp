@@ -432,16 +432,17 @@ void LrSectionData::writeData(QDomElement& element, QDomDocument& doc, StorageDa
     element.setAttribute(QStringLiteral("dpi"), fmtValue(_resolution, 4, QStringLiteral("%1")));
     element.setAttribute(QStringLiteral("is_transparent"), _mask_transparent ? 1 : 0);
     element.setAttribute(QStringLiteral("fusion_of_templates"), _fusion_of_templates ? 1 : 0);
-    if (!storage || !storage->writePictures)
-        return;
-    if (!_source_pict.isNull()) {
-        _source_pict->objectId();
-        element.appendChild(_source_pict->createDomElement(QStringLiteral("SourcePict"), doc, storage));
+    if (storage && storage->writePictures) {
+        if (!_source_pict.isNull()) {
+            _source_pict->objectId();
+            element.appendChild(_source_pict->createDomElement(QStringLiteral("SourcePict"), doc, storage));
+        }
+        // The project writer saves a section only through this element, so the
+        // bas-relief picture and the vector mask would otherwise be lost on save.
+        if (!_basrelief_pict.isNull())
+            element.appendChild(_basrelief_pict->createDomElement(QStringLiteral("BasreliefPict"), doc, storage));
     }
-    // The project writer saves a section only through this element, so the
-    // bas-relief picture and the vector mask would otherwise be lost on save.
-    if (!_basrelief_pict.isNull())
-        element.appendChild(_basrelief_pict->createDomElement(QStringLiteral("BasreliefPict"), doc, storage));
+    // The mask curves are no picture: a copy written without pictures keeps them.
     if (!vectorMask().isEmpty()) {
         QDomElement mask = doc.createElement(QStringLiteral("VectorMask"));
         writeVectorMask(mask, doc, storage);

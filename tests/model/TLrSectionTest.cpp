@@ -381,6 +381,10 @@ TEST(LrSection, XmlKeepsAttributesPicturesAndVectorMask)
 
     const TLrSection bare = roundTrip(section, false);
     EXPECT_TRUE(bare.sourcePict(false).isNull());
+    EXPECT_TRUE(bare->basreliefPict().isNull());
+    // Writing without pictures (the clipboard) still keeps the mask: its curves are no picture.
+    ASSERT_EQ(bare->vectorMask().size(), 1);
+    EXPECT_EQ(bare->vectorMask().first()->boundingRect(), QRectF(1, 2, 3, 4));
 }
 
 TEST(LrSection, XmlResolutionFromThePictureOnlyWhenUnset)
