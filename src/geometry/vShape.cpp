@@ -372,18 +372,6 @@ cInt makeLabel(qint32 curve, double parameter)
     return cInt((quint64(quint32(curve)) << 32) | quint64(quint32(scaled)));
 }
 
-double tenChordLength(const vSegment& s)
-{
-    double length = 0.0;
-    QPointF prev = s.point(0.0);
-    for (int i = 1; i <= 10; ++i) {
-        const QPointF p = s.point(i / 10.0);
-        length += std::hypot(p.x() - prev.x(), p.y() - prev.y());
-        prev = p;
-    }
-    return length;
-}
-
 int stepCount(const vSegment& s)
 {
     if (s.a == QPointF() && s.b == QPointF())
