@@ -7,6 +7,7 @@
 #include "geometry/vSegment.h"
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
+#include "model/PartPasses.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
 
@@ -565,28 +566,16 @@ void CurveData::setAuxValues(int number, const QVector<double>& values)
 bool CurveData::checkChanges_s()
 {
     GraphFuncData* func = thicknessFunc().data();
-    if (func) {
-        if (func->changeState() == 2) {
-            func->checkChanges_s();
-            func->setChangeState(4);
-        } else if (func->changeState() == 0) {
-            func->setChangeState(func->checkChanges_s() ? 4 : 3);
-        }
-    }
+    if (func)
+        checkPart(func);
     return changeState() == 4 || (func && func->changeState() == 4);
 }
 
 void CurveData::update_s()
 {
     GraphFuncData* func = thicknessFunc().data();
-    if (func) {
-        if (func->changeState() == 0) {
-            func->setChangeState(3);
-        } else if (func->changeState() == 4) {
-            func->update_s();
-            func->setChangeState(5);
-        }
-    }
+    if (func)
+        updatePart(func);
     updateCurve();
     _gl_stale = true;
 }
@@ -594,10 +583,8 @@ void CurveData::update_s()
 void CurveData::reset_s()
 {
     GraphFuncData* func = thicknessFunc().data();
-    if (func && func->changeState() != 1) {
-        func->reset_s();
-        func->setChangeState(0);
-    }
+    if (func)
+        resetPart(func);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "model/GraphicsGroupMemento.h"
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
+#include "model/PartPasses.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
@@ -608,13 +609,7 @@ bool GraphicsGroupData::checkChanges_s()
     for (const TGraphicsBase& child : snapshot) {
         if (child.isNull())
             continue;
-        const quint8 state = child->changeState();
-        if (state == 2) {
-            child->checkChanges_s();
-            child->setChangeState(4);
-        } else if (state == 0) {
-            child->setChangeState(child->checkChanges_s() ? 4 : 3);
-        }
+        checkPart(child.data());
         if (child->changeState() == 4)
             changed = true;
     }
@@ -624,25 +619,16 @@ bool GraphicsGroupData::checkChanges_s()
 void GraphicsGroupData::update_s()
 {
     for (const TGraphicsBase& child : _children) {
-        if (child.isNull())
-            continue;
-        const quint8 state = child->changeState();
-        if (state == 0) {
-            child->setChangeState(3);
-        } else if (state == 4) {
-            child->update_s();
-            child->setChangeState(5);
-        }
+        if (!child.isNull())
+            updatePart(child.data());
     }
 }
 
 void GraphicsGroupData::reset_s()
 {
     for (const TGraphicsBase& child : _children) {
-        if (child.isNull() || child->changeState() == 1)
-            continue;
-        child->reset_s();
-        child->setChangeState(0);
+        if (!child.isNull())
+            resetPart(child.data());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "model/vDocument.h"
 
+#include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
 #include "model/StorageData.h"
 #include "model/TLrSection.h"
@@ -28,36 +29,6 @@ const double MillimetresPerInch = 25.4;
 bool isPicture(const TGraphicsBase& object)
 {
     return !object.isNull() && isPictureType(object->objectType());
-}
-
-void checkStep(const TGraphicsBase& object)
-{
-    const quint8 state = object->changeState();
-    if (state == 2) {
-        object->checkChanges_s();
-        object->setChangeState(4);
-    } else if (state == 0) {
-        object->setChangeState(object->checkChanges_s() ? 4 : 3);
-    }
-}
-
-void updateStep(const TGraphicsBase& object)
-{
-    const quint8 state = object->changeState();
-    if (state == 0) {
-        object->setChangeState(3);
-    } else if (state == 4) {
-        object->update_s();
-        object->setChangeState(5);
-    }
-}
-
-void resetStep(const TGraphicsBase& object)
-{
-    if (object->changeState() == 1)
-        return;
-    object->reset_s();
-    object->setChangeState(0);
 }
 
 QTransform rectToRect(const QRectF& from, const QRectF& to)
@@ -227,12 +198,12 @@ TPict DocumentData::generatePict(const TPict& picture)
     TPict result = TBigPict(page.image(), page.hResolution(), page.vResolution(), true);
     result.fill(Qt::white);
     if (isPicture(picture)) {
-        updateStep(picture);
+        updatePart(picture.data());
         paintOnto(result, picture);
     }
     result->doChanged_s();
-    checkStep(result);
-    updateStep(result);
+    checkPart(result.data());
+    updatePart(result.data());
     return result;
 }
 
@@ -242,14 +213,14 @@ bool DocumentData::checkChanges_s()
 {
     bool changed = false;
     if (!_model.isNull()) {
-        checkStep(_model);
+        checkPart(_model.data());
         changed = _model->changeState() == 4;
     }
     const QList<TGraphicsBase> pictures = backgroundPicts();
     for (const TGraphicsBase& picture : pictures) {
         if (picture.isNull())
             continue;
-        checkStep(picture);
+        checkPart(picture.data());
         changed = changed || picture->changeState() == 4;
     }
     return changed;
@@ -263,7 +234,7 @@ void DocumentData::update_s()
             continue;
         if (picture->changeState() > 3)
             _pictures_changed = true;
-        updateStep(picture);
+        updatePart(picture.data());
     }
 
     if (_pictures_changed) {
@@ -278,8 +249,8 @@ void DocumentData::update_s()
                     paintOnto(page, picture);
             }
             _doc_pict->doChanged_s();
-            checkStep(_doc_pict);
-            updateStep(_doc_pict);
+            checkPart(_doc_pict.data());
+            updatePart(_doc_pict.data());
             _doc_pict->setCaption(QStringLiteral("doc_pict"));
             _doc_pict->doChanged_s();
         }
@@ -288,7 +259,7 @@ void DocumentData::update_s()
     _single_workspace = false;
 
     if (!_model.isNull())
-        updateStep(_model);
+        updatePart(_model.data());
 }
 
 void DocumentData::reset_s()
@@ -296,10 +267,10 @@ void DocumentData::reset_s()
     const QList<TGraphicsBase> pictures = backgroundPicts();
     for (const TGraphicsBase& picture : pictures) {
         if (!picture.isNull())
-            resetStep(picture);
+            resetPart(picture.data());
     }
     if (!_model.isNull())
-        resetStep(_model);
+        resetPart(_model.data());
 }
 
 void DocumentData::clearAll()
