@@ -1,6 +1,9 @@
 #include "model/PartPasses.h"
 
-#include "model/vxGraphics.h"
+#include "model/TGraphicsBase.h"
+#include "view/PaintParams.h"
+
+#include <QPainter>
 
 void checkPart(GraphicsData* part)
 {
@@ -30,4 +33,17 @@ void resetPart(GraphicsData* part)
         return;
     part->reset_s();
     part->setChangeState(0);
+}
+
+void paintPartGl(const TGraphicsBase& part, PaintParams* params)
+{
+    QPainter* painter = params->painter;
+    if (painter && !part->transform().isIdentity()) {
+        const QTransform previous = painter->transform();
+        painter->setTransform(part->transform(), true);
+        part->paintGl(params);
+        painter->setTransform(previous);
+    } else {
+        part->paintGl(params);
+    }
 }

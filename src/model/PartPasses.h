@@ -1,10 +1,12 @@
 #pragma once
 
 class GraphicsData;
+class PaintParams;
+class TGraphicsBase;
 
 // What an owner runs on one of its parts (children, curves, attached
-// functions) in the change passes; the owners differ only in which parts
-// they walk.
+// functions) in the change passes and in the paint pass; the owners differ
+// only in which parts they walk.
 
 // Check pass: a part marked changed (2) is checked and becomes 4; an
 // unchecked part (0) becomes 4 when its check finds a change, else 3.
@@ -16,3 +18,7 @@ void updatePart(GraphicsData* part);
 
 // Reset pass: every part but one held out of the passes (1) is reset to 0.
 void resetPart(GraphicsData* part);
+
+// Paints the part with its own transform on top of the painter's, which is
+// restored afterwards.
+void paintPartGl(const TGraphicsBase& part, PaintParams* params);

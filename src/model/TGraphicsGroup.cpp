@@ -416,17 +416,8 @@ void GraphicsGroupData::paintGl(PaintParams* params)
             warnNullChild();
             continue;
         }
-        if (!child->isVisible())
-            continue;
-        QPainter* painter = params->painter;
-        if (painter && !child->transform().isIdentity()) {
-            const QTransform previous = painter->transform();
-            painter->setTransform(child->transform(), true);
-            child->paintGl(params);
-            painter->setTransform(previous);
-        } else {
-            child->paintGl(params);
-        }
+        if (child->isVisible())
+            paintPartGl(child, params);
     }
     params->selectedOwner = savedSelectedOwner;
 }
