@@ -34,16 +34,6 @@ QSet<QOpenGLContext*>& watched()
     return contexts;
 }
 
-QOpenGLFunctions_2_1* functionsOf(QOpenGLContext* context)
-{
-    if (!context || context->isOpenGLES())
-        return nullptr;
-    auto* f = context->versionFunctions<QOpenGLFunctions_2_1>();
-    if (!f || !f->initializeOpenGLFunctions())
-        return nullptr;
-    return f;
-}
-
 void freeNames(QOpenGLFunctions_2_1* f, const QVector<unsigned int>& lists,
                const QVector<unsigned int>& buffers)
 {
@@ -68,6 +58,16 @@ void watch(QOpenGLContext* context)
 }
 
 } // namespace
+
+QOpenGLFunctions_2_1* vCurveGlCache::functionsOf(QOpenGLContext* context)
+{
+    if (!context || context->isOpenGLES())
+        return nullptr;
+    auto* f = context->versionFunctions<QOpenGLFunctions_2_1>();
+    if (!f || !f->initializeOpenGLFunctions())
+        return nullptr;
+    return f;
+}
 
 vCurveGlCache::~vCurveGlCache()
 {

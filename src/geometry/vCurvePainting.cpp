@@ -49,13 +49,7 @@ private:
 
 QOpenGLFunctions_2_1* currentFunctions()
 {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || context->isOpenGLES())
-        return nullptr;
-    auto* f = context->versionFunctions<QOpenGLFunctions_2_1>();
-    if (!f || !f->initializeOpenGLFunctions())
-        return nullptr;
-    return f;
+    return vCurveGlCache::functionsOf(QOpenGLContext::currentContext());
 }
 
 vCurve bandEdge(const QVector<QPointF>& points, bool leastSquares)
