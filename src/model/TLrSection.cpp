@@ -20,7 +20,6 @@
 #include <QDomElement>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -68,17 +67,6 @@ public:
         return false;
     }
 };
-
-QTransform rectToRect(const QRectF& from, const QRectF& to)
-{
-    QPolygonF a;
-    a << from.topLeft() << from.topRight() << from.bottomRight() << from.bottomLeft();
-    QPolygonF b;
-    b << to.topLeft() << to.topRight() << to.bottomRight() << to.bottomLeft();
-    QTransform t;
-    QTransform::quadToQuad(a, b, t);
-    return t;
-}
 
 } // namespace
 
@@ -367,7 +355,7 @@ bool LrSectionData::getPreviewPict(TGraphicsBase& out, RenderParameters* params)
     if (height <= 0 || !(wide >= 1))
         return false;
     const int width = int(std::min(wide, double(MaxPreviewWidth)));
-    const QTransform toPreview = rectToRect(bounds, QRectF(0, 0, width, height));
+    const QTransform toPreview = rectToRectTx(bounds, QRectF(0, 0, width, height));
 
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(params->background);

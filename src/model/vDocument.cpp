@@ -1,5 +1,6 @@
 #include "model/vDocument.h"
 
+#include "geometry/GeometryUtils.h"
 #include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
 #include "model/StorageData.h"
@@ -15,7 +16,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
 #include <QPainter>
-#include <QPolygonF>
 #include <QSet>
 #include <QSettings>
 
@@ -31,17 +31,6 @@ bool isPicture(const TGraphicsBase& object)
     return !object.isNull() && isPictureType(object->objectType());
 }
 
-QTransform rectToRect(const QRectF& from, const QRectF& to)
-{
-    QPolygonF a;
-    a << from.topLeft() << from.topRight() << from.bottomRight() << from.bottomLeft();
-    QPolygonF b;
-    b << to.topLeft() << to.topRight() << to.bottomRight() << to.bottomLeft();
-    QTransform t;
-    QTransform::quadToQuad(a, b, t);
-    return t;
-}
-
 // Draws the picture into the image of `target` at the picture's place on the page.
 void paintOnto(const TPict& target, const TGraphicsBase& picture)
 {
@@ -49,7 +38,7 @@ void paintOnto(const TPict& target, const TGraphicsBase& picture)
     if (image.isNull())
         return;
     const QRectF pixels(0, 0, image.width(), image.height());
-    const QTransform toPixels = rectToRect(target->boundingRect(), pixels);
+    const QTransform toPixels = rectToRectTx(target->boundingRect(), pixels);
     const QImage& source = TPict(picture).image();
     const QRectF place = toPixels.mapRect(picture->transform().mapRect(picture->boundingRect()));
     QPainter painter(&image);
