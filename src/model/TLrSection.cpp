@@ -32,11 +32,6 @@ const unsigned int DocumentType = 0x1000003u;
 // Previews wider than this would be allocated for nothing anybody can see.
 const int MaxPreviewWidth = 8192;
 
-bool isPicture(const TGraphicsBase& object)
-{
-    return !object.isNull() && isPictureType(object->objectType());
-}
-
 // Finds the largest number of templates of one strokes group, not entering the groups.
 class LevelsCounter : public vxObjectAcceptor
 {

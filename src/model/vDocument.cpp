@@ -26,11 +26,6 @@ namespace {
 
 const double MillimetresPerInch = 25.4;
 
-bool isPicture(const TGraphicsBase& object)
-{
-    return !object.isNull() && isPictureType(object->objectType());
-}
-
 // Draws the picture into the image of `target` at the picture's place on the page.
 void paintOnto(const TPict& target, const TGraphicsBase& picture)
 {
