@@ -1,7 +1,6 @@
 #include "model/PartPasses.h"
 
 #include "model/TGraphicsBase.h"
-#include "view/PaintParams.h"
 
 #include <QPainter>
 
@@ -35,9 +34,8 @@ void resetPart(GraphicsData* part)
     part->setChangeState(0);
 }
 
-void paintPartGl(const TGraphicsBase& part, PaintParams* params)
+void paintPartGl(const TGraphicsBase& part, PaintParams* params, QPainter* painter)
 {
-    QPainter* painter = params->painter;
     if (painter && !part->transform().isIdentity()) {
         const QTransform previous = painter->transform();
         painter->setTransform(part->transform(), true);

@@ -2,6 +2,7 @@
 
 class GraphicsData;
 class PaintParams;
+class QPainter;
 class TGraphicsBase;
 
 // What an owner runs on one of its parts (children, curves, attached
@@ -19,6 +20,7 @@ void updatePart(GraphicsData* part);
 // Reset pass: every part but one held out of the passes (1) is reset to 0.
 void resetPart(GraphicsData* part);
 
-// Paints the part with its own transform on top of the painter's, which is
-// restored afterwards.
-void paintPartGl(const TGraphicsBase& part, PaintParams* params);
+// Paints the part with its own transform on top of that of `painter` (the
+// painter of `params`, handed in so that the model needs no view header),
+// which is restored afterwards.
+void paintPartGl(const TGraphicsBase& part, PaintParams* params, QPainter* painter);

@@ -417,7 +417,7 @@ void GraphicsGroupData::paintGl(PaintParams* params)
             continue;
         }
         if (child->isVisible())
-            paintPartGl(child, params);
+            paintPartGl(child, params, params->painter);
     }
     params->selectedOwner = savedSelectedOwner;
 }

@@ -27,7 +27,7 @@ void FreeMeshData::paintGl(PaintParams* params)
     }
     const TGraphicsBase child = childAt(params->levelIndex);
     if (!child.isNull() && child->isVisible())
-        paintPartGl(child, params);
+        paintPartGl(child, params, params->painter);
 }
 
 TFreeMesh::TFreeMesh() : TStrokesGroup(new FreeMeshData) {}
