@@ -1,6 +1,7 @@
 #include "geometry/vCurve.h"
 
 #include "geometry/GeometryUtils.h"
+#include "geometry/GlFunctions.h"
 #include "geometry/TBzNode.h"
 #include "geometry/TSplNode.h"
 #include "geometry/vCurveStepper.h"
@@ -209,9 +210,8 @@ CurveData::~CurveData()
     // thread, no view) the list goes with its context.
     if (_display_list == 0 || !vEnvironment::glWidget())
         return;
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    auto* gl = context ? context->versionFunctions<QOpenGLFunctions_2_1>() : nullptr;
-    if (gl && gl->initializeOpenGLFunctions() && gl->glIsList(_display_list)) {
+    QOpenGLFunctions_2_1* gl = glFunctionsOf(QOpenGLContext::currentContext());
+    if (gl && gl->glIsList(_display_list)) {
         gl->glDeleteLists(_display_list, 1);
         // The number may be handed out again at once: the GL cache must not
         // delete it a second time.

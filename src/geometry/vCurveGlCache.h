@@ -3,7 +3,6 @@
 #include <QPointer>
 
 class QOpenGLContext;
-class QOpenGLFunctions_2_1;
 
 // The OpenGL names a curve keeps (display list, vertex buffer) together with
 // the context they live in. They go with the curve: at once when that context
@@ -31,9 +30,6 @@ public:
     static void collect(QOpenGLContext* context);
     // Names waiting for their context (for tests).
     static int pendingCount(QOpenGLContext* context);
-    // The 2.1 functions of `context`, resolved; null for no context, an
-    // OpenGL ES context or functions that cannot be resolved.
-    static QOpenGLFunctions_2_1* functionsOf(QOpenGLContext* context);
 
 private:
     QPointer<QOpenGLContext> _context;

@@ -4,6 +4,7 @@
 #include "geometry/vCurve.h"
 
 #include "geometry/CurveBand.h"
+#include "geometry/GlFunctions.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vCurveStepper.h"
 #include "geometry/vMinSqr.h"
@@ -49,7 +50,7 @@ private:
 
 QOpenGLFunctions_2_1* currentFunctions()
 {
-    return vCurveGlCache::functionsOf(QOpenGLContext::currentContext());
+    return glFunctionsOf(QOpenGLContext::currentContext());
 }
 
 vCurve bandEdge(const QVector<QPointF>& points, bool leastSquares)

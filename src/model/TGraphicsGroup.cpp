@@ -1,5 +1,6 @@
 #include "model/TGraphicsGroup.h"
 
+#include "geometry/GlFunctions.h"
 #include "model/CurveServices.h"
 #include "model/GraphicsGroupMemento.h"
 #include "model/ObjStreamReader.h"
@@ -630,9 +631,7 @@ void GraphicsGroupData::clearAll()
             child->clearAll();
     }
     if (_display_list != 0 && vEnvironment::glWidget()) {
-        QOpenGLContext* context = QOpenGLContext::currentContext();
-        auto* gl = context ? context->versionFunctions<QOpenGLFunctions_2_1>() : nullptr;
-        if (gl && gl->initializeOpenGLFunctions()) {
+        if (QOpenGLFunctions_2_1* gl = glFunctionsOf(QOpenGLContext::currentContext())) {
             gl->glDeleteLists(_display_list, 1);
             _display_list = 0;
         }

@@ -1,6 +1,7 @@
 #include "model/vDocument.h"
 
 #include "geometry/GeometryUtils.h"
+#include "geometry/GlFunctions.h"
 #include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
 #include "model/StorageData.h"
@@ -284,11 +285,10 @@ void DocumentData::updateGeometry()
 void DocumentData::paintGl(PaintParams* params)
 {
     QPainter* painter = params ? params->painter : nullptr;
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!painter || !context || _doc_pict.isNull())
+    if (!painter || _doc_pict.isNull())
         return;
-    auto* gl = context->versionFunctions<QOpenGLFunctions_2_1>();
-    if (!gl || !gl->initializeOpenGLFunctions())
+    QOpenGLFunctions_2_1* gl = glFunctionsOf(QOpenGLContext::currentContext());
+    if (!gl)
         return;
     const QRectF r = _doc_pict->boundingRect();
     const QTransform t = painter->transform();
