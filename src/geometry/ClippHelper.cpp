@@ -20,19 +20,6 @@ namespace {
 constexpr double ShortPart = 0.1;
 constexpr double JoinTolerance = 0.001;
 
-// Ten-chord length: the measure the flattening and the sliver test share.
-double chordLength(const vSegment& s)
-{
-    double length = 0.0;
-    QPointF prev = s.point(0.0);
-    for (int i = 1; i <= 10; ++i) {
-        const QPointF p = s.point(i / 10.0);
-        length += std::hypot(p.x() - prev.x(), p.y() - prev.y());
-        prev = p;
-    }
-    return length;
-}
-
 double manhattan(const QPointF& v)
 {
     return std::fabs(v.x()) + std::fabs(v.y());
@@ -412,7 +399,7 @@ void ClippHelper::flush(int piece, const QVector<double>& run, QPointF& prev, QV
         const double hi = run.at(k + 1);
         SegPart part;
         part.segment = piece;
-        part.length = chordLength(source.subSeg(lo, hi));
+        part.length = tenChordLength(source.subSeg(lo, hi));
         smallest = std::min(smallest, part.length);
         if (dist(prev, source.point(hi)) < dist(prev, source.point(lo))) {
             part.t_from = hi;

@@ -1,12 +1,14 @@
 #include "geometry/vCurve.h"
 
 #include "geometry/GeometryUtils.h"
+#include "geometry/GlFunctions.h"
 #include "geometry/TBzNode.h"
 #include "geometry/TSplNode.h"
 #include "geometry/vCurveStepper.h"
 #include "geometry/vSegment.h"
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
+#include "model/PartPasses.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
 
@@ -208,9 +210,8 @@ CurveData::~CurveData()
     // thread, no view) the list goes with its context.
     if (_display_list == 0 || !vEnvironment::glWidget())
         return;
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    auto* gl = context ? context->versionFunctions<QOpenGLFunctions_2_1>() : nullptr;
-    if (gl && gl->initializeOpenGLFunctions() && gl->glIsList(_display_list)) {
+    QOpenGLFunctions_2_1* gl = glFunctionsOf(QOpenGLContext::currentContext());
+    if (gl && gl->glIsList(_display_list)) {
         gl->glDeleteLists(_display_list, 1);
         // The number may be handed out again at once: the GL cache must not
         // delete it a second time.
@@ -565,28 +566,16 @@ void CurveData::setAuxValues(int number, const QVector<double>& values)
 bool CurveData::checkChanges_s()
 {
     GraphFuncData* func = thicknessFunc().data();
-    if (func) {
-        if (func->changeState() == 2) {
-            func->checkChanges_s();
-            func->setChangeState(4);
-        } else if (func->changeState() == 0) {
-            func->setChangeState(func->checkChanges_s() ? 4 : 3);
-        }
-    }
+    if (func)
+        checkPart(func);
     return changeState() == 4 || (func && func->changeState() == 4);
 }
 
 void CurveData::update_s()
 {
     GraphFuncData* func = thicknessFunc().data();
-    if (func) {
-        if (func->changeState() == 0) {
-            func->setChangeState(3);
-        } else if (func->changeState() == 4) {
-            func->update_s();
-            func->setChangeState(5);
-        }
-    }
+    if (func)
+        updatePart(func);
     updateCurve();
     _gl_stale = true;
 }
@@ -594,10 +583,8 @@ void CurveData::update_s()
 void CurveData::reset_s()
 {
     GraphFuncData* func = thicknessFunc().data();
-    if (func && func->changeState() != 1) {
-        func->reset_s();
-        func->setChangeState(0);
-    }
+    if (func)
+        resetPart(func);
 }
 
 // ---------------------------------------------------------------------------

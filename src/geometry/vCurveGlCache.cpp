@@ -1,5 +1,7 @@
 #include "geometry/vCurveGlCache.h"
 
+#include "geometry/GlFunctions.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QOpenGLContext>
@@ -32,16 +34,6 @@ QSet<QOpenGLContext*>& watched()
 {
     static QSet<QOpenGLContext*> contexts;
     return contexts;
-}
-
-QOpenGLFunctions_2_1* functionsOf(QOpenGLContext* context)
-{
-    if (!context || context->isOpenGLES())
-        return nullptr;
-    auto* f = context->versionFunctions<QOpenGLFunctions_2_1>();
-    if (!f || !f->initializeOpenGLFunctions())
-        return nullptr;
-    return f;
 }
 
 void freeNames(QOpenGLFunctions_2_1* f, const QVector<unsigned int>& lists,
@@ -77,7 +69,7 @@ vCurveGlCache::~vCurveGlCache()
 bool vCurveGlCache::bind()
 {
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (!functionsOf(current))
+    if (!glFunctionsOf(current))
         return false;
     if (_context != current) {
         release();
@@ -100,7 +92,7 @@ void vCurveGlCache::release()
     if (!context)
         return;
     if (QOpenGLContext::currentContext() == context) {
-        if (QOpenGLFunctions_2_1* f = functionsOf(context)) {
+        if (QOpenGLFunctions_2_1* f = glFunctionsOf(context)) {
             freeNames(f, lists, buffers);
             return;
         }
@@ -124,7 +116,7 @@ void vCurveGlCache::collect(QOpenGLContext* context)
     }
     if (p.lists.isEmpty() && p.buffers.isEmpty())
         return;
-    if (QOpenGLFunctions_2_1* f = functionsOf(context))
+    if (QOpenGLFunctions_2_1* f = glFunctionsOf(context))
         freeNames(f, p.lists, p.buffers);
 }
 

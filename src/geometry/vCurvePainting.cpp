@@ -4,6 +4,7 @@
 #include "geometry/vCurve.h"
 
 #include "geometry/CurveBand.h"
+#include "geometry/GlFunctions.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vCurveStepper.h"
 #include "geometry/vMinSqr.h"
@@ -49,13 +50,7 @@ private:
 
 QOpenGLFunctions_2_1* currentFunctions()
 {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || context->isOpenGLES())
-        return nullptr;
-    auto* f = context->versionFunctions<QOpenGLFunctions_2_1>();
-    if (!f || !f->initializeOpenGLFunctions())
-        return nullptr;
-    return f;
+    return glFunctionsOf(QOpenGLContext::currentContext());
 }
 
 vCurve bandEdge(const QVector<QPointF>& points, bool leastSquares)

@@ -6,6 +6,7 @@
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vIntervals.h"
 #include "geometry/vSegment.h"
+#include "model/PartPasses.h"
 
 #include <QPolygonF>
 #include <QTransform>
@@ -98,16 +99,8 @@ bool pieceCrossings(const vSegment& s, const QRectF& r, QList<double>& params, d
 
 void curveops::bringUpToDate(CurveData* curve)
 {
-    if (curve->changeState() == 2) {
-        curve->checkChanges_s();
-        curve->setChangeState(4);
-    } else if (curve->changeState() == 0) {
-        curve->setChangeState(curve->checkChanges_s() ? 4 : 3);
-    }
-    if (curve->changeState() == 4) {
-        curve->update_s();
-        curve->setChangeState(5);
-    }
+    checkPart(curve);
+    updatePart(curve);
 }
 
 void CurveData::align(const QRectF& r, unsigned int flags)

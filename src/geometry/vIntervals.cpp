@@ -20,6 +20,26 @@ vInterval ordered(const vInterval& iv)
     return iv.start <= iv.end ? iv : vInterval(iv.end, iv.start);
 }
 
+// Removes the pieces for which `drop(start, end)` holds, keeping the rest in
+// order and a lone trailing value where there is one.
+template <typename Drop>
+void removePieces(QVector<double>& values, Drop drop)
+{
+    double* p = values.data();
+    const int n = values.size();
+    int w = 0;
+    for (int r = 0; r + 1 < n; r += 2) {
+        if (drop(p[r], p[r + 1]))
+            continue;
+        p[w] = p[r];
+        p[w + 1] = p[r + 1];
+        w += 2;
+    }
+    if (n % 2)
+        p[w++] = p[n - 1];
+    values.resize(w);
+}
+
 } // namespace
 
 bool vIntervals::contains(double x) const
@@ -106,18 +126,9 @@ vIntervals& vIntervals::operator+=(const vInterval& interval)
             e = p[i + 1];
     }
 
-    // Drop the pieces the widened interval covers, keeping the rest in order.
-    int w = 0;
-    for (int r = 0; r + 1 < n; r += 2) {
-        if (s <= p[r] && p[r + 1] <= e)
-            continue;
-        p[w] = p[r];
-        p[w + 1] = p[r + 1];
-        w += 2;
-    }
-    if (n % 2)
-        p[w++] = p[n - 1];
-    resize(w);
+    // Drop the pieces the widened interval covers.
+    removePieces(*this, [s, e](double start, double end) { return s <= start && end <= e; });
+    const int w = size();
 
     int pos = w;
     if (w == 0 || e < at(0)) {
@@ -153,20 +164,10 @@ vIntervals& vIntervals::operator-=(const vInterval& interval)
     if (n < 2 || s > at(n - 1) || e < at(0))
         return *this;
 
-    double* p = data();
-    int w = 0;
-    for (int r = 0; r + 1 < n; r += 2) {
-        if (p[r] > s - 0.01 && p[r + 1] < e + 0.01)
-            continue;
-        p[w] = p[r];
-        p[w + 1] = p[r + 1];
-        w += 2;
-    }
-    if (n % 2)
-        p[w++] = p[n - 1];
-    resize(w);
+    removePieces(*this, [s, e](double start, double end) { return start > s - 0.01 && end < e + 0.01; });
+    const int w = size();
 
-    p = data();
+    double* p = data();
     for (int i = 0; i + 1 < w; i += 2) {
         if (p[i] < s && e < p[i + 1]) {
             const double end = p[i + 1];
@@ -327,15 +328,5 @@ void vIntervals::expand(double amount)
         p[i + 1] += amount;
     }
     // Every inside-out piece goes, the last one too, so the set stays a set of pieces.
-    int w = 0;
-    for (int r = 0; r + 1 < n; r += 2) {
-        if (p[r] > p[r + 1])
-            continue;
-        p[w] = p[r];
-        p[w + 1] = p[r + 1];
-        w += 2;
-    }
-    if (n % 2)
-        p[w++] = p[n - 1];
-    resize(w);
+    removePieces(*this, [](double start, double end) { return start > end; });
 }

@@ -26,18 +26,6 @@ vSegment interpolate(const QPointF& p0, const QPointF& q1, const QPointF& q2, co
     return vSegment::fromBezier(p0, b1, b2, p3, -1, vSegment::Cubic);
 }
 
-double chordLength(const vSegment& s)
-{
-    double length = 0.0;
-    QPointF prev = s.point(0.0);
-    for (int i = 1; i <= 10; ++i) {
-        const QPointF p = s.point(i / 10.0);
-        length += std::hypot(p.x() - prev.x(), p.y() - prev.y());
-        prev = p;
-    }
-    return length;
-}
-
 double angleOf(const QPointF& v)
 {
     return std::atan2(v.y(), v.x());
@@ -58,7 +46,7 @@ void mergeShortEnds(vCurve& work)
     if (pieces.size() < 3)
         return;
     bool merged = false;
-    if (3.0 * chordLength(pieces.at(0)) < chordLength(pieces.at(1))) {
+    if (3.0 * tenChordLength(pieces.at(0)) < tenChordLength(pieces.at(1))) {
         const vSegment& second = pieces.at(1);
         pieces[1] = interpolate(pieces.at(0).point(0.0), second.point(1.0 / 3.0),
                                 second.point(2.0 / 3.0), second.point(1.0));
@@ -66,7 +54,7 @@ void mergeShortEnds(vCurve& work)
         merged = true;
     }
     const int n = pieces.size();
-    if (n >= 2 && 3.0 * chordLength(pieces.at(n - 1)) < chordLength(pieces.at(n - 2))) {
+    if (n >= 2 && 3.0 * tenChordLength(pieces.at(n - 1)) < tenChordLength(pieces.at(n - 2))) {
         const vSegment& before = pieces.at(n - 2);
         pieces[n - 2] = interpolate(before.point(0.0), before.point(1.0 / 3.0),
                                     before.point(2.0 / 3.0), pieces.at(n - 1).point(1.0));

@@ -310,3 +310,15 @@ bool vSegment::isNan() const
     return std::isnan(a.x()) || std::isnan(a.y()) || std::isnan(b.x()) || std::isnan(b.y())
            || std::isnan(c.x()) || std::isnan(c.y()) || std::isnan(d.x()) || std::isnan(d.y());
 }
+
+double tenChordLength(const vSegment& s)
+{
+    double length = 0.0;
+    QPointF prev = s.point(0.0);
+    for (int i = 1; i <= 10; ++i) {
+        const QPointF p = s.point(i / 10.0);
+        length += std::hypot(p.x() - prev.x(), p.y() - prev.y());
+        prev = p;
+    }
+    return length;
+}

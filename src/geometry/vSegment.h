@@ -103,3 +103,8 @@ public:
 
     bool isNan() const;
 };
+
+// Length of the ten chords through P(i/10): the measure that flattening and
+// the short-piece tests share. Unlike getLength(10) each chord is taken with
+// std::hypot, so it stays finite for coordinates whose squares overflow.
+double tenChordLength(const vSegment& s);

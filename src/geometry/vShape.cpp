@@ -8,6 +8,7 @@
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vIntervals.h"
 #include "geometry/vNode.h"
+#include "model/PartPasses.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
 #include "view/PaintParams.h"
@@ -250,13 +251,7 @@ bool ShapeData::checkChanges_s()
     for (const TGraphicsBase& curve : _curves) {
         if (curve.isNull())
             continue;
-        const quint8 state = curve->changeState();
-        if (state == 2) {
-            curve->checkChanges_s();
-            curve->setChangeState(4);
-        } else if (state == 0) {
-            curve->setChangeState(curve->checkChanges_s() ? 4 : 3);
-        }
+        checkPart(curve.data());
         if (curve->changeState() == 4)
             changed = true;
         _bounds = _bounds.united(curve->boundingRect());
@@ -269,24 +264,16 @@ bool ShapeData::checkChanges_s()
 void ShapeData::update_s()
 {
     for (const TGraphicsBase& curve : _curves) {
-        if (curve.isNull())
-            continue;
-        if (curve->changeState() == 0) {
-            curve->setChangeState(3);
-        } else if (curve->changeState() == 4) {
-            curve->update_s();
-            curve->setChangeState(5);
-        }
+        if (!curve.isNull())
+            updatePart(curve.data());
     }
 }
 
 void ShapeData::reset_s()
 {
     for (const TGraphicsBase& curve : _curves) {
-        if (curve.isNull() || curve->changeState() == 1)
-            continue;
-        curve->reset_s();
-        curve->setChangeState(0);
+        if (!curve.isNull())
+            resetPart(curve.data());
     }
 }
 
@@ -370,18 +357,6 @@ cInt makeLabel(qint32 curve, double parameter)
     else if (scaled > 4294967295.0)
         scaled = 4294967295.0;
     return cInt((quint64(quint32(curve)) << 32) | quint64(quint32(scaled)));
-}
-
-double tenChordLength(const vSegment& s)
-{
-    double length = 0.0;
-    QPointF prev = s.point(0.0);
-    for (int i = 1; i <= 10; ++i) {
-        const QPointF p = s.point(i / 10.0);
-        length += std::hypot(p.x() - prev.x(), p.y() - prev.y());
-        prev = p;
-    }
-    return length;
 }
 
 int stepCount(const vSegment& s)

@@ -42,6 +42,16 @@ double extendedToDouble(const uchar* bytes)
     return negative ? -value : value;
 }
 
+// The value-returning readers give a default value (zero, empty) where the
+// stream could not deliver one.
+template <typename T>
+T valueOrZero(ObjStreamReader& reader, bool (ObjStreamReader::*read)(T&))
+{
+    T value{};
+    (reader.*read)(value);
+    return value;
+}
+
 } // namespace
 
 ObjStreamReader::ObjStreamReader(QFile* file, QObject* parent)
@@ -314,72 +324,52 @@ bool ObjStreamReader::readCount(qint32& count, qint64 minItemBytes)
 
 bool ObjStreamReader::readBool()
 {
-    bool value = false;
-    readBool(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readBool);
 }
 
 quint8 ObjStreamReader::readByte()
 {
-    quint8 value = 0;
-    readByte(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readByte);
 }
 
 qint32 ObjStreamReader::readInt()
 {
-    qint32 value = 0;
-    readInt(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readInt);
 }
 
 quint32 ObjStreamReader::readUInt32()
 {
-    quint32 value = 0;
-    readUInt32(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readUInt32);
 }
 
 quint16 ObjStreamReader::readUInt16()
 {
-    quint16 value = 0;
-    readUInt16(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readUInt16);
 }
 
 float ObjStreamReader::readSingle()
 {
-    float value = 0;
-    readSingle(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readSingle);
 }
 
 double ObjStreamReader::readExtended()
 {
-    double value = 0;
-    readExtended(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readExtended);
 }
 
 QRectF ObjStreamReader::readBorder()
 {
-    QRectF value;
-    readBorder(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readBorder);
 }
 
 QString ObjStreamReader::readString()
 {
-    QString value;
-    readString(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readString);
 }
 
 QString ObjStreamReader::readAsciiString()
 {
-    QString value;
-    readAsciiString(value);
-    return value;
+    return valueOrZero(*this, &ObjStreamReader::readAsciiString);
 }
 
 bool ObjStreamReader::readBuffer(char* buffer, long long size)

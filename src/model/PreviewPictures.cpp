@@ -24,3 +24,8 @@ bool isPictureType(unsigned int type)
 {
     return type == 0x1000200u || type == 0x1000201u;
 }
+
+bool isPicture(const TGraphicsBase& object)
+{
+    return !object.isNull() && isPictureType(object->objectType());
+}

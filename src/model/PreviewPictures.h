@@ -22,3 +22,5 @@ const PreviewPictureServices& previewPictureServices();
 
 // Whether the object is one of the picture kinds.
 bool isPictureType(unsigned int type);
+// Whether the handle holds an object of a picture kind.
+bool isPicture(const TGraphicsBase& object);

@@ -1,9 +1,11 @@
 #include "model/TGraphicsGroup.h"
 
+#include "geometry/GlFunctions.h"
 #include "model/CurveServices.h"
 #include "model/GraphicsGroupMemento.h"
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
+#include "model/PartPasses.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
@@ -415,17 +417,8 @@ void GraphicsGroupData::paintGl(PaintParams* params)
             warnNullChild();
             continue;
         }
-        if (!child->isVisible())
-            continue;
-        QPainter* painter = params->painter;
-        if (painter && !child->transform().isIdentity()) {
-            const QTransform previous = painter->transform();
-            painter->setTransform(child->transform(), true);
-            child->paintGl(params);
-            painter->setTransform(previous);
-        } else {
-            child->paintGl(params);
-        }
+        if (child->isVisible())
+            paintPartGl(child, params, params->painter);
     }
     params->selectedOwner = savedSelectedOwner;
 }
@@ -608,13 +601,7 @@ bool GraphicsGroupData::checkChanges_s()
     for (const TGraphicsBase& child : snapshot) {
         if (child.isNull())
             continue;
-        const quint8 state = child->changeState();
-        if (state == 2) {
-            child->checkChanges_s();
-            child->setChangeState(4);
-        } else if (state == 0) {
-            child->setChangeState(child->checkChanges_s() ? 4 : 3);
-        }
+        checkPart(child.data());
         if (child->changeState() == 4)
             changed = true;
     }
@@ -624,25 +611,16 @@ bool GraphicsGroupData::checkChanges_s()
 void GraphicsGroupData::update_s()
 {
     for (const TGraphicsBase& child : _children) {
-        if (child.isNull())
-            continue;
-        const quint8 state = child->changeState();
-        if (state == 0) {
-            child->setChangeState(3);
-        } else if (state == 4) {
-            child->update_s();
-            child->setChangeState(5);
-        }
+        if (!child.isNull())
+            updatePart(child.data());
     }
 }
 
 void GraphicsGroupData::reset_s()
 {
     for (const TGraphicsBase& child : _children) {
-        if (child.isNull() || child->changeState() == 1)
-            continue;
-        child->reset_s();
-        child->setChangeState(0);
+        if (!child.isNull())
+            resetPart(child.data());
     }
 }
 
@@ -653,9 +631,7 @@ void GraphicsGroupData::clearAll()
             child->clearAll();
     }
     if (_display_list != 0 && vEnvironment::glWidget()) {
-        QOpenGLContext* context = QOpenGLContext::currentContext();
-        auto* gl = context ? context->versionFunctions<QOpenGLFunctions_2_1>() : nullptr;
-        if (gl && gl->initializeOpenGLFunctions()) {
+        if (QOpenGLFunctions_2_1* gl = glFunctionsOf(QOpenGLContext::currentContext())) {
             gl->glDeleteLists(_display_list, 1);
             _display_list = 0;
         }

@@ -4,6 +4,7 @@
 #include "geometry/vCurve.h"
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
+#include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
 #include "model/RenderParameters.h"
 #include "model/StorageData.h"
@@ -19,7 +20,6 @@
 #include <QDomElement>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -31,43 +31,6 @@ const unsigned int FreeMeshType = 0x1004101u;
 const unsigned int DocumentType = 0x1000003u;
 // Previews wider than this would be allocated for nothing anybody can see.
 const int MaxPreviewWidth = 8192;
-
-bool isPicture(const TGraphicsBase& object)
-{
-    return !object.isNull() && isPictureType(object->objectType());
-}
-
-// Per-object step of the check pass: state 2 is checked and becomes 4; state
-// 0 becomes 4 when the check finds a change, else 3.
-void checkStep(const TGraphicsBase& object)
-{
-    const quint8 state = object->changeState();
-    if (state == 2) {
-        object->checkChanges_s();
-        object->setChangeState(4);
-    } else if (state == 0) {
-        object->setChangeState(object->checkChanges_s() ? 4 : 3);
-    }
-}
-
-void updateStep(GraphicsData* object)
-{
-    const quint8 state = object->changeState();
-    if (state == 0) {
-        object->setChangeState(3);
-    } else if (state == 4) {
-        object->update_s();
-        object->setChangeState(5);
-    }
-}
-
-void resetStep(GraphicsData* object)
-{
-    if (object->changeState() == 1)
-        return;
-    object->reset_s();
-    object->setChangeState(0);
-}
 
 // Finds the largest number of templates of one strokes group, not entering the groups.
 class LevelsCounter : public vxObjectAcceptor
@@ -99,17 +62,6 @@ public:
         return false;
     }
 };
-
-QTransform rectToRect(const QRectF& from, const QRectF& to)
-{
-    QPolygonF a;
-    a << from.topLeft() << from.topRight() << from.bottomRight() << from.bottomLeft();
-    QPolygonF b;
-    b << to.topLeft() << to.topRight() << to.bottomRight() << to.bottomLeft();
-    QTransform t;
-    QTransform::quadToQuad(a, b, t);
-    return t;
-}
 
 } // namespace
 
@@ -235,23 +187,23 @@ QRectF LrSectionData::pictureBounds()
 
 void LrSectionData::doUpdate_s()
 {
-    updateStep(this);
+    updatePart(this);
     if (!_source_pict.isNull())
-        updateStep(_source_pict.data());
+        updatePart(_source_pict.data());
 }
 
 void LrSectionData::doReset_s()
 {
-    resetStep(this);
+    resetPart(this);
     if (!_source_pict.isNull())
-        resetStep(_source_pict.data());
+        resetPart(_source_pict.data());
 }
 
 bool LrSectionData::checkChanges_s()
 {
     bool changed = LrWorkingData::checkChanges_s();
     if (!_source_pict.isNull()) {
-        checkStep(_source_pict);
+        checkPart(_source_pict.data());
         changed = changed || _source_pict->changeState() == 4;
     }
     return changed;
@@ -345,8 +297,8 @@ void LrSectionData::paintVectorMaskOverlay(PaintParams* params)
     QRectF bounds = pictureBounds();
     const QList<TGraphicsBase> curves = vectorMask();
     for (const TGraphicsBase& curve : curves) {
-        checkStep(curve);
-        updateStep(curve.data());
+        checkPart(curve.data());
+        updatePart(curve.data());
         if (auto* data = dynamic_cast<CurveData*>(curve.vxGraphics::data())) {
             path.addPath(data->getPath());
             bounds |= data->boundingRect();
@@ -398,7 +350,7 @@ bool LrSectionData::getPreviewPict(TGraphicsBase& out, RenderParameters* params)
     if (height <= 0 || !(wide >= 1))
         return false;
     const int width = int(std::min(wide, double(MaxPreviewWidth)));
-    const QTransform toPreview = rectToRect(bounds, QRectF(0, 0, width, height));
+    const QTransform toPreview = rectToRectTx(bounds, QRectF(0, 0, width, height));
 
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(params->background);
@@ -432,16 +384,17 @@ void LrSectionData::writeData(QDomElement& element, QDomDocument& doc, StorageDa
     element.setAttribute(QStringLiteral("dpi"), fmtValue(_resolution, 4, QStringLiteral("%1")));
     element.setAttribute(QStringLiteral("is_transparent"), _mask_transparent ? 1 : 0);
     element.setAttribute(QStringLiteral("fusion_of_templates"), _fusion_of_templates ? 1 : 0);
-    if (!storage || !storage->writePictures)
-        return;
-    if (!_source_pict.isNull()) {
-        _source_pict->objectId();
-        element.appendChild(_source_pict->createDomElement(QStringLiteral("SourcePict"), doc, storage));
+    if (storage && storage->writePictures) {
+        if (!_source_pict.isNull()) {
+            _source_pict->objectId();
+            element.appendChild(_source_pict->createDomElement(QStringLiteral("SourcePict"), doc, storage));
+        }
+        // The project writer saves a section only through this element, so the
+        // bas-relief picture and the vector mask would otherwise be lost on save.
+        if (!_basrelief_pict.isNull())
+            element.appendChild(_basrelief_pict->createDomElement(QStringLiteral("BasreliefPict"), doc, storage));
     }
-    // The project writer saves a section only through this element, so the
-    // bas-relief picture and the vector mask would otherwise be lost on save.
-    if (!_basrelief_pict.isNull())
-        element.appendChild(_basrelief_pict->createDomElement(QStringLiteral("BasreliefPict"), doc, storage));
+    // The mask curves are no picture: a copy written without pictures keeps them.
     if (!vectorMask().isEmpty()) {
         QDomElement mask = doc.createElement(QStringLiteral("VectorMask"));
         writeVectorMask(mask, doc, storage);

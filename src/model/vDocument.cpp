@@ -1,5 +1,8 @@
 #include "model/vDocument.h"
 
+#include "geometry/GeometryUtils.h"
+#include "geometry/GlFunctions.h"
+#include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
 #include "model/StorageData.h"
 #include "model/TLrSection.h"
@@ -14,7 +17,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
 #include <QPainter>
-#include <QPolygonF>
 #include <QSet>
 #include <QSettings>
 
@@ -25,52 +27,6 @@ namespace {
 
 const double MillimetresPerInch = 25.4;
 
-bool isPicture(const TGraphicsBase& object)
-{
-    return !object.isNull() && isPictureType(object->objectType());
-}
-
-void checkStep(const TGraphicsBase& object)
-{
-    const quint8 state = object->changeState();
-    if (state == 2) {
-        object->checkChanges_s();
-        object->setChangeState(4);
-    } else if (state == 0) {
-        object->setChangeState(object->checkChanges_s() ? 4 : 3);
-    }
-}
-
-void updateStep(const TGraphicsBase& object)
-{
-    const quint8 state = object->changeState();
-    if (state == 0) {
-        object->setChangeState(3);
-    } else if (state == 4) {
-        object->update_s();
-        object->setChangeState(5);
-    }
-}
-
-void resetStep(const TGraphicsBase& object)
-{
-    if (object->changeState() == 1)
-        return;
-    object->reset_s();
-    object->setChangeState(0);
-}
-
-QTransform rectToRect(const QRectF& from, const QRectF& to)
-{
-    QPolygonF a;
-    a << from.topLeft() << from.topRight() << from.bottomRight() << from.bottomLeft();
-    QPolygonF b;
-    b << to.topLeft() << to.topRight() << to.bottomRight() << to.bottomLeft();
-    QTransform t;
-    QTransform::quadToQuad(a, b, t);
-    return t;
-}
-
 // Draws the picture into the image of `target` at the picture's place on the page.
 void paintOnto(const TPict& target, const TGraphicsBase& picture)
 {
@@ -78,7 +34,7 @@ void paintOnto(const TPict& target, const TGraphicsBase& picture)
     if (image.isNull())
         return;
     const QRectF pixels(0, 0, image.width(), image.height());
-    const QTransform toPixels = rectToRect(target->boundingRect(), pixels);
+    const QTransform toPixels = rectToRectTx(target->boundingRect(), pixels);
     const QImage& source = TPict(picture).image();
     const QRectF place = toPixels.mapRect(picture->transform().mapRect(picture->boundingRect()));
     QPainter painter(&image);
@@ -227,12 +183,12 @@ TPict DocumentData::generatePict(const TPict& picture)
     TPict result = TBigPict(page.image(), page.hResolution(), page.vResolution(), true);
     result.fill(Qt::white);
     if (isPicture(picture)) {
-        updateStep(picture);
+        updatePart(picture.data());
         paintOnto(result, picture);
     }
     result->doChanged_s();
-    checkStep(result);
-    updateStep(result);
+    checkPart(result.data());
+    updatePart(result.data());
     return result;
 }
 
@@ -242,14 +198,14 @@ bool DocumentData::checkChanges_s()
 {
     bool changed = false;
     if (!_model.isNull()) {
-        checkStep(_model);
+        checkPart(_model.data());
         changed = _model->changeState() == 4;
     }
     const QList<TGraphicsBase> pictures = backgroundPicts();
     for (const TGraphicsBase& picture : pictures) {
         if (picture.isNull())
             continue;
-        checkStep(picture);
+        checkPart(picture.data());
         changed = changed || picture->changeState() == 4;
     }
     return changed;
@@ -263,7 +219,7 @@ void DocumentData::update_s()
             continue;
         if (picture->changeState() > 3)
             _pictures_changed = true;
-        updateStep(picture);
+        updatePart(picture.data());
     }
 
     if (_pictures_changed) {
@@ -278,8 +234,8 @@ void DocumentData::update_s()
                     paintOnto(page, picture);
             }
             _doc_pict->doChanged_s();
-            checkStep(_doc_pict);
-            updateStep(_doc_pict);
+            checkPart(_doc_pict.data());
+            updatePart(_doc_pict.data());
             _doc_pict->setCaption(QStringLiteral("doc_pict"));
             _doc_pict->doChanged_s();
         }
@@ -288,7 +244,7 @@ void DocumentData::update_s()
     _single_workspace = false;
 
     if (!_model.isNull())
-        updateStep(_model);
+        updatePart(_model.data());
 }
 
 void DocumentData::reset_s()
@@ -296,10 +252,10 @@ void DocumentData::reset_s()
     const QList<TGraphicsBase> pictures = backgroundPicts();
     for (const TGraphicsBase& picture : pictures) {
         if (!picture.isNull())
-            resetStep(picture);
+            resetPart(picture.data());
     }
     if (!_model.isNull())
-        resetStep(_model);
+        resetPart(_model.data());
 }
 
 void DocumentData::clearAll()
@@ -329,11 +285,10 @@ void DocumentData::updateGeometry()
 void DocumentData::paintGl(PaintParams* params)
 {
     QPainter* painter = params ? params->painter : nullptr;
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!painter || !context || _doc_pict.isNull())
+    if (!painter || _doc_pict.isNull())
         return;
-    auto* gl = context->versionFunctions<QOpenGLFunctions_2_1>();
-    if (!gl || !gl->initializeOpenGLFunctions())
+    QOpenGLFunctions_2_1* gl = glFunctionsOf(QOpenGLContext::currentContext());
+    if (!gl)
         return;
     const QRectF r = _doc_pict->boundingRect();
     const QTransform t = painter->transform();

@@ -1,8 +1,8 @@
 #include "rendering/TFreeMesh.h"
 
+#include "model/PartPasses.h"
 #include "view/PaintParams.h"
 
-#include <QPainter>
 #include <QThread>
 
 FreeMeshData::FreeMeshData() = default;
@@ -26,17 +26,8 @@ void FreeMeshData::paintGl(PaintParams* params)
         return;
     }
     const TGraphicsBase child = childAt(params->levelIndex);
-    if (child.isNull() || !child->isVisible())
-        return;
-    QPainter* painter = params->painter;
-    if (painter && !child->transform().isIdentity()) {
-        const QTransform previous = painter->transform();
-        painter->setTransform(child->transform(), true);
-        child->paintGl(params);
-        painter->setTransform(previous);
-    } else {
-        child->paintGl(params);
-    }
+    if (!child.isNull() && child->isVisible())
+        paintPartGl(child, params, params->painter);
 }
 
 TFreeMesh::TFreeMesh() : TStrokesGroup(new FreeMeshData) {}

@@ -16,14 +16,6 @@ using namespace oracle;
 
 namespace {
 
-QList<TGraphicsBase> handles(std::initializer_list<vCurve> curves)
-{
-    QList<TGraphicsBase> out;
-    for (const vCurve& c : curves)
-        out.append(c);
-    return out;
-}
-
 vShape shapeOf(std::initializer_list<vCurve> curves)
 {
     return vShape(handles(curves), QPen(), QBrush(), 1.0);

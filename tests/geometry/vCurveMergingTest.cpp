@@ -1,4 +1,5 @@
 #include "CurveOpsTestSupport.h"
+#include "support/CurveOracles.h"
 
 #include "geometry/MergePoint.h"
 #include "geometry/vCurve.h"
@@ -10,18 +11,7 @@
 #include <random>
 
 using namespace curvetest;
-
-namespace {
-
-QList<TGraphicsBase> list(std::initializer_list<vCurve> curves)
-{
-    QList<TGraphicsBase> out;
-    for (const vCurve& c : curves)
-        out.append(c);
-    return out;
-}
-
-} // namespace
+using oracle::handles;
 
 TEST(CurveMerging, JoinsNearEndsWithoutDirectionCheck)
 {
@@ -36,7 +26,7 @@ TEST(CurveMerging, JoinsNearEndsWithoutDirectionCheck)
     };
     for (const Case& c : cases) {
         const QList<TGraphicsBase> out =
-            vCurveCalculator::mergeCurves(list({polyline({{0, 0}, {10, 0}}), c.second}), false, false);
+            vCurveCalculator::mergeCurves(handles({polyline({{0, 0}, {10, 0}}), c.second}), false, false);
         ASSERT_EQ(out.size(), 1) << c.name;
         const vCurve merged(out.first());
         ASSERT_EQ(merged->nodesCount(), 3) << c.name;
@@ -55,7 +45,7 @@ TEST(CurveMerging, WhatIsNeverJoined)
     vCurve far1 = polyline({{20, 0}, {30, 0}});
     vCurve far2 = polyline({{30.2, 0}, {40, 0}});
     vCurve closed = polyline({{50, 0}, {60, 0}, {60, 10}}, true);
-    const QList<TGraphicsBase> out = vCurveCalculator::mergeCurves(list({loop, far1, closed, far2}), false, false);
+    const QList<TGraphicsBase> out = vCurveCalculator::mergeCurves(handles({loop, far1, closed, far2}), false, false);
     ASSERT_EQ(out.size(), 4);
     EXPECT_EQ(out.first().data(), closed.data()); // closed curves first, the same object
     for (int i = 1; i < 4; ++i)
@@ -69,7 +59,7 @@ TEST(CurveMerging, WhatIsNeverJoined)
 TEST(CurveMerging, ChainOfPiecesBecomesOneCurve)
 {
     const QList<TGraphicsBase> out = vCurveCalculator::mergeCurves(
-        list({polyline({{20, 0}, {30, 5}}), polyline({{0, 0}, {10, 0}}), polyline({{10, 0}, {20, 0}})}), false,
+        handles({polyline({{20, 0}, {30, 5}}), polyline({{0, 0}, {10, 0}}), polyline({{10, 0}, {20, 0}})}), false,
         false);
     ASSERT_EQ(out.size(), 1);
     const vCurve merged(out.first());
@@ -80,15 +70,15 @@ TEST(CurveMerging, DirectionCheckAcceptsOnlyContinuations)
 {
     // Continuing 0.05 beyond the end on the same line: joined.
     QList<TGraphicsBase> on =
-        vCurveCalculator::mergeCurves(list({polyline({{0, 0}, {10, 0}}), polyline({{10.05, 0}, {20, 0}})}), false, true);
+        vCurveCalculator::mergeCurves(handles({polyline({{0, 0}, {10, 0}}), polyline({{10.05, 0}, {20, 0}})}), false, true);
     EXPECT_EQ(on.size(), 1);
     // Starting 0.05 back inside the other piece: not joined.
     QList<TGraphicsBase> back =
-        vCurveCalculator::mergeCurves(list({polyline({{0, 0}, {10, 0}}), polyline({{9.95, 0}, {20, 0}})}), false, true);
+        vCurveCalculator::mergeCurves(handles({polyline({{0, 0}, {10, 0}}), polyline({{9.95, 0}, {20, 0}})}), false, true);
     EXPECT_EQ(back.size(), 2);
     // Meeting at the very same point and turning there: joined.
     QList<TGraphicsBase> same =
-        vCurveCalculator::mergeCurves(list({polyline({{0, 0}, {10, 0}}), polyline({{10, 0}, {15, 20}})}), false, true);
+        vCurveCalculator::mergeCurves(handles({polyline({{0, 0}, {10, 0}}), polyline({{10, 0}, {15, 20}})}), false, true);
     EXPECT_EQ(same.size(), 1);
 }
 
@@ -149,7 +139,7 @@ TEST(CurveMerging, GroupedModeJoinsWithinACloneSourceInPlace)
     a->setCloneSourceId(1);
     b->setCloneSourceId(1);
     c->setCloneSourceId(2);
-    const QList<TGraphicsBase> out = vCurveCalculator::mergeCurves(list({a, b, c}), true, true);
+    const QList<TGraphicsBase> out = vCurveCalculator::mergeCurves(handles({a, b, c}), true, true);
     ASSERT_EQ(out.size(), 2);
     // One of a and b received the other in place; the consumed one is marked.
     const bool aKept = out.contains(a);

@@ -249,12 +249,8 @@ StreamBuilder oldStream(const QByteArray& version = "VR104005")
 void writeCurve(StreamBuilder& b, qint32 index, const OldCurve& c)
 {
     b.record(LineId, index);
+    b.base("curve");
     const int v = b.version();
-    if (v > 104000) {
-        b.str("curve");
-        if (v > 104003)
-            b.str("dropped");
-    }
     for (int i = 0; i < 5; ++i)
         b.ext(123.0);
     b.ext(c.thickness);

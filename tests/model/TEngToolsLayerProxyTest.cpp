@@ -1,11 +1,11 @@
 #include "model/TEngToolsLayerProxy.h"
 
-#include "OldStreamFiles.h"
 #include "geometry/vCurve.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TMaskGraphGroup.h"
 #include "model/TObjects.h"
 #include "rendering/TStrokesGroup.h"
+#include "support/ObjStreamBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ struct MaskSettings
 QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask, bool maskEnabled,
                          bool breakMaskObjects = false, bool inSection = false)
 {
-    oldstream::Builder b(version);
+    testsupport::StreamBuilder b(version);
     b.cls("TGraphGroup", GroupClass)
         .cls("TEngToolsLayer", ToolLayerClass)
         .cls("TStrokesGroup", StrokesClass)
@@ -103,7 +103,7 @@ TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         TGraphicsPersistent root;
-        ASSERT_TRUE(oldstream::readRoot(
+        ASSERT_TRUE(testsupport::readRoot(
             toolLayerFile(c.version, c.pinnedInFile, c.mask, c.maskEnabled, false, c.inSection), root));
         const TGraphicsGroup project(root);
         EXPECT_EQ(project->objectType(), c.inSection ? 0x1000182u : 0x1000100u);
@@ -143,7 +143,7 @@ TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
 TEST(EngToolsLayer, FailedObjectReadFailsTheRecord)
 {
     TGraphicsPersistent root;
-    EXPECT_FALSE(oldstream::readRoot(toolLayerFile(104005, true, {true, 1, true, 1}, true, true), root));
+    EXPECT_FALSE(testsupport::readRoot(toolLayerFile(104005, true, {true, 1, true, 1}, true, true), root));
 }
 
 TEST(EngToolsLayer, NewToolLayerMergesOnStreamRead)

@@ -1,13 +1,13 @@
 #include "model/TLrSection.h"
 
 #include "DocumentTestKinds.h"
-#include "OldStreamFiles.h"
 #include "model/StorageData.h"
 #include "model/TLayer.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
+#include "support/ObjStreamBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -381,6 +381,10 @@ TEST(LrSection, XmlKeepsAttributesPicturesAndVectorMask)
 
     const TLrSection bare = roundTrip(section, false);
     EXPECT_TRUE(bare.sourcePict(false).isNull());
+    EXPECT_TRUE(bare->basreliefPict().isNull());
+    // Writing without pictures (the clipboard) still keeps the mask: its curves are no picture.
+    ASSERT_EQ(bare->vectorMask().size(), 1);
+    EXPECT_EQ(bare->vectorMask().first()->boundingRect(), QRectF(1, 2, 3, 4));
 }
 
 TEST(LrSection, XmlResolutionFromThePictureOnlyWhenUnset)
@@ -425,7 +429,7 @@ TEST(LrSection, XmlResolutionFromThePictureOnlyWhenUnset)
 TEST(LrSection, OldStreamRecord)
 {
     for (bool withPicture : {true, false}) {
-        oldstream::Builder b(104005);
+        testsupport::StreamBuilder b(104005);
         b.cls("TLrSection", 7).cls("TPict", 8);
         b.record(7).groupPart("section", 0);
         if (withPicture)
@@ -434,7 +438,7 @@ TEST(LrSection, OldStreamRecord)
             b.u8(0);
         b.i32(3).i32(4).boolean(true).boolean(false).boolean(true);
         TGraphicsPersistent root;
-        ASSERT_TRUE(oldstream::readRoot(b.build(), root));
+        ASSERT_TRUE(testsupport::readRoot(b.build(), root));
         const TLrSection section(root);
         ASSERT_NE(dynamic_cast<LrSectionData*>(root.data()), nullptr);
         EXPECT_EQ(section->resolution(), 72.0);

@@ -2,11 +2,11 @@
 #include "model/TMeshRndRoundedRectMask.h"
 
 #include "ModelTestKinds.h"
-#include "OldStreamFiles.h"
 #include "model/PreviewPictures.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "support/ObjStreamBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ const qint32 GroupClass = 12;
 QByteArray maskGroupFile(bool inverted, qint32 tolerance, bool transparent, qint32 transparency,
                          bool withPicture, bool brokenItemSix)
 {
-    oldstream::Builder b(104005);
+    testsupport::StreamBuilder b(104005);
     b.cls("TMaskGraphGroup", MaskClass).cls("TPict", PictClass).cls("TGraphGroup", GroupClass);
     b.record(MaskClass).groupPart("mask", 1, [&] { b.record(GroupClass).groupPart("child", 0); });
     b.boolean(inverted).i32(tolerance);
@@ -88,7 +88,7 @@ TEST(MaskGraphGroup, ReadsSettingsAndPictureFromOldStream)
     };
     for (const Case& c : cases) {
         TGraphicsPersistent root;
-        ASSERT_TRUE(oldstream::readRoot(
+        ASSERT_TRUE(testsupport::readRoot(
             maskGroupFile(c.inverted, c.tolerance, c.transparent, c.transparency, c.picture, false), root));
         MaskGraphGroupData* mask = asMask(root);
         ASSERT_NE(mask, nullptr);
@@ -127,7 +127,7 @@ TEST(MaskGraphGroup, FailingLastObjectFailsAfterSettingsAreStored)
 TEST(MaskGraphGroup, XmlKeepsChildrenButNotSettings)
 {
     TGraphicsPersistent root;
-    ASSERT_TRUE(oldstream::readRoot(maskGroupFile(true, 15, true, 40, true, false), root));
+    ASSERT_TRUE(testsupport::readRoot(maskGroupFile(true, 15, true, 40, true, false), root));
     ASSERT_NE(asMask(root), nullptr);
 
     QDomDocument doc;

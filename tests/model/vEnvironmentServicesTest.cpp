@@ -1,12 +1,12 @@
 #include "model/vEnvironment.h"
 
-#include "OldStreamFiles.h"
 #include "TempSettings.h"
 #include "geometry/vCurve.h"
 #include "library/vGallery.h"
 #include "model/TLrSection.h"
 #include "model/vDocument.h"
 #include "rendering/TFreeMesh.h"
+#include "support/ObjStreamBuilder.h"
 #include "templates/TPict.h"
 #include "view/vGLWidget.h"
 
@@ -334,7 +334,7 @@ TEST(EnvironmentServices, EmptyIconGalleryAndFolders)
 TEST(EnvironmentServices, BasicCurvesOnlyFromTheProgramsFolders)
 {
     // Two curves and a group; only the curves are basic curves.
-    oldstream::Builder b(104005);
+    testsupport::StreamBuilder b(104005);
     b.cls("TGraphGroup", 1).cls("TMeshRndRoundedRectMask", 2);
     b.record(1).groupPart("links", 3, [&] {
         for (const char* caption : {"first", "", "second"}) {

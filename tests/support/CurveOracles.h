@@ -14,10 +14,20 @@
 #include <QVector>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <limits>
 
 namespace oracle {
+
+// The curves as a list of object handles, the form the curve operations take.
+inline QList<TGraphicsBase> handles(std::initializer_list<vCurve> curves)
+{
+    QList<TGraphicsBase> out;
+    for (const vCurve& c : curves)
+        out.append(c);
+    return out;
+}
 
 inline vCurve circle(const QPointF& c, double radius)
 {

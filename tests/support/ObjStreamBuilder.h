@@ -4,6 +4,7 @@
 // helpers around reading them; shared by the model and geometry tests.
 
 #include "model/ObjStreamReader.h"
+#include "model/TGraphicsPersistent.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,16 @@ public:
     // cuts a record.
     bool tableAtEnd = true;
 
+    StreamBuilder() = default;
+    explicit StreamBuilder(int version) { versionText = "VR" + QByteArray::number(version); }
+
+    // Registers a class name under the file's own id.
+    StreamBuilder& cls(const QByteArray& name, qint32 id)
+    {
+        classes.append({name, id});
+        return *this;
+    }
+
     StreamBuilder& i32(qint32 v) { char b[4]; qToLittleEndian(v, b); body.append(b, 4); return *this; }
     StreamBuilder& u32(quint32 v) { char b[4]; qToLittleEndian(v, b); body.append(b, 4); return *this; }
     StreamBuilder& u16(quint16 v) { char b[2]; qToLittleEndian(v, b); body.append(b, 2); return *this; }
@@ -72,7 +83,8 @@ public:
     StreamBuilder& raw(const QByteArray& bytes) { body.append(bytes); return *this; }
     StreamBuilder& str(const QByteArray& s) { i32(s.size()); body.append(s); return *this; }
     StreamBuilder& ascii(const QByteArray& s) { u8(static_cast<quint8>(s.size())); body.append(s); return *this; }
-    StreamBuilder& record(qint32 classId, qint32 index) { return i32(classId).i32(index); }
+    StreamBuilder& boolean(bool v) { return u8(v ? 1 : 0); }
+    StreamBuilder& record(qint32 classId, qint32 index = -1) { return i32(classId).i32(index); }
 
     int version() const
     {
@@ -81,24 +93,37 @@ public:
         return ok ? v : 0;
     }
 
-    // A group record: the base part (caption, and a second text after
-    // 104003, both only after 104000), the child count, the children and the
-    // caption again.
-    StreamBuilder& group(qint32 classId, qint32 index, const QByteArray& caption,
-                         int count, const std::function<void()>& children = {})
+    // The common part of every graphic object: the caption, and a second
+    // text after 104003, both only after 104000.
+    StreamBuilder& base(const QByteArray& caption)
     {
-        record(classId, index);
         if (version() > 104000) {
             str(caption);
             if (version() > 104003)
                 str("dropped");
         }
+        return *this;
+    }
+
+    // The group part after the record: base, child count, children, caption again.
+    StreamBuilder& groupPart(const QByteArray& caption, int count,
+                             const std::function<void()>& children = {})
+    {
+        base(caption);
         i32(count);
         if (children)
             children();
         if (version() > 104000)
             str(caption);
         return *this;
+    }
+
+    // A group record: the record, then the group part.
+    StreamBuilder& group(qint32 classId, qint32 index, const QByteArray& caption,
+                         int count, const std::function<void()>& children = {})
+    {
+        record(classId, index);
+        return groupPart(caption, count, children);
     }
 
     static QByteArray textField(const QByteArray& text)
@@ -208,5 +233,14 @@ struct OpenReader
         valid = file.open(QIODevice::ReadOnly) && reader.validateHeader();
     }
 };
+
+// Reads the root object of the bytes; false when the file or the object
+// could not be read.
+inline bool readRoot(const QByteArray& bytes, TGraphicsPersistent& root)
+{
+    TempFiles files;
+    OpenReader open(files.write(bytes));
+    return open.valid && open.reader.readObject(root);
+}
 
 } // namespace testsupport

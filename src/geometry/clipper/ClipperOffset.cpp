@@ -27,6 +27,20 @@ DoublePoint GetUnitNormal(const IntPoint& pt1, const IntPoint& pt2)
     return DoublePoint(dy * f, -dx * f);
 }
 
+// Shrinking unites the offset outlines inside a frame around them all, with
+// negative fill and reversed output; callers drop the frame from the result.
+void AddShrinkFrame(Clipper& clpr)
+{
+    const IntRect r = clpr.GetBounds();
+    Path outer(4);
+    outer[0] = IntPoint(r.left - 10, r.bottom + 10);
+    outer[1] = IntPoint(r.right + 10, r.bottom + 10);
+    outer[2] = IntPoint(r.right + 10, r.top - 10);
+    outer[3] = IntPoint(r.left - 10, r.top - 10);
+    clpr.AddPath(outer, ptSubject, true);
+    clpr.ReverseSolution(true);
+}
+
 } // namespace
 
 ClipperOffset::ClipperOffset(double miterLimit, double arcTolerance)
@@ -152,15 +166,7 @@ bool ClipperOffset::ExecuteInternal(Paths& solution, double delta)
     if (delta > 0)
         return clpr.Execute(ctUnion, solution, pftPositive, pftPositive);
 
-    // Shrinking: unite inside a frame with negative fill, then drop the frame.
-    const IntRect r = clpr.GetBounds();
-    Path outer(4);
-    outer[0] = IntPoint(r.left - 10, r.bottom + 10);
-    outer[1] = IntPoint(r.right + 10, r.bottom + 10);
-    outer[2] = IntPoint(r.right + 10, r.top - 10);
-    outer[3] = IntPoint(r.left - 10, r.top - 10);
-    clpr.AddPath(outer, ptSubject, true);
-    clpr.ReverseSolution(true);
+    AddShrinkFrame(clpr);
     const bool ok = clpr.Execute(ctUnion, solution, pftNegative, pftNegative);
     if (!solution.empty())
         solution.erase(solution.begin());
@@ -178,14 +184,7 @@ bool ClipperOffset::ExecuteInternal(PolyTree& solution, double delta)
     if (delta > 0)
         return clpr.Execute(ctUnion, solution, pftPositive, pftPositive);
 
-    const IntRect r = clpr.GetBounds();
-    Path outer(4);
-    outer[0] = IntPoint(r.left - 10, r.bottom + 10);
-    outer[1] = IntPoint(r.right + 10, r.bottom + 10);
-    outer[2] = IntPoint(r.right + 10, r.top - 10);
-    outer[3] = IntPoint(r.left - 10, r.top - 10);
-    clpr.AddPath(outer, ptSubject, true);
-    clpr.ReverseSolution(true);
+    AddShrinkFrame(clpr);
     const bool ok = clpr.Execute(ctUnion, solution, pftNegative, pftNegative);
     if (solution.ChildCount() == 1 && solution.Childs[0]->ChildCount() > 0) {
         PolyNode* outerNode = solution.Childs[0];

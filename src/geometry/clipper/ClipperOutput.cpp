@@ -212,6 +212,24 @@ bool GetOverlap(cInt a1, cInt a2, cInt b1, cInt b2, cInt& left, cInt& right)
     return left < right;
 }
 
+// Joins two cut rings crosswise, op1 to op2 and op1b to op2b; `backwards`
+// puts op2 before op1, otherwise after it. One ring becomes two, or two
+// become one.
+void LinkCrosswise(OutPt* op1, OutPt* op1b, OutPt* op2, OutPt* op2b, bool backwards)
+{
+    if (backwards) {
+        op1->Prev = op2;
+        op2->Next = op1;
+        op1b->Next = op2b;
+        op2b->Prev = op1b;
+    } else {
+        op1->Next = op2;
+        op2->Prev = op1;
+        op1b->Prev = op2b;
+        op2b->Next = op1b;
+    }
+}
+
 } // namespace
 
 OutPt* Clipper::NewOutPt()
@@ -521,17 +539,7 @@ bool Clipper::JoinHorz(OutPt* op1, OutPt* op1b, OutPt* op2, OutPt* op2b, const I
     MoveOntoJoinPoint(op1, op1b, dir1, pt, discardLeft);
     MoveOntoJoinPoint(op2, op2b, dir2, pt, discardLeft);
 
-    if ((dir1 == dLeftToRight) == discardLeft) {
-        op1->Prev = op2;
-        op2->Next = op1;
-        op1b->Next = op2b;
-        op2b->Prev = op1b;
-    } else {
-        op1->Next = op2;
-        op2->Prev = op1;
-        op1b->Prev = op2b;
-        op2b->Next = op1b;
-    }
+    LinkCrosswise(op1, op1b, op2, op2b, (dir1 == dLeftToRight) == discardLeft);
     return true;
 }
 
@@ -541,6 +549,16 @@ bool Clipper::JoinPoints(Join* j, OutRec* outRec1, OutRec* outRec2)
     OutPt* op1b;
     OutPt* op2 = j->OutPt2;
     OutPt* op2b;
+
+    // Cuts both rings at the join points and links them crosswise.
+    auto splice = [&](bool reverse) {
+        op1b = DupOutPt(op1, !reverse);
+        op2b = DupOutPt(op2, reverse);
+        LinkCrosswise(op1, op1b, op2, op2b, reverse);
+        j->OutPt1 = op1;
+        j->OutPt2 = op1b;
+        return true;
+    };
 
     const bool isHorizontal = (j->OutPt1->Pt.Y == j->OffPt.Y);
 
@@ -558,24 +576,7 @@ bool Clipper::JoinPoints(Join* j, OutRec* outRec1, OutRec* outRec2)
         const bool reverse2 = (op2b->Pt.Y > j->OffPt.Y);
         if (reverse1 == reverse2)
             return false;
-        if (reverse1) {
-            op1b = DupOutPt(op1, false);
-            op2b = DupOutPt(op2, true);
-            op1->Prev = op2;
-            op2->Next = op1;
-            op1b->Next = op2b;
-            op2b->Prev = op1b;
-        } else {
-            op1b = DupOutPt(op1, true);
-            op2b = DupOutPt(op2, false);
-            op1->Next = op2;
-            op2->Prev = op1;
-            op1b->Prev = op2b;
-            op2b->Next = op1b;
-        }
-        j->OutPt1 = op1;
-        j->OutPt2 = op1b;
-        return true;
+        return splice(reverse1);
     }
 
     if (isHorizontal) {
@@ -647,24 +648,7 @@ bool Clipper::JoinPoints(Join* j, OutRec* outRec1, OutRec* outRec2)
     if (op1b == op1 || op2b == op2 || op1b == op2b || (outRec1 == outRec2 && reverse1 == reverse2))
         return false;
 
-    if (reverse1) {
-        op1b = DupOutPt(op1, false);
-        op2b = DupOutPt(op2, true);
-        op1->Prev = op2;
-        op2->Next = op1;
-        op1b->Next = op2b;
-        op2b->Prev = op1b;
-    } else {
-        op1b = DupOutPt(op1, true);
-        op2b = DupOutPt(op2, false);
-        op1->Next = op2;
-        op2->Prev = op1;
-        op1b->Prev = op2b;
-        op2b->Next = op1b;
-    }
-    j->OutPt1 = op1;
-    j->OutPt2 = op1b;
-    return true;
+    return splice(reverse1);
 }
 
 void Clipper::FixupFirstLefts1(OutRec* oldOutRec, OutRec* newOutRec)

@@ -1,0 +1,9 @@
+#pragma once
+
+class QOpenGLContext;
+class QOpenGLFunctions_2_1;
+
+// The fixed-function 2.1 entry points of `context`, resolved; null for no
+// context, an OpenGL ES context, or functions that cannot be resolved.
+// Callers that draw or free GL names go quiet on null.
+QOpenGLFunctions_2_1* glFunctionsOf(QOpenGLContext* context);
