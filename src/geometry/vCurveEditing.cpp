@@ -100,20 +100,28 @@ vCurve vCurve::splineAt(const QVector<QPointF>& points)
 // ---------------------------------------------------------------------------
 // Pieces
 
+// A piece through two pass-through nodes: its nodes are no Bezier nodes, so
+// writing a Bezier half over them would bend it.
+static bool isPassThrough(const vSegment& s, const QVector<vNode>& nodes)
+{
+    return s.type == vSegment::Cubic && !nodes.isEmpty() && s.startIndex >= 0
+           && nodes.at((s.startIndex + 1) % nodes.size()).kind() == vNode::PassThrough;
+}
+
 // A spline piece reads its neighbours' nodes, so nodes cannot be inserted
-// into it without changing it and the pieces around it. Every piece is
-// written again in a form that reads only its own nodes: spline pieces as
-// Bezier pieces (their interior nodes smooth, as Catmull-Rom joints are),
-// the others with their own nodes.
+// into it, or into the pieces beside it, without changing it. Every piece is
+// written again in a form that reads only its own nodes: spline and
+// pass-through pieces as Bezier pieces (spline interior nodes smooth, as
+// Catmull-Rom joints are), the others with their own nodes.
 static void splinesToBezier(CurveData* curve)
 {
     const QVector<vSegment> pieces = curve->getSegments();
+    const QVector<vNode> source = curve->nodes();
     bool any = false;
     for (const vSegment& s : pieces)
-        any = any || s.type == vSegment::Spline;
+        any = any || s.type == vSegment::Spline || isPassThrough(s, source);
     if (!any)
         return;
-    const QVector<vNode> source = curve->nodes();
     const int n = source.size();
     QVector<vNode> out;
     out.reserve(n * 3 + 1);
@@ -127,6 +135,12 @@ static void splinesToBezier(CurveData* curve)
             if (!out.isEmpty() && start.kind() == vNode::SplineNode)
                 out.last().state = vNode::Corner | vNode::Smooth;
             appendBezier(out, s, state);
+        } else if (isPassThrough(s, source)) {
+            if (out.isEmpty())
+                out.append(start);
+            out.append(vNode(s.bezier1(), vNode::Control));
+            out.append(vNode(s.bezier2(), vNode::Control));
+            out.append(source.at((s.startIndex + 3) % n));
         } else {
             if (out.isEmpty())
                 out.append(start);
@@ -151,7 +165,14 @@ void CurveData::divideSegment(int i, double t)
     QVector<vSegment> pieces = getSegments();
     if (i >= pieces.size())
         return;
-    if (pieces.at(i).type == vSegment::Spline) {
+    // The halves are written as Bezier nodes: a spline or pass-through piece
+    // cannot take them, and a spline piece beside the divided one reads the
+    // nodes that change.
+    const int count = pieces.size();
+    const auto isSpline = [&](int k) { return pieces.at(k).type == vSegment::Spline; };
+    const bool before = i > 0 ? isSpline(i - 1) : (_closed && isSpline(count - 1));
+    const bool after = i + 1 < count ? isSpline(i + 1) : (_closed && isSpline(0));
+    if (isSpline(i) || isPassThrough(pieces.at(i), _nodes) || before || after) {
         splinesToBezier(this);
         pieces = getSegments();
         if (i >= pieces.size())
@@ -313,7 +334,11 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
 void CurveData::reverse()
 {
     std::reverse(_nodes.begin(), _nodes.end());
-    if (_nodes.size() > 1 && !isCorner(_nodes.first()) && isCorner(_nodes.last()))
+    // Only a closed curve may start at another node; an open one would be redrawn.
+    // A control or pass-through node starts no piece, so then the node that
+    // was first comes first again.
+    if (_closed && _nodes.size() > 1 && !isCorner(_nodes.first())
+        && (isCorner(_nodes.last()) || _nodes.first().kind() != vNode::SplineNode))
         _nodes.prepend(_nodes.takeLast());
 }
 

@@ -342,6 +342,14 @@ int CurveData::cutByRect(const QRectF& r, QList<TGraphicsBase>& out)
     bool inside = !_nodes.isEmpty() && r.contains(_nodes.first().position);
     if (inside)
         current->nodesRef().append(_nodes.first());
+    // A spline piece drawn from copied nodes would take other neighbours in
+    // the part; it goes in as its exact Bezier form.
+    auto appendWhole = [&](const vSegment& piece) {
+        if (piece.type == vSegment::Spline)
+            current->addSeg(piece);
+        else
+            current->addSegFrom(piece, _nodes);
+    };
     auto finish = [&]() {
         if (current->nodesCount() >= 2) {
             current->balanceSpline();
@@ -354,7 +362,7 @@ int CurveData::cutByRect(const QRectF& r, QList<TGraphicsBase>& out)
     while (getSegment(index, s)) {
         const QRectF pb = padded(s.boundingRect());
         if (r.contains(pb)) {
-            current->addSegFrom(s, _nodes);
+            appendWhole(s);
         } else if (r.intersects(pb)) {
             QList<double> values;
             if (!pieceCrossings(s, r, values, 0.0))
@@ -367,7 +375,7 @@ int CurveData::cutByRect(const QRectF& r, QList<TGraphicsBase>& out)
                 values.append(1.0);
             if (values.isEmpty()) {
                 if (!inside) {
-                    current->addSegFrom(s, _nodes);
+                    appendWhole(s);
                     inside = true;
                 }
                 continue;

@@ -46,6 +46,19 @@ QVector<vNode> splineCurveNodes()
     return {vNode(0, 0, 3), vNode(5, 8, 3), vNode(11, 2, 3), vNode(16, 9, 3), vNode(22, 1, 3)};
 }
 
+// A Bezier piece between spline nodes: the spline pieces on both sides read
+// its control nodes as their outer neighbours.
+QVector<vNode> bezierBetweenSplinesNodes()
+{
+    return {vNode(0, 0, 3), vNode(6, 8, 3), vNode(8, -2, 4), vNode(14, 9, 4), vNode(18, 1, 3), vNode(24, 6, 3)};
+}
+
+// A piece through two pass-through nodes, then a line.
+QVector<vNode> passThroughNodes()
+{
+    return {vNode(0, 0, 1), vNode(4, 6, 5), vNode(9, 5, 5), vNode(13, 0, 1), vNode(20, 3, 1)};
+}
+
 // Arc length along the polyline `pts` up to the point nearest p.
 double arcPosition(const QPointF& p, const QVector<QPointF>& pts)
 {
@@ -94,6 +107,10 @@ TEST(CurveEditing, DivideSegmentKeepsTheDrawnCurve)
         {"spline middle", splineCurveNodes(), false, 1, 0.35},
         {"spline first", splineCurveNodes(), false, 0, 0.5},
         {"closed spline", splineCurveNodes(), true, 4, 0.6},
+        {"cubic between splines", bezierBetweenSplinesNodes(), false, 1, 0.4},
+        {"closed cubic between splines", bezierBetweenSplinesNodes(), true, 1, 0.4},
+        {"pass-through", passThroughNodes(), false, 0, 0.3},
+        {"line after pass-through", passThroughNodes(), false, 1, 0.5},
     };
     for (const DivideCase& c : cases) {
         vCurve curve(c.nodes, c.closed);
@@ -292,14 +309,56 @@ TEST(CurveEditing, ReverseKeepsACornerFirst)
     const QVector<vNode> expected = {nodes[0], nodes[5], nodes[4], nodes[3], nodes[2], nodes[1]};
     EXPECT_EQ(closed->nodes(), expected);
 
-    // An open curve reversed draws the same points backwards.
-    vCurve open(bezierCurveNodes(), false);
-    const QVector<QPointF> before = samples(open, 20);
-    open->reverse();
-    const QVector<QPointF> after = samples(open, 20);
-    ASSERT_EQ(before.size(), after.size());
-    for (int i = 0; i < before.size(); ++i)
-        EXPECT_LT(dist(before.at(i), after.at(after.size() - 1 - i)), 1e-12);
+    // An open curve reversed draws the same points backwards, also when it
+    // starts at a corner and ends at a spline node.
+    const QVector<QVector<vNode>> openCurves = {
+        bezierCurveNodes(),
+        {vNode(0, 0, 1), vNode(5, 8, 3), vNode(11, 2, 3), vNode(16, 9, 3)},
+        bezierBetweenSplinesNodes(),
+    };
+    for (const QVector<vNode>& nodes : openCurves) {
+        vCurve open(nodes, false);
+        const QVector<QPointF> before = samples(open, 20);
+        open->reverse();
+        const QVector<QPointF> after = samples(open, 20);
+        ASSERT_EQ(before.size(), after.size());
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_LT(dist(before.at(i), after.at(after.size() - 1 - i)), 1e-12) << nodes.size();
+    }
+}
+
+// A closed curve reversed draws the same pieces backwards, whichever node it
+// then starts at: also when its first node is a spline node that starts a
+// Bezier or pass-through piece, so that the reversed list would begin with
+// a control or pass-through node.
+TEST(CurveEditing, ReverseOfAClosedCurveKeepsItsPieces)
+{
+    const QVector<QVector<vNode>> closedCurves = {
+        {vNode(0, 0, 1), vNode(1, 1, 4), vNode(2, 1, 4), vNode(3, 0, 1), vNode(2, -1, 4), vNode(1, -1, 4)},
+        {vNode(0, 0, 3), vNode(4, 6, 3), vNode(9, 7, 4), vNode(12, 3, 4), vNode(10, -2, 1), vNode(5, -6, 4),
+         vNode(1, -4, 4)},
+        {vNode(0, 0, 3), vNode(4, 6, 1), vNode(9, 7, 5), vNode(12, 3, 5), vNode(10, -2, 3), vNode(4, -5, 3)},
+        {vNode(0, 0, 3), vNode(4, 6, 3), vNode(9, 7, 5), vNode(12, 3, 5), vNode(10, -2, 1), vNode(5, -6, 5),
+         vNode(1, -4, 5)},
+    };
+    for (const QVector<vNode>& nodes : closedCurves) {
+        vCurve curve(nodes, true);
+        const QVector<vSegment> before = curve.getSegments();
+        curve->reverse();
+        const QVector<vSegment> after = curve.getSegments();
+        ASSERT_EQ(after.size(), before.size()) << nodes.size();
+        // Each piece drawn backwards is one of the reversed curve's pieces.
+        for (const vSegment& piece : before) {
+            double best = 1e300;
+            for (const vSegment& other : after) {
+                double worst = 0.0;
+                for (int j = 0; j <= 20; ++j)
+                    worst = std::max(worst, dist(piece.point(j / 20.0), other.point(1.0 - j / 20.0)));
+                best = std::min(best, worst);
+            }
+            EXPECT_LT(best, 1e-9) << nodes.size();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

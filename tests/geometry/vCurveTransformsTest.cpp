@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QTransform>
 
 #include <cmath>
@@ -420,29 +422,42 @@ TEST(CurveTransforms, CutByRectMatchesBruteForceOnRandomPolylines)
 
 TEST(CurveTransforms, CutByRectOfCurvedPiecesStaysInside)
 {
+    // A circle of Bezier pieces, and spline curves whose pieces inside the
+    // rectangle lose the neighbours they were drawn with.
+    const auto circle = [] { return vCurve::createCircle(QRectF(0, 0, 100, 100)); };
+    const auto spline = [] {
+        return vCurve::splineAt({{0, 50}, {30, 95}, {57, 22}, {35, 45}, {70, 80}, {90, 15}, {105, 60}});
+    };
+    const auto closedSpline = [] {
+        vCurve c = vCurve::splineAt({{5, 50}, {40, 95}, {60, 30}, {95, 60}, {70, 5}, {30, 15}});
+        c->setClosed(true);
+        return c;
+    };
+    const std::function<vCurve()> makers[] = {circle, spline, closedSpline};
     const QRectF rects[] = {QRectF(10, 10, 60, 60), QRectF(-10, 40, 50, 30), QRectF(45, -5, 10, 110)};
-    for (const QRectF& r : rects) {
-        vCurve circle = vCurve::createCircle(QRectF(0, 0, 100, 100));
-        QList<TGraphicsBase> parts;
-        ASSERT_EQ(circle->cutByRect(r, parts), 2);
-        ASSERT_FALSE(parts.isEmpty());
-        double insideLen = 0.0;
-        for (const TGraphicsBase& item : parts) {
-            const QVector<QPointF> pts = samples(vCurve(item), 400);
-            for (const QPointF& p : pts) {
-                EXPECT_TRUE(insideRect(p, r, 1e-6)) << p.x() << "," << p.y();
+    for (int m = 0; m < 3; ++m) {
+        for (const QRectF& r : rects) {
+            vCurve curve = makers[m]();
+            QList<TGraphicsBase> parts;
+            ASSERT_EQ(curve->cutByRect(r, parts), 2) << m;
+            ASSERT_FALSE(parts.isEmpty());
+            double insideLen = 0.0;
+            for (const TGraphicsBase& item : parts) {
+                const QVector<QPointF> pts = samples(vCurve(item), 400);
+                for (const QPointF& p : pts) {
+                    EXPECT_TRUE(insideRect(p, r, 1e-6)) << m << " " << p.x() << "," << p.y();
+                }
+                insideLen += polylineLength(pts);
             }
-            insideLen += polylineLength(pts);
+            // Dense samples of the whole curve, measured where they lie inside.
+            const QVector<QPointF> all = samples(makers[m](), 4000);
+            double brute = 0.0;
+            for (int k = 1; k < all.size(); ++k) {
+                if (r.contains((all.at(k - 1) + all.at(k)) / 2.0))
+                    brute += dist(all.at(k - 1), all.at(k));
+            }
+            EXPECT_NEAR(insideLen, brute, 0.05) << m;
         }
-        // Dense samples of the whole circle, measured where they lie inside.
-        vCurve whole = vCurve::createCircle(QRectF(0, 0, 100, 100));
-        const QVector<QPointF> all = samples(whole, 4000);
-        double brute = 0.0;
-        for (int k = 1; k < all.size(); ++k) {
-            if (r.contains((all.at(k - 1) + all.at(k)) / 2.0))
-                brute += dist(all.at(k - 1), all.at(k));
-        }
-        EXPECT_NEAR(insideLen, brute, 0.05);
     }
 }
 
