@@ -524,6 +524,48 @@ QPointF polylineAt(const QVector<vNode>& nodes, bool closed, double x)
     return lerp(nodes.at(k).position, nodes.at((k + 1) % n).position, x - k);
 }
 
+// Cuts the curve both ways and checks that exactly the inside is kept: no
+// output sample lies outside, and the kept length plus the outside length of
+// a dense sampling of the whole curve is the whole length.
+void expectCutKeepsTheInside(const QVector<vNode>& nodes, bool closed, const QRectF& r)
+{
+    vCurve curve(nodes, closed);
+    double outsideRef = 0.0, whole = 0.0;
+    denseSplit(vCurve(nodes, closed), r, outsideRef, whole);
+
+    QList<TGraphicsBase> parts;
+    curve->cutByRect(r, parts);
+    double kept = 0.0;
+    int outside = 0;
+    for (const TGraphicsBase& item : parts) {
+        const QVector<QPointF> pts = samples(vCurve(item), 2000);
+        for (const QPointF& p : pts)
+            outside += insideWithin(p, r, 1e-6) ? 0 : 1;
+        kept += polylineLength(pts);
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_NEAR(kept + outsideRef, whole, 5e-3);
+
+    if (!isPolyline(nodes))
+        return;
+    vIntervals iv;
+    vCurve(nodes, closed)->cutByRect(r, iv);
+    double keptIv = 0.0;
+    int outsideIv = 0;
+    for (int k = 0; k + 1 < iv.size(); k += 2) {
+        const int steps = 20000;
+        QPointF prev = polylineAt(nodes, closed, iv.at(k));
+        for (int j = 1; j <= steps; ++j) {
+            const QPointF p = polylineAt(nodes, closed, iv.at(k) + (iv.at(k + 1) - iv.at(k)) * j / steps);
+            outsideIv += insideWithin(p, r, 1e-6) ? 0 : 1;
+            keptIv += dist(prev, p);
+            prev = p;
+        }
+    }
+    EXPECT_EQ(outsideIv, 0);
+    EXPECT_NEAR(keptIv + outsideRef, whole, 5e-3);
+}
+
 } // namespace
 
 TEST(CurveTransforms, CutByRectWithNodesOnTheBorder)
@@ -564,41 +606,35 @@ TEST(CurveTransforms, CutByRectWithNodesOnTheBorder)
     };
     for (const BorderCutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        vCurve curve(c.nodes, c.closed);
-        double outsideRef = 0.0, whole = 0.0;
-        denseSplit(vCurve(c.nodes, c.closed), r, outsideRef, whole);
+        expectCutKeepsTheInside(c.nodes, c.closed, r);
+    }
+    // A circle's piece joints lie on the sides of these rectangles, where
+    // the circle crosses one side and is tangent to the other.
+    const vCurve circle = vCurve::createCircle(QRectF(0, 0, 10, 10));
+    for (const QRectF& cut : {QRectF(5, 0, 10, 10), QRectF(-5, -5, 10, 10), QRectF(0, 5, 10, 10)}) {
+        SCOPED_TRACE(cut.x() * 100 + cut.y());
+        expectCutKeepsTheInside(circle->nodes(), circle->isClosed(), cut);
+    }
+}
 
-        QList<TGraphicsBase> parts;
-        curve->cutByRect(r, parts);
-        double kept = 0.0;
-        int outside = 0;
-        for (const TGraphicsBase& item : parts) {
-            const QVector<QPointF> pts = samples(vCurve(item), 2000);
-            for (const QPointF& p : pts)
-                outside += insideWithin(p, r, 1e-6) ? 0 : 1;
-            kept += polylineLength(pts);
+// Polylines on a coarse grid whose lines include the rectangle's sides, so
+// that many nodes fall exactly on the border, at corners, or run along sides.
+TEST(CurveTransforms, CutByRectOfGridPolylinesKeepsTheInside)
+{
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> coord(-2, 7);
+    const QRectF r(0, 0, 10, 10);
+    for (int trial = 0; trial < 40; ++trial) {
+        QVector<vNode> nodes;
+        const int count = 3 + trial % 7;
+        for (int k = 0; k < count; ++k) {
+            QPointF p(5.0 * coord(rng) / 2.0, 5.0 * coord(rng) / 2.0);
+            if (!nodes.isEmpty() && nodes.last().position == p)
+                p += QPointF(2.5, 0);
+            nodes.append(corner(p.x(), p.y()));
         }
-        EXPECT_EQ(outside, 0);
-        EXPECT_NEAR(kept + outsideRef, whole, 5e-3);
-
-        if (!isPolyline(c.nodes))
-            continue;
-        vIntervals iv;
-        vCurve(c.nodes, c.closed)->cutByRect(r, iv);
-        double keptIv = 0.0;
-        int outsideIv = 0;
-        for (int k = 0; k + 1 < iv.size(); k += 2) {
-            const int steps = 20000;
-            QPointF prev = polylineAt(c.nodes, c.closed, iv.at(k));
-            for (int j = 1; j <= steps; ++j) {
-                const QPointF p = polylineAt(c.nodes, c.closed, iv.at(k) + (iv.at(k + 1) - iv.at(k)) * j / steps);
-                outsideIv += insideWithin(p, r, 1e-6) ? 0 : 1;
-                keptIv += dist(prev, p);
-                prev = p;
-            }
-        }
-        EXPECT_EQ(outsideIv, 0);
-        EXPECT_NEAR(keptIv + outsideRef, whole, 5e-3);
+        SCOPED_TRACE(trial);
+        expectCutKeepsTheInside(nodes, trial % 5 == 4, r);
     }
 }
 
