@@ -95,6 +95,51 @@ bool pieceCrossings(const vSegment& s, const QRectF& r, QList<double>& params, d
     return !params.isEmpty();
 }
 
+// A stretch of one piece between consecutive crossings, in local parameters.
+struct Stretch
+{
+    double from;
+    double to;
+    bool inside;
+};
+
+// Crossing parameters this close count as one: a joint on the border is
+// reported by one piece near 1 and by the next at 0, or by only one of them.
+const double JointTolerance = 1e-9;
+
+// The stretches of a piece that meets the rectangle, each judged inside or
+// outside by its middle point rather than by counting crossings, so that a
+// crossing repeated or dropped at a joint, a touch without crossing, or a run
+// along a side cannot flip what is kept.
+QVector<Stretch> pieceStretches(const vSegment& s, const QRectF& r)
+{
+    QList<double> values;
+    pieceCrossings(s, r, values, 0.0);
+    std::sort(values.begin(), values.end());
+    QVector<double> cuts{0.0};
+    for (double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        if (v - cuts.last() > JointTolerance && 1.0 - v > JointTolerance)
+            cuts.append(v);
+    }
+    cuts.append(1.0);
+    const double slack = 1e-9
+                         * (1.0 + std::max({std::abs(r.left()), std::abs(r.right()), std::abs(r.top()),
+                                            std::abs(r.bottom())}));
+    QVector<Stretch> out;
+    for (int k = 1; k < cuts.size(); ++k) {
+        const QPointF mid = s.point(0.5 * (cuts.at(k - 1) + cuts.at(k)));
+        const bool in = mid.x() >= r.left() - slack && mid.x() <= r.right() + slack
+                        && mid.y() >= r.top() - slack && mid.y() <= r.bottom() + slack;
+        if (!out.isEmpty() && out.last().inside == in)
+            out.last().to = cuts.at(k);
+        else
+            out.append(Stretch{cuts.at(k - 1), cuts.at(k), in});
+    }
+    return out;
+}
+
 } // namespace
 
 void curveops::bringUpToDate(CurveData* curve)
@@ -292,35 +337,20 @@ int CurveData::cutByRect(const QRectF& r, vIntervals& intervals)
     }
     if (!r.intersects(bounds))
         return 0;
-    bool inside = !_nodes.isEmpty() && r.contains(_nodes.first().position);
-    double lastEnd = 0.0;
     vSegment s;
     int index = 0;
     while (getSegment(index, s)) {
         const QRectF pb = padded(s.boundingRect());
         const double start = s.startIndex;
+        const double end = std::min(double(m), start + 1.0);
         if (r.contains(pb)) {
-            const double c = std::min(double(m), start + 1.0);
-            intervals += vInterval(std::min(lastEnd, c), std::max(lastEnd, c));
-            lastEnd = c;
+            intervals += vInterval(std::min(start, end), std::max(start, end));
         } else if (r.intersects(pb)) {
-            QList<double> values;
-            if (!pieceCrossings(s, r, values, 0.0))
-                continue;
-            if (values.first() == 0.0)
-                values.removeFirst();
-            if (values.isEmpty() || values.last() < 1.0)
-                values.append(1.0);
-            double prev = 0.0;
-            for (double v : values) {
-                if (inside) {
-                    intervals += vInterval(std::min(start + prev, start + v), std::max(start + prev, start + v));
-                    lastEnd = intervals.last();
-                    inside = v >= 1.0;
-                } else {
-                    inside = v < 1.0;
-                }
-                prev = v;
+            for (const Stretch& part : pieceStretches(s, r)) {
+                if (!part.inside)
+                    continue;
+                const double to = part.to >= 1.0 ? end : start + part.to;
+                intervals += vInterval(std::min(start + part.from, to), std::max(start + part.from, to));
             }
         }
     }
@@ -339,9 +369,16 @@ int CurveData::cutByRect(const QRectF& r, QList<TGraphicsBase>& out)
         return 0;
     const int before = out.size();
     vCurve current(0);
-    bool inside = !_nodes.isEmpty() && r.contains(_nodes.first().position);
-    if (inside)
-        current->nodesRef().append(_nodes.first());
+    // Whether the part being collected ends where the next piece starts.
+    bool open = false;
+    auto finish = [&]() {
+        if (current->nodesCount() >= 2) {
+            current->balanceSpline();
+            out.append(current);
+        }
+        current = vCurve(0);
+        open = false;
+    };
     // A spline piece drawn from copied nodes would take other neighbours in
     // the part; it goes in as its exact Bezier form.
     auto appendWhole = [&](const vSegment& piece) {
@@ -349,61 +386,43 @@ int CurveData::cutByRect(const QRectF& r, QList<TGraphicsBase>& out)
             current->addSeg(piece);
         else
             current->addSegFrom(piece, _nodes);
+        open = true;
     };
-    auto finish = [&]() {
-        if (current->nodesCount() >= 2) {
-            current->balanceSpline();
-            out.append(current);
-            current = vCurve(0);
-        }
-    };
+    // The first node itself starts the first part, keeping its own state.
+    if (!_nodes.isEmpty() && r.contains(_nodes.first().position)) {
+        current->nodesRef().append(_nodes.first());
+        open = true;
+    }
     vSegment s;
     int index = 0;
     while (getSegment(index, s)) {
         const QRectF pb = padded(s.boundingRect());
         if (r.contains(pb)) {
-            appendWhole(s);
-        } else if (r.intersects(pb)) {
-            QList<double> values;
-            if (!pieceCrossings(s, r, values, 0.0))
-                continue;
-            std::sort(values.begin(), values.end());
-            values.erase(std::unique(values.begin(), values.end()), values.end());
-            if (values.first() == 0.0)
-                values.removeFirst();
-            if ((values.isEmpty() || values.last() < 1.0) && r.contains(s.endPoint()))
-                values.append(1.0);
-            if (values.isEmpty()) {
-                if (!inside) {
-                    appendWhole(s);
-                    inside = true;
-                }
-                continue;
-            }
-            const int kind = isExactlyZero(s.a) && isExactlyZero(s.b) ? vSegment::Straight : vSegment::Cubic;
-            double prev = 0.0;
-            for (double v : values) {
-                if (inside) {
-                    vSegment part = s.subSeg(prev, v);
-                    part.type = kind;
-                    current->addSeg(part);
-                    if (v < 1.0) {
-                        // The curve leaves the rectangle here: whatever was
-                        // collected is one finished part.
-                        if (current->nodesCount() >= 2) {
-                            current->balanceSpline();
-                            out.append(current);
-                        }
-                        current = vCurve(0);
-                    }
-                    inside = v >= 1.0;
-                } else {
-                    inside = v < 1.0;
-                }
-                prev = v;
-            }
-            if (!inside)
+            if (!open)
                 finish();
+            appendWhole(s);
+            continue;
+        }
+        if (!r.intersects(pb)) {
+            finish();
+            continue;
+        }
+        const int kind = isExactlyZero(s.a) && isExactlyZero(s.b) ? vSegment::Straight : vSegment::Cubic;
+        for (const Stretch& part : pieceStretches(s, r)) {
+            if (!part.inside) {
+                finish();
+                continue;
+            }
+            if (part.from > 0.0 || !open)
+                finish();
+            if (part.from == 0.0 && part.to >= 1.0) {
+                appendWhole(s);
+            } else {
+                vSegment piece = s.subSeg(part.from, part.to);
+                piece.type = kind;
+                current->addSeg(piece);
+                open = part.to >= 1.0;
+            }
         }
     }
     finish();

@@ -461,6 +461,183 @@ TEST(CurveTransforms, CutByRectOfCurvedPiecesStaysInside)
     }
 }
 
+// Curves whose nodes or piece joints lie exactly on the rectangle's border:
+// at a corner, on a side, touching it without crossing, running along it, and
+// leaving from it. The cut keeps exactly the inside: every output sample lies
+// inside, and the kept length equals the inside length of a dense sampling of
+// the whole curve (so inside and outside add up to the whole).
+struct BorderCutCase
+{
+    const char* name;
+    QVector<vNode> nodes;
+    bool closed;
+};
+
+namespace {
+
+vNode corner(double x, double y)
+{
+    return vNode(QPointF(x, y), vNode::Corner);
+}
+
+vNode control(double x, double y)
+{
+    return vNode(QPointF(x, y), vNode::Control);
+}
+
+bool insideWithin(const QPointF& p, const QRectF& r, double tol)
+{
+    return p.x() >= r.left() - tol && p.x() <= r.right() + tol && p.y() >= r.top() - tol
+           && p.y() <= r.bottom() + tol;
+}
+
+// Length of the drawn curve whose dense-sample midpoints lie outside (the
+// border counts as inside), and the whole length.
+void denseSplit(const vCurve& curve, const QRectF& r, double& outside, double& whole)
+{
+    const QVector<QPointF> all = samples(curve, 20000);
+    outside = whole = 0.0;
+    for (int k = 1; k < all.size(); ++k) {
+        const double len = dist(all.at(k - 1), all.at(k));
+        whole += len;
+        if (!insideWithin((all.at(k - 1) + all.at(k)) / 2.0, r, 1e-9))
+            outside += len;
+    }
+}
+
+bool isPolyline(const QVector<vNode>& nodes)
+{
+    for (const vNode& n : nodes) {
+        if (n.kind() != vNode::Corner)
+            return false;
+    }
+    return true;
+}
+
+// A point of a polyline at a piece parameter, from its nodes alone.
+QPointF polylineAt(const QVector<vNode>& nodes, bool closed, double x)
+{
+    const int n = nodes.size();
+    const int pieces = closed ? n : n - 1;
+    int k = std::min(int(std::floor(x)), pieces - 1);
+    k = std::max(k, 0);
+    return lerp(nodes.at(k).position, nodes.at((k + 1) % n).position, x - k);
+}
+
+// Cuts the curve both ways and checks that exactly the inside is kept: no
+// output sample lies outside, and the kept length plus the outside length of
+// a dense sampling of the whole curve is the whole length.
+void expectCutKeepsTheInside(const QVector<vNode>& nodes, bool closed, const QRectF& r)
+{
+    vCurve curve(nodes, closed);
+    double outsideRef = 0.0, whole = 0.0;
+    denseSplit(vCurve(nodes, closed), r, outsideRef, whole);
+
+    QList<TGraphicsBase> parts;
+    curve->cutByRect(r, parts);
+    double kept = 0.0;
+    int outside = 0;
+    for (const TGraphicsBase& item : parts) {
+        const QVector<QPointF> pts = samples(vCurve(item), 2000);
+        for (const QPointF& p : pts)
+            outside += insideWithin(p, r, 1e-6) ? 0 : 1;
+        kept += polylineLength(pts);
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_NEAR(kept + outsideRef, whole, 5e-3);
+
+    if (!isPolyline(nodes))
+        return;
+    vIntervals iv;
+    vCurve(nodes, closed)->cutByRect(r, iv);
+    double keptIv = 0.0;
+    int outsideIv = 0;
+    for (int k = 0; k + 1 < iv.size(); k += 2) {
+        const int steps = 20000;
+        QPointF prev = polylineAt(nodes, closed, iv.at(k));
+        for (int j = 1; j <= steps; ++j) {
+            const QPointF p = polylineAt(nodes, closed, iv.at(k) + (iv.at(k + 1) - iv.at(k)) * j / steps);
+            outsideIv += insideWithin(p, r, 1e-6) ? 0 : 1;
+            keptIv += dist(prev, p);
+            prev = p;
+        }
+    }
+    EXPECT_EQ(outsideIv, 0);
+    EXPECT_NEAR(keptIv + outsideRef, whole, 5e-3);
+}
+
+} // namespace
+
+TEST(CurveTransforms, CutByRectWithNodesOnTheBorder)
+{
+    const QRectF r(0, 0, 10, 10);
+    const BorderCutCase cases[] = {
+        {"through a corner", {corner(-5, -5), corner(0, 0), corner(5, 5), corner(15, 5)}, false},
+        {"enters at a side joint", {corner(-5, 2), corner(0, 5), corner(5, 8), corner(15, 8)}, false},
+        {"touches a side from outside", {corner(-5, -5), corner(5, 0), corner(15, -5)}, false},
+        {"touches a side from inside", {corner(2, 2), corner(5, 10), corner(8, 2), corner(12, 5)}, false},
+        {"runs along a side", {corner(-5, 0), corner(3, 0), corner(7, 0), corner(7, 5), corner(15, 5)}, false},
+        {"leaves from a side and comes back",
+         {corner(5, 5), corner(10, 5), corner(15, 5), corner(15, 8), corner(10, 8), corner(5, 8)},
+         false},
+        {"out at one corner, back at another",
+         {corner(2, 2), corner(10, 10), corner(15, 5), corner(10, 0), corner(4, 6)},
+         false},
+        {"leaves along a side", {corner(5, 5), corner(10, 5), corner(10, -3), corner(10, 4), corner(3, 4)}, false},
+        {"closed square on the border",
+         {corner(0, 0), corner(10, 0), corner(10, 10), corner(0, 10)},
+         true},
+        {"closed diamond through the sides",
+         {corner(5, -5), corner(10, 5), corner(5, 15), corner(0, 5)},
+         true},
+        {"Bezier joints on the sides",
+         {corner(-5, 2), control(-3, 2), control(-2, 5), corner(0, 5), control(2, 5), control(4, 14),
+          corner(5, 12), control(6, 10), control(8, 5), corner(10, 5), control(12, 5), control(14, 8),
+          corner(15, 8)},
+         false},
+        {"Bezier touching a side at a joint",
+         {corner(2, 5), control(3, 3), control(4, 0), corner(5, 0), control(6, 0), control(7, 3),
+          corner(8, 5), control(9, 7), control(11, 7), corner(14, 8)},
+         false},
+        {"Bezier leaving from a joint on a side",
+         {corner(5, 5), control(7, 5), control(9, 5), corner(10, 5), control(13, 5), control(13, 9),
+          corner(10, 9), control(8, 9), control(6, 9), corner(4, 8)},
+         false},
+    };
+    for (const BorderCutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectCutKeepsTheInside(c.nodes, c.closed, r);
+    }
+    // A circle's piece joints lie on the sides of these rectangles, where
+    // the circle crosses one side and is tangent to the other.
+    const vCurve circle = vCurve::createCircle(QRectF(0, 0, 10, 10));
+    for (const QRectF& cut : {QRectF(5, 0, 10, 10), QRectF(-5, -5, 10, 10), QRectF(0, 5, 10, 10)}) {
+        SCOPED_TRACE(cut.x() * 100 + cut.y());
+        expectCutKeepsTheInside(circle->nodes(), circle->isClosed(), cut);
+    }
+}
+
+// Polylines on a coarse grid whose lines include the rectangle's sides, so
+// that many nodes fall exactly on the border, at corners, or run along sides.
+TEST(CurveTransforms, CutByRectOfGridPolylinesKeepsTheInside)
+{
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> coord(-2, 7);
+    const QRectF r(0, 0, 10, 10);
+    for (int trial = 0; trial < 40; ++trial) {
+        QVector<vNode> nodes;
+        const int count = 3 + trial % 7;
+        for (int k = 0; k < count; ++k) {
+            QPointF p(5.0 * coord(rng) / 2.0, 5.0 * coord(rng) / 2.0);
+            if (!nodes.isEmpty() && nodes.last().position == p)
+                p += QPointF(2.5, 0);
+            nodes.append(corner(p.x(), p.y()));
+        }
+        SCOPED_TRACE(trial);
+        expectCutKeepsTheInside(nodes, trial % 5 == 4, r);
+    }
+}
+
 TEST(CurveTransforms, MulRectScalesCorners)
 {
     const QRectF r = mulRect(QRectF(1, 2, 3, 4), 2.5);
