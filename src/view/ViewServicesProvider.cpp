@@ -16,10 +16,16 @@ TGraphicsBase sectionSearchStart(vGLWidget* view)
     return TGraphicsBase();
 }
 
+TGraphicsBase viewDocument(vGLWidget* view)
+{
+    return view ? TGraphicsBase(view->document()) : TGraphicsBase();
+}
+
 bool provide()
 {
     ViewServices services;
     services.sectionSearchStart = &sectionSearchStart;
+    services.viewDocument = &viewDocument;
     setViewServices(services);
     return true;
 }
