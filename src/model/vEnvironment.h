@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "library/ZevuroDiziziProjectData.h"
+#include "legacy/ZevuroDiziziProjectData.h"
 #include "model/TGraphicsPersistent.h"
 
 class QAction;

@@ -1,6 +1,10 @@
 #include "rendering/TStrokesGroup.h"
 
+#include "model/TLrSection.h"
 #include "model/TMaskGraphGroup.h"
+#include "model/ViewServices.h"
+#include "model/vDocument.h"
+#include "templates/TPict.h"
 #include "templates/TStrokesTemplate.h"
 
 StrokesGroupData::StrokesGroupData() : _mask_objects(TMaskGraphGroup()) {}
@@ -57,6 +61,22 @@ void StrokesGroupData::setMaskEnabled(bool enabled)
     _mask_changed = true;
     clearMaskRect();
     setNeedRender(8);
+}
+
+TPict StrokesGroupData::sourcePict() const
+{
+    if (!_source_pict.isNull())
+        return TPict(_source_pict);
+    const TGraphicsBase& section = owner();
+    if (!section.isNull() && (section->objectType() & 0x1000182u) == 0x1000182u) {
+        const TPict inherited = TLrSection(section).sourcePict(true);
+        if (!inherited.isNull())
+            return inherited;
+    }
+    const TGraphicsBase document = currentDocument();
+    if (document.isNull() || document->objectType() != 0x1000003u)
+        return TPict();
+    return vDocument(document).documentPict();
 }
 
 TStrokesGroup::TStrokesGroup() : TGraphicsGroup(new StrokesGroupData) {}

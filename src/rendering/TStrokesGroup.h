@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QRectF>
 
+class TPict;
 class TStrokesTemplate;
 
 // An ordered set of stroke templates rendered together, with a raster mask
@@ -38,6 +39,9 @@ public:
     // Settings written directly by their editors, who flag the mask themselves.
     const TGraphicsBase& ownSourcePict() const { return _source_pict; }
     void setOwnSourcePict(const TGraphicsBase& picture) { _source_pict = picture; }
+    // The picture the templates follow: the group's own, else its layer
+    // section's, else the current document's; null when there is none.
+    TPict sourcePict() const;
     bool isInvertMask() const { return _invert_mask; }
     void setInvertMask(bool invert) { _invert_mask = invert; }
     QRgb maskColor() const { return _mask_color; }

@@ -10,4 +10,4 @@ GraphicsData* CircleStrokesTemplateData::createData() const
     return new CircleStrokesTemplateData;
 }
 
-TCircleStrokesTemplate::TCircleStrokesTemplate() : TStrokesTemplate(new CircleStrokesTemplateData) {}
+TCircleStrokesTemplate::TCircleStrokesTemplate() : TLinearStrokesTemplate(new CircleStrokesTemplateData) {}

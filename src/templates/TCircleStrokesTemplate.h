@@ -1,9 +1,9 @@
 #pragma once
 
-#include "templates/TStrokesTemplate.h"
+#include "templates/TLinearStrokesTemplate.h"
 
 // A stroke template kind.
-class CircleStrokesTemplateData : public StrokesTemplateData
+class CircleStrokesTemplateData : public LinearStrokesTemplateData
 {
 public:
     CircleStrokesTemplateData() = default;
@@ -12,13 +12,13 @@ public:
     GraphicsData* createData() const override;
 };
 
-class TCircleStrokesTemplate : public TStrokesTemplate
+class TCircleStrokesTemplate : public TLinearStrokesTemplate
 {
 public:
     // Creates a new object with its defaults.
     TCircleStrokesTemplate();
-    TCircleStrokesTemplate(const vxGraphics& other) : TStrokesTemplate(other) {}
-    explicit TCircleStrokesTemplate(CircleStrokesTemplateData* data) : TStrokesTemplate(data) {}
+    TCircleStrokesTemplate(const vxGraphics& other) : TLinearStrokesTemplate(other) {}
+    explicit TCircleStrokesTemplate(CircleStrokesTemplateData* data) : TLinearStrokesTemplate(data) {}
 
     CircleStrokesTemplateData* data() const { return static_cast<CircleStrokesTemplateData*>(_d); }
     CircleStrokesTemplateData* operator->() const { return data(); }

@@ -1,5 +1,10 @@
 #include "templates/TLinearStrokesTemplate.h"
 
+LinearStrokesTemplateData::LinearStrokesTemplateData()
+{
+    enabledSteps = 63;
+}
+
 unsigned int LinearStrokesTemplateData::objectType() const
 {
     return 0x1001101u;

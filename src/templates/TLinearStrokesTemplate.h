@@ -6,7 +6,7 @@
 class LinearStrokesTemplateData : public StrokesTemplateData
 {
 public:
-    LinearStrokesTemplateData() = default;
+    LinearStrokesTemplateData();
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;

@@ -72,3 +72,18 @@ void TPict::fill(const QColor& color) const
 {
     data()->image().fill(color);
 }
+
+bool TPict::isWhite() const
+{
+    QImage image = data()->image();
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if ((line[x] & 0xffffffu) != 0xffffffu)
+                return false;
+    }
+    return true;
+}

@@ -47,6 +47,8 @@ public:
     int resolutionDPI() const;
     QSizeF sizeMM() const;
     void fill(const QColor& color) const;
+    // Whether every pixel is white (alpha aside); true for a picture without pixels.
+    bool isWhite() const;
 };
 
 Q_DECLARE_METATYPE(TPict)

@@ -10,4 +10,4 @@ GraphicsData* RadialStrokesTemplateData::createData() const
     return new RadialStrokesTemplateData;
 }
 
-TRadialStrokesTemplate::TRadialStrokesTemplate() : TStrokesTemplate(new RadialStrokesTemplateData) {}
+TRadialStrokesTemplate::TRadialStrokesTemplate() : TLinearStrokesTemplate(new RadialStrokesTemplateData) {}

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "templates/TStrokesTemplate.h"
+#include "templates/TLinearStrokesTemplate.h"
 
 // A stroke template kind.
-class RadialStrokesTemplateData : public StrokesTemplateData
+class RadialStrokesTemplateData : public LinearStrokesTemplateData
 {
 public:
     RadialStrokesTemplateData() = default;
@@ -12,13 +12,13 @@ public:
     GraphicsData* createData() const override;
 };
 
-class TRadialStrokesTemplate : public TStrokesTemplate
+class TRadialStrokesTemplate : public TLinearStrokesTemplate
 {
 public:
     // Creates a new object with its defaults.
     TRadialStrokesTemplate();
-    TRadialStrokesTemplate(const vxGraphics& other) : TStrokesTemplate(other) {}
-    explicit TRadialStrokesTemplate(RadialStrokesTemplateData* data) : TStrokesTemplate(data) {}
+    TRadialStrokesTemplate(const vxGraphics& other) : TLinearStrokesTemplate(other) {}
+    explicit TRadialStrokesTemplate(RadialStrokesTemplateData* data) : TLinearStrokesTemplate(data) {}
 
     RadialStrokesTemplateData* data() const { return static_cast<RadialStrokesTemplateData*>(_d); }
     RadialStrokesTemplateData* operator->() const { return data(); }

@@ -10,4 +10,4 @@ GraphicsData* SigmoidStrokesTemplateData::createData() const
     return new SigmoidStrokesTemplateData;
 }
 
-TSigmoidStrokesTemplate::TSigmoidStrokesTemplate() : TStrokesTemplate(new SigmoidStrokesTemplateData) {}
+TSigmoidStrokesTemplate::TSigmoidStrokesTemplate() : TLinearStrokesTemplate(new SigmoidStrokesTemplateData) {}

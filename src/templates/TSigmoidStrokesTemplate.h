@@ -1,9 +1,9 @@
 #pragma once
 
-#include "templates/TStrokesTemplate.h"
+#include "templates/TLinearStrokesTemplate.h"
 
 // A stroke template kind.
-class SigmoidStrokesTemplateData : public StrokesTemplateData
+class SigmoidStrokesTemplateData : public LinearStrokesTemplateData
 {
 public:
     SigmoidStrokesTemplateData() = default;
@@ -12,13 +12,13 @@ public:
     GraphicsData* createData() const override;
 };
 
-class TSigmoidStrokesTemplate : public TStrokesTemplate
+class TSigmoidStrokesTemplate : public TLinearStrokesTemplate
 {
 public:
     // Creates a new object with its defaults.
     TSigmoidStrokesTemplate();
-    TSigmoidStrokesTemplate(const vxGraphics& other) : TStrokesTemplate(other) {}
-    explicit TSigmoidStrokesTemplate(SigmoidStrokesTemplateData* data) : TStrokesTemplate(data) {}
+    TSigmoidStrokesTemplate(const vxGraphics& other) : TLinearStrokesTemplate(other) {}
+    explicit TSigmoidStrokesTemplate(SigmoidStrokesTemplateData* data) : TLinearStrokesTemplate(data) {}
 
     SigmoidStrokesTemplateData* data() const { return static_cast<SigmoidStrokesTemplateData*>(_d); }
     SigmoidStrokesTemplateData* operator->() const { return data(); }

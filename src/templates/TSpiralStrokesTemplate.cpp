@@ -10,4 +10,4 @@ GraphicsData* SpiralStrokesTemplateData::createData() const
     return new SpiralStrokesTemplateData;
 }
 
-TSpiralStrokesTemplate::TSpiralStrokesTemplate() : TStrokesTemplate(new SpiralStrokesTemplateData) {}
+TSpiralStrokesTemplate::TSpiralStrokesTemplate() : TCircleStrokesTemplate(new SpiralStrokesTemplateData) {}

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "templates/TStrokesTemplate.h"
+#include "templates/TCircleStrokesTemplate.h"
 
 // A stroke template kind.
-class SpiralStrokesTemplateData : public StrokesTemplateData
+class SpiralStrokesTemplateData : public CircleStrokesTemplateData
 {
 public:
     SpiralStrokesTemplateData() = default;
@@ -12,13 +12,13 @@ public:
     GraphicsData* createData() const override;
 };
 
-class TSpiralStrokesTemplate : public TStrokesTemplate
+class TSpiralStrokesTemplate : public TCircleStrokesTemplate
 {
 public:
     // Creates a new object with its defaults.
     TSpiralStrokesTemplate();
-    TSpiralStrokesTemplate(const vxGraphics& other) : TStrokesTemplate(other) {}
-    explicit TSpiralStrokesTemplate(SpiralStrokesTemplateData* data) : TStrokesTemplate(data) {}
+    TSpiralStrokesTemplate(const vxGraphics& other) : TCircleStrokesTemplate(other) {}
+    explicit TSpiralStrokesTemplate(SpiralStrokesTemplateData* data) : TCircleStrokesTemplate(data) {}
 
     SpiralStrokesTemplateData* data() const { return static_cast<SpiralStrokesTemplateData*>(_d); }
     SpiralStrokesTemplateData* operator->() const { return data(); }

@@ -1,5 +1,10 @@
 #include "templates/advanced/TAutoWireFrameStrokesTemplate.h"
 
+AutoWireFrameStrokesTemplateData::AutoWireFrameStrokesTemplateData()
+{
+    enabledSteps = 31;
+}
+
 unsigned int AutoWireFrameStrokesTemplateData::objectType() const
 {
     return 0x1001107u;

@@ -6,7 +6,7 @@
 class AutoWireFrameStrokesTemplateData : public StrokesTemplateData
 {
 public:
-    AutoWireFrameStrokesTemplateData() = default;
+    AutoWireFrameStrokesTemplateData();
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;

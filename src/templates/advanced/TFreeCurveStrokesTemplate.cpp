@@ -1,5 +1,10 @@
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
 
+FreeCurveStrokesTemplateData::FreeCurveStrokesTemplateData()
+{
+    enabledSteps = 62;
+}
+
 unsigned int FreeCurveStrokesTemplateData::objectType() const
 {
     return 0x100110au;

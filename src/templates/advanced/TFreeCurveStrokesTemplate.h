@@ -6,7 +6,7 @@
 class FreeCurveStrokesTemplateData : public StrokesTemplateData
 {
 public:
-    FreeCurveStrokesTemplateData() = default;
+    FreeCurveStrokesTemplateData();
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;

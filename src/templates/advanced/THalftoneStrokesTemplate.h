@@ -6,7 +6,7 @@
 class HalftoneStrokesTemplateData : public StrokesTemplateData
 {
 public:
-    HalftoneStrokesTemplateData() = default;
+    HalftoneStrokesTemplateData();
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;

@@ -1,5 +1,11 @@
 #include "templates/advanced/TPeanoStrokesTemplate.h"
 
+PeanoStrokesTemplateData::PeanoStrokesTemplateData()
+{
+    enabledSteps = 63;
+    fillDetail = 8;
+}
+
 unsigned int PeanoStrokesTemplateData::objectType() const
 {
     return 0x1001108u;

@@ -6,7 +6,7 @@
 class PeanoStrokesTemplateData : public StrokesTemplateData
 {
 public:
-    PeanoStrokesTemplateData() = default;
+    PeanoStrokesTemplateData();
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;

@@ -6,7 +6,7 @@
 class TracedAreaTemplateData : public StrokesTemplateData
 {
 public:
-    TracedAreaTemplateData() = default;
+    TracedAreaTemplateData();
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;

@@ -1,0 +1,10 @@
+#include "templates/RenderingProgressNotifier.h"
+
+RenderingProgressNotifier::RenderingProgressNotifier(QObject* parent) : QObject(parent) {}
+
+RenderingProgressNotifier::~RenderingProgressNotifier() = default;
+
+void RenderingProgressNotifier::continueProgress(int value)
+{
+    emit renderingProgress(value);
+}
