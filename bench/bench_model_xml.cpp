@@ -1,9 +1,13 @@
 // Writes and reads back a tree of 100,000 small objects (plain groups) and
 // compares the time with QDom alone serialising and parsing the same text.
+// The program writes its text with its own serialiser (sorted attributes,
+// checked names and characters); its cost is set beside QDom's own
+// serialisation of the same DOM, which does none of those checks.
 
 #include "model/StorageData.h"
 #include "model/TGraphicsGroup.h"
 #include "model/XmlParsing.h"
+#include "model/XmlWriting.h"
 #include "model/vEnvironment.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +43,9 @@ QByteArray writeTree(const TGraphicsGroup& root)
     QDomDocument doc;
     StorageData storage;
     doc.appendChild(root->createDomElement(QStringLiteral("Root"), doc, &storage));
-    return doc.toByteArray(1);
+    QByteArray text;
+    writeXmlDocument(doc, text, 1);
+    return text;
 }
 
 TGraphicsBase readTree(const QByteArray& text)
@@ -84,8 +90,36 @@ void BM_QDomSerialiseAndParseFloor(benchmark::State& state)
     }
 }
 
+void BM_SerialiseOwnWriter(benchmark::State& state)
+{
+    const TGraphicsGroup root = buildTree();
+    QDomDocument source;
+    StorageData storage;
+    source.appendChild(root->createDomElement(QStringLiteral("Root"), source, &storage));
+    for (auto _ : state) {
+        QByteArray text;
+        if (!writeXmlDocument(source, text, 1))
+            state.SkipWithError("not written");
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+
+void BM_SerialiseQDomReference(benchmark::State& state)
+{
+    const TGraphicsGroup root = buildTree();
+    QDomDocument source;
+    StorageData storage;
+    source.appendChild(root->createDomElement(QStringLiteral("Root"), source, &storage));
+    for (auto _ : state) {
+        const QByteArray text = source.toByteArray(1);
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_SerialiseOwnWriter)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SerialiseQDomReference)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ObjectsWriteAndRead)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_QDomSerialiseAndParseFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

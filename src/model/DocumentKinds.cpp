@@ -3,6 +3,7 @@
 
 #include "model/TEngToolsLayerProxy.h"
 #include "model/TEngToolsProject.h"
+#include "model/TLayer.h"
 #include "model/TMaskGraphGroup.h"
 #include "model/TMeshRndRoundedRectMask.h"
 #include "model/TLrSection.h"
@@ -25,6 +26,9 @@ TGraphicsPersistent makeDocument()
 bool registerKinds()
 {
     TObjects::registerCreator(0x1000003u, &makeDocument);
+    // Plain layers are written as "Layer"; without a maker they and all
+    // they hold would vanish on loading.
+    TObjects::registerCreator(0x1000180u, &make<TLayer>);
     TObjects::registerCreator(0x1000182u, &make<TLrSection>);
     TObjects::registerCreator(0x1000103u, &make<TMaskGraphGroup>);
     TObjects::registerCreator(0x1000110u, &make<TEngToolsProject>);

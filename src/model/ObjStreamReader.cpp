@@ -57,6 +57,7 @@ T valueOrZero(ObjStreamReader& reader, bool (ObjStreamReader::*read)(T&))
 ObjStreamReader::ObjStreamReader(QFile* file, QObject* parent)
     : QObject(parent)
     , _file(file)
+    , _size(file ? file->size() : 0)
 {
 }
 
@@ -86,7 +87,7 @@ qint64 ObjStreamReader::bytesLeft() const
 {
     if (!_file)
         return 0;
-    return qMax<qint64>(0, _file->size() - _file->pos());
+    return qMax<qint64>(0, _size - _file->pos());
 }
 
 bool ObjStreamReader::fits(qint64 count, qint64 minItemBytes)
@@ -128,6 +129,8 @@ bool ObjStreamReader::validateHeader()
     if (!_file)
         return false;
     _failed = false;
+    _version = 0;
+    _size = _file->size();
     if (!_file->seek(0))
         return false;
     _head = _file->read(HeadSize);
@@ -138,6 +141,7 @@ bool ObjStreamReader::validateHeader()
     _header = _file->read(HeaderSize);
     if (_header.size() < HeaderSize)
         return false;
+    _version = parseVersion();
 
     for (int i = 0; i < 4; ++i) {
         const char* field = _header.constData() + 4 + i * TextFieldSize;
@@ -165,7 +169,7 @@ bool ObjStreamReader::readClassesTable()
         return false;
     }
     const qint32 offset = qFromLittleEndian<qint32>(_head.constData() + 12);
-    if (offset < 0 || offset > _file->size() || !_file->seek(offset)) {
+    if (offset < 0 || offset > _size || !_file->seek(offset)) {
         fail();
         return false;
     }
@@ -184,6 +188,11 @@ bool ObjStreamReader::readClassesTable()
 }
 
 int ObjStreamReader::version() const
+{
+    return _version;
+}
+
+int ObjStreamReader::parseVersion() const
 {
     if (_header.size() < HeaderSize)
         return 0;
@@ -383,10 +392,9 @@ bool ObjStreamReader::readBuffer(char* buffer, long long size)
 
 void ObjStreamReader::reportProgress()
 {
-    const qint64 size = _file->size();
-    if (size <= 0)
+    if (_size <= 0)
         return;
-    const float ratio = static_cast<float>(_file->pos() * 100.0 / size);
+    const float ratio = static_cast<float>(_file->pos() * 100.0 / _size);
     const int percent = static_cast<int>(std::lround(ratio));
     if (percent > _last_progress) {
         _last_progress = percent;

@@ -101,16 +101,21 @@ signals:
     void readerProgress(ObjStreamReader* reader, int percent);
 
 private:
+    int parseVersion() const;
     bool readRaw(char* buffer, qint64 size);
     void fail();
     void reportProgress();
 
     QFile* _file;
+    // Taken once: asking the file for its size is a system call, and the
+    // reader needs it for every primitive and every record.
+    qint64 _size = 0;
     QByteArray _head;
     QByteArray _header;
     QMap<int, QString> _class_names;
     QMap<int, int> _class_indices;
     QList<TGraphicsPersistent> _objects;
+    int _version = 0;
     int _last_progress = 0;
     int _depth = 0;
     bool _failed = false;

@@ -118,9 +118,14 @@ bool GraphicsBaseData::readData(const QDomElement& element, StorageData* storage
     if (tx.isNull() || !tx.hasAttributes()) {
         _transform = QTransform();
     } else {
-        double m[9];
-        for (int i = 0; i < 9; ++i)
-            m[i] = tx.attribute(QLatin1String(MatrixNames[i])).toDouble();
+        // An entry the element lacks keeps the identity's value, so a
+        // missing m33 cannot turn the matrix singular.
+        double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (int i = 0; i < 9; ++i) {
+            const QString name = QLatin1String(MatrixNames[i]);
+            if (tx.hasAttribute(name))
+                m[i] = tx.attribute(name).toDouble();
+        }
         _transform = QTransform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
     }
 

@@ -702,12 +702,14 @@ bool GraphicsGroupData::readData(const QDomElement& element, StorageData* storag
         return false;
     }
     for (QDomElement e = objects.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const TGraphicsBase object = vEnvironment::readObject(e, storage);
+        const TGraphicsPersistent object = vEnvironment::readObject(e, storage);
         if (storage->depthExceeded)
             return false;
-        if (object.isNull())
+        // Only graphic objects can be children; a node or any other kind
+        // in this place is dropped, as a child that does not read is.
+        if (!dynamic_cast<GraphicsBaseData*>(object.data()))
             continue;
-        if (!add(object))
+        if (!add(TGraphicsBase(object)))
             return false;
     }
     assignOwner(selfHandle());
@@ -724,8 +726,8 @@ bool GraphicsGroupData::readStreamObjects(ObjStreamReader* reader, qint32 count)
             return false;
         auto* base = dynamic_cast<GraphicsBaseData*>(object.data());
         if (!base) {
-            qWarning("GraphicsGroupData::readFromStream: a child that is no graphic object");
-            return false;
+            qWarning("GraphicsGroupData::readFromStream: skipped a child that is no graphic object");
+            continue;
         }
         auto* group = dynamic_cast<GraphicsGroupData*>(base);
         if (group && TObjects::isContainer(group->objectType()) && group->mergeOnStreamRead()) {
@@ -744,10 +746,9 @@ bool GraphicsGroupData::readFromStream(ObjStreamReader* reader)
     return readGroupRecord(reader, 0);
 }
 
+// A group record carries no base part: its caption is the one after its objects.
 bool GraphicsGroupData::readGroupRecord(ObjStreamReader* reader, int nesting)
 {
-    if (!GraphicsBaseData::readFromStream(reader))
-        return false;
     qint32 count = 0;
     if (!reader->readInt(count))
         return false;

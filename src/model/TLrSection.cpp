@@ -415,19 +415,20 @@ bool LrSectionData::readData(const QDomElement& element, StorageData* storage)
 
     QDomElement source = element.firstChildElement(QStringLiteral("SourcePict"));
     if (!source.isNull()) {
-        TGraphicsBase picture = vEnvironment::readObject(source, storage);
+        const TGraphicsPersistent read = vEnvironment::readObject(source, storage);
         // Anything but a picture here would later be drawn and sampled as one.
-        if (!isPicture(picture))
-            picture = TGraphicsBase();
+        TGraphicsBase picture;
+        if (!read.isNull() && isPictureType(read->objectType()))
+            picture = read;
         if (_resolution == 0 && !picture.isNull())
             _resolution = TPict(picture).resolutionDPI();
         setSourcePict(picture);
     }
     QDomElement relief = element.firstChildElement(QStringLiteral("BasreliefPict"));
     if (!relief.isNull()) {
-        const TGraphicsBase picture = vEnvironment::readObject(relief, storage);
-        if (isPicture(picture))
-            setBasreliefPict(picture);
+        const TGraphicsPersistent picture = vEnvironment::readObject(relief, storage);
+        if (!picture.isNull() && isPictureType(picture->objectType()))
+            setBasreliefPict(TGraphicsBase(picture));
     }
     const QDomElement mask = element.firstChildElement(QStringLiteral("VectorMask"));
     if (!mask.isNull())

@@ -2,6 +2,7 @@
 
 #include "model/StorageData.h"
 #include "model/XmlParsing.h"
+#include "model/XmlWriting.h"
 #include "model/vxObjectAcceptor.h"
 
 #include <QDebug>
@@ -259,12 +260,19 @@ bool GraphicsData::writeDataToFile(const QString& fileName, const QString& rootT
 {
     QDomDocument doc;
     doc.appendChild(createDomElement(rootTag, doc, storage));
+    // Serialised before the file is touched: text no parser could read back
+    // leaves the old file as it was.
+    QByteArray bytes;
+    QString reason;
+    if (!writeXmlDocument(doc, bytes, 1, &reason)) {
+        qWarning().noquote() << QStringLiteral("Can't write file %1:\n%2.").arg(fileName, reason);
+        return false;
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << QStringLiteral("Can't write file %1:\n%2.").arg(fileName, file.errorString());
         return false;
     }
-    const QByteArray bytes = doc.toByteArray(1);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning().noquote() << QStringLiteral("Can't write file %1:\n%2.").arg(fileName, file.errorString());
         file.cancelWriting();

@@ -202,7 +202,8 @@ TEST(ObjStreamReaderPrimitives, OversizedLengthsFailWithoutAllocating)
         EXPECT_TRUE(r.reader.failed()) << c.name;
     }
 
-    // A count that fits is accepted.
+    // A count whose items fill the file exactly, and a string that ends
+    // exactly at the end of the file, are accepted.
     StreamBuilder b;
     b.tableAtEnd = false;
     b.i32(2).raw(QByteArray(16, 'x'));
@@ -210,6 +211,14 @@ TEST(ObjStreamReaderPrimitives, OversizedLengthsFailWithoutAllocating)
     qint32 n = -1;
     EXPECT_TRUE(r.reader.readCount(n, 8));
     EXPECT_EQ(n, 2);
+    StreamBuilder exact;
+    exact.tableAtEnd = false;
+    exact.i32(3).raw("abc");
+    OpenReader e(files.write(exact.build()));
+    QString text;
+    EXPECT_TRUE(e.reader.readString(text));
+    EXPECT_EQ(text, QStringLiteral("abc"));
+    EXPECT_FALSE(e.reader.failed());
 }
 
 TEST(ObjStreamReaderObjects, ReadsATreeOfGroups)
@@ -241,6 +250,89 @@ TEST(ObjStreamReaderObjects, ReadsATreeOfGroups)
     EXPECT_EQ(a->childAt(0)->caption(), QStringLiteral("c"));
     EXPECT_EQ(a->childAt(0)->owner(), TGraphicsBase(a));
     EXPECT_EQ(r.reader.bytesLeft(), b.build().size() - 104 - b.body.size());
+}
+
+// Group records laid out byte by byte as the format gives them: count, the
+// objects, then (above 104000) the caption, with no common part in front.
+// A curve inside still opens with the common part: the caption above 104000
+// and a second text above 104003. Each version sits at or next to a limit.
+TEST(ObjStreamReaderObjects, GroupRecordLayoutAtEachVersion)
+{
+    const qint32 GroupId = 3, LineId = 9, NodeId = 4;
+    auto i32 = [](qint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
+    auto text = [&](const QByteArray& t) { return i32(t.size()) + t; };
+    auto f32 = [&](float v) { quint32 bits; std::memcpy(&bits, &v, 4); return i32(qint32(bits)); };
+
+    for (int version : {104000, 104001, 104003, 104004, 104005}) {
+        SCOPED_TRACE(version);
+        const bool caption = version > 104000;
+        const bool second = version > 104003;
+        const bool brush = version > 104001;
+
+        QByteArray body;
+        body += i32(GroupId) + i32(-1) + i32(2);                  // outer group, two objects
+        body += i32(GroupId) + i32(-1) + i32(0);                  //   inner group, no objects
+        if (caption)
+            body += text("inner");
+        body += i32(LineId) + i32(-1);                            //   a line of one node
+        if (caption)
+            body += text("line");
+        if (second)
+            body += text("dropped");
+        for (int i = 0; i < 6; ++i)                               //   five unused values, then the width
+            body += extendedBytes(i == 5 ? 2.5 : 0.0);
+        body += i32(qint32(0xff000000u));                         //   pen
+        if (brush)
+            body += i32(0);                                       //   brush
+        body += QByteArray(1, '\1') + i32(0);                     //   switch, no function
+        if (brush)
+            body += QByteArray(3, '\0');
+        body += QByteArray(1, '\0') + i32(1);                     //   open, one node
+        body += i32(NodeId) + i32(-1) + QByteArray(1, '\7') + f32(3) + f32(4);
+        if (caption)
+            body += text("outer");
+
+        StreamBuilder b(version);
+        b.classes = {{"TGraphGroup", GroupId}, {"TLine", LineId}, {"TNodeXY", NodeId}};
+        b.raw(body);
+        TempFiles files;
+        OpenReader r(files.write(b.build()));
+        ASSERT_TRUE(r.valid);
+        TGraphicsPersistent root;
+        ASSERT_TRUE(r.reader.readObject(root)) << r.reader.failed();
+        // Every byte of the records was read, none beyond them.
+        EXPECT_EQ(r.reader.bytesLeft(), b.build().size() - 104 - body.size());
+
+        const TGraphicsGroup outer = asGroup(root);
+        EXPECT_EQ(outer->caption(), caption ? QStringLiteral("outer") : QString());
+        ASSERT_EQ(outer->getChildsCount(), 2);
+        EXPECT_EQ(outer->childAt(0)->objectType(), 0x1000100u);
+        EXPECT_EQ(outer->childAt(0)->caption(), caption ? QStringLiteral("inner") : QString());
+        EXPECT_EQ(outer->childAt(0)->getChildsCount(), 0);
+        EXPECT_EQ(outer->childAt(1)->objectType(), 0x1002400u);
+        EXPECT_EQ(outer->childAt(1)->caption(), caption ? QStringLiteral("line") : QString());
+        EXPECT_EQ(outer->childAt(1)->owner(), TGraphicsBase(outer));
+    }
+}
+
+// A child that is no graphic object (a node) is read and left out; the
+// objects after it still arrive.
+TEST(ObjStreamReaderObjects, ChildrenThatAreNoGraphicObjectsAreSkipped)
+{
+    StreamBuilder b(104005);
+    b.classes = {{"TGraphGroup", 1}, {"TNodeXY", 2}};
+    b.group(1, -1, "root", 3, [&] {
+        b.group(1, -1, "before", 0);
+        b.record(2).u8(7).f32(1).f32(2);
+        b.group(1, -1, "after", 0);
+    });
+    TGraphicsPersistent root;
+    ASSERT_TRUE(testsupport::readRoot(b.build(), root));
+    const TGraphicsGroup g = asGroup(root);
+    ASSERT_EQ(g->getChildsCount(), 2);
+    EXPECT_EQ(g->childAt(0)->caption(), QStringLiteral("before"));
+    EXPECT_EQ(g->childAt(1)->caption(), QStringLiteral("after"));
+    EXPECT_EQ(g->caption(), QStringLiteral("root"));
 }
 
 TEST(ObjStreamReaderObjects, BackReferencesAndClasses)

@@ -99,6 +99,8 @@ TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
         {104005, true, true, {true, 0, true, 100}, true, false},
         {104004, false, true, {false, 7, true, 20}, true, true},
         {104005, false, false, {true, 7, false, 20}, false, true},
+        {104003, true, true, {false, 2, true, 9}, true, false},
+        {104003, false, true, {true, 4, false, 1}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -107,6 +109,8 @@ TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
             toolLayerFile(c.version, c.pinnedInFile, c.mask, c.maskEnabled, false, c.inSection), root));
         const TGraphicsGroup project(root);
         EXPECT_EQ(project->objectType(), c.inSection ? 0x1000182u : 0x1000100u);
+        // The caption closes the group record, after the tool layer's own fields.
+        EXPECT_EQ(project->caption(), QStringLiteral("project"));
         // The tool layer itself is gone; its children took its place.
         ASSERT_EQ(project->getChildsCount(), 3);
         EXPECT_EQ(project->childAt(1)->objectType(), 0x1000100u);

@@ -278,6 +278,25 @@ TEST(GraphicsBaseXml, TransformsComeBackExactly)
     EXPECT_EQ(old->transform(), QTransform(0.87, 0.5, 0, -0.5, 0.87, 0, 0, 0, 1));
     EXPECT_EQ(old->changeState(), 4);
 
+    // An entry the element lacks takes the identity's value: m11, m22 and
+    // m33 are 1, the others 0.
+    struct Partial { const char* attributes; QTransform expected; };
+    const Partial partial[] = {
+        {"m11=\"2\" m12=\"0\" m13=\"0\" m21=\"0\" m22=\"3\" m23=\"0\" m31=\"4\" m32=\"5\"",
+         QTransform(2, 0, 0, 0, 3, 0, 4, 5, 1)},
+        {"m31=\"7\"", QTransform::fromTranslate(7, 0)},
+        {"m12=\"0.5\" m33=\"2\"", QTransform(1, 0.5, 0, 0, 1, 0, 0, 0, 2)},
+        {"m11=\"0\"", QTransform(0, 0, 0, 0, 1, 0, 0, 0, 1)},
+    };
+    for (const Partial& p : partial) {
+        QDomDocument d;
+        ASSERT_TRUE(d.setContent(QByteArray("<X type=\"1\"><Transform ") + p.attributes + "/></X>"));
+        TGraphicsBase read = box(QRectF());
+        ASSERT_TRUE(read->readData(d.documentElement(), &storage));
+        EXPECT_EQ(read->transform(), p.expected) << p.attributes;
+        EXPECT_EQ(read->transform().m33(), p.expected.m33()) << p.attributes;
+    }
+
     // No "Transform" (or a bare one) means the identity.
     for (const char* text : {"<X type=\"1\"/>", "<X type=\"1\"><Transform/></X>"}) {
         QDomDocument d;

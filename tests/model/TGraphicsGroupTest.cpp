@@ -616,6 +616,44 @@ TEST(GraphicsGroupXml, ReadingReplacesChildren)
     EXPECT_EQ(g->childAt(0)->caption(), "ok");
 }
 
+// A node object (16779264) inside any container is no graphic object: it is
+// left out, the rest is read, and the container can be written and cleared.
+TEST(GraphicsGroupXml, ChildrenThatAreNoGraphicObjectsAreSkipped)
+{
+    struct Case { const char* name; unsigned int type; };
+    const Case cases[] = {
+        {"group", 0x1000100u}, {"mask group", 0x1000103u}, {"project", 0x1000110u},
+        {"layer", 0x1000180u}, {"working layer", 0x1000181u}, {"section", 0x1000182u},
+        {"tool layer", 0x1000184u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral(
+            "<G type=\"%1\"><Objects><N type=\"16779264\"/>"
+            "<G type=\"16777472\" caption=\"kept\"><Objects><N type=\"16779264\"/></Objects></G>"
+            "<N type=\"16779264\" object_id=\"3\"/><N type=\"16779264\" href_id=\"3\"/>"
+            "</Objects></G>").arg(c.type);
+        const TGraphicsBase back = readTree(text);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back->objectType(), c.type);
+        ASSERT_EQ(back->getChildsCount(), 1);
+        EXPECT_EQ(back->childAt(0)->caption(), QStringLiteral("kept"));
+        EXPECT_EQ(back->childAt(0)->getChildsCount(), 0);
+        EXPECT_EQ(back->childAt(0)->owner(), back);
+        const QString again = writeTree(back);
+        EXPECT_FALSE(again.contains(QStringLiteral("16779264")));
+        TGraphicsGroup(back)->clearAll();
+    }
+
+    // A section's picture slots take pictures only.
+    const TGraphicsBase section = readTree(QStringLiteral(
+        "<S type=\"16777602\"><Objects/><SourcePict type=\"16779264\"/>"
+        "<BasreliefPict type=\"16779264\"/></S>"));
+    ASSERT_FALSE(section.isNull());
+    EXPECT_EQ(section->getChildsCount(), 0);
+    EXPECT_FALSE(writeTree(section).contains(QStringLiteral("16779264")));
+}
+
 TEST(GraphicsGroupXml, HostileReferencesAreRefused)
 {
     // The second element with id 5 reads into the first object again, and

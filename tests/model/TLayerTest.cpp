@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 
 namespace {
@@ -171,22 +172,20 @@ TEST(Layer, KindsCodesAndHitTransparency)
 {
     struct Case {
         unsigned int code;
-        unsigned int reported; // 0: the factory makes nothing
+        unsigned int reported;
         bool transparent;
     };
+    // The factory also makes plain layers: they are written as "Layer", and
+    // would otherwise vanish, with all they hold, when a file is loaded.
     const Case cases[] = {
         {0x1000181u, 0x1000181u, false},
         {0x1000185u, 0x1000181u, false},
         {0x1000110u, 0x1000110u, true},
         {0x1000184u, 0x1000184u, false},
-        {0x1000180u, 0, false},
+        {0x1000180u, 0x1000180u, false},
     };
     for (const Case& c : cases) {
         const TGraphicsPersistent object = TObjects::createObject(c.code);
-        if (c.reported == 0) {
-            EXPECT_TRUE(object.isNull()) << std::hex << c.code;
-            continue;
-        }
         ASSERT_FALSE(object.isNull()) << std::hex << c.code;
         EXPECT_EQ(object->objectType(), c.reported);
         auto* layer = dynamic_cast<TLayerData*>(object.data());
@@ -199,6 +198,34 @@ TEST(Layer, KindsCodesAndHitTransparency)
     for (int index : legacy)
         EXPECT_NE(dynamic_cast<TLayerData*>(TObjects::_create_persistent(index).data()), nullptr) << index;
     EXPECT_EQ(TLayer()->objectType(), 0x1000180u);
+}
+
+TEST(Layer, PlainLayersComeBackFromAFileWithTheirContent)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layers.xml"));
+    TGraphicsGroup root;
+    TLayer layer;
+    layer->setCaption(QStringLiteral("plain"));
+    TGraphicsGroup inner;
+    inner->setCaption(QStringLiteral("inside"));
+    layer->addChild(inner);
+    root->addChild(layer);
+    root->addChild(inner); // a second reference into the layer
+    ASSERT_TRUE(root.writeDataToFile(path, QStringLiteral("Root")));
+
+    TGraphicsGroup back;
+    ASSERT_TRUE(back->readDataFromFile(path));
+    ASSERT_EQ(back->getChildsCount(), 2);
+    const TGraphicsBase layerBack = back->childAt(0);
+    ASSERT_NE(dynamic_cast<TLayerData*>(layerBack.vxGraphics::data()), nullptr);
+    EXPECT_EQ(layerBack->objectType(), 0x1000180u);
+    EXPECT_EQ(layerBack->caption(), QStringLiteral("plain"));
+    ASSERT_EQ(layerBack->getChildsCount(), 1);
+    EXPECT_EQ(layerBack->childAt(0)->caption(), QStringLiteral("inside"));
+    EXPECT_EQ(back->childAt(1), layerBack->childAt(0));
+    back->clearAll();
+    root->clearAll();
 }
 
 TEST(Layer, XmlIsTheGroupsAndForgetsTheActiveFlag)

@@ -428,23 +428,40 @@ TEST(LrSection, XmlResolutionFromThePictureOnlyWhenUnset)
 
 TEST(LrSection, OldStreamRecord)
 {
-    for (bool withPicture : {true, false}) {
-        testsupport::StreamBuilder b(104005);
-        b.cls("TLrSection", 7).cls("TPict", 8);
-        b.record(7).groupPart("section", 0);
-        if (withPicture)
-            b.u8(1).record(8).base("source");
-        else
-            b.u8(0);
-        b.i32(3).i32(4).boolean(true).boolean(false).boolean(true);
-        TGraphicsPersistent root;
-        ASSERT_TRUE(testsupport::readRoot(b.build(), root));
-        const TLrSection section(root);
-        ASSERT_NE(dynamic_cast<LrSectionData*>(root.data()), nullptr);
-        EXPECT_EQ(section->resolution(), 72.0);
-        EXPECT_EQ(section.sourcePict(false).isNull(), !withPicture);
-        if (withPicture) {
-            EXPECT_EQ(section.sourcePict(false)->owner(), TGraphicsBase(section));
+    // The group record (count, objects, caption above 104000), then the
+    // picture and the skipped values; the caption is the group record's.
+    for (int version : {104000, 104001, 104003, 104005}) {
+        for (bool withPicture : {true, false}) {
+            SCOPED_TRACE(version);
+            testsupport::StreamBuilder b(version);
+            b.cls("TLrSection", 7).cls("TPict", 8).cls("TGraphGroup", 9);
+            b.record(7).i32(1);
+            b.record(9).i32(0);
+            if (version > 104000)
+                b.str("child");
+            if (version > 104000)
+                b.str("section");
+            if (withPicture)
+                b.u8(1).record(8).base("source");
+            else
+                b.u8(0);
+            b.i32(3).i32(4).boolean(true).boolean(false).boolean(true);
+            testsupport::TempFiles files;
+            testsupport::OpenReader r(files.write(b.build()));
+            ASSERT_TRUE(r.valid);
+            TGraphicsPersistent root;
+            ASSERT_TRUE(r.reader.readObject(root));
+            EXPECT_EQ(r.reader.bytesLeft(), b.build().size() - 104 - b.body.size());
+            const TLrSection section(root);
+            ASSERT_NE(dynamic_cast<LrSectionData*>(root.data()), nullptr);
+            EXPECT_EQ(section->caption(), version > 104000 ? QStringLiteral("section") : QString());
+            ASSERT_EQ(section->getChildsCount(), 1);
+            EXPECT_EQ(section->childAt(0)->caption(), version > 104000 ? QStringLiteral("child") : QString());
+            EXPECT_EQ(section->resolution(), 72.0);
+            EXPECT_EQ(section.sourcePict(false).isNull(), !withPicture);
+            if (withPicture) {
+                EXPECT_EQ(section.sourcePict(false)->owner(), TGraphicsBase(section));
+            }
         }
     }
 }

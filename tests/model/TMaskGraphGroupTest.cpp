@@ -21,9 +21,9 @@ const qint32 GroupClass = 12;
 // A mask group record with the given settings; `dropped` decides whether the
 // optional object of item 6 is present and readable.
 QByteArray maskGroupFile(bool inverted, qint32 tolerance, bool transparent, qint32 transparency,
-                         bool withPicture, bool brokenItemSix)
+                         bool withPicture, bool brokenItemSix, int version = 104005)
 {
-    testsupport::StreamBuilder b(104005);
+    testsupport::StreamBuilder b(version);
     b.cls("TMaskGraphGroup", MaskClass).cls("TPict", PictClass).cls("TGraphGroup", GroupClass);
     b.record(MaskClass).groupPart("mask", 1, [&] { b.record(GroupClass).groupPart("child", 0); });
     b.boolean(inverted).i32(tolerance);
@@ -81,18 +81,28 @@ TEST(MaskGraphGroup, ReadsSettingsAndPictureFromOldStream)
         bool transparent;
         qint32 transparency;
         bool picture;
+        int version;
     };
+    // The settings follow the group record, whose caption (above 104000)
+    // stands after its objects.
     const Case cases[] = {
-        {true, 15, false, 40, true},
-        {false, -3, true, 0, false},
+        {true, 15, false, 40, true, 104005},
+        {false, -3, true, 0, false, 104005},
+        {true, 1, true, 2, true, 104003},
+        {false, 7, false, 8, true, 104001},
+        {true, 5, false, 6, true, 104000},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
         TGraphicsPersistent root;
         ASSERT_TRUE(testsupport::readRoot(
-            maskGroupFile(c.inverted, c.tolerance, c.transparent, c.transparency, c.picture, false), root));
+            maskGroupFile(c.inverted, c.tolerance, c.transparent, c.transparency, c.picture, false, c.version),
+            root));
         MaskGraphGroupData* mask = asMask(root);
         ASSERT_NE(mask, nullptr);
-        EXPECT_EQ(mask->getChildsCount(), 1);
+        EXPECT_EQ(mask->caption(), c.version > 104000 ? QStringLiteral("mask") : QString());
+        ASSERT_EQ(mask->getChildsCount(), 1);
+        EXPECT_EQ(mask->childAt(0)->caption(), c.version > 104000 ? QStringLiteral("child") : QString());
         EXPECT_EQ(mask->getPropertyBool(4, !c.inverted), c.inverted);
         EXPECT_EQ(mask->getPropertyInt(1, 1234), c.tolerance);
         EXPECT_EQ(mask->getPropertyBool(3, !c.transparent), c.transparent);

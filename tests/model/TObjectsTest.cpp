@@ -33,7 +33,7 @@ const Kind Kinds[] = {
     {0x1000111, "Project", "Project", false},
     {0x1000112, "PresetTemplate", "-", true},
     {0x1000113, "-", "-", false},
-    {0x1000180, "Layer", "Layer", false},
+    {0x1000180, "Layer", "Layer", true}, // built, so that saved plain layers load again
     {0x1000181, "LrWorking", "Layer", true},
     {0x1000182, "LrSection", "Layer", true},
     {0x1000184, "EngToolsLayer", "Layer", true},

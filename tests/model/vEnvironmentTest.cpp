@@ -653,7 +653,7 @@ TEST(vEnvironmentReadObject, NestingDepthIsBounded)
         return text;
     };
     struct Case { int depth; bool read; };
-    const Case cases[] = {{3000, true}, {StorageData::maxDepth + 1, false}};
+    const Case cases[] = {{3000, true}, {StorageData::maxDepth, true}, {StorageData::maxDepth + 1, false}};
     for (const Case& c : cases) {
         QDomDocument doc;
         ASSERT_TRUE(doc.setContent(nested(c.depth)));

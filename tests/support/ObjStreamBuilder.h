@@ -105,11 +105,11 @@ public:
         return *this;
     }
 
-    // The group part after the record: base, child count, children, caption again.
+    // The group record after the object record: child count, children, and
+    // only after 104000 the caption. No common part comes first.
     StreamBuilder& groupPart(const QByteArray& caption, int count,
                              const std::function<void()>& children = {})
     {
-        base(caption);
         i32(count);
         if (children)
             children();
@@ -118,7 +118,7 @@ public:
         return *this;
     }
 
-    // A group record: the record, then the group part.
+    // A group: the object record, then the group record.
     StreamBuilder& group(qint32 classId, qint32 index, const QByteArray& caption,
                          int count, const std::function<void()>& children = {})
     {
