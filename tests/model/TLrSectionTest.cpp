@@ -433,7 +433,7 @@ TEST(LrSection, OldStreamRecord)
         b.cls("TLrSection", 7).cls("TPict", 8);
         b.record(7).groupPart("section", 0);
         if (withPicture)
-            b.u8(1).record(8).base("source");
+            b.u8(1).record(8).base("source").f32(0).f32(0).raw(testsupport::bmpFile());
         else
             b.u8(0);
         b.i32(3).i32(4).boolean(true).boolean(false).boolean(true);
