@@ -40,7 +40,7 @@ TEST(Pict, BoundsDpiAndMillimetresFollowTheResolution)
         EXPECT_EQ(p.width(), c.width);
         EXPECT_EQ(p.height(), c.height);
     }
-    // The picture the issue names, in its own numbers.
+    // A 300 dpi page of 1250 x 1000 pixels, in round numbers.
     const TPict p(filled(1250, 1000, Qt::gray), 300.0 / 72, 300.0 / 72);
     EXPECT_NEAR(p->boundingRect().width(), 300, 1e-9);
     EXPECT_NEAR(p->boundingRect().height(), 240, 1e-9);
