@@ -1,12 +1,57 @@
 #include "templates/TBigPict.h"
 
+#include "geometry/GlFunctions.h"
+#include "model/ObjStreamReader.h"
+#include "templates/PictImageCodec.h"
+#include "view/PaintParams.h"
+
 #include <QColor>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+#include <QPainter>
 
 #include <cmath>
 
-BigPictData::BigPictData(const QImage& image, double hResolution, double vResolution, bool flag)
-    : PictData(image, hResolution, vResolution), _flag(flag)
+namespace {
+
+// Pictures die on any thread; their GL names wait here for the GUI thread's next paint.
+struct GlTrash
 {
+    QMutex mutex;
+    QList<unsigned int> lists;
+    QList<unsigned int> textures;
+};
+
+GlTrash& glTrash()
+{
+    static GlTrash trash;
+    return trash;
+}
+
+double usableResolution(double value)
+{
+    return std::isfinite(value) && value > 0 ? value : 1.0;
+}
+
+} // namespace
+
+BigPictData::BigPictData(const QImage& image, double hResolution, double vResolution, bool useDisplayList)
+    : PictData(image, hResolution, vResolution), _use_display_list(useDisplayList)
+{
+}
+
+BigPictData::~BigPictData()
+{
+    if (_display_list == 0 && _texture == 0)
+        return;
+    GlTrash& trash = glTrash();
+    QMutexLocker lock(&trash.mutex);
+    if (_display_list != 0)
+        trash.lists.append(_display_list);
+    if (_texture != 0)
+        trash.textures.append(_texture);
 }
 
 unsigned int BigPictData::objectType() const
@@ -16,28 +61,204 @@ unsigned int BigPictData::objectType() const
 
 GraphicsData* BigPictData::createData() const
 {
-    return new BigPictData;
+    return new BigPictData(QImage(), 1.0, 1.0, true);
 }
 
-TBigPict::TBigPict(const QImage& image, double hResolution, double vResolution, bool flag)
-    : TPict(new BigPictData(image.copy(), hResolution, vResolution, flag))
+bool BigPictData::readFromStream(ObjStreamReader* reader)
+{
+    if (!GraphicsBaseData::readFromStream(reader) || !readStreamOffset(reader))
+        return false;
+    float h = 0;
+    float v = 0;
+    float width = 0;
+    float height = 0;
+    if (!reader->readSingle(h) || !reader->readSingle(v) || !reader->readSingle(width) || !reader->readSingle(height))
+        return false;
+    _h_resolution = usableResolution(h);
+    _v_resolution = usableResolution(v);
+    _width = std::isfinite(width) ? width : 0;
+    _height = std::isfinite(height) ? height : 0;
+    if (!reader->readString(_stream_text))
+        return false;
+    if (!reader->readObjectCh(_child))
+        return false;
+    bool dropped = false;
+    qint32 size = 0;
+    if (!reader->readBool(_stream_flag) || !reader->readBool(dropped) || !reader->readInt(size))
+        return false;
+    if (size < 0 || !reader->fits(size, 1))
+        return false;
+    QImage image;
+    if (size > 0) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        if (!reader->readBuffer(bytes.data(), size))
+            return false;
+        if (!PictImageCodec::decode(bytes, "BMP", image)) {
+            qWarning("picture: the old stream holds no readable bitmap");
+            return false;
+        }
+    }
+    takeImage(image);
+    _is_white = -1;
+    return true;
+}
+
+void BigPictData::emptyTrash(QOpenGLFunctions_2_1* gl)
+{
+    QList<unsigned int> textures;
+    unsigned int list = 0;
+    {
+        GlTrash& trash = glTrash();
+        QMutexLocker lock(&trash.mutex);
+        if (!trash.lists.isEmpty())
+            list = trash.lists.takeFirst();
+        textures.swap(trash.textures);
+    }
+    if (list != 0)
+        gl->glDeleteLists(list, 1);
+    for (unsigned int texture : textures)
+        gl->glDeleteTextures(1, &texture);
+}
+
+QList<unsigned int> BigPictData::trash()
+{
+    GlTrash& trash = glTrash();
+    QMutexLocker lock(&trash.mutex);
+    return trash.lists;
+}
+
+void BigPictData::uploadTexture(QOpenGLFunctions_2_1* gl)
+{
+    if (_texture == 0)
+        gl->glGenTextures(1, &_texture);
+    QImage pixels = _image.convertToFormat(QImage::Format_ARGB32);
+    // A picture beyond what the card takes is drawn from a smaller copy rather than not at all.
+    GLint maxSize = 0;
+    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0 && (pixels.width() > maxSize || pixels.height() > maxSize))
+        pixels = pixels.scaled(qMin(pixels.width(), int(maxSize)), qMin(pixels.height(), int(maxSize)),
+                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    gl->glBindTexture(GL_TEXTURE_2D, _texture);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, 4, pixels.width(), pixels.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels.constBits());
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void BigPictData::drawQuad(QOpenGLFunctions_2_1* gl)
+{
+    const QRectF r = boundingRect();
+    gl->glEnable(GL_TEXTURE_2D);
+    gl->glEnable(GL_BLEND);
+    gl->glEnable(GL_ALPHA_TEST);
+    gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl->glColor4d(1, 1, 1, _opacity);
+    gl->glBindTexture(GL_TEXTURE_2D, _texture);
+    gl->glBegin(GL_QUADS);
+    gl->glTexCoord2d(0, 1);
+    gl->glVertex2d(r.left(), r.top() + r.height());
+    gl->glTexCoord2d(1, 1);
+    gl->glVertex2d(r.left() + r.width(), r.top() + r.height());
+    gl->glTexCoord2d(1, 0);
+    gl->glVertex2d(r.left() + r.width(), r.top());
+    gl->glTexCoord2d(0, 0);
+    gl->glVertex2d(r.left(), r.top());
+    gl->glEnd();
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glDisable(GL_ALPHA_TEST);
+    gl->glDisable(GL_TEXTURE_2D);
+    textureUploaded();
+}
+
+void BigPictData::paintGl(PaintParams* params)
+{
+    // Only where the given context is the current one: anywhere else a GL
+    // call would reach no context or the wrong one.
+    if (!params || !params->painter || !params->context || params->context != QOpenGLContext::currentContext())
+        return;
+    QOpenGLFunctions_2_1* gl = glFunctionsOf(params->context);
+    if (!gl)
+        return;
+    QPainter* painter = params->painter;
+    painter->beginNativePainting();
+
+    const double scale = std::isfinite(params->scale) && params->scale > 0 ? params->scale : 1.0;
+    const QTransform m = painter->transform() * QTransform::fromScale(scale, scale);
+    const GLdouble matrix[16] = {m.m11(), m.m12(), 0, m.m13(), m.m21(), m.m22(), 0, m.m23(),
+                                 0,       0,       1, 0,       m.m31(), m.m32(), 0, m.m33()};
+    gl->glPushMatrix();
+    gl->glLoadMatrixd(matrix);
+    emptyTrash(gl);
+
+    if (!_image.isNull()) {
+        if (_use_display_list) {
+            if (_display_list != 0 && !textureDirty()) {
+                gl->glCallList(_display_list);
+            } else {
+                if (textureDirty())
+                    uploadTexture(gl);
+                if (_display_list == 0)
+                    _display_list = gl->glGenLists(1);
+                if (_display_list != 0) {
+                    gl->glNewList(_display_list, GL_COMPILE);
+                    drawQuad(gl);
+                    gl->glEndList();
+                    gl->glCallList(_display_list);
+                } else {
+                    drawQuad(gl);
+                }
+            }
+        } else {
+            if (textureDirty())
+                uploadTexture(gl);
+            drawQuad(gl);
+        }
+    }
+
+    gl->glPopMatrix();
+    painter->endNativePainting();
+}
+
+bool BigPictData::getHitObject(const QPointF&, ObjectInfo&)
+{
+    return false;
+}
+
+void BigPictData::applyTransform(const QTransform& t)
+{
+    setTransform(t);
+}
+
+TPict BigPictData::clone(const QRectF& rect)
+{
+    return TBigPict(new BigPictData(copyPixels(rect), _h_resolution, _v_resolution, true));
+}
+
+// ---------------------------------------------------------------- TBigPict
+
+TBigPict::TBigPict(const QImage& image, double hResolution, double vResolution, bool useDisplayList)
+    : TPict(new BigPictData(image, hResolution, vResolution, useDisplayList))
 {
 }
 
 TBigPict::TBigPict(const QSizeF& size, QImage::Format format, double hResolution, double vResolution,
-                   bool flag)
+                   bool useDisplayList)
     : TBigPict(QSize(int(std::lround(size.width())), int(std::lround(size.height()))), format, hResolution,
-               vResolution, flag)
+               vResolution, useDisplayList)
 {
 }
 
-TBigPict::TBigPict(const QSize& size, QImage::Format format, double hResolution, double vResolution, bool flag)
-    : TPict(new BigPictData(QImage(size, format), hResolution, vResolution, flag))
+TBigPict::TBigPict(const QSize& size, QImage::Format format, double hResolution, double vResolution,
+                   bool useDisplayList)
+    : TPict(new BigPictData(QImage(size, format), hResolution, vResolution, useDisplayList))
 {
     data()->image().fill(Qt::white);
 }
 
 TBigPict TBigPict::createInstance()
 {
-    return TBigPict(new BigPictData);
+    return TBigPict(new BigPictData(QImage(), 1.0, 1.0, true));
 }

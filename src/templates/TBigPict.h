@@ -4,20 +4,44 @@
 
 #include <QSize>
 
-// A large picture, drawn as an OpenGL texture.
+class QOpenGLFunctions_2_1;
+
+// A large picture, drawn on the canvas as one OpenGL texture.
 class BigPictData : public PictData
 {
 public:
     BigPictData() = default;
-    BigPictData(const QImage& image, double hResolution, double vResolution, bool flag);
+    BigPictData(const QImage& image, double hResolution, double vResolution, bool useDisplayList);
+    ~BigPictData() override;
 
     unsigned int objectType() const override;
+    // A large picture again (drawn through a display list), so that a copy
+    // keeps drawing on the canvas.
     GraphicsData* createData() const override;
+    bool readFromStream(ObjStreamReader* reader) override;
+    void paintGl(PaintParams* params) override;
+    // The large picture is never hit by the pointer.
+    bool getHitObject(const QPointF& point, ObjectInfo& info) override;
+    void applyTransform(const QTransform& transform) override;
+    TPict clone(const QRectF& rect) override;
 
-    bool flag() const { return _flag; }
+    bool useDisplayList() const { return _use_display_list; }
+    unsigned int displayList() const { return _display_list; }
+
+    // Display lists of destroyed pictures still to be deleted in a GL
+    // context: destruction may happen where no context is current.
+    static QList<unsigned int> trash();
 
 private:
-    bool _flag = false;
+    void uploadTexture(QOpenGLFunctions_2_1* gl);
+    void drawQuad(QOpenGLFunctions_2_1* gl);
+    static void emptyTrash(QOpenGLFunctions_2_1* gl);
+
+    TGraphicsPersistent _child;
+    QString _stream_text;
+    bool _stream_flag = false;
+    unsigned int _display_list = 0;
+    bool _use_display_list = false;
 };
 
 class TBigPict : public TPict
@@ -26,10 +50,12 @@ public:
     TBigPict() noexcept = default;
     TBigPict(const vxGraphics& other) : TPict(other) {}
     explicit TBigPict(BigPictData* data) : TPict(data) {}
-    TBigPict(const QImage& image, double hResolution, double vResolution, bool flag);
+    TBigPict(const QImage& image, double hResolution, double vResolution, bool useDisplayList);
     // A white image of the size, each dimension rounded to whole pixels.
-    TBigPict(const QSizeF& size, QImage::Format format, double hResolution, double vResolution, bool flag);
-    TBigPict(const QSize& size, QImage::Format format, double hResolution, double vResolution, bool flag);
+    TBigPict(const QSizeF& size, QImage::Format format, double hResolution, double vResolution,
+             bool useDisplayList);
+    TBigPict(const QSize& size, QImage::Format format, double hResolution, double vResolution,
+             bool useDisplayList);
 
     static TBigPict createInstance();
 

@@ -48,7 +48,7 @@ QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask,
         });
         if (version >= 104005)
             b.boolean(maskPinned).boolean(true).boolean(true).boolean(true);
-        b.u8(1).record(PictClass).base("source");
+        b.u8(1).record(PictClass).base("source").f32(0).f32(0).raw(testsupport::bmpFile());
         b.u8(0);
         if (breakMaskObjects) {
             b.record(MaskClass, 4711);

@@ -442,7 +442,7 @@ TEST(LrSection, OldStreamRecord)
             if (version > 104000)
                 b.str("section");
             if (withPicture)
-                b.u8(1).record(8).base("source");
+                b.u8(1).record(8).base("source").f32(0).f32(0).raw(testsupport::bmpFile());
             else
                 b.u8(0);
             b.i32(3).i32(4).boolean(true).boolean(false).boolean(true);

@@ -29,7 +29,7 @@ QByteArray maskGroupFile(bool inverted, qint32 tolerance, bool transparent, qint
     b.boolean(inverted).i32(tolerance);
     if (withPicture) {
         b.u8(1);
-        b.record(PictClass).base("picture");
+        b.record(PictClass).base("picture").f32(0).f32(0).raw(testsupport::bmpFile());
     } else {
         b.u8(0);
     }

@@ -104,7 +104,8 @@ TEST(Document, FromPictureTakesItsSizeAndKeepsItAsBackground)
     TLrSection model;
     const vDocument document(source, model);
     EXPECT_EQ(document.resolutionDPI(), 144.0);
-    EXPECT_NEAR(document.sizeMM().width(), 150 / 2.83, 1e-9);
+    // Whole millimetres of the picture: 300 pixels at 144 dpi are 52.9 mm.
+    EXPECT_EQ(document.sizeMM(), QSizeF(int(300 * 25.4 / 144), int(150 * 25.4 / 144)));
     EXPECT_EQ(document.documentPict().image().size(), QSize(300, 150));
     EXPECT_EQ(document.model(), TGraphicsBase(model));
     EXPECT_EQ(model->owner(), TGraphicsBase(document));

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QMutex>
 #include <QPair>
 #include <QStringList>
@@ -241,6 +243,22 @@ inline bool readRoot(const QByteArray& bytes, TGraphicsPersistent& root)
     TempFiles files;
     OpenReader open(files.write(bytes));
     return open.valid && open.reader.readObject(root);
+}
+
+// A BMP file of the image, as old pictures carry their pixels (a small grey
+// square when no image is given).
+inline QByteArray bmpFile(const QImage& image = QImage())
+{
+    QImage pixels = image;
+    if (pixels.isNull()) {
+        pixels = QImage(4, 3, QImage::Format_RGB32);
+        pixels.fill(0xff808080u);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixels.save(&buffer, "BMP");
+    return bytes;
 }
 
 } // namespace testsupport

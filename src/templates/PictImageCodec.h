@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+class ObjStreamReader;
+class QImage;
+class QSize;
+
+// Turns picture pixels into the bytes project files hold and back. Every
+// reader bounds what it is about to allocate by what the bytes can really
+// hold and by the largest picture the program handles.
+class PictImageCodec
+{
+public:
+    static constexpr int MaxSide = 32767;
+    static constexpr long long MaxPixels = 1LL << 28;
+    // Largest encoded picture accepted from a file.
+    static constexpr long long MaxEncodedBytes = 1LL << 30;
+
+    static bool sizeAllowed(const QSize& size);
+
+    // The image encoded in the named format ("jpg", "png") and packed by
+    // qCompress; empty when the image cannot be encoded.
+    static QByteArray pack(const QImage& image, const char* format);
+    // The inverse of qCompress, refusing a stated length the data cannot
+    // hold; false for data that is not a qCompress block.
+    static bool unpack(const QByteArray& packed, QByteArray& bytes);
+    // Decodes an image of the named format; a picture larger than the
+    // program handles is refused from its header, before its pixels exist.
+    static bool decode(const QByteArray& bytes, const char* format, QImage& image);
+    // Reads one BMP file that starts at the stream's position and leaves the
+    // stream just after it; false when the bytes are no readable BMP.
+    static bool readBmp(ObjStreamReader* reader, QImage& image);
+};
