@@ -9,6 +9,7 @@
 #include "geometry/vShape.h"
 
 #include <QDebug>
+#include <QLineF>
 
 #include <cmath>
 #include <limits>
@@ -19,6 +20,14 @@ namespace {
 
 constexpr double ShortPart = 0.1;
 constexpr double JoinTolerance = 0.001;
+
+// How far smoothing may move a control point of a result: the accuracy to
+// which results follow their inputs, so a smoothed joint stays on them.
+constexpr double SmoothingTolerance = 0.001;
+// Joints flatter than this (degrees) are made smooth when the tolerance allows.
+constexpr double SmoothingAngle = 30.0;
+// Result curves close on their start within this distance.
+constexpr double ClosingDistance = 1e-4;
 
 double manhattan(const QPointF& v)
 {
@@ -84,6 +93,7 @@ void ClippHelper::check_capacity(Path& path)
 
 void ClippHelper::toPolygon(const vCurve& curve, Path& path)
 {
+    current_outline = outline_count++;
     path.clear();
     if (path.capacity() < 4096)
         path.reserve(4096);
@@ -106,6 +116,7 @@ void ClippHelper::toPolygon(const vCurve& curve, Path& path)
             // chords would cut corners off the shape.
             add_bezier(s, path, bezier_cache, &end);
     }
+    current_outline = -1;
 }
 
 void ClippHelper::toPolygon(const QVector<vNode>& nodes, Path& path)
@@ -119,8 +130,7 @@ void ClippHelper::toPolygon(const QVector<vNode>& nodes, Path& path)
 
 void ClippHelper::add_line(const vSegment& piece, Path& path, const IntPoint* end)
 {
-    const qint32 index = segments.size();
-    segments.append(piece);
+    const qint32 index = appendSegment(piece, current_outline);
     const IntPoint p0 = toIntPoint(piece.d);
     const IntPoint p1 = end ? *end : toIntPoint(piece.endPoint());
     edge_map.emplace(EdgeKey(p0, p1), EdgeInfo{0.0, 1.0, index});
@@ -134,8 +144,7 @@ void ClippHelper::add_line(const vSegment& piece, Path& path, const IntPoint* en
 
 void ClippHelper::add_bezier(const vSegment& piece, Path& path, BezierCache& cache, const IntPoint* end)
 {
-    const qint32 index = segments.size();
-    segments.append(piece);
+    const qint32 index = appendSegment(piece, current_outline);
     const IntPoint p0 = toIntPoint(piece.d);
     const IntPoint p1 = toIntPoint(piece.bezier1());
     const IntPoint p2 = toIntPoint(piece.bezier2());
@@ -189,6 +198,7 @@ void ClippHelper::init(const QList<TGraphicsBase>& curves, bool flatten)
     subj_to_plgn = flatten;
     input_curves = curves;
     segments.reserve(1024);
+    segment_outline.reserve(1024);
     subject_paths.reserve(256);
     edge_map.reserve(8192);
 
@@ -359,8 +369,7 @@ void ClippHelper::division_label(IntPoint a, IntPoint b, const IntPoint& pt)
     if (!found) {
         // An edge of no known piece becomes a straight piece of its own, and
         // stays known, so that a second cut of it refers to the same piece.
-        entry = EdgeInfo{0.0, 1.0, segments.size()};
-        segments.append(vSegment::line(toPointF(a), toPointF(b)));
+        entry = EdgeInfo{0.0, 1.0, appendSegment(vSegment::line(toPointF(a), toPointF(b)), -1)};
         edge_map.emplace(EdgeKey(a, b), entry);
     }
     const double r = division_ratio(a, b, pt);
@@ -382,10 +391,17 @@ bool ClippHelper::get_edge_info(const IntPoint& p, const IntPoint& q, EdgeInfo& 
     return lookup(p, q, entry) || lookup(q, p, entry);
 }
 
-int ClippHelper::addStraight(const IntPoint& a, const IntPoint& b)
+qint32 ClippHelper::appendSegment(const vSegment& piece, int outline)
 {
     const qint32 index = segments.size();
-    segments.append(vSegment::line(toPointF(a), toPointF(b)));
+    segments.append(piece);
+    segment_outline.append(outline);
+    return index;
+}
+
+int ClippHelper::addStraight(const IntPoint& a, const IntPoint& b)
+{
+    const qint32 index = appendSegment(vSegment::line(toPointF(a), toPointF(b)), -1);
     edge_map.emplace(EdgeKey(a, b), EdgeInfo{0.0, 1.0, index});
     return index;
 }
@@ -453,6 +469,10 @@ bool ClippHelper::attachTo(const SegPart& part, SegPart& other) const
 // parameters at a joint of two different pieces are off by the polygon's
 // sagitta. Newton steps on P_s(t) = P_u(u) move both ends onto the exact
 // crossing of the two pieces; joints that do not converge nearby stay.
+// Along a shallow crossing a gap across the pieces is a long way along them:
+// for a gap of the flattening's size the reach allowed grows with the gap
+// over the sine of the crossing angle, up to half the shorter of the two
+// parts, so that it stays at this joint.
 void ClippHelper::refineJoints(QVector<SegPart>& parts, bool ring) const
 {
     const int count = parts.size();
@@ -471,6 +491,8 @@ void ClippHelper::refineJoints(QVector<SegPart>& parts, bool ring) const
         const QPointF start = s.point(t);
         if (dist(start, r.point(u)) < 1e-12)
             continue;
+        const double gap = dist(start, r.point(u));
+        double reach = 0.05;
         bool ok = false;
         for (int it = 0; it < 12; ++it) {
             const QPointF f = s.point(t) - r.point(u);
@@ -485,6 +507,10 @@ void ClippHelper::refineJoints(QVector<SegPart>& parts, bool ring) const
             // Nearly parallel tangents: a touching joint has no sharp crossing to find.
             if (!(std::fabs(det) > 1e-3 * scale))
                 break;
+            if (it == 0 && gap <= 0.05) {
+                const double local = 0.5 * std::min(p.length, q.length);
+                reach = std::max(reach, std::min(local, 2.0 * gap * scale / std::fabs(det)));
+            }
             const double dt = (-f.x() * dr.y() + dr.x() * f.y()) / det;
             const double du = (ds.x() * f.y() - ds.y() * f.x()) / det;
             t -= dt;
@@ -498,7 +524,7 @@ void ClippHelper::refineJoints(QVector<SegPart>& parts, bool ring) const
         if (!ok || t < -1e-9 || t > 1.0 + 1e-9 || u < -1e-9 || u > 1.0 + 1e-9)
             continue;
         // Only a local correction: a far crossing is another joint.
-        if (dist(s.point(t), start) > 0.05)
+        if (dist(s.point(t), start) > reach)
             continue;
         t = std::min(1.0, std::max(0.0, t));
         u = std::min(1.0, std::max(0.0, u));
@@ -511,6 +537,11 @@ void ClippHelper::refineJoints(QVector<SegPart>& parts, bool ring) const
 }
 
 void ClippHelper::reconstruct(const Path& path, QVector<vSegment>& pieces, bool ring)
+{
+    reconstruct(path, pieces, ring, nullptr);
+}
+
+void ClippHelper::reconstruct(const Path& path, QVector<vSegment>& pieces, bool ring, QVector<SegPart>* sources)
 {
     const int n = int(path.size());
     if (n < 2)
@@ -586,6 +617,60 @@ void ClippHelper::reconstruct(const Path& path, QVector<vSegment>& pieces, bool 
 
     for (const SegPart& part : parts)
         pieces.append(segments.at(part.segment).subSeg(part.t_from, part.t_to));
+    if (sources)
+        *sources += parts;
+}
+
+bool ClippHelper::isInputNode(const SegPart& before, const SegPart& after) const
+{
+    auto atEnd = [](double t) { return std::fabs(t) <= 1e-9 || std::fabs(t - 1.0) <= 1e-9; };
+    const int outline = segment_outline.value(before.segment, -1);
+    return outline >= 0 && outline == segment_outline.value(after.segment, -1) && atEnd(before.t_to)
+        && atEnd(after.t_from);
+}
+
+// Marks smooth the joints where an input outline was smooth already: joints
+// at a node of one input outline whose control points line up within the
+// tolerance. A joint where two outlines (or one outline with itself) cross
+// stays a corner where they cross, and no node moves off its input by more
+// than the tolerance. `ends` holds the node index of every part's end.
+void ClippHelper::smoothJoints(QVector<vNode>& nodes, const QVector<int>& ends, const QVector<SegPart>& parts,
+                               bool closed) const
+{
+    const int count = parts.size();
+    if (count == 0 || ends.size() != count || ends.last() != nodes.size() - 1)
+        return;
+    auto smoothAt = [&](int before, int m, int after, const SegPart& in, const SegPart& out) {
+        vNode& p = nodes[before];
+        vNode& q = nodes[after];
+        if (p.kind() != vNode::Control || q.kind() != vNode::Control || !isInputNode(in, out))
+            return false;
+        const QPointF mp = nodes.at(m).position;
+        const double angle = QLineF(p.position, mp).angleTo(QLineF(mp, q.position));
+        const double span = dist(p.position, q.position);
+        if ((angle > SmoothingAngle && angle < 360.0 - SmoothingAngle) || span < 1e-4)
+            return false;
+        const QPointF u = (q.position - p.position) / span;
+        const QPointF p2 = mp - u * dist(mp, p.position);
+        const QPointF q2 = mp + u * dist(mp, q.position);
+        if (dist(p2, p.position) > SmoothingTolerance || dist(q2, q.position) > SmoothingTolerance)
+            return false;
+        p.position = p2;
+        q.position = q2;
+        return true;
+    };
+    for (int k = 0; k + 1 < count; ++k) {
+        const int m = ends[k];
+        if (smoothAt(m - 1, m, m + 1, parts.at(k), parts.at(k + 1)))
+            nodes[m].state |= vNode::Smooth;
+    }
+    // The joint of a ring that closes on its own start, without a closing segment.
+    const int last = nodes.size() - 1;
+    if (closed && count > 1 && last > 2 && dist(nodes.at(last).position, nodes.at(0).position) < ClosingDistance
+        && smoothAt(last - 1, 0, 1, parts.last(), parts.first())) {
+        nodes[0].state |= vNode::Smooth;
+        nodes[last].state |= vNode::Smooth;
+    }
 }
 
 void ClippHelper::resultCurve(const Path& path, QList<TGraphicsBase>& out, bool closed)
@@ -601,11 +686,14 @@ void ClippHelper::resultCurve(const Path& path, QList<TGraphicsBase>& out, bool 
     }
     QVector<vSegment> pieces;
     pieces.reserve(1024);
-    reconstruct(path, pieces, closed);
+    QVector<SegPart> parts;
+    reconstruct(path, pieces, closed, &parts);
     if (pieces.isEmpty())
         return;
     QVector<vNode> nodes;
     nodes.reserve(3 * pieces.size() + 1);
+    QVector<int> ends;
+    ends.reserve(pieces.size());
     nodes.append(vNode(pieces.first().d, vNode::Corner));
     for (const vSegment& s : pieces) {
         if (s.type == vSegment::Straight) {
@@ -616,13 +704,14 @@ void ClippHelper::resultCurve(const Path& path, QList<TGraphicsBase>& out, bool 
             nodes.append(vNode(s.bezier2(), vNode::Control));
             nodes.append(vNode(s.endPoint(), vNode::Corner));
         }
+        ends.append(nodes.size() - 1);
     }
     if (nodes.size() <= 1)
         return;
+    smoothJoints(nodes, ends, parts, closed);
     vCurve curve(nodes, false);
     if (closed)
         curve->setClosed(true);
-    curve->checkSmoothNodes(30.0);
     out.append(curve);
 }
 

@@ -105,6 +105,8 @@ public:
     // A closed path is read as a ring; an open one runs from its first point
     // to its last without the closing edge.
     void reconstruct(const ClipperLib::Path& path, QVector<vSegment>& pieces, bool ring = true);
+    // The same, also appending the source part of every piece.
+    void reconstruct(const ClipperLib::Path& path, QVector<vSegment>& pieces, bool ring, QVector<SegPart>* sources);
     bool attachTo(const SegPart& part, SegPart& other) const;
 
     const EdgeMap& edgeMap() const { return edge_map; }
@@ -117,6 +119,11 @@ private:
     bool execute(ClipperLib::ClipType type, const ClipperLib::Paths& clips);
     void clipPolygons(const vShape& shape, ClipperLib::Paths& clips);
     int addStraight(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b);
+    qint32 appendSegment(const vSegment& piece, int outline);
+    // Whether two successive result parts meet at a node of one input outline.
+    bool isInputNode(const SegPart& before, const SegPart& after) const;
+    void smoothJoints(QVector<vNode>& nodes, const QVector<int>& ends, const QVector<SegPart>& parts,
+                      bool closed) const;
     bool lookup(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q, EdgeInfo& entry) const;
     void flush(int piece, const QVector<double>& run, QPointF& prev, QVector<SegPart>& parts,
                double& smallest) const;
@@ -128,6 +135,10 @@ private:
     // Cut points of every cut edge (stored orientation) with their parameters.
     std::unordered_map<EdgeKey, std::vector<std::pair<ClipperLib::IntPoint, double>>, EdgeKeyHash> edge_cuts;
     QVector<vSegment> segments;
+    // The polygon each piece was flattened for (-1: made during the operation).
+    QVector<int> segment_outline;
+    int outline_count = 0;
+    int current_outline = -1;
     ClipperLib::Paths subject_paths;
     BezierCache bezier_cache;
     QList<TGraphicsBase> input_curves;

@@ -368,11 +368,23 @@ QPainterPath CurveData::getPath()
         return _path;
     QPainterPath path;
     if (!_nodes.isEmpty()) {
-        path.moveTo(_nodes.first().position);
+        // Straight pieces are drawn as lines: one element instead of a cubic's
+        // three keeps the cached path of a long polyline near the size of its
+        // nodes. The element count is known, so the path is sized once.
+        int elements = 1;
         vSegment s;
         int index = 0;
         while (getSegment(index, s))
-            path.cubicTo(s.d + s.c / 3.0, s.d + 2.0 * s.c / 3.0 + s.b / 3.0, cubicEnd(s));
+            elements += s.type == vSegment::Straight ? 1 : 3;
+        path.reserve(elements + (_closed ? 1 : 0));
+        path.moveTo(_nodes.first().position);
+        index = 0;
+        while (getSegment(index, s)) {
+            if (s.type == vSegment::Straight)
+                path.lineTo(cubicEnd(s));
+            else
+                path.cubicTo(s.d + s.c / 3.0, s.d + 2.0 * s.c / 3.0 + s.b / 3.0, cubicEnd(s));
+        }
         if (_closed)
             path.closeSubpath();
     }

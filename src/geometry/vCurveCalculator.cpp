@@ -19,8 +19,11 @@ const double MaxParameter = 1e9;
 
 // Below this a halved step of the arc-length walk no longer finds a place
 // between the last point and the next: the walk is at a jump of the
-// evaluation (the snap to the end) and stops at the end.
+// evaluation (the snap to the end) or at the resolution of the parameter.
 const double MinIndentStep = 1e-12;
+
+// Parameters this close to the end evaluate to the end point.
+const double EndSnap = 1e-4;
 
 // Refinement steps of one phase of the line-crossing search; a phase needs at
 // most a handful, more means the side test cannot change (non-finite points).
@@ -180,20 +183,26 @@ void vCurveCalculator::getIndentT(double t0, double length, double& t, double pr
     QPointF p = getFuncXY(t0);
     double step = forward ? 0.1 : -0.1;
     double acc = 0.0;
+    auto advance = [&](double from) { return forward ? std::min(n, from + step) : std::max(0.0, from + step); };
     for (;;) {
-        double u = forward ? std::min(n, t + step) : std::max(0.0, t + step);
-        if (u == t) {
-            // The step no longer moves a parameter this large.
-            t = forward ? n : 0.0;
+        double u = advance(t);
+        // A step that no longer moves the parameter ends the walk where it is.
+        if (u == t)
             return;
-        }
         QPointF q = getFuncXY(u);
         double a = acc + QLineF(p, q).length();
         while (a > target) {
             step /= 2.0;
-            u = forward ? std::min(n, t + step) : std::max(0.0, t + step);
+            const double rejected = u;
+            u = advance(t);
             if (std::abs(step) < MinIndentStep || u == t) {
-                t = forward ? n : 0.0;
+                // Stuck: no parameter between the last accepted one and the
+                // next evaluates closer. Forward, what blocks the walk may be
+                // the snap of the last stretch onto the end point, and then
+                // the end is where the length runs out; otherwise the last
+                // accepted parameter is the nearest place there is.
+                if (forward && n - rejected < EndSnap)
+                    t = n;
                 return;
             }
             q = getFuncXY(u);

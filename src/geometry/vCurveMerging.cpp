@@ -162,7 +162,9 @@ QList<TGraphicsBase> vCurveCalculator::_merge_curves(const QList<TGraphicsBase>&
                 if (curveops::length(q.point - p.point) > JoinDistance)
                     continue;
                 const double score = checkDirection ? _v_len(p.direction, q.direction) : axis(q) - axis(p);
-                if (score < best) {
+                // An end exactly at the join distance is within reach, also
+                // when the whole gap lies along the axis.
+                if (score < best || (chosen < 0 && score <= JoinDistance)) {
                     best = score;
                     chosen = j;
                 }

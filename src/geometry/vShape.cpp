@@ -17,6 +17,12 @@
 #include <QDomElement>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <tuple>
+
 namespace {
 
 CurveData* curveData(const TGraphicsBase& handle)
@@ -359,6 +365,70 @@ cInt makeLabel(qint32 curve, double parameter)
     return cInt((quint64(quint32(curve)) << 32) | quint64(quint32(scaled)));
 }
 
+// A point the clipper put on a clip vertex carries the clip label; its
+// parameter is found on the subject's own path, on an edge that passes
+// within this many integer units (the clipper rounds its crossings).
+constexpr double OnEdgeReach = 2.0;
+
+// The label of p on the edge a-b when p lies within reach of it.
+bool labelOnEdge(const IntPoint& a, const IntPoint& b, const IntPoint& p, cInt& z)
+{
+    const double dx = double(b.X - a.X);
+    const double dy = double(b.Y - a.Y);
+    const double px = double(p.X - a.X);
+    const double py = double(p.Y - a.Y);
+    const double len2 = dx * dx + dy * dy;
+    const double g = len2 > 0.0 ? std::min(1.0, std::max(0.0, (px * dx + py * dy) / len2)) : 0.0;
+    const double ex = px - g * dx;
+    const double ey = py - g * dy;
+    if (ex * ex + ey * ey > OnEdgeReach * OnEdgeReach)
+        return false;
+    if (g <= 0.0) {
+        z = a.Z;
+    } else if (g >= 1.0) {
+        z = b.Z;
+    } else {
+        const double e = lowLabel(a.Z) / LabelScale;
+        const double f = lowLabel(b.Z) / LabelScale;
+        z = makeLabel(highLabel(a.Z), std::fma(f - e, g, e));
+    }
+    return true;
+}
+
+// The label of p on a subject path, from the edge nearest to edge `from`
+// (by position along the path) that passes within reach: the points of a
+// result follow their subject in order, so the edge next to the last place
+// found is the right one where a curve passes one spot twice.
+bool labelOnPath(const ClipperLib::Path& path, const IntPoint& p, size_t from, cInt& z)
+{
+    if (path.size() < 2) {
+        if (path.size() == 1 && path.front() == p) {
+            z = path.front().Z;
+            return true;
+        }
+        return false;
+    }
+    const size_t edges = path.size() - 1;
+    from = std::min(from, edges - 1);
+    const size_t reach = std::max(from, edges - 1 - from);
+    for (size_t step = 0; step <= reach; ++step) {
+        if (step <= from && labelOnEdge(path[from - step], path[from - step + 1], p, z))
+            return true;
+        if (step > 0 && from + step < edges && labelOnEdge(path[from + step], path[from + step + 1], p, z))
+            return true;
+    }
+    return false;
+}
+
+// The edge of a subject path at which the parameter `low` (scaled) lies.
+size_t edgeOfLabel(const ClipperLib::Path& path, quint32 low)
+{
+    const auto after = std::upper_bound(path.begin(), path.end(), low,
+                                        [](quint32 v, const IntPoint& q) { return v < lowLabel(q.Z); });
+    const size_t index = size_t(after - path.begin());
+    return index == 0 ? 0 : index - 1;
+}
+
 int stepCount(const vSegment& s)
 {
     if (s.a == QPointF() && s.b == QPointF())
@@ -459,40 +529,110 @@ bool ShapeData::pathAndComp(const vShape& other)
     ClipperLib::Paths open;
     ClipperLib::OpenPathsFromPolyTree(tree, open);
 
-    auto subjectLabel = [&subjects](int curve, const IntPoint& p, cInt& z) {
-        for (const IntPoint& q : subjects[size_t(curve)]) {
-            if (q == p) {
-                z = q.Z;
-                return true;
+    // Bounding boxes of the subject paths, for finding the subject of a
+    // result made only of clip vertices.
+    struct Box
+    {
+        cInt left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(subjects.size());
+    for (const ClipperLib::Path& path : subjects) {
+        Box box{std::numeric_limits<cInt>::max(), std::numeric_limits<cInt>::max(),
+                std::numeric_limits<cInt>::min(), std::numeric_limits<cInt>::min()};
+        for (const IntPoint& q : path) {
+            box.left = std::min(box.left, q.X);
+            box.top = std::min(box.top, q.Y);
+            box.right = std::max(box.right, q.X);
+            box.bottom = std::max(box.bottom, q.Y);
+        }
+        boxes.push_back(box);
+    }
+    const cInt reach = cInt(std::ceil(OnEdgeReach));
+    auto runsAlong = [&](size_t i, const ClipperLib::Path& path) {
+        const Box& box = boxes[i];
+        size_t from = 0;
+        for (size_t k = 0; k < path.size(); ++k) {
+            const IntPoint& p = path[k];
+            cInt z = 0;
+            if (p.X < box.left - reach || p.X > box.right + reach || p.Y < box.top - reach
+                || p.Y > box.bottom + reach || !labelOnPath(subjects[i], p, from, z))
+                return false;
+            from = edgeOfLabel(subjects[i], lowLabel(z));
+            // Between two points the result runs along the subject, not across to it.
+            if (k + 1 < path.size()) {
+                const IntPoint mid(p.X + (path[k + 1].X - p.X) / 2, p.Y + (path[k + 1].Y - p.Y) / 2);
+                if (!labelOnPath(subjects[i], mid, from, z))
+                    return false;
             }
         }
-        return false;
+        return true;
+    };
+    // Identical subjects give identical results; each result goes to a subject of its own.
+    std::set<std::tuple<size_t, cInt, cInt, cInt, cInt>> claimed;
+    auto subjectOf = [&](const ClipperLib::Path& path) -> qint32 {
+        qint32 first = -1;
+        for (size_t i = 0; i < subjects.size(); ++i) {
+            if (!runsAlong(i, path))
+                continue;
+            if (first < 0)
+                first = qint32(i);
+            if (claimed.emplace(i, path.front().X, path.front().Y, path.back().X, path.back().Y).second)
+                return qint32(i);
+        }
+        return first;
     };
 
     QList<TGraphicsBase> result;
+    std::vector<cInt> labels;
+    std::vector<char> known;
+    std::vector<size_t> next;
     for (const ClipperLib::Path& path : open) {
         if (path.size() < 2)
             continue;
         // The curve comes from the second point's label; a clip vertex there
-        // carries none, so the next subject-labelled point stands in.
+        // carries none, so the next subject-labelled point stands in, and a
+        // result made of clip vertices alone is found on its subject.
         size_t labelled = 1;
         while (labelled < path.size() && path[labelled].Z == ClipLabel)
             ++labelled;
         if (labelled == path.size())
             labelled = 0;
-        const qint32 v = highLabel(path[labelled].Z);
-        if (v < 0 || v >= _curves.size() || path[labelled].Z == ClipLabel)
+        const qint32 v = path[labelled].Z != ClipLabel ? highLabel(path[labelled].Z) : subjectOf(path);
+        if (v < 0 || v >= _curves.size() || size_t(v) >= subjects.size())
             continue;
+        const ClipperLib::Path& subject = subjects[size_t(v)];
+
+        labels.assign(path.size(), 0);
+        known.assign(path.size(), 0);
+        for (size_t k = 0; k < path.size(); ++k) {
+            if (path[k].Z != ClipLabel && highLabel(path[k].Z) == v) {
+                labels[k] = path[k].Z;
+                known[k] = 1;
+            }
+        }
+        // The next point labelled by the subject itself, for each point.
+        next.assign(path.size() + 1, path.size());
+        for (size_t k = path.size(); k-- > 0;)
+            next[k] = known[k] ? k : next[k + 1];
+        for (size_t k = 0; k < path.size(); ++k) {
+            if (path[k].Z != ClipLabel)
+                continue;
+            // Searched from the neighbour's place on the subject.
+            size_t from = 0;
+            if (k > 0 && known[k - 1])
+                from = edgeOfLabel(subject, lowLabel(labels[k - 1]));
+            else if (next[k] < path.size())
+                from = edgeOfLabel(subject, lowLabel(labels[next[k]]));
+            known[k] = labelOnPath(subject, path[k], from, labels[k]) ? 1 : 0;
+        }
+
         vIntervals intervals;
         for (size_t k = 0; k + 1 < path.size(); ++k) {
-            cInt z1 = path[k].Z;
-            cInt z2 = path[k + 1].Z;
-            if (z1 == ClipLabel && !subjectLabel(v, path[k], z1))
+            if (!known[k] || !known[k + 1])
                 continue;
-            if (z2 == ClipLabel && !subjectLabel(v, path[k + 1], z2))
-                continue;
-            const quint32 lo1 = lowLabel(z1);
-            const quint32 lo2 = lowLabel(z2);
+            const quint32 lo1 = lowLabel(labels[k]);
+            const quint32 lo2 = lowLabel(labels[k + 1]);
             intervals += vInterval(std::min(lo1, lo2) / LabelScale, std::max(lo1, lo2) / LabelScale);
         }
         if (!intervals.isEmpty()) {

@@ -33,6 +33,49 @@ double roundUp(double v)
 // A raster mask larger than this is a mistake of scale, not a mask.
 constexpr double MaxMaskPixels = 1 << 28;
 
+// One curve of a mask in nesting order, with the direction the fill gives it.
+struct Nested
+{
+    CurveData* curve;
+    int index;      // position in the list given
+    double area;    // signed; its sign is the direction the fill uses
+    QRectF bounds;
+    int parent;     // smallest enclosing entry, by bounding rectangles
+    bool reversed;  // drawn against the direction the fill needs
+};
+
+// The nesting rule of the mask: largest first, each curve inside another
+// (by bounding rectangles) runs against its parent, so outermost curves fill,
+// curves nested in them cut holes and curves inside holes fill again,
+// whatever the direction each was drawn in.
+std::vector<Nested> nestCurves(const QList<TGraphicsBase>& curves)
+{
+    std::vector<Nested> entries;
+    entries.reserve(size_t(curves.size()));
+    for (int i = 0; i < curves.size(); ++i) {
+        CurveData* curve = curveData(curves.at(i));
+        if (!curve)
+            continue;
+        entries.push_back(Nested{curve, i, curve->getSquare(), curve->boundingRect(), -1, false});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Nested& u, const Nested& v) { return std::fabs(u.area) > std::fabs(v.area); });
+    const int n = int(entries.size());
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (entries[size_t(i)].bounds.contains(entries[size_t(j)].bounds))
+                entries[size_t(j)].parent = i;
+        }
+    }
+    for (Nested& e : entries) {
+        if (e.parent >= 0 && (e.area > 0.0) == (entries[size_t(e.parent)].area > 0.0)) {
+            e.area = -e.area;
+            e.reversed = true;
+        }
+    }
+    return entries;
+}
+
 } // namespace
 
 VectorMaskObject::VectorMaskObject() = default;
@@ -85,7 +128,20 @@ bool VectorMaskObject::editVectorMask(const vCurve& curve, int mode)
 {
     if ((mode == Unite || mode == Subtract) && !curveData(curve))
         return false;
-    const vShape shape(_mask_curves, QPen(Qt::NoPen), QBrush(Qt::NoBrush), 1.0);
+    // The boolean operations fill their subjects by the non-zero rule, the
+    // mask path by nesting: a hole drawn in the same direction as its outline
+    // would be filled. Curves the nesting runs backwards go in reversed, so
+    // the operation sees the figure the mask shows.
+    const bool combines = mode == Unite || mode == Subtract;
+    QList<TGraphicsBase> subjects = _mask_curves;
+    for (const Nested& e : nestCurves(combines ? _mask_curves : QList<TGraphicsBase>())) {
+        if (!e.reversed)
+            continue;
+        vCurve turned(e.curve->nodes(), e.curve->isClosed(), e.curve->penColor(), e.curve->brushColor());
+        turned->reverse();
+        subjects[e.index] = turned;
+    }
+    const vShape shape(subjects, QPen(Qt::NoPen), QBrush(Qt::NoBrush), 1.0);
     bool ok = true;
     if (mode == Unite)
         ok = shape.pathAdd(curve);
@@ -105,41 +161,11 @@ bool VectorMaskObject::editVectorMask(const vCurve& curve, int mode)
 
 QPainterPath VectorMaskObject::getVectorMaskPath(const QList<TGraphicsBase>& curves) const
 {
-    struct Entry
-    {
-        CurveData* curve;
-        double area;
-        QRectF bounds;
-        QPainterPath path;
-        int parent;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(curves.size()));
-    for (const TGraphicsBase& handle : curves) {
-        CurveData* curve = curveData(handle);
-        if (!curve)
-            continue;
-        entries.push_back(Entry{curve, curve->getSquare(), curve->boundingRect(), curve->getPath(), -1});
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& u, const Entry& v) { return std::fabs(u.area) > std::fabs(v.area); });
-    const int n = int(entries.size());
-    for (int i = 0; i < n; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            if (entries[size_t(i)].bounds.contains(entries[size_t(j)].bounds))
-                entries[size_t(j)].parent = i;
-        }
-    }
     QPainterPath result;
     result.setFillRule(Qt::WindingFill);
-    for (Entry& e : entries) {
-        const bool sameSign = e.parent >= 0 && (e.area > 0.0) == (entries[size_t(e.parent)].area > 0.0);
-        if (!sameSign) {
-            result.addPath(e.path);
-        } else {
-            e.area = -e.area;
-            result.addPath(e.path.toReversed());
-        }
+    for (const Nested& e : nestCurves(curves)) {
+        const QPainterPath path = e.curve->getPath();
+        result.addPath(e.reversed ? path.toReversed() : path);
     }
     return result;
 }

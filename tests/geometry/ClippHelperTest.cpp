@@ -451,3 +451,139 @@ TEST(ClippHelper, UnionOfManyRandomCirclesAgreesWithTheWindingOracle)
     EXPECT_GT(checked, 3500);
     EXPECT_EQ(wrong, 0);
 }
+
+namespace {
+
+// Farthest distance from the inputs of any on-curve node and of dense
+// samples of the result pieces.
+void farthestFromInputs(const QList<TGraphicsBase>& result, const QList<vCurve>& inputs, double& node,
+                        double& sample)
+{
+    node = 0.0;
+    sample = 0.0;
+    for (const TGraphicsBase& h : result) {
+        for (const vNode& n : vCurve(h)->nodes()) {
+            if (n.kind() != vNode::Control)
+                node = std::max(node, distanceToCurves(inputs, n.position));
+        }
+        for (const vSegment& s : vCurve(h).getSegments()) {
+            for (int i = 1; i < 10; ++i)
+                sample = std::max(sample, distanceToCurves(inputs, s.point(i / 10.0)));
+        }
+    }
+}
+
+// How far the flattened polygons the clipper sees lie from the curves: each
+// cubic piece is cut into as many chords as its ten-chord length (10 to 100),
+// and the farthest point of the piece from its chord counts.
+double flatteningTolerance(const QList<vCurve>& curves)
+{
+    double worst = 0.0;
+    for (const vCurve& c : curves) {
+        for (const vSegment& s : c.getSegments()) {
+            if (s.type == vSegment::Straight)
+                continue;
+            double length = 0.0;
+            for (int i = 1; i <= 10; ++i) {
+                const QPointF d = s.point(i / 10.0) - s.point((i - 1) / 10.0);
+                length += std::hypot(d.x(), d.y());
+            }
+            const int n = std::min(100, std::max(10, int(length)));
+            for (int i = 0; i < n; ++i) {
+                const QVector<QPointF> chord{s.point(double(i) / n), s.point(double(i + 1) / n)};
+                for (int j = 1; j < 20; ++j)
+                    worst = std::max(worst, distanceToPolyline(chord, s.point((i + j / 20.0) / n), false));
+            }
+        }
+    }
+    return worst;
+}
+
+const DiscCase SmoothingOps[] = {
+    {"union", [](ClippHelper& h, const vCurve& b) { return h.add(b); }, {}, {}},
+    {"difference", [](ClippHelper& h, const vCurve& b) { return h.sub(b); }, {}, {}},
+    {"intersection", [](ClippHelper& h, const vCurve& b) { return h.pathAnd(shapeOf({b})); }, {}, {}},
+};
+
+} // namespace
+
+TEST(ClippHelper, SmoothingKeepsResultsOnTheirInputs)
+{
+    // Circles crossing the long sides of a narrow rectangle and each other at
+    // shallow angles: the joints there are below the smoothing angle but are
+    // crossings, not smooth nodes of an input. Nothing may lie farther from
+    // the inputs than the clipper's view of them does.
+    QList<QPair<vCurve, vCurve>> pairs;
+    const vCurve rect = vCurve::createRect(QRectF(0, 0, 10, 40));
+    for (const vCurve& c : {circle(QPointF(60.5, 20), 61), circle(QPointF(-50.5, 20), 51), circle(QPointF(5, 20), 20.2),
+                            circle(QPointF(5, 0), 12), circle(QPointF(25, 20), 20)})
+        pairs.append({rect, c});
+    std::mt19937 rng(31337);
+    std::uniform_real_distribution<double> radius(10, 60), angle(0, 2 * M_PI), slack(0.05, 2.0);
+    for (int i = 0; i < 24; ++i) {
+        const double r1 = radius(rng), r2 = radius(rng), a = angle(rng);
+        // Near tangency, outside or inside: the circles cross at a shallow angle.
+        const double d = i % 2 ? r1 + r2 - slack(rng) : std::fabs(r1 - r2) + slack(rng);
+        pairs.append({circle(QPointF(0, 0), r1), circle(QPointF(d * std::cos(a), d * std::sin(a)), r2)});
+    }
+    for (const auto& pair : pairs) {
+        const double tolerance = flatteningTolerance({pair.first, pair.second});
+        ASSERT_LT(tolerance, 0.02);
+        for (const DiscCase& op : SmoothingOps) {
+            ClippHelper helper;
+            helper.init(handles({pair.first}), true);
+            ASSERT_TRUE(op.op(helper, pair.second)) << op.name;
+            QList<TGraphicsBase> result;
+            helper.generate_result(result);
+            double node = 0.0, sample = 0.0;
+            farthestFromInputs(result, {pair.first, pair.second}, node, sample);
+            EXPECT_LE(node, tolerance) << op.name << " with the circle at " << pair.second->boundingRect().center().x();
+            EXPECT_LE(sample, tolerance) << op.name << " with the circle at " << pair.second->boundingRect().center().x();
+        }
+    }
+}
+
+TEST(ClippHelper, SmoothingMarksTheInputsSmoothNodesAndLeavesCrossingsCorners)
+{
+    // The lens of two circles: its arcs pass through one smooth node of each
+    // circle, its two tips are where the circles cross.
+    const vCurve a = circle(QPointF(0, 0), 50);
+    const vCurve b = circle(QPointF(60, 0), 50);
+    ClippHelper helper;
+    helper.init(handles({a}), true);
+    ASSERT_TRUE(helper.pathAnd(shapeOf({b})));
+    QList<TGraphicsBase> result;
+    helper.generate_result(result);
+    ASSERT_EQ(result.size(), 1);
+    int tips = 0, smooth = 0;
+    for (const vNode& n : vCurve(result.first())->nodes()) {
+        if (n.kind() != vNode::Corner)
+            continue;
+        const bool isSmooth = n.state & vNode::Smooth;
+        if (std::hypot(n.position.x() - 30, std::fabs(n.position.y()) - 40) < 0.01) {
+            ++tips;
+            EXPECT_FALSE(isSmooth) << n.position.x() << "," << n.position.y();
+        } else if (std::hypot(n.position.x() - 50, n.position.y()) < 1e-6
+                   || std::hypot(n.position.x() - 10, n.position.y()) < 1e-6) {
+            ++smooth;
+            EXPECT_TRUE(isSmooth) << n.position.x() << "," << n.position.y();
+        }
+    }
+    EXPECT_EQ(tips, 2);
+    EXPECT_EQ(smooth, 2);
+
+    // Two circles apart: the union gives both back with all their nodes smooth.
+    ClippHelper apart;
+    apart.init(handles({a}), true);
+    ASSERT_TRUE(apart.add(circle(QPointF(200, 0), 50)));
+    QList<TGraphicsBase> both;
+    apart.generate_result(both);
+    ASSERT_EQ(both.size(), 2);
+    for (const TGraphicsBase& h : both) {
+        for (const vNode& n : vCurve(h)->nodes()) {
+            if (n.kind() == vNode::Corner) {
+                EXPECT_TRUE(n.state & vNode::Smooth) << n.position.x() << "," << n.position.y();
+            }
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 
 using curveref::dist;
@@ -209,6 +210,81 @@ TEST(vCurveCalculatorSearch, IndentNearTheEndStopsInsteadOfSpinning)
     many.getIndentT(4999.5, 1e4, t, 0.01);
     EXPECT_GE(t, 4999.5);
     EXPECT_LE(t, 5000.0);
+}
+
+TEST(vCurveCalculatorSearch, IndentThatCannotMoveKeepsTheLastPlace)
+{
+    // Within 1e-4 of the end every parameter evaluates to the end point, so
+    // walking back 0.05 from the end of a line 1000 long cannot land on
+    // 0.99995 exactly; it stays in that last stretch instead of running off
+    // to the start. The same holds on the last piece of a longer curve.
+    struct Case
+    {
+        const char* name;
+        vCurve curve;
+        double n;
+    };
+    const Case cases[] = {
+        {"one line", vCurve(QPointF(0, 0), QPointF(1000, 0)), 1.0},
+        {"last of three", vCurve(QVector<QPointF>{{-500, 0}, {-200, 0}, {0, 0}, {1000, 0}}, false), 3.0},
+    };
+    for (const Case& c : cases) {
+        vCurveCalculator calc(c.curve);
+        double t = -1;
+        calc.getIndentT(c.n, -0.05, t, 0.01);
+        EXPECT_NEAR(t, c.n - 0.00005, 0.00005 + 1e-9) << c.name;
+        EXPECT_LT(t, c.n) << c.name;
+    }
+
+    // On a line so long that the smallest step moves the point by more than
+    // the length asked, the walk cannot move at all: it stays put rather
+    // than jumping to an end, never walking farther than asked.
+    vCurveCalculator huge{vCurve(QPointF(0, 0), QPointF(1e15, 0))};
+    for (double length : {100.03, -100.03}) {
+        double t = -1;
+        huge.getIndentT(0.5, length, t, 0.01);
+        EXPECT_LE(std::abs(t - 0.5) * 1e15, std::abs(length) + 0.01) << length;
+    }
+}
+
+TEST(vCurveCalculatorSearch, IndentAtThePrecisionLimit)
+{
+    // On a line 10 long the parameter 0.1 is the point (1, 0) exactly, so the
+    // remaining distance after the first step is exactly 0.25 when 1.25 is asked.
+    vCurveCalculator calc{vCurve(QPointF(0, 0), QPointF(10, 0))};
+    const double below = std::nextafter(0.25, 0.0);
+    const double above = std::nextafter(0.25, 1.0);
+    struct Case
+    {
+        const char* name;
+        double length, precision;
+        bool moves;
+        bool stopsAtFirstStep;
+    };
+    const Case cases[] = {
+        {"length equal to the precision: no walk", 0.25, 0.25, false, false},
+        {"backwards, equal: no walk", -0.25, 0.25, false, false},
+        {"length just above the precision", above, 0.25, true, false},
+        {"remainder equal to the precision stops", 1.25, 0.25, true, true},
+        {"remainder just above the precision goes on", 1.25, below, true, false},
+    };
+    for (const Case& c : cases) {
+        const double t0 = c.length < 0 ? 0.5 : 0.0;
+        double t = -1;
+        calc.getIndentT(t0, c.length, t, c.precision);
+        const double walked = std::abs(t - t0) * 10.0;
+        if (!c.moves) {
+            EXPECT_EQ(t, t0) << c.name;
+            continue;
+        }
+        EXPECT_NE(t, t0) << c.name;
+        EXPECT_LE(std::abs(walked - std::abs(c.length)), c.precision + 1e-12) << c.name;
+        if (c.stopsAtFirstStep) {
+            EXPECT_EQ(t, 0.1) << c.name;
+        } else if (c.length > 1) {
+            EXPECT_GT(t, 0.1) << c.name;
+        }
+    }
 }
 
 TEST(vCurveCalculatorSearch, LineCrossings)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 using namespace curvetest;
@@ -54,6 +55,36 @@ TEST(CurveMerging, WhatIsNeverJoined)
     // The input is not changed in the ungrouped mode.
     EXPECT_EQ(far1->nodesCount(), 2);
     EXPECT_TRUE(vCurveCalculator::mergeCurves(QList<TGraphicsBase>(), false, true).isEmpty());
+}
+
+TEST(CurveMerging, AGapEqualToTheJoinDistanceIsJoined)
+{
+    // 0.1 - 0 is the double 0.1 exactly, so the gap equals the join distance,
+    // lying wholly along the sorting axis; one step more is beyond it.
+    const double beyond = std::nextafter(0.1, 1.0);
+    struct Case
+    {
+        const char* name;
+        double start;
+        bool directionCheck;
+        int curves;
+    };
+    const Case cases[] = {
+        {"at the distance", 0.1, false, 1},
+        {"at the distance, direction checked", 0.1, true, 1},
+        {"just beyond", beyond, false, 2},
+        {"just beyond, direction checked", beyond, true, 2},
+    };
+    for (const Case& c : cases) {
+        const QList<TGraphicsBase> out = vCurveCalculator::mergeCurves(
+            handles({polyline({{-10, 0}, {0, 0}}), polyline({{c.start, 0}, {10, 0}})}), false, c.directionCheck);
+        EXPECT_EQ(out.size(), c.curves) << c.name;
+        if (c.curves == 1) {
+            // The joint is the midpoint of the two ends.
+            ASSERT_EQ(vCurve(out.first())->nodesCount(), 3) << c.name;
+            EXPECT_LT(dist(vCurve(out.first())->nodes().at(1).position, QPointF(c.start / 2, 0)), 1e-15) << c.name;
+        }
+    }
 }
 
 TEST(CurveMerging, ChainOfPiecesBecomesOneCurve)

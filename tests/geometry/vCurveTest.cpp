@@ -303,6 +303,56 @@ TEST(vCurveMeasure, BoundsLengthAndPathAgreeWithDenseSampling)
     }
 }
 
+TEST(vCurveMeasure, PathDrawsStraightPiecesAsLinesAndCurvedOnesAsCubics)
+{
+    // Closed: line, Bezier piece, line, and the closing line back to the start.
+    const vCurve mixed(makeNodes({{0, 0}, {10, 0}, {15, 5}, {20, 5}, {25, 0}, {30, 10}}, {1, 1, 4, 4, 1, 1}), true);
+    struct Element
+    {
+        QPainterPath::ElementType type;
+        QPointF p;
+    };
+    const Element expected[] = {
+        {QPainterPath::MoveToElement, {0, 0}},         {QPainterPath::LineToElement, {10, 0}},
+        {QPainterPath::CurveToElement, {15, 5}},       {QPainterPath::CurveToDataElement, {20, 5}},
+        {QPainterPath::CurveToDataElement, {25, 0}},   {QPainterPath::LineToElement, {30, 10}},
+        {QPainterPath::LineToElement, {0, 0}},
+    };
+    const QPainterPath path = mixed.getPath();
+    ASSERT_EQ(path.elementCount(), int(std::size(expected)));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        EXPECT_EQ(path.elementAt(i).type, expected[i].type) << i;
+        EXPECT_EQ(QPointF(path.elementAt(i)), expected[i].p) << i;
+    }
+
+    // Spline pieces keep their cubic form; an open polyline is lines only.
+    const vCurve spline(makeNodes({{0, 0}, {10, 5}, {20, -5}, {30, 0}}, {3, 3, 3, 3}), false);
+    EXPECT_EQ(spline.getPath().elementCount(), 1 + 3 * 3);
+    const vCurve polyline(QVector<QPointF>{{0, 0}, {1, 2}, {3, 1}}, false);
+    EXPECT_EQ(polyline.getPath().elementCount(), 3);
+}
+
+TEST(vCurveMeasure, CachedPathOfALongPolylineStaysNearTheSizeOfItsPoints)
+{
+    const int count = 1000000;
+    QVector<QPointF> points;
+    points.reserve(count);
+    for (int i = 0; i < count; ++i)
+        points.append(QPointF(i * 0.01, (i % 7) * 0.3));
+    const vCurve curve(points, false);
+    const QPainterPath path = curve.getPath();
+    ASSERT_EQ(path.elementCount(), count);
+    EXPECT_EQ(path.elementAt(count - 1).type, QPainterPath::LineToElement);
+    EXPECT_EQ(QPointF(path.elementAt(count - 1)), points.last());
+    // What the path holds (its whole capacity of elements) against the points it draws.
+    const double pathBytes = double(path.capacity()) * sizeof(QPainterPath::Element);
+    const double pointBytes = double(count) * sizeof(QPointF);
+    const double ratio = pathBytes / pointBytes;
+    RecordProperty("path_bytes_per_point_byte", std::to_string(ratio));
+    EXPECT_LE(ratio, 3.0);
+    EXPECT_EQ(sizeof(QPainterPath::Element), 24u);
+}
+
 TEST(vCurveMeasure, DraftLengthThroughATransformSumsPieceDiagonals)
 {
     const vCurve curve(QVector<QPointF>{{0, 0}, {3, 4}, {3, 10}}, false);

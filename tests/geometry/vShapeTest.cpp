@@ -281,6 +281,90 @@ TEST(vShape, ClippingByLabelsKeepsTheExactStretchesInside)
     EXPECT_EQ(outside.count(), 0);
 }
 
+TEST(vShape, ClippingByLabelsKeepsStretchesThatCrossOnClipVertices)
+{
+    // The circle's side nodes, the square's corners and the midpoints of its
+    // sides (a straight clip piece is sampled at 0, 0.5 and 1) are vertices of
+    // the sampled clip outlines; the subjects cross the outlines exactly there.
+    const vCurve disc = vCurve::createCircle(QRectF(-50, -50, 100, 100));
+    const vCurve square = vCurve::createRect(QRectF(0, 0, 100, 100));
+    const vCurve hole = vCurve::createCircle(QRectF(-20, -20, 40, 40));
+    const vCurve diagonal = line(QPointF(-20, -20), QPointF(120, 120));
+    const double root2 = std::sqrt(2.0);
+    struct Case
+    {
+        const char* name;
+        QList<vCurve> subjects;
+        QList<vCurve> clips;
+        double kept;     // closed form of the length inside
+        int curves;
+    };
+    const Case cases[] = {
+        {"line through the circle's side nodes", {line(QPointF(-100, 0), QPointF(100, 0))}, {disc}, 100, 1},
+        {"line from outside ending inside", {line(QPointF(-100, 0), QPointF(0, 0))}, {disc}, 50, 1},
+        {"line from inside running out backwards", {line(QPointF(30, 0), QPointF(-100, 0))}, {disc}, 80, 1},
+        {"diagonal through the square's corners", {diagonal}, {square}, 100 * root2, 1},
+        {"diagonal backwards", {line(QPointF(130, 130), QPointF(-10, -10))}, {square}, 100 * root2, 1},
+        {"line through the midpoints of two sides", {line(QPointF(50, -20), QPointF(50, 130))}, {square}, 100, 1},
+        {"second subject through the corners",
+         {line(QPointF(-100, 200), QPointF(300, 200)), diagonal}, {square}, 100 * root2, 1},
+        {"twin subjects through the corners", {diagonal, line(QPointF(-20, -20), QPointF(120, 120))}, {square},
+         200 * root2, 2},
+        {"even-odd ring of two circles", {line(QPointF(-100, 0), QPointF(100, 0))}, {disc, hole}, 60, 2},
+        {"polyline with a node on a clip vertex",
+         {vCurve(QVector<QPointF>{{-100, 0}, {-50, 0}, {0, 30}, {0, 100}}, false)}, {disc},
+         std::hypot(50.0, 30.0) + 20, 1},
+    };
+    for (const Case& c : cases) {
+        QList<QVector<QPointF>> outlines;
+        for (const vCurve& clip : c.clips)
+            outlines.append(dense(clip, 100));
+        auto inside = [&](const QPointF& p) {
+            int count = 0;
+            for (const auto& o : outlines)
+                count += winding(o, p) != 0;
+            return count % 2 == 1;
+        };
+        auto nearOutline = [&](const QPointF& p) {
+            for (const auto& o : outlines) {
+                if (distanceToPolyline(o, p) < 0.05)
+                    return true;
+            }
+            return false;
+        };
+
+        const vShape shape = shapeOf(c.subjects);
+        ASSERT_TRUE(shape.pathAndWithCompensate(shapeOf(c.clips))) << c.name;
+        EXPECT_EQ(shape.count(), c.curves) << c.name;
+        QList<QVector<QPointF>> results;
+        double kept = 0.0;
+        for (const TGraphicsBase& h : shape.curves()) {
+            results.append(dense(vCurve(h), 50));
+            const QVector<QPointF>& p = results.last();
+            for (int k = 0; k + 1 < p.size(); ++k)
+                kept += std::hypot(p[k + 1].x() - p[k].x(), p[k + 1].y() - p[k].y());
+        }
+        // Cuts fall on parameters to 1e-4: a cut may move by that much of its piece.
+        double subjectLength = 0.0;
+        for (const vCurve& subject : c.subjects)
+            subjectLength += subject->getLength(10);
+        EXPECT_NEAR(kept, c.kept, 3e-4 * subjectLength) << c.name;
+
+        // Even-odd oracle along every subject, away from the clip outlines:
+        // what lies inside is kept, what lies outside is not.
+        for (const vCurve& subject : c.subjects) {
+            for (const QPointF& p : dense(subject, 500)) {
+                if (nearOutline(p))
+                    continue;
+                double nearest = 1e300;
+                for (const auto& r : results)
+                    nearest = std::min(nearest, distanceToPolyline(r, p, false));
+                ASSERT_EQ(nearest < 1e-6, inside(p)) << c.name << " at " << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
 TEST(vShape, ClippingByLabelsFollowsCurvedSubjects)
 {
     // An S-shaped cubic whose chord stays inside the disc while the curve

@@ -147,6 +147,80 @@ TEST(VectorMaskObject, FillPathCutsHolesByNesting)
     }
 }
 
+TEST(VectorMaskObject, EditsKeepTheHolesTheNestingShows)
+{
+    // Nested mask curves whatever their direction: the mask shows rings, and
+    // a union or difference with another disc changes only that disc's area.
+    auto disc = [](double r) { return std::fabs(signedArea(dense(circle(QPointF(), r), 2000))); };
+    struct Case
+    {
+        const char* name;
+        QList<vCurve> curves;
+        bool unite;
+        vCurve edit;
+        double area;
+    };
+    const Case cases[] = {
+        {"ring drawn one way, add a disc apart", {circle(QPointF(), 50), circle(QPointF(), 20)}, true,
+         circle(QPointF(200, 0), 30), disc(50) - disc(20) + disc(30)},
+        {"hole listed first, add a disc apart", {circle(QPointF(), 20), circle(QPointF(), 50)}, true,
+         circle(QPointF(200, 0), 30), disc(50) - disc(20) + disc(30)},
+        {"ring drawn both ways, add a disc apart", {circle(QPointF(), 50), reversedCircle(QPointF(), 20)}, true,
+         circle(QPointF(200, 0), 30), disc(50) - disc(20) + disc(30)},
+        {"ring drawn one way, cut a disc from its band", {circle(QPointF(), 50), circle(QPointF(), 20)}, false,
+         circle(QPointF(35, 0), 10), disc(50) - disc(20) - disc(10)},
+        {"disc, hole and centre drawn one way, add a disc apart",
+         {circle(QPointF(), 50), circle(QPointF(), 35), circle(QPointF(), 15)}, true, circle(QPointF(200, 0), 30),
+         disc(50) - disc(35) + disc(15) + disc(30)},
+    };
+    for (const Case& c : cases) {
+        TestMask mask;
+        QList<TGraphicsBase> list;
+        for (const vCurve& curve : c.curves)
+            list.append(curve);
+        mask.appendVectorMask(list);
+        const QPainterPath before = mask.getVectorMaskPath(mask.vectorMask());
+        ASSERT_TRUE(c.unite ? mask.addVectorMask(c.edit) : mask.subVectorMask(c.edit)) << c.name;
+        EXPECT_NEAR(area(mask.vectorMask()), c.area, 0.002 * c.area) << c.name;
+
+        // Point by point: the mask after the edit is the mask before it with
+        // the disc added or taken away (away from every outline).
+        const QPainterPath after = mask.getVectorMaskPath(mask.vectorMask());
+        QList<QVector<QPointF>> outlines;
+        for (const vCurve& curve : c.curves)
+            outlines.append(dense(curve, 40));
+        const QVector<QPointF> edit = dense(c.edit, 40);
+        outlines.append(edit);
+        int checked = 0;
+        for (double x = -60; x <= 240; x += 3) {
+            for (double y = -60; y <= 60; y += 3) {
+                const QPointF p(x + 0.3, y + 0.7);
+                bool near = false;
+                for (const auto& o : outlines)
+                    near = near || distanceToPolyline(o, p) < 0.1;
+                if (near)
+                    continue;
+                ++checked;
+                const bool inEdit = winding(edit, p) != 0;
+                const bool expected = c.unite ? before.contains(p) || inEdit : before.contains(p) && !inEdit;
+                ASSERT_EQ(after.contains(p), expected) << c.name << " at " << p.x() << "," << p.y();
+            }
+        }
+        EXPECT_GT(checked, 3500) << c.name;
+        // The centre: a hole in the rings, filled again inside the third circle.
+        EXPECT_EQ(after.contains(QPointF(0.3, 0.7)), c.curves.size() == 3) << c.name;
+    }
+
+    // An edit that combines nothing leaves the curves as they are, directions included.
+    TestMask mask;
+    const vCurve outer = circle(QPointF(), 50), inner = circle(QPointF(), 20);
+    mask.appendVectorMask(QList<TGraphicsBase>{outer, inner});
+    EXPECT_TRUE(mask.editVectorMask(vCurve(), 5));
+    ASSERT_EQ(mask.vectorMask().size(), 2);
+    EXPECT_EQ(mask.vectorMask().at(0).data(), outer.data());
+    EXPECT_EQ(mask.vectorMask().at(1).data(), inner.data());
+}
+
 TEST(VectorMaskObject, PaintsNestedCirclesAsRings)
 {
     TestMask mask;
