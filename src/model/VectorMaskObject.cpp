@@ -21,7 +21,9 @@ namespace {
 
 CurveData* curveData(const TGraphicsBase& handle)
 {
-    return handle.isNull() ? nullptr : dynamic_cast<CurveData*>(handle.data());
+    // Viewed through the untyped pointer: a handle read from a file may hold
+    // any kind, and the typed accessor would already assume a graphic object.
+    return handle.isNull() ? nullptr : dynamic_cast<CurveData*>(handle.vxGraphics::data());
 }
 
 // Nearest integer, halves upward.

@@ -322,9 +322,13 @@ TEST(VectorMaskObject, XmlWritesCurvesAndReadsThemBackRed)
     EXPECT_EQ(element.elementsByTagName(QStringLiteral("curve")).size(), 2);
     EXPECT_TRUE(storage.objects.isEmpty());
 
-    // A child that is no curve is skipped.
+    // Children that are no curve are skipped: a group, and a node object,
+    // which is not even a graphic object.
     QDomElement group = TGraphicsGroup()->createDomElement(QStringLiteral("Group"), doc, nullptr);
     element.appendChild(group);
+    QDomElement node = doc.createElement(QStringLiteral("curve"));
+    node.setAttribute(QStringLiteral("type"), QStringLiteral("16779264"));
+    element.appendChild(node);
 
     TestMask back;
     back.appendVectorMask(circle(QPointF(), 1));
