@@ -1,4 +1,5 @@
 #include "geometry/Blur.h"
+#include "support/RequiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -225,8 +226,7 @@ bool gpuWorks()
 
 TEST(BlurGpu, MatchesTheCpuPathWithinOneLevel)
 {
-    if (!gpuWorks())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gpuWorks(), "An OpenGL context for the blur shader");
     unsigned seed = 40;
     for (const FilterCase& c : kCases) {
         const QImage img = randomImage(c.w, c.h, seed++, c.feather ? 0.15 : 0.5, c.varying);
@@ -243,8 +243,7 @@ TEST(BlurGpu, MatchesTheCpuPathWithinOneLevel)
 
 TEST(BlurGpu, ResultHoldsStraightAlpha)
 {
-    if (!gpuWorks())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gpuWorks(), "An OpenGL context for the blur shader");
     const QRgb colour = qRgba(200, 100, 50, 128);
     QImage img(10, 7, QImage::Format_ARGB32);
     img.fill(colour);
@@ -256,8 +255,7 @@ TEST(BlurGpu, ResultHoldsStraightAlpha)
 // A caller drawing with its own context gets it back current.
 TEST(BlurGpu, GivesTheCallersContextBack)
 {
-    if (!gpuWorks())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gpuWorks(), "An OpenGL context for the blur shader");
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext mine;
