@@ -45,6 +45,7 @@ void ConvolutionIntfHelper32Bit::beginCall()
             // bits() detaches a shared image, as asking for a row does.
             _base = img->bits();
             _stride = img->bytesPerLine();
+            return;
         }
     }
     if (_cache.empty() && _rows > 0 && _rows <= MaxCachedRows)
