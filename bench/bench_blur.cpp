@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +31,28 @@ QImage paintedMask()
     return mask;
 }
 
+// The same shapes as an opaque grey picture (dark shapes on white), as the
+// analysed pictures of the outline template are: red, green and blue vary
+// and are equal at every pixel.
+QImage greyMask(int width, int height)
+{
+    QImage grey(width, height, QImage::Format_ARGB32);
+    grey.fill(Qt::white);
+    QPainter painter(&grey);
+    painter.drawImage(QRect(0, 0, width, height), paintedMask());
+    return grey;
+}
+
+// The same picture with one pixel's green off by one: no longer grey, so
+// every colour channel is filtered on its own. Beside the grey picture it
+// shows what filtering the grey once saves.
+QImage almostGrey(QImage grey)
+{
+    const QRgb p = grey.pixel(10, 10);
+    grey.setPixel(10, 10, qRgba(qRed(p), qGreen(p) ^ 1, qBlue(p), qAlpha(p)));
+    return grey;
+}
+
 // Every channel varies: the most work the CPU path can have.
 QImage noisyPicture()
 {
@@ -52,7 +75,8 @@ void BM_BlurMaskCpuRadius20(benchmark::State& state)
         benchmark::DoNotOptimize(blur.result().constBits());
     }
 }
-BENCHMARK(BM_BlurMaskCpuRadius20)->Unit(benchmark::kMillisecond);
+// The transforms run in several threads: wall-clock time is what a user waits.
+BENCHMARK(BM_BlurMaskCpuRadius20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlurAllChannelsCpuRadius20(benchmark::State& state)
 {
@@ -63,7 +87,7 @@ void BM_BlurAllChannelsCpuRadius20(benchmark::State& state)
         benchmark::DoNotOptimize(blur.result().constBits());
     }
 }
-BENCHMARK(BM_BlurAllChannelsCpuRadius20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurAllChannelsCpuRadius20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FeatherMaskCpuRadius20(benchmark::State& state)
 {
@@ -74,8 +98,47 @@ void BM_FeatherMaskCpuRadius20(benchmark::State& state)
         benchmark::DoNotOptimize(blur.result().constBits());
     }
 }
-BENCHMARK(BM_FeatherMaskCpuRadius20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeatherMaskCpuRadius20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlurGreyCpuRadius20(benchmark::State& state)
+{
+    const QImage grey = state.range(0) ? greyMask(1772, 1181) : almostGrey(greyMask(1772, 1181));
+    Blur blur(20.0f, false);
+    for (auto _ : state) {
+        blur.processCpu(grey);
+        benchmark::DoNotOptimize(blur.result().constBits());
+    }
+    state.SetLabel(state.range(0) ? "grey: one colour channel filtered" : "one pixel off grey: three colour channels");
+}
+BENCHMARK(BM_BlurGreyCpuRadius20)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shader path (Mesa's llvmpipe under Xvfb when there is no card) on a
+// smaller picture: each pixel reads the whole square of the radius.
+void BM_BlurGreyGpuRadius8(benchmark::State& state)
+{
+    const QImage grey = state.range(0) ? greyMask(600, 400) : almostGrey(greyMask(600, 400));
+    Blur blur(8.0f, false);
+    for (auto _ : state) {
+        if (!blur.processGpu(grey)) {
+            state.SkipWithError("no OpenGL context here (run under xvfb-run)");
+            break;
+        }
+        benchmark::DoNotOptimize(blur.result().constBits());
+    }
+    state.SetLabel(state.range(0) ? "grey: grey and alpha summed" : "one pixel off grey: four channels summed");
+}
+BENCHMARK(BM_BlurGreyGpuRadius8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The shader path needs a GUI application; without a display it runs
+    // offscreen (and skips the shader benchmarks when that has no OpenGL).
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -232,6 +232,10 @@ RefInputs refPolygons(int edges)
     return it->second;
 }
 
+// The packaged clipper is built without Z: its points carry two coordinates
+// where ours carry three, and it calls no ZFill at crossings.
+const char* const kReferenceDoesLess = "reference: no Z labels, so less work than ours";
+
 bool referenceReady(benchmark::State& state)
 {
     if (reference().handle)
@@ -244,6 +248,7 @@ void BM_Reference_Union(benchmark::State& state)
 {
     if (!referenceReady(state))
         return;
+    state.SetLabel(kReferenceDoesLess);
     const RefInputs in = refPolygons(int(state.range(0)));
     for (auto _ : state) {
         double area = 0;
@@ -256,6 +261,7 @@ void BM_Reference_Intersection(benchmark::State& state)
 {
     if (!referenceReady(state))
         return;
+    state.SetLabel(kReferenceDoesLess);
     const RefInputs in = refPolygons(int(state.range(0)));
     for (auto _ : state) {
         double area = 0;
@@ -268,6 +274,7 @@ void BM_Reference_GridUnion(benchmark::State& state)
 {
     if (!referenceReady(state))
         return;
+    state.SetLabel(kReferenceDoesLess);
     static void* g = reference().convert(grid());
     for (auto _ : state) {
         double area = 0;
@@ -280,6 +287,7 @@ void BM_Reference_RoundOffset(benchmark::State& state)
 {
     if (!referenceReady(state))
         return;
+    state.SetLabel(kReferenceDoesLess);
     static void* ring = reference().convert(Paths{offsetRing()});
     for (auto _ : state) {
         double area = 0;
@@ -331,6 +339,9 @@ public:
             std::printf("%-22s %14.1f %14.1f %8.3f\n", kv.first.c_str(), kv.second, ref->second,
                         kv.second / ref->second);
         }
+        if (!m_ref.empty())
+            std::printf("The reference carries no Z labels (two coordinates a point, no ZFill at crossings):\n"
+                        "it does less work than ours, so part of a ratio above 1 is the cost of the labels.\n");
     }
 
 private:

@@ -102,6 +102,7 @@ void BM_PlainPolynomialLoop(benchmark::State& state)
     }
     state.counters["time_per_sample"] = benchmark::Counter(
         double(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("floor: bare polynomial loop, no curve classes: less work than ours");
 }
 BENCHMARK(BM_PlainPolynomialLoop)->Unit(benchmark::kMicrosecond);
 

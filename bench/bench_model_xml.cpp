@@ -88,6 +88,7 @@ void BM_QDomSerialiseAndParseFloor(benchmark::State& state)
             state.SkipWithError("QDom could not parse");
         benchmark::DoNotOptimize(parsed.documentElement().tagName());
     }
+    state.SetLabel("floor: QDom text only, makes and reads no objects: less work than ours");
 }
 
 void BM_SerialiseOwnWriter(benchmark::State& state)

@@ -64,6 +64,7 @@ void BM_PointAndNormalFloor(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * 1000 * samples);
+    state.SetLabel("floor: bare polynomial, no checks: less work than ours");
 }
 BENCHMARK(BM_PointAndNormalFloor);
 

@@ -54,6 +54,18 @@ QImage straightLabelled(QImage image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Red, green and blue equal at every pixel.
+bool isGrey(const QImage& rgba)
+{
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar* line = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x)
+            if (line[4 * x] != line[4 * x + 1] || line[4 * x] != line[4 * x + 2])
+                return false;
+    }
+    return true;
+}
+
 // Leaves no context of ours current on a thread that may end, and gives a
 // caller that was drawing with a context of its own that context back.
 struct DoneCurrent {
@@ -184,8 +196,11 @@ bool Blur::processGpu(const QImage& image)
     ibo.bind();
     ibo.allocate(indices, sizeof(indices));
 
+    // A grey picture's three colour channels are one: its blur sums the grey
+    // and the alpha only. The feather reads alpha alone anyway.
+    const bool grey = !_feather && isGrey(rgba);
     const QString vertexSource = shaderSource("blur.vert");
-    const QString fragmentSource = shaderSource(_feather ? "feather.frag" : "blur.frag")
+    const QString fragmentSource = shaderSource(_feather ? "feather.frag" : grey ? "blur_grey.frag" : "blur.frag")
                                        .arg(effectiveRadius(), 0, 10);
     QOpenGLShaderProgram program;
     if (vertexSource.isEmpty() || fragmentSource.isEmpty()

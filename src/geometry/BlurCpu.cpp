@@ -259,9 +259,32 @@ QImage blurRgbaCpu(const QImage& rgba, int radius)
                     varies[c] = varies[c] || line[4 * x + c] != first[c];
         }
     }
+    // A grey picture holds the same values in its three colour channels: a
+    // channel equal to an earlier one at every pixel is filtered once, and
+    // the copies take its result.
+    int sameAs[4] = {0, 1, 2, 3};
+    for (int c = 1; c < 4; ++c) {
+        if (!varies[c])
+            continue;
+        for (int e = 0; e < c && sameAs[c] == c; ++e) {
+            if (!varies[e] || sameAs[e] != e)
+                continue;
+            bool equal = true;
+            for (int y = 0; y < h && equal; ++y) {
+                const uchar* line = src.constScanLine(y);
+                for (int x = 0; x < w; ++x)
+                    if (line[4 * x + c] != line[4 * x + e]) {
+                        equal = false;
+                        break;
+                    }
+            }
+            if (equal)
+                sameAs[c] = e;
+        }
+    }
     std::vector<int> channels;
     for (int c = 0; c < 4; ++c)
-        if (varies[c])
+        if (varies[c] && sameAs[c] == c)
             channels.push_back(c);
 
     QImage out(w, h, QImage::Format_RGBA8888);
@@ -374,6 +397,15 @@ QImage blurRgbaCpu(const QImage& rgba, int radius)
                     line[4 * x + c] = uchar(std::clamp(std::floor(value * scale + 0.5), 0.0, 255.0));
                 }
             }
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        if (sameAs[c] == c)
+            continue;
+        for (int y = 0; y < h; ++y) {
+            uchar* line = out.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                line[4 * x + c] = line[4 * x + sameAs[c]];
         }
     }
     return copyAsArgb32(out);

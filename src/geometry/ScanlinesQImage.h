@@ -18,6 +18,8 @@ public:
     long long rowsCount() const override;
     long long colsCount() const override;
 
+    QImage* image() const { return _image; }
+
 private:
     QImage* _image;
 };

@@ -47,7 +47,12 @@ public:
 
     // Searches from the row point.y() on for a block whose top-left,
     // top-right and bottom-left pixels are set and whose bottom-right pixel
-    // is free; the point becomes its top-left pixel.
+    // is free; the point becomes its top-left pixel. A search that begins
+    // where an earlier one found nothing goes on from where that one stopped,
+    // so the usual loop (search, walk, search again from the start found)
+    // reads the picture once; this holds while only the tracer writes into
+    // the picture between calls (a receiver must not either). Whoever
+    // changes the picture otherwise traces it with a fresh tracer.
     bool getStart(QPoint& point) const;
 
     // Walks the outline from a start block, labelling passed free pixels with

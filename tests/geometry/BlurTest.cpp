@@ -1,4 +1,5 @@
 #include "geometry/Blur.h"
+#include "support/RequiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,11 @@ Rgba referenceFeather(const QImage& img, int x, int y, int r)
 }
 
 // Channels whose bit (1 red, 2 green, 4 blue, 8 alpha) is not in `varying`
-// hold one value everywhere, as in painted masks.
+// hold one value everywhere, as in painted masks. With Grey, green and blue
+// repeat red (a grey picture); with NearlyGrey one pixel's green is off by one.
+const int Grey = 0x10;
+const int NearlyGrey = 0x20;
+
 QImage randomImage(int w, int h, unsigned seed, double opaqueShare, int varying = 0xf)
 {
     std::mt19937 rng(seed);
@@ -77,9 +82,15 @@ QImage randomImage(int w, int h, unsigned seed, double opaqueShare, int varying 
         for (int x = 0; x < w; ++x) {
             const int r = byte(rng), g = byte(rng), b = byte(rng);
             const int a = opaque(rng) ? 255 : byte(rng) / 2;
-            img.setPixel(x, y, qRgba(varying & 1 ? r : 10, varying & 2 ? g : 20, varying & 4 ? b : 30,
+            const int red = varying & 1 ? r : 10;
+            const bool grey = varying & (Grey | NearlyGrey);
+            img.setPixel(x, y, qRgba(red, grey ? red : varying & 2 ? g : 20, grey ? red : varying & 4 ? b : 30,
                                      varying & 8 ? a : 200));
         }
+    if (varying & NearlyGrey) {
+        const QRgb p = img.pixel(w / 2, h / 2);
+        img.setPixel(w / 2, h / 2, qRgba(qRed(p), qGreen(p) ^ 1, qBlue(p), qAlpha(p)));
+    }
     return img;
 }
 
@@ -105,13 +116,16 @@ struct FilterCase {
 
 // Small pictures, radii that fit and radii that wrap the picture several
 // times; tall pictures with one or three varying channels are cut into bands
-// of rows by the CPU path.
+// of rows by the CPU path; grey pictures (filtered as one colour channel)
+// and one that is grey but for one pixel.
 const FilterCase kCases[] = {
     {13, 11, 1.0f, false, 0xf}, {13, 11, 2.0f, false, 0xf}, {16, 9, 3.5f, false, 0xf},
     {31, 17, 6.0f, false, 0xf}, {7, 5, 9.0f, false, 0xf},   {13, 4, 5.0f, false, 0xf},
     {1, 6, 2.0f, false, 0xf},   {20, 150, 3.0f, false, 0x8}, {21, 150, 3.0f, false, 0x7},
+    {23, 19, 3.0f, false, Grey | 0x9}, {40, 150, 4.0f, false, Grey | 0x1}, {17, 13, 2.0f, false, NearlyGrey | 0x9},
     {13, 11, 1.0f, true, 0xf},  {16, 9, 3.0f, true, 0xf},    {31, 17, 6.0f, true, 0xf},
     {7, 5, 9.0f, true, 0xf},    {13, 4, 5.0f, true, 0xf},    {20, 150, 4.0f, true, 0xf},
+    {19, 15, 3.0f, true, Grey | 0x9},
 };
 
 TEST(BlurCpu, MatchesTheDefinitionPixelForPixel)
@@ -225,8 +239,7 @@ bool gpuWorks()
 
 TEST(BlurGpu, MatchesTheCpuPathWithinOneLevel)
 {
-    if (!gpuWorks())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gpuWorks(), "An OpenGL context for the blur shader");
     unsigned seed = 40;
     for (const FilterCase& c : kCases) {
         const QImage img = randomImage(c.w, c.h, seed++, c.feather ? 0.15 : 0.5, c.varying);
@@ -243,8 +256,7 @@ TEST(BlurGpu, MatchesTheCpuPathWithinOneLevel)
 
 TEST(BlurGpu, ResultHoldsStraightAlpha)
 {
-    if (!gpuWorks())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gpuWorks(), "An OpenGL context for the blur shader");
     const QRgb colour = qRgba(200, 100, 50, 128);
     QImage img(10, 7, QImage::Format_ARGB32);
     img.fill(colour);
@@ -256,8 +268,7 @@ TEST(BlurGpu, ResultHoldsStraightAlpha)
 // A caller drawing with its own context gets it back current.
 TEST(BlurGpu, GivesTheCallersContextBack)
 {
-    if (!gpuWorks())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gpuWorks(), "An OpenGL context for the blur shader");
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext mine;

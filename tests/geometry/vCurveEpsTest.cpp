@@ -1,6 +1,7 @@
 #include "geometry/vCurve.h"
 #include "geometry/vSegment.h"
 #include "model/ExportParams.h"
+#include "support/RequiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ false setstrokeadjust 0.05 setflat
 
 QString ghostscript()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("gs"));
+    return testsupport::findProgram("gs");
 }
 
 bool runGs(const QStringList& args, QByteArray* err = nullptr)
@@ -211,8 +212,7 @@ QString writeEps(const QString& dir, const vCurve& curve, int w, int h)
 
 TEST(vCurveEpsTest, GhostscriptDrawsWhatThePainterDraws)
 {
-    if (ghostscript().isEmpty())
-        GTEST_SKIP() << "Ghostscript is not installed";
+    QUILLION_REQUIRE(!ghostscript().isEmpty(), "Ghostscript (gs)");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const int W = 240, H = 200;

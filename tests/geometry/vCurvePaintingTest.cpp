@@ -3,6 +3,7 @@
 #include "model/RenderParameters.h"
 #include "templates/FormCalculator.h"
 #include "view/PaintParams.h"
+#include "support/RequiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -178,10 +179,10 @@ TEST(vCurvePaintingTest, CanvasPaintingLeavesThePainterAsItFoundIt)
 
 TEST(vCurvePaintingTest, PdfAndSvgMatchOurRaster)
 {
-    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
-    const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
-    if (pdftoppm.isEmpty() || rsvg.isEmpty())
-        GTEST_SKIP() << "poppler or rsvg is not installed";
+    const QString pdftoppm = testsupport::findProgram("pdftoppm");
+    const QString rsvg = testsupport::findProgram("rsvg-convert");
+    QUILLION_REQUIRE(!pdftoppm.isEmpty(), "poppler (pdftoppm)");
+    QUILLION_REQUIRE(!rsvg.isEmpty(), "rsvg (rsvg-convert)");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
@@ -334,8 +335,7 @@ QImage painterLine(const QPainterPath& path)
 TEST(vCurvePaintingTest, DisplayListDrawsTheSameLineAsThePainter)
 {
     GlScene gl;
-    if (!gl.make())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
     vCurve c = wavy();
     c->_update_gl_list(nullptr);
     ASSERT_NE(c->displayList(), 0u);
@@ -362,8 +362,7 @@ TEST(vCurvePaintingTest, DisplayListDrawsTheSameLineAsThePainter)
 TEST(vCurvePaintingTest, VertexBufferDrawsTheCurveThroughTheForm)
 {
     GlScene gl;
-    if (!gl.make())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
     const QPointF tl(20, 15), tr(180, 25), bl(10, 110), br(190, 100);
     FormCalculator form(tl, tr, bl, br);
     // A curve in the form's unit square.
@@ -414,8 +413,7 @@ TEST(vCurvePaintingTest, WithoutAContextNothingIsDrawn)
 TEST(vCurvePaintingTest, VertexBufferGoesWithItsCurve)
 {
     GlScene gl;
-    if (!gl.make())
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
     FormCalculator form(QPointF(0, 0), QPointF(W, 0), QPointF(0, H), QPointF(W, H));
     PaintParams params;
     auto makeBuffer = [&]() {

@@ -5,6 +5,7 @@
 #include "model/vEnvironment.h"
 #include "view/vGLWidget.h"
 #include "model/TObjects.h"
+#include "support/RequiredTool.h"
 
 #include "CurveReference.h"
 
@@ -573,11 +574,9 @@ TEST(vCurveGl, DestroyingACurveDeletesItsDisplayList)
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface))
-        GTEST_SKIP() << "no OpenGL context";
+    QUILLION_REQUIRE(context.create() && context.makeCurrent(&surface), "An OpenGL context");
     auto* gl = context.versionFunctions<QOpenGLFunctions_2_1>();
-    if (!gl || !gl->initializeOpenGLFunctions())
-        GTEST_SKIP() << "no OpenGL 2.1 functions";
+    QUILLION_REQUIRE(gl && gl->initializeOpenGLFunctions(), "OpenGL 2.1");
     const GLuint lists[2] = {gl->glGenLists(1), gl->glGenLists(1)};
     for (GLuint list : lists) {
         gl->glNewList(list, GL_COMPILE);

@@ -315,6 +315,9 @@ TEST(IntervalsTables, GapsMergingAndExpansion)
         {{0, 20, 25, 28, 60, 70}, 4, {0, 20, 60, 70}},
         {{0, 5, 4, 9}, 0, {0, 9}},            // overlap: a negative gap closes
         {{3}, 10, {3}},
+        {{0, 10, 12, 20}, 2, {0, 20}},                 // a gap exactly d wide closes
+        {{0, 2, 10, 20}, 2, {10, 20}},                 // a piece exactly d long goes
+        {{0, 10, 12.5, 20}, 2, {0, 10, 12.5, 20}},     // wider gaps and longer pieces stay
     };
     for (const auto& c : merges) {
         vIntervals s = fromStd(c.set);

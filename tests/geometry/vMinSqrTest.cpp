@@ -7,7 +7,10 @@
 #include <QList>
 #include <QVector>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -276,4 +279,215 @@ TEST(vMinSqrTest, TailsAndBounds)
     fit.fixTails();
     // Threshold: diagonal of (0,0)-(101,80.2) over 30, about 4.3.
     EXPECT_EQ(fit.points(), (QVector<QPointF>{{10, 10}, {50, 40}, {101, 80}}));
+}
+
+namespace {
+
+// The samples of a stretch as the fitter defines them: each polyline segment
+// cut into floor(length / spacing + 1) equal steps, the start of every step
+// a sample, numbered e = 1 ... N over the stretch with tau = e / N, and q the
+// sample minus the stretch's first point.
+struct Sample
+{
+    double tau;
+    QPointF q;
+};
+
+std::vector<Sample> samplesOf(const QVector<QPointF>& p, double spacing, int from, int to)
+{
+    std::vector<QPointF> points;
+    for (int j = from + 1; j <= to; ++j) {
+        const int steps = int(std::floor(dist(p[j], p[j - 1]) / spacing + 1.0));
+        for (int k = 0; k < steps; ++k)
+            points.push_back(p[j - 1] + (p[j] - p[j - 1]) * (double(k) / steps));
+    }
+    std::vector<Sample> out;
+    for (size_t e = 0; e < points.size(); ++e)
+        out.push_back({double(e + 1) / points.size(), points[e] - p[from]});
+    return out;
+}
+
+// Gaussian elimination with partial pivoting, one right side per coordinate.
+template <int N>
+std::array<QPointF, N> solveLinear(std::array<std::array<double, N>, N> a, std::array<QPointF, N> b)
+{
+    for (int col = 0; col < N; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < N; ++r)
+            if (std::abs(a[r][col]) > std::abs(a[pivot][col]))
+                pivot = r;
+        std::swap(a[col], a[pivot]);
+        std::swap(b[col], b[pivot]);
+        for (int r = col + 1; r < N; ++r) {
+            const double f = a[r][col] / a[col][col];
+            for (int k = col; k < N; ++k)
+                a[r][k] -= f * a[col][k];
+            b[r] -= f * b[col];
+        }
+    }
+    std::array<QPointF, N> x;
+    for (int r = N - 1; r >= 0; --r) {
+        QPointF v = b[r];
+        for (int k = r + 1; k < N; ++k)
+            v -= a[r][k] * x[k];
+        x[r] = v / a[r][r];
+    }
+    return x;
+}
+
+// The equations sum_i w_i * f_r(tau_i) * (sum_k g_k(tau_i) a_k - target(tau_i)) = 0,
+// one row per test function f_r, assembled from the samples themselves.
+template <int N, class Test, class Basis, class Target>
+std::array<QPointF, N> solveOnSamples(const std::vector<Sample>& samples, Test f, Basis g, Target target)
+{
+    std::array<std::array<double, N>, N> a{};
+    std::array<QPointF, N> b{};
+    for (const Sample& s : samples)
+        for (int r = 0; r < N; ++r) {
+            for (int k = 0; k < N; ++k)
+                a[r][k] += f(r, s.tau) * g(k, s.tau);
+            b[r] += f(r, s.tau) * target(s);
+        }
+    return solveLinear<N>(a, b);
+}
+
+void expectNear(const QPointF& a, const QPointF& b, double tol, const std::string& what)
+{
+    EXPECT_NEAR(a.x(), b.x(), tol) << what;
+    EXPECT_NEAR(a.y(), b.y(), tol) << what;
+}
+
+} // namespace
+
+// The three cubic fits against their equations written out over the
+// samples. The fit with both ends fixed (the one `simplify` uses) is plain
+// least squares on P0 + a1 t + a2 t^2 + (D - a1 - a2) t^3. The lower sums of
+// the other two weight the samples: `solve_fix_p0` is least squares on
+// P0 + a1 t + a2 t^2 + a3 t^3 with each sample weighted by 1 / t, and in
+// `solve_fix_p0_and_p3` the residual of the fixed-end cubic is orthogonal
+// to 1 - t^2 and to 1 - t.
+TEST(vMinSqrTest, CubicFitsSolveTheirEquationsOnTheSamples)
+{
+    QVector<QPointF> wave, arc, zig;
+    for (int i = 0; i <= 40; ++i)
+        wave.append(QPointF(i * 2.5, 12.0 * std::sin(i * 0.21) + 0.3 * i));
+    for (int i = 0; i <= 25; ++i)
+        arc.append(QPointF(50 + 40 * std::cos(i * 0.1), 50 + 40 * std::sin(i * 0.1)));
+    for (int i = 0; i <= 12; ++i)
+        zig.append(QPointF(i * 3.0 + (i % 3) * 0.7, (i % 2) * 4.0 + i * 0.5));
+
+    for (const QVector<QPointF>* line : {&wave, &arc, &zig}) {
+        vMinSqr fit(*line, false);
+        const QVector<QPointF>& p = fit.points();
+        const int last = p.size() - 1;
+        ASSERT_TRUE(fit.setInterval(0, last));
+        const std::vector<Sample> samples = samplesOf(p, fit.spacing(), 0, last);
+        const QPointF p0 = p.first(), delta = p.last() - p.first();
+        auto power = [](double t, int k) { return std::pow(t, k); };
+        // Control points of P0 + a1 t + a2 t^2 + a3 t^3.
+        auto controls = [&](const QPointF& a1, const QPointF& a2, const QPointF& a3) {
+            return std::array<QPointF, 3>{p0 + a1 / 3.0, p0 + (2.0 * a1 + a2) / 3.0, p0 + a1 + a2 + a3};
+        };
+        const double tol = 1e-7 * (1.0 + std::hypot(delta.x(), delta.y()));
+        QPointF q0, q1, q2, q3;
+
+        // Both ends fixed, unweighted.
+        auto fixedEnd = [](int k, double t) { return k == 0 ? t - t * t * t : t * t - t * t * t; };
+        auto fixedEndTarget = [&](const Sample& s) { return s.q - delta * std::pow(s.tau, 3); };
+        std::array<QPointF, 2> a = solveOnSamples<2>(samples, fixedEnd, fixedEnd, fixedEndTarget);
+        std::array<QPointF, 3> want = controls(a[0], a[1], delta - a[0] - a[1]);
+        ASSERT_TRUE(fit.solve_fix_p0_and_p3_2(&q0, &q1, &q2, &q3));
+        EXPECT_EQ(q0, p0);
+        expectNear(q1, want[0], tol, "fixed ends P1");
+        expectNear(q2, want[1], tol, "fixed ends P2");
+        EXPECT_EQ(q3, p.last());
+
+        // Start fixed, samples weighted by 1 / t.
+        std::array<QPointF, 3> b = solveOnSamples<3>(
+            samples, [&](int r, double t) { return power(t, r + 1) / t; }, [&](int k, double t) { return power(t, k + 1); },
+            [](const Sample& s) { return s.q; });
+        want = controls(b[0], b[1], b[2]);
+        ASSERT_TRUE(fit.solve_fix_p0(&q0, &q1, &q2, &q3));
+        EXPECT_EQ(q0, p0);
+        expectNear(q1, want[0], tol, "fixed start P1");
+        expectNear(q2, want[1], tol, "fixed start P2");
+        expectNear(q3, want[2], tol, "fixed start P3");
+
+        // Both ends fixed, residual orthogonal to 1 - t^2 and 1 - t.
+        a = solveOnSamples<2>(
+            samples, [](int r, double t) { return r == 0 ? 1.0 - t * t : 1.0 - t; }, fixedEnd, fixedEndTarget);
+        want = controls(a[0], a[1], delta - a[0] - a[1]);
+        ASSERT_TRUE(fit.solve_fix_p0_and_p3(&q0, &q1, &q2, &q3));
+        EXPECT_EQ(q0, p0);
+        expectNear(q1, want[0], tol, "lower sums P1");
+        expectNear(q2, want[1], tol, "lower sums P2");
+        EXPECT_EQ(q3, p0 + delta);
+    }
+}
+
+// One segment gives two samples, and the one at t = 1 carries no weight in
+// the fixed-end forms: no fit can be had, and nothing is written.
+TEST(vMinSqrTest, FitsOfTooFewSamplesFailAndWriteNothing)
+{
+    vMinSqr fit(QVector<QPointF>{{0, 0}, {0.2, 0.1}}, false);
+    ASSERT_TRUE(fit.setInterval(0, 1));
+    ASSERT_EQ(samplesOf(fit.points(), fit.spacing(), 0, 1).size(), 2u);
+    using Solver = bool (vMinSqr::*)(QPointF*, QPointF*, QPointF*, QPointF*);
+    for (Solver solve : {&vMinSqr::solve_fix_p0_and_p3_2, &vMinSqr::solve_fix_p0, &vMinSqr::solve_fix_p0_and_p3}) {
+        QPointF a(7, 7), b(7, 7), c(7, 7), d(7, 7);
+        EXPECT_FALSE((fit.*solve)(&a, &b, &c, &d));
+        for (const QPointF& p : {a, b, c, d})
+            EXPECT_EQ(p, QPointF(7, 7));
+    }
+}
+
+// Each limit the fitting states, exactly at the limit and just inside it.
+TEST(vMinSqrTest, LimitsHoldExactlyWhereStated)
+{
+    // A point at a squared distance of exactly 0.01 is kept; nearer, dropped.
+    EXPECT_EQ(vMinSqr(QVector<QPointF>{{0, 0}, {0.06, 0.08}}, false).points().size(), 2);
+    EXPECT_EQ(vMinSqr(QVector<QPointF>{{0, 0}, {std::nextafter(0.1, 0.0), 0}}, false).points().size(), 1);
+
+    // An axis that swings by exactly the tolerance does not move; a hair more does.
+    for (double swing : {0.5, 0.5 + 1e-9}) {
+        QVector<QPointF> zig;
+        for (int i = 0; i <= 40; ++i)
+            zig.append(QPointF(i, (i % 2) * swing));
+        zig.last().setY(0);
+        vMinSqr fit(zig, false);
+        QList<int> breaks;
+        fit.findIntervals(&breaks, 0.5);
+        if (swing == 0.5)
+            EXPECT_EQ(breaks, (QList<int>{0, 40}));
+        else
+            EXPECT_GT(breaks.size(), 10);
+    }
+
+    // A stretch whose chord is exactly 1 gets its end node; a shorter one
+    // adds none and the next stretch goes on from the last node.
+    for (double end : {1.0, std::nextafter(1.0, 0.0)}) {
+        vMinSqr fit(QVector<QPointF>{{0, 0}, {0.5, 0}, {end, 0}, {0, 10}}, false);
+        QList<int> breaks;
+        fit.findIntervals(&breaks, 0.1);
+        ASSERT_EQ(breaks, (QList<int>{0, 2, 3}));
+        const vCurve c = fit.simplify(0.1, 0);
+        QVector<QPointF> corners;
+        for (const vNode& n : c->nodes())
+            if (n.kind() == vNode::Corner)
+                corners.append(n.position);
+        if (end == 1.0)
+            EXPECT_EQ(corners, (QVector<QPointF>{{0, 0}, {1, 0}, {0, 10}}));
+        else
+            EXPECT_EQ(corners, (QVector<QPointF>{{0, 0}, {0, 10}}));
+    }
+
+    // Tails: the threshold is 300 / 30 = 10 here; a point exactly 10 from an
+    // end stays, a nearer one goes.
+    for (double gap : {10.0, 9.5}) {
+        vMinSqr fit(QVector<QPointF>{{100, 100}, {100 + gap, 100}, {140, 170}, {180 - gap, 240}, {180, 240}}, false);
+        fit.fixTails();
+        EXPECT_EQ(fit.points().size(), gap == 10.0 ? 5 : 3) << gap;
+        EXPECT_EQ(fit.points().first(), QPointF(100, 100));
+        EXPECT_EQ(fit.points().last(), QPointF(180, 240));
+    }
 }

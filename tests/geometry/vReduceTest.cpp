@@ -154,3 +154,88 @@ TEST(vReduceTest, SegmentsMirroredInTheDiagonalAreNoRun)
     const QVector<QPointF> denseBack = densePoints(vReduce::reduceCurve(back, 0.05, 1.0));
     EXPECT_LT(distToPolyline(QPointF(30, 0), denseBack), 1.0);
 }
+
+namespace {
+
+// The cubic through four points at t = 0, 1/3, 2/3 and 1, by Lagrange's form.
+QPointF throughFour(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, double t)
+{
+    const double a = 1.0 / 3.0, b = 2.0 / 3.0;
+    const double l0 = (t - a) * (t - b) * (t - 1) / ((0 - a) * (0 - b) * (0 - 1));
+    const double l1 = t * (t - b) * (t - 1) / (a * (a - b) * (a - 1));
+    const double l2 = t * (t - a) * (t - 1) / (b * (b - a) * (b - 1));
+    const double l3 = t * (t - a) * (t - b) / (1 * (1 - a) * (1 - b));
+    return l0 * p0 + l1 * p1 + l2 * p2 + l3 * p3;
+}
+
+QPointF casteljau(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, double t)
+{
+    const QPointF a = p0 + t * (p1 - p0), b = p1 + t * (p2 - p1), c = p2 + t * (p3 - p2);
+    const QPointF d = a + t * (b - a), e = b + t * (c - b);
+    return d + t * (e - d);
+}
+
+// Sum of the ten chords between the points at t = 0, 0.1, ..., 1.
+double tenChords(const vSegment& s)
+{
+    double sum = 0;
+    for (int k = 1; k <= 10; ++k) {
+        const QPointF d = s.point(k / 10.0) - s.point((k - 1) / 10.0);
+        sum += std::hypot(d.x(), d.y());
+    }
+    return sum;
+}
+
+} // namespace
+
+// A first or last piece shorter than a third of its neighbour goes into one
+// cubic with it; exactly a third is not shorter. With every trial accepted
+// and only 10 steps the result is one cubic through the working curve at
+// the calculator parameters 0, U/3, 2U/3 and U (U its piece count), so it
+// shows which working curve the reduction followed.
+TEST(vReduceTest, ShortEndPiecesMergeBelowAThirdOfTheirNeighbour)
+{
+    struct Case
+    {
+        const char* name;
+        QVector<QPointF> corners;
+        bool merged;
+        QPointF at13, at23; // the working curve at U/3 and 2U/3
+    };
+    // Corners A, B, C, D of three straight pieces; a merged end cubic runs
+    // through its own end and the neighbour's points at 1/3, 2/3 and 1.
+    const double h = 1.9;
+    const QPointF mergedFirst = throughFour({0, 0}, {2, h}, {4, h}, {6, h}, 2.0 / 3.0);
+    const QPointF mergedLast = throughFour({0, 20}, {2, 20}, {4, 20}, {6, 20 + h}, 1.0 / 3.0);
+    const Case cases[] = {
+        {"first exactly a third", {{0, 0}, {0, 2}, {6, 2}, {6, 22}}, false, {0, 2}, {6, 2}},
+        {"first shorter", {{0, 0}, {0, h}, {6, h}, {6, h + 20}}, true, mergedFirst, {6, h + 20.0 / 3.0}},
+        {"last exactly a third", {{0, 0}, {0, 20}, {6, 20}, {6, 22}}, false, {0, 20}, {6, 20}},
+        {"last shorter", {{0, 0}, {0, 20}, {6, 20}, {6, 20 + h}}, true, {0, 40.0 / 3.0}, mergedLast},
+    };
+    for (const Case& c : cases) {
+        const vCurve input(c.corners, false);
+        const QVector<vSegment> pieces = input.getSegments();
+        ASSERT_EQ(pieces.size(), 3);
+        // At the limit the measured lengths are exact: 3 x 2 == 6.
+        if (!c.merged) {
+            ASSERT_TRUE(3 * tenChords(pieces.first()) == tenChords(pieces[1])
+                        || 3 * tenChords(pieces.last()) == tenChords(pieces[1]))
+                << c.name;
+        }
+
+        const vCurve r = vReduce::reduceCurve(input, 10.0, 0.001);
+        const QVector<vNode>& n = r->nodes();
+        ASSERT_EQ(n.size(), 4) << c.name;
+        ASSERT_EQ(n[1].kind(), vNode::Control) << c.name;
+        EXPECT_EQ(n[0].position, c.corners.first()) << c.name;
+        EXPECT_NEAR(n[3].position.x(), c.corners.last().x(), 1e-9) << c.name;
+        EXPECT_NEAR(n[3].position.y(), c.corners.last().y(), 1e-9) << c.name;
+        for (double t : {1.0 / 3.0, 2.0 / 3.0}) {
+            const QPointF got = casteljau(n[0].position, n[1].position, n[2].position, n[3].position, t);
+            const QPointF want = t < 0.5 ? c.at13 : c.at23;
+            EXPECT_NEAR(got.x(), want.x(), 1e-9) << c.name << " t=" << t;
+            EXPECT_NEAR(got.y(), want.y(), 1e-9) << c.name << " t=" << t;
+        }
+    }
+}

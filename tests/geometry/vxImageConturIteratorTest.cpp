@@ -511,3 +511,127 @@ TEST(vxImageConturIterator, RandomMasksAgreeWithAnIndependentWalk)
 }
 
 } // namespace
+
+namespace {
+
+struct Trace {
+    QPoint start;
+    bool closed;
+    std::vector<Recorder::Point> points;
+    bool operator==(const Trace& o) const { return start == o.start && closed == o.closed && points == o.points; }
+};
+
+// Searches and walks until no start is left, as the templates do.
+std::vector<Trace> traceAll(vxImageConturIterator& it)
+{
+    std::vector<Trace> traces;
+    QPoint p(0, 0);
+    int value = 250;
+    while (it.getStart(p) && traces.size() < 100000) {
+        Recorder rec;
+        const bool closed = it.iterateImageContour(p, value++, &rec);
+        traces.push_back({p, closed, rec.points});
+    }
+    return traces;
+}
+
+QImage toImage(const GuardedRows& rows)
+{
+    QImage img(rows.width(), rows.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = 0; x < rows.width(); ++x)
+            img.setPixel(x, y, rows.at(x, y));
+    return img;
+}
+
+} // namespace
+
+// A QImage is read as one block of evenly spaced rows, any other raster row
+// by row; both give the same outlines in the same order.
+TEST(vxImageConturIterator, PicturesAndOtherRastersTraceAlike)
+{
+    std::mt19937 rng(77);
+    for (int trial = 0; trial < 12; ++trial) {
+        const int w = 20 + int(rng() % 300), h = 10 + int(rng() % 200);
+        std::bernoulli_distribution dense(0.25 + 0.05 * (trial % 6));
+        GuardedRows rows(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                rows.at(x, y) = x == 0 || y == 0 || x == w - 1 || (trial % 2 && y == h - 1) || dense(rng) ? kSet : kFree;
+        QImage img = toImage(rows);
+
+        vxImageConturIterator byRow(&rows);
+        ScanlinesQImage lines(&img);
+        vxImageConturIterator byImage(&lines);
+        const std::vector<Trace> a = traceAll(byRow);
+        const std::vector<Trace> b = traceAll(byImage);
+        ASSERT_GT(a.size(), 3u) << trial;
+        EXPECT_TRUE(a == b) << "trial " << trial;
+        EXPECT_EQ(toImage(rows), img) << "trial " << trial;
+        EXPECT_EQ(rows.badRequests, 0);
+    }
+}
+
+// An outline far longer than any buffer the walk may keep arrives whole and
+// in walking order: clockwise around the hole from its top-left pixel.
+TEST(vxImageConturIterator, LongOutlinesArriveInWalkingOrder)
+{
+    const int w = 700, h = 500;
+    QImage img = maskImage(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < 2 || y < 2 || x > w - 3 || y > h - 3)
+                img.setPixel(x, y, kSet);
+    std::vector<Recorder::Point> expected{{2, 2, 2}};
+    for (int x = 2; x <= w - 3; ++x)
+        expected.push_back({x, 2, 1});
+    for (int y = 3; y <= h - 3; ++y)
+        expected.push_back({w - 3, y, 1});
+    for (int x = w - 4; x >= 2; --x)
+        expected.push_back({x, h - 3, 1});
+    for (int y = h - 4; y >= 3; --y)
+        expected.push_back({2, y, 1});
+    expected.push_back({2, 2, 3});
+
+    ScanlinesQImage lines(&img);
+    vxImageConturIterator it(&lines);
+    QPoint p(0, 0);
+    ASSERT_TRUE(it.getStart(p));
+    EXPECT_EQ(p, QPoint(1, 1));
+    Recorder rec;
+    EXPECT_TRUE(it.iterateImageContour(p, 2, &rec));
+    EXPECT_EQ(rec.points, expected);
+}
+
+// Between calls the picture is the caller's: a copy taken then keeps what it
+// held, and pixels set or freed through the row access are searched anew.
+TEST(vxImageConturIterator, CallsSeeThePictureAsItIsNow)
+{
+    QImage img = maskImage(12, 7);
+    for (int y = 1; y <= 5; ++y)
+        for (int x = 1; x <= 10; ++x)
+            if (x == 1 || x == 5 || x == 10 || y == 1 || y == 5)
+                img.setPixel(x, y, kSet);
+    ScanlinesQImage lines(&img);
+    vxImageConturIterator it(&lines);
+    QPoint p(0, 0);
+    ASSERT_TRUE(it.getStart(p));
+    EXPECT_EQ(p, QPoint(1, 1));
+    ASSERT_TRUE(it.iterateImageContour(p, 2, nullptr));
+
+    const QImage snapshot = img;
+    const QImage snapshotBytes = img.copy();
+    ASSERT_TRUE(it.getStart(p));
+    EXPECT_EQ(p, QPoint(5, 1));
+    ASSERT_TRUE(it.iterateImageContour(p, 3, nullptr));
+    EXPECT_EQ(snapshot, snapshotBytes);
+    EXPECT_NE(img, snapshot);
+    EXPECT_EQ(img.pixel(6, 2), 0xff020202u);
+    EXPECT_FALSE(it.getStart(p));
+
+    // Freeing the first hole's top-left pixel makes its start a start again.
+    it.data()->helper().setPixel(2, 2, kFree);
+    p = QPoint(0, 0);
+    ASSERT_TRUE(it.getStart(p));
+    EXPECT_EQ(p, QPoint(1, 1));
+}

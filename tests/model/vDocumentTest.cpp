@@ -5,6 +5,7 @@
 #include "model/StorageData.h"
 #include "model/TLrSection.h"
 #include "model/vEnvironment.h"
+#include "support/RequiredTool.h"
 #include "templates/TBigPict.h"
 
 #include <gtest/gtest.h>
@@ -380,8 +381,7 @@ TEST(Document, PaintsTheWhitePageWithTheLegacyPipeline)
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface))
-        GTEST_SKIP() << "no OpenGL context here";
+    QUILLION_REQUIRE(context.create() && context.makeCurrent(&surface), "An OpenGL context");
     {
         QOpenGLFramebufferObject fbo(100, 100);
         ASSERT_TRUE(fbo.bind());

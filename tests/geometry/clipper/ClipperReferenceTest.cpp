@@ -4,6 +4,7 @@
 #include "geometry/clipper/ClipperUtils.h"
 
 #include "ClipperTestUtil.h"
+#include "support/RequiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -289,8 +290,7 @@ TEST(ClipperReference, SameResultsAsTheReferenceClipper)
 
 TEST(ClipperReference, SameResultsAsTheReferenceClipper)
 {
-    GTEST_SKIP() << "the packaged reference clipper (libpolyclipping-dev) is not installed; "
-                    "run scripts/install-deps to enable the differential test";
+    QUILLION_REQUIRE(false, "The packaged reference clipper (libpolyclipping-dev)");
 }
 
 #endif
