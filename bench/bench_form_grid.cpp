@@ -1,6 +1,7 @@
 // Mapping unit-square points through a 10 x 10 form grid of cubic edges,
 // beside the floor: the plain bilinear map of the same points between the
-// form's four corners (no cell to find, no curve to evaluate).
+// form's four corners (no cell to find, no curve to evaluate). Both store
+// every mapped point, as the callers do.
 //
 // Points come as strokes do: wavy lines across the square, sampled evenly,
 // at two densities (100 and 20 points a cell); "scattered" maps random
@@ -87,13 +88,12 @@ void BM_FormGrid(benchmark::State& state)
 {
     FormCalculator form = makeForm();
     const std::vector<QPointF> points = pointsFor(int(state.range(0)));
+    std::vector<QPointF> mapped(points.size());
     for (auto _ : state) {
-        double sink = 0.0;
-        for (const QPointF& p : points) {
-            const QPointF q = form.getNewXY(p.x(), p.y());
-            sink += q.x() + q.y();
-        }
-        benchmark::DoNotOptimize(sink);
+        for (size_t i = 0; i < points.size(); ++i)
+            mapped[i] = form.getNewXY(points[i].x(), points[i].y());
+        benchmark::DoNotOptimize(mapped.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
 }
@@ -102,14 +102,14 @@ void BM_BilinearFloor(benchmark::State& state)
 {
     const QPointF tl = bend(0, 0), tr = bend(1, 0), bl = bend(0, 1), br = bend(1, 1);
     const std::vector<QPointF> points = pointsFor(int(state.range(0)));
+    std::vector<QPointF> mapped(points.size());
     for (auto _ : state) {
-        double sink = 0.0;
-        for (const QPointF& p : points) {
-            const double u = p.x(), v = p.y();
-            const QPointF q = (1 - u) * (1 - v) * tl + u * (1 - v) * tr + (1 - u) * v * bl + u * v * br;
-            sink += q.x() + q.y();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const double u = points[i].x(), v = points[i].y();
+            mapped[i] = (1 - u) * (1 - v) * tl + u * (1 - v) * tr + (1 - u) * v * bl + u * v * br;
         }
-        benchmark::DoNotOptimize(sink);
+        benchmark::DoNotOptimize(mapped.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
 }

@@ -4,6 +4,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,13 +93,46 @@ int pieceAt(const QVector<int>& pieceOfNode, int node)
     return node >= 0 && node < pieceOfNode.size() ? pieceOfNode.at(node) : -1;
 }
 
+// The piece of a cell's edge at the cell's local coordinate s, as a cubic in
+// s (coefficient k of s^k), and the stretch [low, high] of s it covers. False
+// when the parameter lies beyond the edge's ends.
+bool pieceInCell(const QVector<vSegment>& pieces, double span, double start, double s, QPointF out[4],
+                 double& low, double& high)
+{
+    const double x = span * s + start + 1.0;
+    const int n = pieces.size();
+    if (!(x >= 0.0 && x <= n))
+        return false;
+    int k = int(x);
+    if (k == x && k > 0)
+        --k;
+    // The piece's own parameter is span s + beta.
+    const double alpha = span;
+    const double beta = start + 1.0 - k;
+    const vSegment& p = pieces.at(k);
+    out[3] = p.a * (alpha * alpha * alpha);
+    out[2] = (3.0 * p.a * beta + p.b) * (alpha * alpha);
+    out[1] = (3.0 * p.a * beta * beta + 2.0 * p.b * beta + p.c) * alpha;
+    out[0] = ((p.a * beta + p.b) * beta + p.c) * beta + p.d;
+    if (span == 0.0) {
+        low = -HUGE_VAL;
+        high = HUGE_VAL;
+    } else {
+        const double a = -beta / span;
+        const double b = (1.0 - beta) / span;
+        low = std::min(a, b);
+        high = std::max(a, b);
+    }
+    return true;
+}
+
 } // namespace
 
 FormCalculator::FormCalculator() = default;
 
 FormCalculator::~FormCalculator() = default;
 
-QPointF FormCalculator::getNewXY(double u, double v)
+QPointF FormCalculator::mapPoint(double u, double v)
 {
     if (_rows_count < 1 || _columns_count < 1)
         return QPointF(u, v);
@@ -107,11 +141,15 @@ QPointF FormCalculator::getNewXY(double u, double v)
     const int row = cellOf(v, _rows_count, t);
     if ((row != _cached_row || column != _cached_column) && !loadCell(row, column))
         return QPointF(u, v);
+    if (loadPatch(s, t))
+        return _patch.point(s, t);
 
-    const QPointF a0 = edgePoint(_cell.row0, _row_span0 * s + _row_start0 + 1.0);
-    const QPointF a1 = edgePoint(_cell.row1, _row_span1 * s + _row_start1 + 1.0);
-    const QPointF b0 = edgePoint(_cell.col0, _col_span0 * t + _col_start0 + 1.0);
-    const QPointF b1 = edgePoint(_cell.col1, _col_span1 * t + _col_start1 + 1.0);
+    // Outside the square (or where rounding leaves s or t a hair outside the
+    // stretch worked out for it), the edges piece by piece.
+    const QPointF a0 = edgePoint(rowPieces(row), _row_span0 * s + _row_start0 + 1.0);
+    const QPointF a1 = edgePoint(rowPieces(row + 1), _row_span1 * s + _row_start1 + 1.0);
+    const QPointF b0 = edgePoint(columnPieces(column), _col_span0 * t + _col_start0 + 1.0);
+    const QPointF b1 = edgePoint(columnPieces(column + 1), _col_span1 * t + _col_start1 + 1.0);
     const QPointF& c00 = _cell.c00;
     const QPointF& c10 = _cell.c10;
     const QPointF& c01 = _cell.c01;
@@ -173,6 +211,7 @@ bool FormCalculator::buildEdge(QVector<EdgeEvaluator>& evaluators, const vCurve&
 bool FormCalculator::loadCell(int row, int column)
 {
     _cached_row = _cached_column = -1;
+    _patch.clear();
     if (!checkGrid())
         return false;
     if (!buildEdge(_row_evaluators, _row_edges.at(row), row)
@@ -202,21 +241,87 @@ bool FormCalculator::loadCell(int row, int column)
     _col_span0 = colEnd0 - _col_start0;
     _col_span1 = colEnd1 - _col_start1;
 
-    _row_calc0 = r0.calculator;
-    _row_calc1 = r1.calculator;
-    _col_calc0 = k0.calculator;
-    _col_calc1 = k1.calculator;
-    _cell.row0 = r0.calculator.segments();
-    _cell.row1 = r1.calculator.segments();
-    _cell.col0 = k0.calculator.segments();
-    _cell.col1 = k1.calculator.segments();
-    _cell.c00 = _cell_corners[0] = edgePoint(_cell.row0, _row_start0 + 1.0);
-    _cell.c10 = _cell_corners[1] = edgePoint(_cell.row0, rowEnd0 + 1.0);
-    _cell.c01 = _cell_corners[2] = edgePoint(_cell.row1, _row_start1 + 1.0);
-    _cell.c11 = _cell_corners[3] = edgePoint(_cell.row1, rowEnd1 + 1.0);
+    _calcs_follow_cell = true;
+    _calc_row = row;
+    _calc_column = column;
+    _cell.c00 = _cell_corners[0] = edgePoint(r0.calculator.segments(), _row_start0 + 1.0);
+    _cell.c10 = _cell_corners[1] = edgePoint(r0.calculator.segments(), rowEnd0 + 1.0);
+    _cell.c01 = _cell_corners[2] = edgePoint(r1.calculator.segments(), _row_start1 + 1.0);
+    _cell.c11 = _cell_corners[3] = edgePoint(r1.calculator.segments(), rowEnd1 + 1.0);
     _cached_row = row;
     _cached_column = column;
+    _patch.columns = _columns_count;
+    _patch.column = column;
+    _patch.rows = _rows_count;
+    _patch.row = row;
     return true;
+}
+
+bool FormCalculator::loadPatch(double s, double t)
+{
+    if (!(s >= 0.0 && s <= 1.0 && t >= 0.0 && t <= 1.0))
+        return false;
+    if (!(s >= _patch.sLow && s <= _patch.sHigh)) {
+        QPointF a0[4], a1[4];
+        double low0, high0, low1, high1;
+        if (!pieceInCell(rowPieces(_cached_row), _row_span0, _row_start0, s, a0, low0, high0)
+            || !pieceInCell(rowPieces(_cached_row + 1), _row_span1, _row_start1, s, a1, low1, high1))
+            return false;
+        const double low = std::max(0.0, std::max(low0, low1));
+        const double high = std::min(1.0, std::min(high0, high1));
+        // Rounding can leave s a hair outside the stretch computed for it.
+        if (!(s >= low && s <= high))
+            return false;
+        const QPointF& c00 = _cell.c00;
+        const QPointF& c10 = _cell.c10;
+        const QPointF& c01 = _cell.c01;
+        const QPointF& c11 = _cell.c11;
+        for (int k = 0; k < 4; ++k) {
+            _patch.u[k] = a0[k];
+            _patch.v[k] = a1[k] - a0[k];
+        }
+        _patch.u[0] -= c00;
+        _patch.u[1] -= c10 - c00;
+        _patch.v[0] -= c01 - c00;
+        _patch.v[1] -= (c11 - c01) - (c10 - c00);
+        _patch.sLow = low;
+        _patch.sHigh = high;
+    }
+    if (!(t >= _patch.tLow && t <= _patch.tHigh)) {
+        QPointF b0[4], b1[4];
+        double low0, high0, low1, high1;
+        // A failure here leaves a changed s side without its gathered form,
+        // so the patch is emptied.
+        if (!pieceInCell(columnPieces(_cached_column), _col_span0, _col_start0, t, b0, low0, high0)
+            || !pieceInCell(columnPieces(_cached_column + 1), _col_span1, _col_start1, t, b1, low1, high1)) {
+            _patch.clear();
+            return false;
+        }
+        const double low = std::max(0.0, std::max(low0, low1));
+        const double high = std::min(1.0, std::min(high0, high1));
+        if (!(t >= low && t <= high)) {
+            _patch.clear();
+            return false;
+        }
+        for (int k = 0; k < 4; ++k) {
+            _patch.w[k] = b0[k];
+            _patch.x[k] = b1[k] - b0[k];
+        }
+        _patch.tLow = low;
+        _patch.tHigh = high;
+    }
+    _patch.gather();
+    return true;
+}
+
+void FormCalculator::Patch::gather()
+{
+    const QPointF a0 = u[0] + w[0], a1 = u[1] + x[0];
+    const QPointF b0 = v[0] + w[1], b1 = v[1] + x[1];
+    const QPointF gathered[12] = {a0, a1, u[2], u[3], b0, b1, v[2], v[3], w[2], x[2], w[3], x[3]};
+    XY* rows[12] = {&a[0], &a[1], &a[2], &a[3], &b[0], &b[1], &b[2], &b[3], &c[0], &c[1], &d[0], &d[1]};
+    for (int k = 0; k < 12; ++k)
+        *rows[k] = XY{gathered[k].x(), gathered[k].y()};
 }
 
 double FormCalculator::getDraftLength(const vSegment& s)
@@ -386,6 +491,7 @@ void FormCalculator::_init_transform()
     _row_calc1 = vCurveCalculator(expandCurve(_row_edges.at(1)));
     _col_calc0 = vCurveCalculator(expandCurve(_column_edges.at(0)));
     _col_calc1 = vCurveCalculator(expandCurve(_column_edges.at(1)));
+    _calcs_follow_cell = false;
 }
 
 void FormCalculator::cloneFormCalculatorTo(FormCalculator& other) const
@@ -410,11 +516,41 @@ void FormCalculator::cloneFormCalculatorTo(FormCalculator& other) const
 
 void FormCalculator::resetCachedCell()
 {
+    // The evaluators keep the edges they had.
+    if (_calcs_follow_cell) {
+        const vCurveCalculator r0 = rowCalc0(), r1 = rowCalc1(), k0 = colCalc0(), k1 = colCalc1();
+        _row_calc0 = r0;
+        _row_calc1 = r1;
+        _col_calc0 = k0;
+        _col_calc1 = k1;
+        _calcs_follow_cell = false;
+    }
     _cached_row = _cached_column = -1;
     _grid_state = GridUnchecked;
     _row_evaluators.clear();
     _column_evaluators.clear();
     _cell = Cell();
+    _patch.clear();
+}
+
+const vCurveCalculator& FormCalculator::rowCalc0() const
+{
+    return _calcs_follow_cell ? _row_evaluators.at(_calc_row).calculator : _row_calc0;
+}
+
+const vCurveCalculator& FormCalculator::rowCalc1() const
+{
+    return _calcs_follow_cell ? _row_evaluators.at(_calc_row + 1).calculator : _row_calc1;
+}
+
+const vCurveCalculator& FormCalculator::colCalc0() const
+{
+    return _calcs_follow_cell ? _column_evaluators.at(_calc_column).calculator : _col_calc0;
+}
+
+const vCurveCalculator& FormCalculator::colCalc1() const
+{
+    return _calcs_follow_cell ? _column_evaluators.at(_calc_column + 1).calculator : _col_calc1;
 }
 
 void FormCalculator::setRowsCount(int count)

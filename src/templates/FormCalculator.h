@@ -45,7 +45,16 @@ public:
     // border belongs to the cell before it. Outside the square the border
     // cell is extrapolated, however far out the point lies. Without a usable
     // grid (fewer than one cell, or crossings missing) (u, v) itself.
-    QPointF getNewXY(double u, double v);
+    QPointF getNewXY(double u, double v)
+    {
+        // Within the stretch of the loaded cell whose four edge pieces are
+        // loaded, a point costs four cubics; anything else takes the full way.
+        const double s = u * _patch.columns - _patch.column;
+        const double t = v * _patch.rows - _patch.row;
+        if (s > _patch.sLow && s <= _patch.sHigh && t > _patch.tLow && t <= _patch.tHigh)
+            return _patch.point(s, t);
+        return mapPoint(u, v);
+    }
     // Length after mapping of the three chords through t = 0, 1/3, 2/3, 1.
     double getDraftLength(const vSegment& segment);
     // Length after mapping (through the curve's own transform, then the form)
@@ -103,10 +112,10 @@ public:
     const QPointF* cellCorners() const { return _cell_corners; }
     // Evaluators over the extended edges around the loaded cell: the row edge
     // above it, the one below, the column edge left of it, the one right of it.
-    const vCurveCalculator& rowCalc0() const { return _row_calc0; }
-    const vCurveCalculator& rowCalc1() const { return _row_calc1; }
-    const vCurveCalculator& colCalc0() const { return _col_calc0; }
-    const vCurveCalculator& colCalc1() const { return _col_calc1; }
+    const vCurveCalculator& rowCalc0() const;
+    const vCurveCalculator& rowCalc1() const;
+    const vCurveCalculator& colCalc0() const;
+    const vCurveCalculator& colCalc1() const;
 
 private:
     // One edge as the cells read it: its extension's pieces, and for each of
@@ -118,11 +127,59 @@ private:
         bool built = false;
     };
 
+    // x and y side by side, so that one instruction works on both.
+    typedef double XY __attribute__((vector_size(16)));
+
+    // The patch of the loaded cell over the stretch of s and t where each of
+    // its edges runs through one piece: P = U(s) + t V(s) + W(t) + s X(t) with
+    // cubics U, V, W, X (coefficient k of s^k or t^k), evaluated gathered as
+    // A(s) + t B(s) + t^2 C(s) + t^3 D(s) with cubics A, B and lines C, D.
+    struct Patch
+    {
+        QPointF u[4], v[4], w[4], x[4];
+        XY a[4], b[4], c[2], d[2];
+        // The loaded cell: s = u columns - column, t = v rows - row.
+        double columns = 0.0, column = 0.0, rows = 0.0, row = 0.0;
+        // Empty until loaded: no s passes s > 1 and s <= 0.
+        double sLow = 1.0, sHigh = 0.0, tLow = 1.0, tHigh = 0.0;
+
+        void gather();
+        void clear()
+        {
+            sLow = tLow = 1.0;
+            sHigh = tHigh = 0.0;
+        }
+        // Powers taken apart rather than nested, which halves the chain of
+        // dependent operations a point waits for.
+        QPointF point(double s, double t) const
+        {
+            const XY sv = {s, s};
+            const XY tv = {t, t};
+            const XY s2 = sv * sv;
+            const XY t2 = tv * tv;
+            const XY as = (a[0] + a[1] * sv) + s2 * (a[2] + a[3] * sv);
+            const XY bs = (b[0] + b[1] * sv) + s2 * (b[2] + b[3] * sv);
+            const XY cs = c[0] + c[1] * sv;
+            const XY ds = d[0] + d[1] * sv;
+            const XY r = (as + tv * bs) + t2 * (cs + tv * ds);
+            return QPointF(r[0], r[1]);
+        }
+    };
+
+    QPointF mapPoint(double u, double v);
     bool loadCell(int row, int column);
+    // Loads the stretch of the patch that holds (s, t) of the loaded cell;
+    // false when s or t lies outside 0..1.
+    bool loadPatch(double s, double t);
     bool checkGrid();
     // Builds the evaluator of one edge on first use; false when the edge
     // has no piece to evaluate.
     bool buildEdge(QVector<EdgeEvaluator>& evaluators, const vCurve& edge, int index);
+    const QVector<vSegment>& rowPieces(int row) const { return _row_evaluators.at(row).calculator.segments(); }
+    const QVector<vSegment>& columnPieces(int column) const
+    {
+        return _column_evaluators.at(column).calculator.segments();
+    }
 
     QPointF _cell_corners[4];
     vCurveCalculator _row_calc0, _row_calc1, _col_calc0, _col_calc1;
@@ -137,14 +194,19 @@ private:
     double _row_span0 = 0.0, _row_span1 = 0.0, _col_span0 = 0.0, _col_span1 = 0.0;
     QVector<QVector<Crossing>> _crossing_table;
 
-    // What the loaded cell evaluates, kept apart from the corners and
-    // evaluators above so that _init_transform cannot change what it maps to.
+    // Corners of the loaded cell as it maps them, kept apart from the
+    // corners above so that _init_transform cannot change what it maps to.
+    // Its edges are the evaluators of its rows and columns.
     struct Cell
     {
-        QVector<vSegment> row0, row1, col0, col1;
         QPointF c00, c10, c01, c11;
     };
     Cell _cell;
+    Patch _patch;
+    // Whether the four evaluators are those of cell (_calc_row,
+    // _calc_column), which loading a cell then need not copy.
+    bool _calcs_follow_cell = false;
+    int _calc_row = -1, _calc_column = -1;
     QVector<EdgeEvaluator> _row_evaluators, _column_evaluators;
     enum GridState { GridUnchecked, GridUsable, GridUnusable };
     GridState _grid_state = GridUnchecked;

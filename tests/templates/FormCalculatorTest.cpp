@@ -174,20 +174,21 @@ TEST(FormCalculatorTest, CellsAreCoonsPatchesOfTheirEdges)
 {
     const RefGrid ref;
     FormCalculator form = ref.form();
-    // From two cells before the square to two cells after it, borders included.
-    double worst = 0;
-    for (int i = -6; i <= 18; ++i)
-        for (int j = -4; j <= 12; ++j) {
-            const double u = i / 12.0, v = j / 8.0;
-            const double e = dist(form.getNewXY(u, v), ref.map(u, v));
-            worst = std::max(worst, e);
-            ASSERT_LT(e, 1e-9) << "u " << u << " v " << v;
-        }
-    // The same lattice, column by column, so that the cell changes every point.
+    // From two cells before the square to two cells after it, cell borders
+    // and the joints of pieces within cells included.
+    QVector<double> us{7.0 / 9, 8.0 / 9}, vs{2.0 / 3, 5.0 / 6};
+    for (int i = -40; i <= 100; ++i)
+        us << i / 60.0;
+    for (int j = -40; j <= 80; ++j)
+        vs << j / 40.0;
+    for (double u : us)
+        for (double v : vs)
+            ASSERT_LT(dist(form.getNewXY(u, v), ref.map(u, v)), 1e-9) << "u " << u << " v " << v;
+    // Row by row, so that the cell changes with nearly every point.
     FormCalculator again = ref.form();
-    for (int j = -4; j <= 12; ++j)
-        for (int i = -6; i <= 18; ++i)
-            ASSERT_LT(dist(again.getNewXY(i / 12.0, j / 8.0), ref.map(i / 12.0, j / 8.0)), 1e-9);
+    for (double u : us)
+        for (double v : vs)
+            ASSERT_LT(dist(again.getNewXY(v, u), ref.map(v, u)), 1e-9) << "u " << v << " v " << u;
     // A copy maps alike.
     FormCalculator copy = form;
     EXPECT_LT(dist(copy.getNewXY(0.7, 0.2), ref.map(0.7, 0.2)), 1e-9);
@@ -271,6 +272,11 @@ TEST(FormCalculatorTest, BorderPointsBelongToTheCellBeforeThem)
         {0.0, 0.0, 0, 0},
         {1.0 / 3, 0.25, 0, 0},
         {1.0 / 3 + 1e-7, 0.25, 0, 1},
+        {1.0 / 3, 0.3, 0, 0},
+        {1.0 / 3 + 0.1, 0.25, 0, 1},
+        {0.4, 0.5, 0, 1},
+        {0.4, 0.5 + 1e-9, 1, 1},
+        {0.4, 0.5, 0, 1},
         {2.0 / 3, 0.5, 0, 1},
         {0.8, 0.5 + 1e-7, 1, 2},
         {1.0, 1.0, 1, 2},
@@ -384,6 +390,9 @@ TEST(FormCalculatorTest, LoadingTheWholeFormKeepsTheCellMapping)
     const RefGrid ref;
     FormCalculator form = ref.form();
     EXPECT_LT(dist(form.getNewXY(0.9, 0.8), ref.map(0.9, 0.8)), 1e-9);
+    // The evaluators hold the extended edges round the cell used last.
+    EXPECT_EQ(form.rowCalc0().count(), form.rowEdges().at(1).getSegments().size() + 2);
+    EXPECT_EQ(form.colCalc1().count(), form.columnEdges().at(3).getSegments().size() + 2);
     form._init_transform();
     EXPECT_EQ(form.cellCorners()[0], bend(0, 0));
     EXPECT_EQ(form.cellCorners()[3], form.rowEdges().last()->nodes().last().position);
