@@ -428,14 +428,15 @@ bool FormCalculator::updateIndexes()
         return false;
     const int rows = _rows_count;
     const int columns = _columns_count;
-    if (rows < 1 || columns < 1) {
+    // Counts beyond the edges can never be met; they would only size a table.
+    if (rows < 1 || columns < 1 || rows >= _row_edges.size() || columns >= _column_edges.size()) {
         _crossing_table.clear();
         return false;
     }
     _crossing_table = QVector<QVector<Crossing>>(columns + 1, QVector<Crossing>(rows + 1, Crossing(-1, -1)));
     bool exact = true;
     for (int r = 0; r <= rows; ++r) {
-        const int count = r < _row_edges.size() && !_row_edges.at(r).isNull() ? _row_edges.at(r)->nodesCount() : 0;
+        const int count = _row_edges.at(r).isNull() ? 0 : _row_edges.at(r)->nodesCount();
         if (count == 0) {
             exact = false;
             continue;
@@ -456,7 +457,7 @@ bool FormCalculator::updateIndexes()
         exact = exact && c == columns + 1;
     }
     for (int c = 0; c <= columns; ++c) {
-        const int count = c < _column_edges.size() && !_column_edges.at(c).isNull() ? _column_edges.at(c)->nodesCount() : 0;
+        const int count = _column_edges.at(c).isNull() ? 0 : _column_edges.at(c)->nodesCount();
         if (count == 0) {
             exact = false;
             continue;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -349,16 +350,26 @@ TEST(FormCalculatorTest, GridsThatCannotBeBuiltAreRefused)
     EXPECT_EQ(form.getNewXY(0.25, 0.75), QPointF(0.25, 0.75));
 }
 
-TEST(FormCalculatorTest, AGridWithACrossingMissingMapsNothing)
+// Edges that do not make the grid their counts say: nothing is mapped.
+TEST(FormCalculatorTest, BrokenGridsMapNothing)
 {
     const RefGrid ref;
-    FormCalculator form = ref.form();
-    vCurve middle = form.columnEdges().at(1)->clone();
-    middle->nodesRef().last().state &= ~FormCalculator::CrossingNode;
-    form.columnEdges()[1] = middle;
-    EXPECT_FALSE(form.updateIndexes());
-    EXPECT_EQ(form.crossingTable().at(1).at(Rows).second, -1);
-    EXPECT_EQ(form.getNewXY(0.5, 0.9), QPointF(0.5, 0.9));
+    const std::function<void(FormCalculator&)> breaks[] = {
+        [](FormCalculator& f) {
+            vCurve middle = f.columnEdges().at(1)->clone();
+            middle->nodesRef().last().state &= ~FormCalculator::CrossingNode;
+            f.columnEdges()[1] = middle;
+        },
+        [](FormCalculator& f) { f.rowEdges()[1] = vCurve(static_cast<CurveData*>(nullptr)); },
+        [](FormCalculator& f) { f.setRowsCount(1000000); },
+    };
+    for (const auto& breakIt : breaks) {
+        FormCalculator form = ref.form();
+        form.getNewXY(0.5, 0.9);
+        breakIt(form);
+        EXPECT_FALSE(form.updateIndexes());
+        EXPECT_EQ(form.getNewXY(0.5, 0.9), QPointF(0.5, 0.9));
+    }
 }
 
 // The loaded cell serves until the grid changes; a clone loads its own.
