@@ -330,6 +330,15 @@ QImage painterLine(const QPainterPath& path)
     return img;
 }
 
+// A form of one cell with straight sides between four corners: the bilinear
+// map of the corners.
+FormCalculator quadForm(const QPointF& tl, const QPointF& tr, const QPointF& bl, const QPointF& br)
+{
+    FormCalculator form;
+    EXPECT_TRUE(form.createGrid(vCurve(QVector<QPointF>{tl, tr, br, bl}, true), 2, 2, 2, 2));
+    return form;
+}
+
 } // namespace
 
 TEST(vCurvePaintingTest, DisplayListDrawsTheSameLineAsThePainter)
@@ -364,7 +373,7 @@ TEST(vCurvePaintingTest, VertexBufferDrawsTheCurveThroughTheForm)
     GlScene gl;
     QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
     const QPointF tl(20, 15), tr(180, 25), bl(10, 110), br(190, 100);
-    FormCalculator form(tl, tr, bl, br);
+    FormCalculator form = quadForm(tl, tr, bl, br);
     // A curve in the form's unit square.
     vCurve c(QVector<vNode>{vNode(0.05, 0.5, vNode::Corner), vNode(0.3, -0.2, vNode::Control),
                             vNode(0.7, 1.2, vNode::Control), vNode(0.95, 0.5, vNode::Corner)},
@@ -414,7 +423,7 @@ TEST(vCurvePaintingTest, VertexBufferGoesWithItsCurve)
 {
     GlScene gl;
     QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
-    FormCalculator form(QPointF(0, 0), QPointF(W, 0), QPointF(0, H), QPointF(W, H));
+    FormCalculator form = quadForm(QPointF(0, 0), QPointF(W, 0), QPointF(0, H), QPointF(W, H));
     PaintParams params;
     auto makeBuffer = [&]() {
         vCurve c(QPointF(0.1, 0.1), QPointF(0.9, 0.8));
