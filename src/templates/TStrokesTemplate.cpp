@@ -527,21 +527,12 @@ void StrokesTemplateData::createStrokes(RenderStrokesData*) {}
 
 void StrokesTemplateData::renderBasrelief(RenderStrokesData*) {}
 
-// The modulation steps leave the strokes as they are until a kind or the
-// picture steps give them their work.
-void StrokesTemplateData::renderContinuity(RenderStrokesData*, const QList<TGraphicsBase>& in,
-                                           QList<TGraphicsBase>& out)
-{
-    out += in;
-}
-
-void StrokesTemplateData::renderThickness(RenderStrokesData*, QList<TGraphicsBase>&) {}
+// The picture steps (thickness, continuity, colours) live in
+// TStrokesTemplateModulation.cpp.
 
 void StrokesTemplateData::renderWrinkles(RenderStrokesData*, QList<TGraphicsBase>&) {}
 
 void StrokesTemplateData::renderVectorMask(RenderStrokesData*, QList<TGraphicsBase>&) {}
-
-void StrokesTemplateData::renderColors(RenderStrokesData*, QList<TGraphicsBase>&) {}
 
 void StrokesTemplateData::setNeedRender(RenderStep step)
 {

@@ -11,8 +11,10 @@
 
 #include <memory>
 
+class QImage;
 class QPixmap;
 class RenderStrokesData;
+class vCurve;
 class RenderingProgressNotifier;
 
 // What a change invalidates. Each step also invalidates every later one, in
@@ -105,6 +107,18 @@ public:
     TGraphicsBase cloneStrokes();
     // Whether every rendered stroke keeps one width, so that a plain line can draw it.
     bool isSimpleThickness() const;
+    // The relief offset as a whole number of thousandths, ties away from zero.
+    static int _b_key(double x);
+    // Puts every offset of the function on the nearest of the sorted levels
+    // (thousandths), judged after smoothing so that a stroke changes level once.
+    static void _fix_basrelief(const vCurve& function, const QList<int>& keys);
+    // Outside `rect`, whether `value` is below 240; inside, whether neither
+    // the mask's transparency at (x, y) nor, with `useAbove`, the alpha of
+    // `above` at (x - dx, y - dy) reaches 240.
+    static bool _is_contain_mask_and_above(double x, double y, double dx, double dy,
+                                           const QRectF& rect, const QImage& mask,
+                                           const QImage& above, unsigned int value,
+                                           bool useAbove);
     // Maps the source curves, cut to `sourceRect`, so that `sourceRect` becomes `areaRect`.
     void _adjust_source_size();
     // The curves of `source_curves`, those inside shapes included; the shapes
