@@ -11,8 +11,11 @@
 
 #include <memory>
 
+class FormCalculator;
 class QImage;
+class QPainterPath;
 class QPixmap;
+class QPolygonF;
 class RenderStrokesData;
 class vCurve;
 class RenderingProgressNotifier;
@@ -121,6 +124,33 @@ public:
                                            bool useAbove);
     // Maps the source curves, cut to `sourceRect`, so that `sourceRect` becomes `areaRect`.
     void _adjust_source_size();
+
+    // The build driver: rebuilds what the render flags ask for and the
+    // context's step mask allows, and makes the result the rendered strokes.
+    void buildStrokes(RenderStrokesData* ctx);
+    // Runs the modulation steps on `src` into `out`; true when a step produced `out`.
+    bool buildStrokes(QList<TGraphicsBase>& src, QList<TGraphicsBase>& out, RenderStrokesData* ctx,
+                      bool clearFlags);
+    void renderSourceCurves(RenderStrokesData* ctx);
+    // Marks in the form set of every source curve what lies in the visible
+    // pieces of the chosen side of a folded mesh; solid sources are cut instead.
+    void applyGathersToSources(RenderStrokesData* ctx);
+    void applyGathersToSolid(const QList<QPolygonF>& polygons);
+    // Bends the source curves through the form and cuts them by the vector masks.
+    void mapSourcesToForm(RenderStrokesData* ctx);
+    // The edges of the visible pieces of the basic curves, for other templates to cross.
+    void createCrossEdges();
+    static void _shifh_edges_plgn_id(QList<Edge*>& edges, int shift);
+    // (0, 0, w, h) with the extent of the form's corners; the empty rectangle without a form.
+    static QRectF formCornersRect(FormCalculator* form);
+    // Closes the gaps of interval set `slot` of every rendered stroke whose
+    // ends lie closer than `distance`.
+    void mergeIntervals(int slot, double distance);
+    // The pieces of the curve inside the mask; false when nothing of it is.
+    static bool intersectCurveMask(const vCurve& curve, const QPainterPath& mask,
+                                   QList<TGraphicsBase>& out);
+    // The shape made of the pieces of its curves inside the mask; false when nothing of it is.
+    static bool intersectShapeMask(const vShape& shape, const QPainterPath& mask, vShape& out);
     // The curves of `source_curves`, those inside shapes included; the shapes
     // are filed in `shapesById` and their curves tagged with "shape_id".
     QList<TGraphicsBase> getExtractedBasicCurves();
@@ -228,6 +258,7 @@ public:
     // The stroke geometry changes on the next build.
     bool needRenderTraectory() const;
     void setNeedRender(RenderStep step) const;
+    void buildStrokes(RenderStrokesData* ctx) const;
     void renderVectorMask(RenderStrokesData* ctx) const;
     int style() const;
 

@@ -380,5 +380,5 @@ TEST(TemplateProperties, PanelGroupsAreListedInOrder)
 {
     const QList<unsigned int> expected = {0x2010000u, 0x2020000u, 0x2030000u, 0x2040000u,
                                           0x2050000u, 0x2060000u, 0x2070000u, 0x2080000u};
-    EXPECT_EQ(newTemplate()->getPropertiesList(), expected);
+    EXPECT_EQ(newTemplate()->StrokesTemplateData::getPropertiesList(), expected);
 }
