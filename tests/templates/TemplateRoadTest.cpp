@@ -65,8 +65,9 @@ TEST(TemplateRoad, LinesOverAHalfGreyPictureTakeTheWidthsOfTheirHalves)
     Road road;
     road.t.buildStrokes(&road.ctx);
 
-    // Lines at y = 28.3 k inside the form, k = 1..3.
-    const int expectedLines = int(std::floor(Side / (10 * Mm)));
+    // Lines at y = 28.3 k, k = 0..3: the line on the top border is kept by
+    // the cut, as a line along any side of the rectangle is.
+    const int expectedLines = int(std::floor(Side / (10 * Mm))) + 1;
     ASSERT_EQ(road.t->getChildsCount(), expectedLines);
 
     const int grey = (11 * 128 + 16 * 128 + 5 * 128) >> 5;
@@ -78,7 +79,7 @@ TEST(TemplateRoad, LinesOverAHalfGreyPictureTakeTheWidthsOfTheirHalves)
         const vCurve stroke(road.t->childAt(i));
         ASSERT_FALSE(stroke.isNull());
         const QRectF bounds = stroke->boundingRect();
-        EXPECT_NEAR(bounds.top(), 10 * Mm * (i + 1), 1e-6);
+        EXPECT_NEAR(bounds.top(), 10 * Mm * i, 1e-6);
         EXPECT_NEAR(bounds.left(), 0.0, 1e-6);
         EXPECT_NEAR(bounds.right(), Side, 1e-6);
 
