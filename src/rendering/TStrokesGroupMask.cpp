@@ -227,6 +227,9 @@ void StrokesGroupData::_edit_vector_mask(const vCurve& curve, int mode)
         return;
     }
 
+    // A curve that crosses the outline once encloses nothing to splice in.
+    if (crossings.size() < 2)
+        return;
     // The mask curve is the first side of every record (the smaller tag).
     const Edge::IntersectionInfo& first = crossings.first();
     const Edge::IntersectionInfo& last = crossings.last();
@@ -250,8 +253,8 @@ void StrokesGroupData::_edit_vector_mask(const vCurve& curve, int mode)
     const vCurve splice = between ? other.clone(std::min(p, q), std::max(p, q))
                                   : other.clone(std::max(p, q), std::min(p, q) + mn);
 
-    // One crossing alone, or two at one place, give no outline: the mask
-    // curve is kept rather than replaced by a degenerate one.
+    // Two crossings at one place give no outline: the mask curve is kept
+    // rather than replaced by a degenerate one.
     if (piece->nodesCount() < 2 || splice->nodesCount() < 2)
         return;
     const QPointF end = splice->nodes().last().position;
