@@ -111,7 +111,7 @@ public:
     // section's, else the current document's; null when there is none.
     TPict sourcePict() const;
     const TPict& ownSourcePict() const { return _own_pict; }
-    // Anything but a picture leaves the group without a picture of its own.
+    // Anything but a picture (or null) is refused: the steps read it as one.
     void setOwnSourcePict(const TGraphicsBase& picture);
 
     // ---- paint data

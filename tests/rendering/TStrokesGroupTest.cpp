@@ -484,6 +484,13 @@ TEST(StrokesGroup, ChangeTemplateReplacesInPlaceAndRedirectsClones)
     EXPECT_EQ(f.group->childAt(3), TGraphicsBase(appended));
     EXPECT_EQ(f.group->getChildsCount(), 4);
     EXPECT_FALSE(f.group->displayLists.contains(stranger->objectId()));
+
+    // With no replaced template the templates that follow none stay so.
+    const TLinearStrokesTemplate extra = newTemplate();
+    f.group->changeTemplate(extra, TStrokesTemplate());
+    EXPECT_EQ(f.group->childAt(4), TGraphicsBase(extra));
+    EXPECT_FALSE(f.templates.at(0)->is_clone_strokes);
+    EXPECT_TRUE(f.templates.at(0)->sourceTemplate.isNull());
 }
 
 TEST(StrokesGroup, ChildrenThatAreNoTemplatesAreLeftAlone)
