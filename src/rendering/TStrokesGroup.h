@@ -1,79 +1,221 @@
 #pragma once
 
 #include "model/TGraphicsGroup.h"
+#include "model/VectorMaskObject.h"
+#include "rendering/MaskData.h"
+#include "templates/TPict.h"
 
-#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QRect>
+#include <QRgb>
 #include <QRectF>
+#include <QSet>
+#include <QTransform>
 
-class TPict;
+#include <memory>
+
+class QImage;
+class QPainterPath;
+class RenderStrokesData;
+class RenderingProgressNotifier;
+class StrokesTemplateData;
 class TStrokesTemplate;
+class vCurve;
 
-// An ordered set of stroke templates rendered together, with a raster mask
-// drawn from its mask objects.
-class StrokesGroupData : public GraphicsGroupData
+// The unit the renderer builds: an ordered list of stroke templates (index 0
+// lowest) sharing one source picture, a raster mask, a vector mask, wrinkle
+// curves and three multipliers. Setters store, flag the render steps they
+// invalidate on the templates and mark the group changed; the next render
+// does the work.
+class StrokesGroupData : public GraphicsGroupData, private MaskData, private VectorMaskObject
 {
 public:
-    // Every new group holds an empty mask group as its mask objects.
     StrokesGroupData();
     ~StrokesGroupData() override;
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;
+    int getPropertyInt(unsigned int id, int def) override;
+    void setPropertyInt(unsigned int id, int value) override;
+    bool getPropertyBool(unsigned int id, bool def) override;
+    double getPropertyDouble(unsigned int id, double def) override;
+    void setPropertyBool(unsigned int id, bool value) override;
+    bool checkChanges_s() override;
+    void update_s() override;
+    void clearAll() override;
+    bool getHitObject(const QPointF& point, ObjectInfo& info) override;
+    void transformChanged() override;
     // Hits are looked for inside the group, not on the group as one object.
     bool isTransparentForHit() const override;
+    void applyTransform(const QTransform& transform) override;
+    void removeChild(const TGraphicsBase& child) override;
+    void insertChild(int index, const TGraphicsBase& child) override;
+    void addChild(const TGraphicsBase& child) override;
+    bool findDragAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out) override;
+    bool findClickAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out) override;
+    bool findDblClickAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out) override;
+    bool findHoverAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out) override;
+    QSharedDataPointer<GraphicsGroupMemento> createMemento() override;
+    void setMemento(const QSharedDataPointer<GraphicsGroupMemento>& memento) override;
 
-    // Appends the template as a child and flags it for rendering.
-    void addTemplate(const TStrokesTemplate& strokesTemplate);
-    // Flags the templates from the render step on and marks the group changed.
+    // Slots after setMemento, in this order.
+    virtual void buildStrokes(RenderStrokesData* ctx);
+    // Nothing to do for a plain group or a free mesh.
+    virtual void updateMask(const QTransform& transform);
+    // Curves of the form outline that mask the strokes; none for a plain group.
+    virtual QList<TGraphicsBase> getFormMask();
+    // Every template from the mask step on, and new paint data for all of them.
+    void vectorMaskChanged() override;
+
+    // ---- render flags and multipliers
+    // Flags every template from the step on, then marks the group changed.
     void setNeedRender(int step);
-    // Steps asked for since the group was made (or-ed), until the renderer takes them.
+    // Steps asked for through setNeedRender since the group was made (or-ed).
     int pendingRenderSteps() const { return _pending_render_steps; }
+    // The interval multiplier stays at MinIntervalMul or above: templates
+    // divide by it.
+    void setDetalization(double value);
+    void setIntensity(double value);
+    void setExtRotation(double value);
+    double intervalMul() const { return _interval_mul; }
+    double thicknessMul() const { return _thickness_mul; }
+    double rotationMul() const { return _rotation_mul; }
+    // Bakes the multipliers into the templates' parameters and resets them.
+    void applyExtParams();
+    void setSelectedTemplates(bool selected);
 
-    const TGraphicsGroup& maskObjects() const { return _mask_objects; }
-    void setMaskObjects(const TGraphicsGroup& objects);
-    bool isMaskPinned() const { return _mask_pinned; }
-    void setMaskPinned(bool pinned);
-    bool isMaskEnabled() const { return _mask_enabled; }
-    void setMaskEnabled(bool enabled);
+    static constexpr double MinIntervalMul = 0.01;
 
-    // Settings written directly by their editors, who flag the mask themselves.
-    const TGraphicsBase& ownSourcePict() const { return _source_pict; }
-    void setOwnSourcePict(const TGraphicsBase& picture) { _source_pict = picture; }
+    // ---- children
+    void addTemplate(const TStrokesTemplate& strokesTemplate);
+    void insertTemplate(int index, const TStrokesTemplate& strokesTemplate);
+    void addTemplates(const QList<TGraphicsBase>& templates, bool clone);
+    // Forgets the template's display list without deleting it.
+    void removeTemplate(const TStrokesTemplate& strokesTemplate);
+    // Puts `replacement` where `replaced` was (appends it when `replaced` is
+    // no child) and makes clones of `replaced` follow `replacement`.
+    void changeTemplate(const TStrokesTemplate& replacement, const TStrokesTemplate& replaced);
+    void clearTemplates();
+    void clearRendered();
+
+    // ---- queries over the templates
+    // True also for a group without templates.
+    bool hasRendered();
+    bool hasEdges();
+    bool hasGlobalEdges();
+    bool hasEdgedStrokes();
+    // The strokes masks of every template but `except`, in list order.
+    QList<TGraphicsBase> getStrokesMask(const TGraphicsBase& except);
     // The picture the templates follow: the group's own, else its layer
     // section's, else the current document's; null when there is none.
     TPict sourcePict() const;
-    bool isInvertMask() const { return _invert_mask; }
-    void setInvertMask(bool invert) { _invert_mask = invert; }
+    const TPict& ownSourcePict() const { return _own_pict; }
+    // Anything but a picture (or null) is refused: the steps read it as one.
+    void setOwnSourcePict(const TGraphicsBase& picture);
+
+    // ---- paint data
+    void needUpdatePaintData();
+    void needUpdatePaintData(const TGraphicsBase& strokesTemplate);
+
+    // ---- raster mask
+    MaskData* maskData() { return this; }
+    const TGraphicsGroup& maskObjects() const { return MaskData::maskObjects; }
+    // Views the group's objects as the mask objects; the mask is drawn again.
+    void setMaskObjects(const TGraphicsGroup& objects);
+    bool isMaskEnabled() const { return mask_enabled; }
+    void setMaskEnabled(bool enabled);
+    bool isMaskPinned() const { return joined_mask; }
+    // Changes the flag only: the mask curves keep their coordinates.
+    void setMaskPinned(bool pinned);
+    // The mask map covers the image's pixel rectangle; the image is not kept.
+    void setMaskMapImage(const QImage& image);
+    void setMaskMapImage(const QImage& image, const QRectF& rect);
+    void _ensure_mask_map_pict(const TPict& picture);
+    void _update_mask_rect();
+    const QRectF& maskMapRect() const { return mask_map_rect; }
+    int maskResolutionDpi() const { return mask_resolution_dpi; }
+    // Scene coordinates to pixels of the source picture; identity when there
+    // is no picture or no such mapping.
+    QTransform sceneToMaskTx() const;
+    QPointF mapSceneToMaskMap(const QPointF& point) const;
+    // Draws the mask objects `group` white on black into `image`: outside the
+    // curves, or inside them when the mask is inverted.
+    void _draw_mask_objects(const TGraphicsGroup& group, QImage& image) const;
+    QRect maskContract(int amount);
+    QRect maskExpand(int amount);
+    QRect maskBorder(int amount);
+    QPainterPath getBorderPath(int amount) const;
+
+    // Settings written directly by their editors, who flag the mask themselves.
+    bool isInvertMask() const { return invert_mask; }
+    void setInvertMask(bool invert) { invert_mask = invert; }
+    // Set by the mask editors; nothing of the group reads it.
     QRgb maskColor() const { return _mask_color; }
     void setMaskColor(QRgb color) { _mask_color = color; }
-    int tolerance() const { return _tolerance; }
-    void setTolerance(int tolerance) { _tolerance = tolerance; }
-    bool isTransparentMask() const { return _transparent_mask; }
-    void setTransparentMask(bool transparent) { _transparent_mask = transparent; }
-    int transparency() const { return _transparency; }
-    void setTransparency(int transparency) { _transparency = transparency; }
+    int tolerance() const { return blurRadius(); }
+    void setTolerance(int tolerance) { setBlurRadius(tolerance); }
+    bool isTransparentMask() const { return is_transparent; }
+    void setTransparentMask(bool transparent) { is_transparent = transparent; }
+    int transparency() const { return transsparency; }
+    void setTransparency(int transparency) { transsparency = transparency; }
+    bool isMaskChanged() const { return maskChanged; }
+    void setMaskChanged(bool changed) { maskChanged = changed; }
 
-    // Set: the renderer paints the raster mask again.
-    bool isMaskChanged() const { return _mask_changed; }
-    void setMaskChanged(bool changed) { _mask_changed = changed; }
-    // The scene rectangle of the cached raster mask; all 0 asks for a new one.
-    const QRectF& maskRect() const { return _mask_rect; }
-    void clearMaskRect() { _mask_rect = QRectF(0, 0, 0, 0); }
-    void setMaskRect(const QRectF& rect) { _mask_rect = rect; }
+    // ---- vector mask
+    VectorMaskObject* vectorMaskIntf() { return this; }
+    using VectorMaskObject::addVectorMask;
+    using VectorMaskObject::appendVectorMask;
+    using VectorMaskObject::clearVectorMask;
+    using VectorMaskObject::getMaskTx;
+    using VectorMaskObject::imageLock;
+    using VectorMaskObject::maskImage;
+    using VectorMaskObject::maskRect;
+    using VectorMaskObject::setMaskRect;
+    using VectorMaskObject::subVectorMask;
+    using VectorMaskObject::vectorMask;
+    // All 0: the next build rasterises the vector mask again.
+    void clearMaskRect() { setMaskRect(QRectF(0, 0, 0, 0)); }
+    // Splices the curve into the mask outline where it crosses one mask
+    // curve, or adds or removes whole curves where it crosses none.
+    void _edit_vector_mask(const vCurve& curve, int mode);
+
+    // ---- wrinkles
+    const QList<TGraphicsBase>& wrinkles() const { return MaskData::wrinkles; }
+    void appendWrinkle(const vCurve& curve);
+
+    // Image routines of the mask tools, on 32-bit pixels. contractImage grows
+    // the area of `value` by `count` pixels into the area of `key`;
+    // borderImage marks the boundary of the `key` area with `value` and, for
+    // counts above 3, widens that border into the key area.
+    static QRect contractImage(QImage& image, const QRect& rect, int count, quint32 value, quint32 key);
+    static QRect borderImage(QImage& image, const QRect& rect, int count, quint32 key, quint32 value);
+
+    RenderingProgressNotifier* progressNotifier();
+
+    double dpi = 0.0;
+    bool maskChanged = false;
+    bool strokesBuilt = false;
+    int paintSteps = 0;
+    int exportSamples = 0;
+    bool enbl_move = true;
+    QSet<quint32> staleDisplayLists;
+    QMap<quint32, quint32> displayLists;
+    bool buildInProgress = false;
 
 private:
-    TGraphicsGroup _mask_objects;
-    TGraphicsBase _source_pict;
-    QRectF _mask_rect = QRectF(0, 0, 0, 0);
+    TGraphicsBase selfHandle() const;
+    // The children that are templates; anything else a file put there is left alone.
+    QList<StrokesTemplateData*> templates() const;
+    void deleteDisplayLists();
+
+    TPict _own_pict;
     QRgb _mask_color = 0xff000000u;
-    int _tolerance = 0;
-    int _transparency = 0;
+    std::unique_ptr<RenderingProgressNotifier> _progress_notifier;
+    double _interval_mul = 1.0;
+    double _thickness_mul = 1.0;
+    double _rotation_mul = 0.0;
     int _pending_render_steps = 0;
-    bool _mask_pinned = false;
-    bool _mask_enabled = false;
-    bool _invert_mask = false;
-    bool _transparent_mask = false;
-    bool _mask_changed = false;
 };
 
 class TStrokesGroup : public TGraphicsGroup
@@ -86,6 +228,8 @@ public:
 
     StrokesGroupData* data() const { return static_cast<StrokesGroupData*>(_d); }
     StrokesGroupData* operator->() const { return data(); }
+
+    void setMoveEnabled(bool enabled) const;
 };
 
 Q_DECLARE_METATYPE(TStrokesGroup)

@@ -6,5 +6,5 @@ RenderingProgressNotifier::~RenderingProgressNotifier() = default;
 
 void RenderingProgressNotifier::continueProgress(int value)
 {
-    emit renderingProgress(value);
+    emit renderingProgress(_offset + value);
 }

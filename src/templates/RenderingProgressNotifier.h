@@ -2,8 +2,9 @@
 
 #include <QObject>
 
-// Relays the progress of a template kind's long-running worker to whoever
-// follows the template's render.
+// Relays progress to whoever follows a render: a template kind's worker
+// reports to its template, a group's templates report to the group, which
+// adds the share of the templates built before them (the offset).
 class RenderingProgressNotifier : public QObject
 {
     Q_OBJECT
@@ -12,9 +13,15 @@ public:
     explicit RenderingProgressNotifier(QObject* parent = nullptr);
     ~RenderingProgressNotifier() override;
 
+    int offset() const { return _offset; }
+    void setOffset(int offset) { _offset = offset; }
+
 signals:
     void renderingProgress(int value);
 
 public slots:
     void continueProgress(int value);
+
+private:
+    int _offset = 0;
 };

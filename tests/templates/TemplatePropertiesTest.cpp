@@ -27,6 +27,11 @@ TLinearStrokesTemplate newTemplate()
     return TLinearStrokesTemplate();
 }
 
+void clearFlags(StrokesTemplateData* t)
+{
+    t->needSources = t->needContinuity = t->needBasrelief = t->needThickness = t->needColors = false;
+}
+
 // A template whose flags and change state are clear.
 TLinearStrokesTemplate cleanTemplate()
 {
@@ -276,6 +281,8 @@ TEST(TemplateProperties, ReadOnlyAndUnknownIntegers)
     EXPECT_EQ(t->getPropertyInt(0x100002u, -1), 1);
     TStrokesGroup group;
     group->addTemplate(t);
+    // Joining a group asks for a full build; the writes below must add nothing.
+    clearFlags(t.data());
     group->setLocked(true);
     EXPECT_EQ(t->getPropertyInt(0x100002u, -1), 0);
 
@@ -362,6 +369,7 @@ TEST(TemplateProperties, SourcePictureComesFromTheOwnerGroupAndIsReadOnly)
 
     TStrokesGroup group;
     group->addTemplate(t);
+    clearFlags(t.data());
     EXPECT_TRUE(t->getPropertyObject(0x11000100u, out));
     EXPECT_TRUE(out.isNull());
 

@@ -1,0 +1,5 @@
+#include "rendering/MaskData.h"
+
+MaskData::MaskData() = default;
+
+MaskData::~MaskData() = default;
