@@ -4,6 +4,7 @@
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vSegment.h"
+#include "model/ObjStreamReader.h"
 #include "model/PartPasses.h"
 #include "rendering/RenderStrokesData.h"
 #include "templates/FormCalculator.h"
@@ -80,6 +81,27 @@ bool LinearStrokesTemplateData::readData(const QDomElement& element, StorageData
     vert_disp = element.attribute(QStringLiteral("vert_disp"), QStringLiteral("0")).toDouble();
     dispersion = element.attribute(QStringLiteral("dispersion"), QStringLiteral("0")).toDouble();
     return true;
+}
+
+bool LinearStrokesTemplateData::readFromStream(ObjStreamReader* reader)
+{
+    if (!StrokesTemplateData::readFromStream(reader))
+        return false;
+    if (!reader->readExtended(angle) || !reader->readExtended(interval))
+        return false;
+    bool flag = false;
+    for (int i = 0; i < 3; ++i) {
+        if (!reader->readBool(flag))
+            return false;
+    }
+    qint32 number = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (!reader->readInt(number))
+            return false;
+    }
+    double dropped = 0.0;
+    return reader->readExtended(vert_disp) && reader->readExtended(dispersion)
+        && reader->readExtended(dropped);
 }
 
 double LinearStrokesTemplateData::getPropertyDouble(unsigned int id, double def)

@@ -15,6 +15,7 @@ public:
     GraphicsData* createData() const override;
     void writeData(QDomElement& element, QDomDocument& doc, StorageData* storage) const override;
     bool readData(const QDomElement& element, StorageData* storage) override;
+    bool readFromStream(ObjStreamReader* reader) override;
     double getPropertyDouble(unsigned int id, double def) override;
     void setPropertyDouble(unsigned int id, double value) override;
     QList<unsigned int> getPropertiesList() const override;

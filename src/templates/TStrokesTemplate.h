@@ -47,6 +47,9 @@ public:
     ~StrokesTemplateData() override;
 
     unsigned int objectType() const override;
+    void writeData(QDomElement& element, QDomDocument& doc, StorageData* storage) const override;
+    bool readData(const QDomElement& element, StorageData* storage) override;
+    bool readFromStream(ObjStreamReader* reader) override;
     int getPropertyInt(unsigned int id, int def) override;
     void setPropertyInt(unsigned int id, int value) override;
     bool getPropertyBool(unsigned int id, bool def) override;
