@@ -213,6 +213,12 @@ void LrSectionData::clearAll()
 {
     _source_pict.release();
     _basrelief_pict.release();
+    // Mask curves read from a file hold the section as their owner; the mask
+    // itself stays.
+    for (const TGraphicsBase& curve : vectorMask()) {
+        if (!curve.isNull())
+            curve->clearAll();
+    }
     LrWorkingData::clearAll();
 }
 

@@ -463,6 +463,23 @@ TEST(LrSection, ClearAllDropsPicturesKeepsMask)
     EXPECT_TRUE(section.hasVectorMask());
 }
 
+TEST(LrSection, ClosingAReadSectionFreesItsMaskCurves)
+{
+    // Mask curves read from a file hold the section as their owner; closing
+    // must break that link, or the section and its whole subtree leak.
+    TLrSection section;
+    section->appendVectorMask(square(QRectF(0, 0, 1, 1)));
+    section->appendVectorMask(square(QRectF(2, 2, 1, 1)));
+    const TLrSection back = roundTrip(section);
+    ASSERT_EQ(back->vectorMask().size(), 2);
+    ASSERT_EQ(back->vectorMask().first()->owner(), TGraphicsBase(back));
+
+    back->clearAll();
+    for (const TGraphicsBase& curve : back->vectorMask())
+        EXPECT_TRUE(curve->owner().isNull());
+    EXPECT_EQ(int(back.data()->ref.loadRelaxed()), 1) << "something still holds the closed section";
+}
+
 TEST(LrSection, HitOnBarePictureSelectsThePicture)
 {
     // A picture that is hit wherever it lies and remembers where it was asked.
