@@ -17,6 +17,14 @@ GraphicsData* StrokesGroupData::createData() const
     return new StrokesGroupData;
 }
 
+void StrokesGroupData::clearAll()
+{
+    // The mask objects are held here alone, and their children hold them as owner.
+    if (!_mask_objects.isNull())
+        _mask_objects->clearAll();
+    GraphicsGroupData::clearAll();
+}
+
 bool StrokesGroupData::isTransparentForHit() const
 {
     return true;

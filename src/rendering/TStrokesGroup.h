@@ -18,6 +18,7 @@ public:
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;
+    void clearAll() override;
     // Hits are looked for inside the group, not on the group as one object.
     bool isTransparentForHit() const override;
 

@@ -140,6 +140,23 @@ TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
     }
 }
 
+TEST(EngToolsLayer, ClosingTheProjectFreesTheMaskObjects)
+{
+    // The mask group holds its curves as their owner and only the strokes
+    // groups hold the mask group: closing the project must break that link.
+    TGraphicsPersistent root;
+    ASSERT_TRUE(testsupport::readRoot(toolLayerFile(104005, true, {false, 0, false, 0}, true), root));
+    auto* strokes = dynamic_cast<StrokesGroupData*>(TGraphicsGroup(root)->childAt(0).data());
+    ASSERT_NE(strokes, nullptr);
+    const TGraphicsGroup mask = strokes->maskObjects();
+    ASSERT_EQ(mask->getChildsCount(), 1);
+    const TGraphicsBase curve = mask->childAt(0);
+    ASSERT_EQ(curve->owner(), TGraphicsBase(mask));
+
+    root->clearAll();
+    EXPECT_TRUE(curve->owner().isNull());
+}
+
 TEST(EngToolsLayer, FailedObjectReadFailsTheRecord)
 {
     TGraphicsPersistent root;
