@@ -1,5 +1,6 @@
 #include "model/ObjStreamReader.h"
 
+#include "model/TGraphicsBase.h"
 #include "model/TGraphicsPersistent.h"
 #include "model/TObjects.h"
 
@@ -432,10 +433,13 @@ bool ObjStreamReader::readObject(TGraphicsPersistent& object)
     // Entered before its fields are read, so records inside it can refer to it.
     if (index == -1)
         _objects.append(object);
+    _made.append(object);
 
     ++_depth;
     const bool read = object->readFromStream(this);
     --_depth;
+    if (_depth == 0)
+        endRead(read && !_failed);
     // A kind may not notice that a primitive ran past the end; the record
     // still fails, since its fields are not what the file meant.
     if (!read || _failed) {
@@ -449,6 +453,19 @@ bool ObjStreamReader::readObject(TGraphicsPersistent& object)
         return false;
     }
     return true;
+}
+
+void ObjStreamReader::endRead(bool succeeded)
+{
+    // Children hold their owner: a tree that is not handed out keeps itself
+    // alive through those links unless they are broken.
+    if (!succeeded) {
+        for (const TGraphicsPersistent& made : qAsConst(_made)) {
+            if (auto* base = dynamic_cast<GraphicsBaseData*>(made.data()))
+                base->setOwner(TGraphicsBase());
+        }
+    }
+    _made.clear();
 }
 
 bool ObjStreamReader::readObjectCh(TGraphicsPersistent& object)

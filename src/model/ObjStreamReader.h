@@ -103,6 +103,8 @@ signals:
 private:
     bool readRaw(char* buffer, qint64 size);
     void fail();
+    // Ends the outermost object record; a failed one frees what it built.
+    void endRead(bool succeeded);
     void reportProgress();
 
     QFile* _file;
@@ -111,6 +113,8 @@ private:
     QMap<int, QString> _class_names;
     QMap<int, int> _class_indices;
     QList<TGraphicsPersistent> _objects;
+    // Every object the running outermost record has built.
+    QList<TGraphicsPersistent> _made;
     int _last_progress = 0;
     int _depth = 0;
     bool _failed = false;
