@@ -1,6 +1,5 @@
 #include "model/ObjStreamReader.h"
 
-#include "model/TGraphicsBase.h"
 #include "model/TGraphicsPersistent.h"
 #include "model/TObjects.h"
 
@@ -457,13 +456,12 @@ bool ObjStreamReader::readObject(TGraphicsPersistent& object)
 
 void ObjStreamReader::endRead(bool succeeded)
 {
-    // Children hold their owner: a tree that is not handed out keeps itself
-    // alive through those links unless they are broken.
+    // Objects hold each other (children their owner, strokes groups their
+    // mask group, which may hold them back): what a failed read built is
+    // cleared as a closed document is, or it keeps itself alive.
     if (!succeeded) {
-        for (const TGraphicsPersistent& made : qAsConst(_made)) {
-            if (auto* base = dynamic_cast<GraphicsBaseData*>(made.data()))
-                base->setOwner(TGraphicsBase());
-        }
+        for (const TGraphicsPersistent& made : qAsConst(_made))
+            made->clearAll();
     }
     _made.clear();
 }

@@ -19,9 +19,13 @@ GraphicsData* StrokesGroupData::createData() const
 
 void StrokesGroupData::clearAll()
 {
-    // The mask objects are held here alone, and their children hold them as owner.
-    if (!_mask_objects.isNull())
-        _mask_objects->clearAll();
+    // The mask objects are held here alone, and their children hold them as
+    // owner. Taken out before they are cleared: a file may put this group
+    // among them.
+    const TGraphicsGroup mask = _mask_objects;
+    _mask_objects = TMaskGraphGroup();
+    if (!mask.isNull())
+        mask->clearAll();
     GraphicsGroupData::clearAll();
 }
 

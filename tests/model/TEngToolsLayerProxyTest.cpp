@@ -4,6 +4,7 @@
 #include "model/TGraphicsGroup.h"
 #include "model/TMaskGraphGroup.h"
 #include "model/TObjects.h"
+#include "model/vEnvironment.h"
 #include "rendering/TStrokesGroup.h"
 #include "support/ObjStreamBuilder.h"
 
@@ -155,6 +156,55 @@ TEST(EngToolsLayer, ClosingTheProjectFreesTheMaskObjects)
 
     root->clearAll();
     EXPECT_TRUE(curve->owner().isNull());
+}
+
+TEST(EngToolsLayer, AMaskThatHoldsItsStrokesGroupIsFreed)
+{
+    // The strokes group holds the mask group, which here holds the strokes
+    // group back. Closing the project, or a read that fails afterwards (a
+    // broken last child of the project), must free both without touching
+    // either after it is gone.
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken);
+        testsupport::StreamBuilder b(104005);
+        b.cls("TGraphGroup", GroupClass)
+            .cls("TEngToolsLayer", ToolLayerClass)
+            .cls("TStrokesGroup", StrokesClass)
+            .cls("TMaskGraphGroup", MaskClass);
+        // Table positions: project 0, mask group 1, strokes group 2, plain
+        // group 3, tool layer 4.
+        b.record(GroupClass).groupPart("project", broken ? 3 : 2, [&] {
+            b.record(MaskClass).groupPart("mask", 2, [&] {
+                b.record(StrokesClass).groupPart("strokes", 0);
+                b.record(GroupClass).groupPart("plain", 0);
+            });
+            b.boolean(false).i32(0).u8(0).boolean(false).i32(0).u8(0);
+            b.boolean(false).boolean(false).boolean(false);
+            b.record(ToolLayerClass).groupPart("tools", 1, [&] { b.record(StrokesClass, 2); });
+            b.boolean(true).boolean(true).boolean(true).boolean(true);
+            b.u8(0).u8(0);
+            b.record(MaskClass, 1);
+            b.boolean(true).boolean(true).boolean(false).boolean(false).boolean(false);
+            if (broken)
+                b.record(GroupClass, 4711);
+        });
+
+        TGraphicsBase mask;
+        const QMetaObject::Connection connection = QObject::connect(
+            vEnvironment::instance(), &vEnvironment::objectAddedTo,
+            [&](const TGraphicsBase& object, const TGraphicsBase& dest) {
+                if (dynamic_cast<StrokesGroupData*>(object.data()) && dynamic_cast<MaskGraphGroupData*>(dest.data()))
+                    mask = dest;
+            });
+        TGraphicsPersistent root;
+        EXPECT_EQ(testsupport::readRoot(b.build(), root), !broken);
+        QObject::disconnect(connection);
+        if (!broken)
+            root->clearAll();
+
+        ASSERT_FALSE(mask.isNull());
+        EXPECT_EQ(mask->getChildsCount(), 0);
+    }
 }
 
 TEST(EngToolsLayer, FailedObjectReadFailsTheRecord)
