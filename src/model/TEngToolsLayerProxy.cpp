@@ -88,6 +88,7 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
     if (maskGroup)
         closeMaskCurves(TGraphicsGroup(maskObjects));
 
+    bool maskTaken = false;
     const QList<TGraphicsBase> snapshot = children();
     for (const TGraphicsBase& child : snapshot) {
         if (child.isNull() || !TObjects::isStrokesGroup(child->objectType()))
@@ -95,6 +96,7 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
         auto* group = dynamic_cast<StrokesGroupData*>(child.vxGraphics::data());
         if (!group)
             continue;
+        maskTaken = true;
         group->setOwnSourcePict(TGraphicsBase(picture));
         group->setMaskObjects(TGraphicsGroup(maskObjects));
         group->setMaskPinned(maskPinned);
@@ -120,6 +122,14 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
         group->setNeedRender(8);
 
         group->setMaskEnabled(maskEnabled);
+    }
+    // The layer goes once its children are merged; mask objects no strokes
+    // group took go with it, and their children must let go of them.
+    if (maskGroup && !maskTaken) {
+        for (const TGraphicsBase& child : maskGroup->children()) {
+            if (!child.isNull() && child->owner() == TGraphicsBase(maskObjects))
+                child->setOwner(TGraphicsBase());
+        }
     }
     return true;
 }

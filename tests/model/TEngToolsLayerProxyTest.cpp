@@ -207,6 +207,38 @@ TEST(EngToolsLayer, AMaskThatHoldsItsStrokesGroupIsFreed)
     }
 }
 
+TEST(EngToolsLayer, MaskObjectsNoStrokesGroupTakesAreFreed)
+{
+    // A tool layer without strokes groups: its mask group goes with the
+    // layer, and its curves must not keep it alive.
+    testsupport::StreamBuilder b(104005);
+    b.cls("TGraphGroup", GroupClass).cls("TEngToolsLayer", ToolLayerClass).cls("TMaskGraphGroup", MaskClass);
+    b.record(GroupClass).groupPart("project", 1, [&] {
+        b.record(ToolLayerClass).groupPart("tools", 1, [&] { b.record(GroupClass).groupPart("plain", 0); });
+        b.boolean(true).boolean(true).boolean(true).boolean(true);
+        b.u8(0).u8(0);
+        b.record(MaskClass).groupPart("mask", 1, [&] { b.record(GroupClass).groupPart("outline", 0); });
+        b.boolean(false).i32(0).u8(0).boolean(false).i32(0).u8(0);
+        b.boolean(false).boolean(false).boolean(false);
+        b.boolean(true).boolean(true).boolean(false).boolean(false).boolean(false);
+    });
+
+    TGraphicsBase maskChild;
+    const QMetaObject::Connection connection = QObject::connect(
+        vEnvironment::instance(), &vEnvironment::objectAddedTo,
+        [&](const TGraphicsBase& object, const TGraphicsBase& dest) {
+            if (dynamic_cast<MaskGraphGroupData*>(dest.data()))
+                maskChild = object;
+        });
+    TGraphicsPersistent root;
+    EXPECT_TRUE(testsupport::readRoot(b.build(), root));
+    QObject::disconnect(connection);
+    root->clearAll();
+
+    ASSERT_FALSE(maskChild.isNull());
+    EXPECT_TRUE(maskChild->owner().isNull());
+}
+
 TEST(EngToolsLayer, FailedObjectReadFailsTheRecord)
 {
     TGraphicsPersistent root;
