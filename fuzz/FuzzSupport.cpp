@@ -15,12 +15,14 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace fuzzsupport {
 
@@ -145,6 +147,32 @@ QByteArray xmlDictionary(const QList<QByteArray>& files)
     for (const QByteArray& token : sorted)
         out.append(dictionaryEntry(token));
     return out;
+}
+
+size_t replaceOneToken(uint8_t* data, size_t size, size_t maxSize, const QList<QByteArray>& tokens,
+                       unsigned int seed)
+{
+    if (tokens.size() < 2)
+        return 0;
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
+    struct Hit { int position; int length; };
+    QVector<Hit> hits;
+    for (const QByteArray& token : tokens) {
+        for (int at = input.indexOf(token); at >= 0; at = input.indexOf(token, at + 1))
+            hits.append({at, token.size()});
+    }
+    if (hits.isEmpty())
+        return 0;
+    std::minstd_rand random(seed);
+    const Hit hit = hits.at(int(random() % unsigned(hits.size())));
+    const QByteArray& replacement = tokens.at(int(random() % unsigned(tokens.size())));
+    const size_t newSize = size - size_t(hit.length) + size_t(replacement.size());
+    if (newSize > maxSize)
+        return 0;
+    const QByteArray tail = input.mid(hit.position + hit.length);
+    std::memcpy(data + hit.position, replacement.constData(), size_t(replacement.size()));
+    std::memcpy(data + hit.position + replacement.size(), tail.constData(), size_t(tail.size()));
+    return newSize;
 }
 
 void close(const vxGraphics& object)

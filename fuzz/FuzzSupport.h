@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 class vxGraphics;
@@ -42,6 +44,13 @@ void saveAndReload(const vxGraphics& object);
 QByteArray xmlDictionary(const QList<QByteArray>& files);
 // A dictionary entry of any bytes.
 QByteArray dictionaryEntry(const QByteArray& bytes);
+
+// A structure-aware mutation: replaces one occurrence of any of `tokens` in
+// the input with another of them (a kind's type code or class name, say).
+// Returns the new size, or 0 when the input holds none or the result would
+// not fit in maxSize.
+size_t replaceOneToken(uint8_t* data, size_t size, size_t maxSize, const QList<QByteArray>& tokens,
+                       unsigned int seed);
 
 // Closes a tree as the program does: children hold their owners, so a tree
 // is freed only once it is cleared.

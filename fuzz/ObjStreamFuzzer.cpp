@@ -118,6 +118,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+// Readers fail most where one kind stands where another was expected, and
+// byte mutations seldom write a whole class name: one mutation in four swaps
+// a class name of the classes table (with its length byte) for another.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    static const QList<QByteArray> tokens = [] {
+        TObjects::init();
+        QList<QByteArray> names;
+        for (const QString& name : TObjects::_classes)
+            names.append(char(name.size()) + name.toLatin1());
+        return names;
+    }();
+    if (seed % 4 == 0) {
+        if (const size_t swapped = fuzzsupport::replaceOneToken(data, size, maxSize, tokens, seed / 4))
+            return swapped;
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static MemoryFile file;

@@ -40,6 +40,18 @@ const unsigned int KindCodes[] = {
     0x1002407u, 0x1001101u, 0x1001102u, 0x1001103u, 0x1001104u, 0x1001105u, 0x1001106u,
     0x1001107u, 0x1001108u, 0x1001109u, 0x100110au, 0x1004100u, 0x1004101u};
 
+// Type codes the mutator swaps in; besides the factory's kinds, codes of
+// kinds that only the old stream or nothing at all makes.
+QList<QByteArray> typeTokens()
+{
+    QList<QByteArray> tokens;
+    for (const unsigned int code : KindCodes)
+        tokens.append("type=\"" + QByteArray::number(code) + "\"");
+    for (const unsigned int code : {0x1000001u, 0x1000002u, 0x1000801u, 0x1000802u, 0x1002401u, 0x1002402u, 0u})
+        tokens.append("type=\"" + QByteArray::number(code) + "\"");
+    return tokens;
+}
+
 TPict smallPicture()
 {
     QImage image(6, 4, QImage::Format_ARGB32);
@@ -132,6 +144,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     fuzzsupport::initialize();
     fuzzsupport::writeSeedsIfAsked(*argc, *argv, &writeSeeds);
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+// Readers fail most where one kind stands where another was expected, and
+// byte mutations seldom write a whole known type code: one mutation in four
+// swaps a type attribute for another kind's.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    static const QList<QByteArray> tokens = typeTokens();
+    if (seed % 4 == 0) {
+        if (const size_t swapped = fuzzsupport::replaceOneToken(data, size, maxSize, tokens, seed / 4))
+            return swapped;
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
