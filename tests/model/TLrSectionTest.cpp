@@ -480,6 +480,29 @@ TEST(LrSection, ClosingAReadSectionFreesItsMaskCurves)
     EXPECT_EQ(int(back.data()->ref.loadRelaxed()), 1) << "something still holds the closed section";
 }
 
+TEST(LrSection, PictureSlotsAndMaskSkipKindsThatAreNoGraphicObject)
+{
+    // A node object (0x1000800) is no graphic object: taking it into a
+    // picture slot or the vector mask would use it as one.
+    const char* texts[] = {
+        "<LrSection type='16777602'><SourcePict type='16779264'/></LrSection>",
+        "<LrSection type='16777602'><BasreliefPict type='16779264'/></LrSection>",
+        "<LrSection type='16777602'><VectorMask><curve type='16779264'/></VectorMask></LrSection>",
+    };
+    for (const char* text : texts) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromLatin1(text)));
+        QDomElement e = doc.documentElement();
+        StorageData storage;
+        const TLrSection section(vEnvironment::readObject(e, &storage));
+        ASSERT_NE(dynamic_cast<LrSectionData*>(section.data()), nullptr) << text;
+        EXPECT_TRUE(section.sourcePict(false).isNull()) << text;
+        EXPECT_TRUE(section->basreliefPict().isNull()) << text;
+        EXPECT_TRUE(section->vectorMask().isEmpty()) << text;
+        section->clearAll();
+    }
+}
+
 TEST(LrSection, HitOnBarePictureSelectsThePicture)
 {
     // A picture that is hit wherever it lies and remembers where it was asked.
