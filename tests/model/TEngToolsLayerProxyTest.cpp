@@ -239,6 +239,53 @@ TEST(EngToolsLayer, MaskObjectsNoStrokesGroupTakesAreFreed)
     EXPECT_TRUE(maskChild->owner().isNull());
 }
 
+TEST(EngToolsLayer, MaskObjectsAnOuterToolLayerReplacesAreFreed)
+{
+    // A tool layer inside a tool layer: the outer one gives the strokes
+    // group its own mask group, and the inner one's must not stay alive.
+    testsupport::StreamBuilder b(104005);
+    b.cls("TGraphGroup", GroupClass)
+        .cls("TEngToolsLayer", ToolLayerClass)
+        .cls("TStrokesGroup", StrokesClass)
+        .cls("TMaskGraphGroup", MaskClass);
+    const auto maskGroup = [&](int children) {
+        b.record(MaskClass).groupPart("mask", children, [&] {
+            for (int i = 0; i < children; ++i)
+                b.record(GroupClass).groupPart("held", 0);
+        });
+        b.boolean(false).i32(0).u8(0).boolean(false).i32(0).u8(0);
+        b.boolean(false).boolean(false).boolean(false);
+    };
+    const auto toolLayerFields = [&](int maskChildren) {
+        b.boolean(true).boolean(true).boolean(true).boolean(true);
+        b.u8(0).u8(0);
+        maskGroup(maskChildren);
+        b.boolean(true).boolean(true).boolean(false).boolean(false).boolean(false);
+    };
+    b.record(GroupClass).groupPart("project", 1, [&] {
+        b.record(ToolLayerClass).groupPart("outer", 1, [&] {
+            b.record(ToolLayerClass).groupPart("inner", 1, [&] { b.record(StrokesClass).groupPart("strokes", 0); });
+            toolLayerFields(1);
+        });
+        toolLayerFields(0);
+    });
+
+    TGraphicsBase held;
+    const QMetaObject::Connection connection = QObject::connect(
+        vEnvironment::instance(), &vEnvironment::objectAddedTo,
+        [&](const TGraphicsBase& object, const TGraphicsBase& dest) {
+            if (dynamic_cast<MaskGraphGroupData*>(dest.data()))
+                held = object;
+        });
+    TGraphicsPersistent root;
+    EXPECT_TRUE(testsupport::readRoot(b.build(), root));
+    QObject::disconnect(connection);
+    root->clearAll();
+
+    ASSERT_FALSE(held.isNull());
+    EXPECT_TRUE(held->owner().isNull());
+}
+
 TEST(EngToolsLayer, FailedObjectReadFailsTheRecord)
 {
     TGraphicsPersistent root;
