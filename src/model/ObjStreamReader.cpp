@@ -442,7 +442,9 @@ bool ObjStreamReader::readObject(TGraphicsPersistent& object)
         _objects.append(object);
 
     ++_depth;
+    _open.append(object.vxGraphics::data());
     const bool read = object->readFromStream(this);
+    _open.removeLast();
     --_depth;
     // A kind may not notice that a primitive ran past the end; the record
     // still fails, since its fields are not what the file meant.
@@ -493,6 +495,11 @@ QString ObjStreamReader::className(int classId) const
 int ObjStreamReader::classIndex(int classId) const
 {
     return _class_indices.value(classId, 0);
+}
+
+bool ObjStreamReader::isBeingRead(const GraphicsData* object) const
+{
+    return object && _open.contains(object);
 }
 
 int ObjStreamReader::objectsCount() const
