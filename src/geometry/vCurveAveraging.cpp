@@ -6,6 +6,7 @@
 #include "geometry/vSegment.h"
 
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,13 @@ void CurveData::averanging(int window, Averanging which)
 // `first` or after `last` count as those end nodes. An even window spans one
 // node more with half weight at both outer places, so it is centred too. The
 // end nodes stay: they are the curve's ends or the corners a range runs between.
+//
+// Thickness functions hold a node per sample, thousands a stroke, and are
+// averaged with windows of tens of nodes, so the window's sum runs along the
+// nodes instead of being added up anew at every node. Nodes behind the one
+// being written already hold means; the originals the window still needs
+// are kept in a small ring. The running sum is rebuilt from scratch every
+// few thousand nodes, so its rounding cannot pile up along long curves.
 void CurveData::averanging(int first, int last, int window, bool, Averanging which)
 {
     const int n = _nodes.size();
@@ -29,25 +37,61 @@ void CurveData::averanging(int first, int last, int window, bool, Averanging whi
     last = std::min(last, n - 1);
     const int r = last - first;
     const int w = std::min(r, window);
-    if (w < 2 || r < 2)
-        return;
     const bool doX = (which & AverangingX) != 0;
     const bool doY = (which & AverangingY) != 0;
-    const QVector<vNode> before = _nodes;
-    auto at = [&](int k) { return before.at(std::min(std::max(k, first), last)).position; };
+    if (w < 2 || r < 2 || !(doX || doY))
+        return;
     const int half = w / 2;
     const bool even = (w % 2) == 0;
-    for (int j = first + 1; j < last; ++j) {
+    // Places first..last around a node with full weight: j - inner .. j + inner.
+    const int inner = even ? half - 1 : half;
+    const double count = w;
+    const int resyncEvery = 4096;
+
+    vNode* nodes = _nodes.data();
+    const QPointF head = nodes[first].position;
+    const QPointF tail = nodes[last].position;
+    int ringSize = 1;
+    while (ringSize <= half)
+        ringSize *= 2;
+    const int mask = ringSize - 1;
+    QVarLengthArray<QPointF, 64> ring(ringSize);
+
+    int j = first + 1;
+    auto original = [&](int k) -> QPointF {
+        if (k <= first)
+            return head;
+        if (k >= last)
+            return tail;
+        if (k < j)
+            return ring[k & mask];
+        return nodes[k].position;
+    };
+    auto windowSum = [&] {
         QPointF sum;
-        for (int k = -half; k <= half; ++k) {
-            const double weight = (even && (k == -half || k == half)) ? 0.5 : 1.0;
-            sum += weight * at(j + k);
+        for (int k = j - inner; k <= j + inner; ++k)
+            sum += original(k);
+        return sum;
+    };
+
+    QPointF sum = windowSum();
+    for (int untilResync = resyncEvery; j < last; ++j) {
+        if (--untilResync == 0) {
+            sum = windowSum();
+            untilResync = resyncEvery;
         }
-        const QPointF mean = sum / double(w);
+        QPointF total = sum;
+        if (even)
+            total += 0.5 * (original(j - half) + original(j + half));
+        const QPointF leaving = original(j - inner);
+        const QPointF entering = original(j + inner + 1);
+        QPointF& position = nodes[j].position;
+        ring[j & mask] = position;
         if (doX)
-            _nodes[j].position.setX(mean.x());
+            position.setX(total.x() / count);
         if (doY)
-            _nodes[j].position.setY(mean.y());
+            position.setY(total.y() / count);
+        sum += entering - leaving;
     }
 }
 
