@@ -50,6 +50,66 @@ const qint64 MinStreamNodeBytes = 8 + 1 + 8;
 // beyond it is a lie that would only make the reader allocate.
 const qint64 MaxInflateRatio = 1032;
 
+// The union of rectangles as QRectF's `|` forms it, corner and size, with
+// its rules: a union of no width and no height so far is replaced by the
+// next rectangle, a rectangle of no width and no height adds nothing, and
+// each step works from the corner and size the previous one stored. Done in place,
+// a curve of thousands of pieces needs no call into the library per piece and
+// still gets its bounds to the last bit.
+struct RectUnion
+{
+    double x = 0.0;
+    double y = 0.0;
+    double w = 0.0;
+    double h = 0.0;
+
+    // Adds the rectangle QRectF(left, top, rw, rh).
+    void add(double left, double top, double rw, double rh)
+    {
+        if (w == 0.0 && h == 0.0) {
+            x = left;
+            y = top;
+            w = rw;
+            h = rh;
+            return;
+        }
+        if (rw == 0.0 && rh == 0.0)
+            return;
+        double l = x;
+        double r = x;
+        if (w < 0.0)
+            l += w;
+        else
+            r += w;
+        if (rw < 0.0) {
+            l = qMin(l, left + rw);
+            r = qMax(r, left);
+        } else {
+            l = qMin(l, left);
+            r = qMax(r, left + rw);
+        }
+        double t = y;
+        double b = y;
+        if (h < 0.0)
+            t += h;
+        else
+            b += h;
+        if (rh < 0.0) {
+            t = qMin(t, top + rh);
+            b = qMax(b, top);
+        } else {
+            t = qMin(t, top);
+            b = qMax(b, top + rh);
+        }
+        x = l;
+        y = t;
+        w = r - l;
+        h = b - t;
+    }
+
+    void add(const QRectF& rect) { add(rect.x(), rect.y(), rect.width(), rect.height()); }
+};
+
 // Rounded half away from zero to four decimals, then the shortest text that
 // reads back as the same double (this DOM's own conversion would write
 // seventeen digits, "1.2345999999999999" for 1.2346).
@@ -351,14 +411,23 @@ void CurveData::updateCurve()
     _area = 0.0;
     if (_nodes.size() < 2)
         return;
-    QRectF bounds;
+    RectUnion bounds;
     vSegment s;
     int index = 0;
     while (getSegment(index, s)) {
-        bounds = bounds | s.boundingRect();
+        if (s.isLinear()) {
+            // The bounds vSegment::boundingRect gives a straight piece, without the call.
+            const QPointF p0 = s.d;
+            const QPointF p1 = s.endPoint();
+            const double left = std::min(p0.x(), p1.x());
+            const double top = std::min(p0.y(), p1.y());
+            bounds.add(left, top, std::max(p0.x(), p1.x()) - left, std::max(p0.y(), p1.y()) - top);
+        } else {
+            bounds.add(s.boundingRect());
+        }
         ++_segment_count;
     }
-    _bounds = bounds;
+    _bounds = QRectF(bounds.x, bounds.y, bounds.w, bounds.h);
     _path = QPainterPath();
 }
 
