@@ -50,37 +50,62 @@ const qint64 MinStreamNodeBytes = 8 + 1 + 8;
 // beyond it is a lie that would only make the reader allocate.
 const qint64 MaxInflateRatio = 1032;
 
+bool sameBits(double a, double b)
+{
+    quint64 p;
+    quint64 q;
+    std::memcpy(&p, &a, sizeof p);
+    std::memcpy(&q, &b, sizeof q);
+    return p == q;
+}
+
 // The union of rectangles as QRectF's `|` forms it, corner and size, with
 // its rules: a union of no width and no height so far is replaced by the
 // next rectangle, a rectangle of no width and no height adds nothing, and
-// each step works from the corner and size the previous one stored. Done in place,
-// a curve of thousands of pieces needs no call into the library per piece and
-// still gets its bounds to the last bit.
-struct RectUnion
+// each step works from the corner and size the previous one stored, so the
+// cached bounds come out to the last bit as a fold of that operator would
+// give them. Each such step waits on the one before; a curve of thousands of
+// pieces mostly adds pieces that lie within the union so far, and once the
+// stored size reads back unchanged from its own edges (`settled`), such a
+// piece cannot change it and is passed over without the step.
+class RectUnion
 {
-    double x = 0.0;
-    double y = 0.0;
-    double w = 0.0;
-    double h = 0.0;
-
+public:
     // Adds the rectangle QRectF(left, top, rw, rh).
     void add(double left, double top, double rw, double rh)
     {
-        if (w == 0.0 && h == 0.0) {
-            x = left;
-            y = top;
-            w = rw;
-            h = rh;
+        if (_settled && (_x < left || sameBits(_x, left)) && (_y < top || sameBits(_y, top))
+            && !(_right < left + rw) && !(_bottom < top + rh))
+            return;
+        unite(left, top, rw, rh);
+        _right = _x + _w;
+        _bottom = _y + _h;
+        _settled = !(_w == 0.0 && _h == 0.0) && _w >= 0.0 && _h >= 0.0 && sameBits(_right - _x, _w)
+                   && sameBits(_bottom - _y, _h);
+    }
+
+    void add(const QRectF& rect) { add(rect.x(), rect.y(), rect.width(), rect.height()); }
+
+    QRectF rect() const { return QRectF(_x, _y, _w, _h); }
+
+private:
+    void unite(double left, double top, double rw, double rh)
+    {
+        if (_w == 0.0 && _h == 0.0) {
+            _x = left;
+            _y = top;
+            _w = rw;
+            _h = rh;
             return;
         }
         if (rw == 0.0 && rh == 0.0)
             return;
-        double l = x;
-        double r = x;
-        if (w < 0.0)
-            l += w;
+        double l = _x;
+        double r = _x;
+        if (_w < 0.0)
+            l += _w;
         else
-            r += w;
+            r += _w;
         if (rw < 0.0) {
             l = qMin(l, left + rw);
             r = qMax(r, left);
@@ -88,12 +113,12 @@ struct RectUnion
             l = qMin(l, left);
             r = qMax(r, left + rw);
         }
-        double t = y;
-        double b = y;
-        if (h < 0.0)
-            t += h;
+        double t = _y;
+        double b = _y;
+        if (_h < 0.0)
+            t += _h;
         else
-            b += h;
+            b += _h;
         if (rh < 0.0) {
             t = qMin(t, top + rh);
             b = qMax(b, top);
@@ -101,13 +126,19 @@ struct RectUnion
             t = qMin(t, top);
             b = qMax(b, top + rh);
         }
-        x = l;
-        y = t;
-        w = r - l;
-        h = b - t;
+        _x = l;
+        _y = t;
+        _w = r - l;
+        _h = b - t;
     }
 
-    void add(const QRectF& rect) { add(rect.x(), rect.y(), rect.width(), rect.height()); }
+    double _x = 0.0;
+    double _y = 0.0;
+    double _w = 0.0;
+    double _h = 0.0;
+    double _right = 0.0;
+    double _bottom = 0.0;
+    bool _settled = false;
 };
 
 // Rounded half away from zero to four decimals, then the shortest text that
@@ -412,22 +443,35 @@ void CurveData::updateCurve()
     if (_nodes.size() < 2)
         return;
     RectUnion bounds;
+    // The bounds vSegment::boundingRect gives a straight piece, without the call.
+    auto addStraight = [&bounds](const vSegment& piece) {
+        const QPointF p0 = piece.d;
+        const QPointF p1 = piece.endPoint();
+        const double left = std::min(p0.x(), p1.x());
+        const double top = std::min(p0.y(), p1.y());
+        bounds.add(left, top, std::max(p0.x(), p1.x()) - left, std::max(p0.y(), p1.y()) - top);
+    };
+    const vNode* nodes = _nodes.constData();
+    const int n = _nodes.size();
     vSegment s;
     int index = 0;
-    while (getSegment(index, s)) {
-        if (s.isLinear()) {
-            // The bounds vSegment::boundingRect gives a straight piece, without the call.
-            const QPointF p0 = s.d;
-            const QPointF p1 = s.endPoint();
-            const double left = std::min(p0.x(), p1.x());
-            const double top = std::min(p0.y(), p1.y());
-            bounds.add(left, top, std::max(p0.x(), p1.x()) - left, std::max(p0.y(), p1.y()) - top);
+    for (;;) {
+        // Two corner nodes make a straight piece, as getSegment would find;
+        // thickness functions are long runs of them, read here in place.
+        if (index + 1 < n && nodes[index].kind() == vNode::Corner && nodes[index + 1].kind() == vNode::Corner) {
+            addStraight(vSegment::line(nodes[index].position, nodes[index + 1].position, index));
+            ++index;
+        } else if (getSegment(index, s)) {
+            if (s.isLinear())
+                addStraight(s);
+            else
+                bounds.add(s.boundingRect());
         } else {
-            bounds.add(s.boundingRect());
+            break;
         }
         ++_segment_count;
     }
-    _bounds = QRectF(bounds.x, bounds.y, bounds.w, bounds.h);
+    _bounds = bounds.rect();
     _path = QPainterPath();
 }
 

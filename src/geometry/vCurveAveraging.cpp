@@ -43,34 +43,34 @@ void CurveData::averanging(int first, int last, int window, bool, Averanging whi
         return;
     const int half = w / 2;
     const bool even = (w % 2) == 0;
-    // Places first..last around a node with full weight: j - inner .. j + inner.
+    // Places around a node with full weight: j - inner .. j + inner.
     const int inner = even ? half - 1 : half;
-    const double count = w;
+    const double share = 1.0 / w;
     const int resyncEvery = 4096;
 
     vNode* nodes = _nodes.data();
     const QPointF head = nodes[first].position;
     const QPointF tail = nodes[last].position;
+    // Originals of the nodes j - half .. j once node j is about to be written.
     int ringSize = 1;
     while (ringSize <= half)
         ringSize *= 2;
     const int mask = ringSize - 1;
     QVarLengthArray<QPointF, 64> ring(ringSize);
 
+    // Original positions behind the node being written (its own included once
+    // it is in the ring) and ahead of it; the range's ends stand for every
+    // place beyond them.
+    auto behind = [&](int k) { return k <= first ? head : ring[k & mask]; };
+    auto ahead = [&](int k) { return k >= last ? tail : nodes[k].position; };
+
     int j = first + 1;
-    auto original = [&](int k) -> QPointF {
-        if (k <= first)
-            return head;
-        if (k >= last)
-            return tail;
-        if (k < j)
-            return ring[k & mask];
-        return nodes[k].position;
-    };
     auto windowSum = [&] {
         QPointF sum;
-        for (int k = j - inner; k <= j + inner; ++k)
-            sum += original(k);
+        for (int k = j - inner; k < j; ++k)
+            sum += behind(k);
+        for (int k = j; k <= j + inner; ++k)
+            sum += ahead(k);
         return sum;
     };
 
@@ -80,18 +80,17 @@ void CurveData::averanging(int first, int last, int window, bool, Averanging whi
             sum = windowSum();
             untilResync = resyncEvery;
         }
-        QPointF total = sum;
-        if (even)
-            total += 0.5 * (original(j - half) + original(j + half));
-        const QPointF leaving = original(j - inner);
-        const QPointF entering = original(j + inner + 1);
         QPointF& position = nodes[j].position;
         ring[j & mask] = position;
+        QPointF total = sum;
+        if (even)
+            total += 0.5 * (behind(j - half) + ahead(j + half));
+        const QPointF change = ahead(j + inner + 1) - behind(j - inner);
         if (doX)
-            position.setX(total.x() / count);
+            position.setX(total.x() * share);
         if (doY)
-            position.setY(total.y() / count);
-        sum += entering - leaving;
+            position.setY(total.y() * share);
+        sum += change;
     }
 }
 
