@@ -455,22 +455,26 @@ void CurveData::updateCurve()
     const int n = _nodes.size();
     vSegment s;
     int index = 0;
+    int count = 0;
     for (;;) {
         // Two corner nodes make a straight piece, as getSegment would find;
         // thickness functions are long runs of them, read here in place.
         if (index + 1 < n && nodes[index].kind() == vNode::Corner && nodes[index + 1].kind() == vNode::Corner) {
             addStraight(vSegment::line(nodes[index].position, nodes[index + 1].position, index));
             ++index;
-        } else if (getSegment(index, s)) {
+        } else {
+            int next = index;
+            if (!getSegment(next, s))
+                break;
+            index = next;
             if (s.isLinear())
                 addStraight(s);
             else
                 bounds.add(s.boundingRect());
-        } else {
-            break;
         }
-        ++_segment_count;
+        ++count;
     }
+    _segment_count = count;
     _bounds = bounds.rect();
     _path = QPainterPath();
 }
