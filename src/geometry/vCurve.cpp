@@ -141,6 +141,30 @@ private:
     bool _settled = false;
 };
 
+// The bounds vSegment::boundingRect gives a straight piece, without the call.
+inline void addStraight(RectUnion& bounds, const vSegment& piece)
+{
+    const QPointF p0 = piece.d;
+    const QPointF p1 = piece.endPoint();
+    const double left = std::min(p0.x(), p1.x());
+    const double top = std::min(p0.y(), p1.y());
+    bounds.add(left, top, std::max(p0.x(), p1.x()) - left, std::max(p0.y(), p1.y()) - top);
+}
+
+// Adds the straight pieces between the corner nodes from `index` on, as far
+// as they run, and returns where the run stops. The union is worked on in a
+// local copy, so that it stays in registers through the run.
+int addCornerRun(RectUnion& bounds, const vNode* nodes, int index, int n)
+{
+    RectUnion local = bounds;
+    while (index + 1 < n && nodes[index].kind() == vNode::Corner && nodes[index + 1].kind() == vNode::Corner) {
+        addStraight(local, vSegment::line(nodes[index].position, nodes[index + 1].position, index));
+        ++index;
+    }
+    bounds = local;
+    return index;
+}
+
 // Rounded half away from zero to four decimals, then the shortest text that
 // reads back as the same double (this DOM's own conversion would write
 // seventeen digits, "1.2345999999999999" for 1.2346).
@@ -443,14 +467,6 @@ void CurveData::updateCurve()
     if (_nodes.size() < 2)
         return;
     RectUnion bounds;
-    // The bounds vSegment::boundingRect gives a straight piece, without the call.
-    auto addStraight = [&bounds](const vSegment& piece) {
-        const QPointF p0 = piece.d;
-        const QPointF p1 = piece.endPoint();
-        const double left = std::min(p0.x(), p1.x());
-        const double top = std::min(p0.y(), p1.y());
-        bounds.add(left, top, std::max(p0.x(), p1.x()) - left, std::max(p0.y(), p1.y()) - top);
-    };
     const vNode* nodes = _nodes.constData();
     const int n = _nodes.size();
     vSegment s;
@@ -458,20 +474,18 @@ void CurveData::updateCurve()
     int count = 0;
     for (;;) {
         // Two corner nodes make a straight piece, as getSegment would find;
-        // thickness functions are long runs of them, read here in place.
-        if (index + 1 < n && nodes[index].kind() == vNode::Corner && nodes[index + 1].kind() == vNode::Corner) {
-            addStraight(vSegment::line(nodes[index].position, nodes[index + 1].position, index));
-            ++index;
-        } else {
-            int next = index;
-            if (!getSegment(next, s))
-                break;
-            index = next;
-            if (s.isLinear())
-                addStraight(s);
-            else
-                bounds.add(s.boundingRect());
-        }
+        // thickness functions are long runs of them, walked here in place.
+        const int runEnd = addCornerRun(bounds, nodes, index, n);
+        count += runEnd - index;
+        index = runEnd;
+        int next = index;
+        if (!getSegment(next, s))
+            break;
+        index = next;
+        if (s.isLinear())
+            addStraight(bounds, s);
+        else
+            bounds.add(s.boundingRect());
         ++count;
     }
     _segment_count = count;
