@@ -18,18 +18,112 @@ void CurveData::averanging(int window, Averanging which)
     averanging(0, _nodes.size() - 1, window, false, which);
 }
 
+namespace {
+
+// One coordinate (0: x, 1: y) of a node.
+template <int Coordinate>
+double& coordinateOf(vNode& node)
+{
+    return Coordinate == 0 ? node.position.rx() : node.position.ry();
+}
+
+// The moving average of one coordinate of the nodes first..last (see
+// CurveData::averanging), with the window's sum run along the nodes. Nodes
+// behind the one being written already hold means; the originals the window
+// still needs are kept in a small ring. Near the ends the window reads the
+// end nodes for places beyond them; in between it reads straight from the
+// nodes and the ring. The sum is rebuilt from scratch every few thousand
+// nodes, so its rounding cannot pile up along long curves.
+template <int Coordinate, bool Even>
+void averageCoordinate(vNode* nodes, int first, int last, int w)
+{
+    const int half = w / 2;
+    // Places around node j with full weight: j - inner .. j + inner; an even
+    // window adds j - half and j + half at half weight.
+    const int inner = Even ? half - 1 : half;
+    const double share = 1.0 / w;
+    const int resyncEvery = 4096;
+    auto value = [nodes](int k) -> double& { return coordinateOf<Coordinate>(nodes[k]); };
+    const double head = value(first);
+    const double tail = value(last);
+    int ringSize = 1;
+    while (ringSize <= half)
+        ringSize *= 2;
+    const int mask = ringSize - 1;
+    QVarLengthArray<double, 64> ring(ringSize);
+
+    // The original value at place k while node j is being written (node j
+    // itself already in the ring).
+    auto original = [&](int k, int j) {
+        if (k <= first)
+            return head;
+        if (k >= last)
+            return tail;
+        return k <= j ? ring[k & mask] : value(k);
+    };
+    auto windowSum = [&](int j) {
+        double sum = 0.0;
+        for (int k = j - inner; k <= j + inner; ++k)
+            sum += original(k, j - 1);
+        return sum;
+    };
+    // Writes node j from the window's sum and returns the sum for node j + 1,
+    // reading every place through the ends' rule.
+    auto edgeStep = [&](int j, double sum) {
+        ring[j & mask] = value(j);
+        double total = sum;
+        if (Even)
+            total += 0.5 * (original(j - half, j) + original(j + half, j));
+        const double change = original(j + inner + 1, j) - original(j - inner, j);
+        value(j) = total * share;
+        return sum + change;
+    };
+
+    // Nodes whose window reaches no place beyond the range: first + half < j
+    // and j + half + 1 < last.
+    const int bulkBegin = std::min(first + half + 1, last);
+    const int bulkEnd = std::max(bulkBegin, last - half - 1);
+    int j = first + 1;
+    double sum = windowSum(j);
+    for (; j < bulkBegin; ++j)
+        sum = edgeStep(j, sum);
+    while (j < bulkEnd) {
+        const int stop = std::min(bulkEnd, j + resyncEvery);
+        sum = windowSum(j);
+        for (; j < stop; ++j) {
+            double& v = value(j);
+            ring[j & mask] = v;
+            double total = sum;
+            if (Even)
+                total += 0.5 * (ring[(j - half) & mask] + value(j + half));
+            const double change = value(j + inner + 1) - ring[(j - inner) & mask];
+            v = total * share;
+            sum += change;
+        }
+    }
+    for (; j < last; ++j)
+        sum = edgeStep(j, sum);
+}
+
+template <int Coordinate>
+void averageCoordinate(vNode* nodes, int first, int last, int w)
+{
+    if (w % 2 == 0)
+        averageCoordinate<Coordinate, true>(nodes, first, last, w);
+    else
+        averageCoordinate<Coordinate, false>(nodes, first, last, w);
+}
+
+} // namespace
+
 // Each node strictly between `first` and `last` takes the mean of the window
 // centred on it, read from the positions before any change; places before
 // `first` or after `last` count as those end nodes. An even window spans one
 // node more with half weight at both outer places, so it is centred too. The
 // end nodes stay: they are the curve's ends or the corners a range runs between.
-//
 // Thickness functions hold a node per sample, thousands a stroke, and are
-// averaged with windows of tens of nodes, so the window's sum runs along the
-// nodes instead of being added up anew at every node. Nodes behind the one
-// being written already hold means; the originals the window still needs
-// are kept in a small ring. The running sum is rebuilt from scratch every
-// few thousand nodes, so its rounding cannot pile up along long curves.
+// averaged with windows of tens of nodes, so each coordinate's window sum
+// runs along the nodes instead of being added up anew at every node.
 void CurveData::averanging(int first, int last, int window, bool, Averanging which)
 {
     const int n = _nodes.size();
@@ -37,61 +131,12 @@ void CurveData::averanging(int first, int last, int window, bool, Averanging whi
     last = std::min(last, n - 1);
     const int r = last - first;
     const int w = std::min(r, window);
-    const bool doX = (which & AverangingX) != 0;
-    const bool doY = (which & AverangingY) != 0;
-    if (w < 2 || r < 2 || !(doX || doY))
+    if (w < 2 || r < 2)
         return;
-    const int half = w / 2;
-    const bool even = (w % 2) == 0;
-    // Places around a node with full weight: j - inner .. j + inner.
-    const int inner = even ? half - 1 : half;
-    const double share = 1.0 / w;
-    const int resyncEvery = 4096;
-
-    vNode* nodes = _nodes.data();
-    const QPointF head = nodes[first].position;
-    const QPointF tail = nodes[last].position;
-    // Originals of the nodes j - half .. j once node j is about to be written.
-    int ringSize = 1;
-    while (ringSize <= half)
-        ringSize *= 2;
-    const int mask = ringSize - 1;
-    QVarLengthArray<QPointF, 64> ring(ringSize);
-
-    // Original positions behind the node being written (its own included once
-    // it is in the ring) and ahead of it; the range's ends stand for every
-    // place beyond them.
-    auto behind = [&](int k) { return k <= first ? head : ring[k & mask]; };
-    auto ahead = [&](int k) { return k >= last ? tail : nodes[k].position; };
-
-    int j = first + 1;
-    auto windowSum = [&] {
-        QPointF sum;
-        for (int k = j - inner; k < j; ++k)
-            sum += behind(k);
-        for (int k = j; k <= j + inner; ++k)
-            sum += ahead(k);
-        return sum;
-    };
-
-    QPointF sum = windowSum();
-    for (int untilResync = resyncEvery; j < last; ++j) {
-        if (--untilResync == 0) {
-            sum = windowSum();
-            untilResync = resyncEvery;
-        }
-        QPointF& position = nodes[j].position;
-        ring[j & mask] = position;
-        QPointF total = sum;
-        if (even)
-            total += 0.5 * (behind(j - half) + ahead(j + half));
-        const QPointF change = ahead(j + inner + 1) - behind(j - inner);
-        if (doX)
-            position.setX(total.x() * share);
-        if (doY)
-            position.setY(total.y() * share);
-        sum += change;
-    }
+    if ((which & AverangingX) != 0)
+        averageCoordinate<0>(_nodes.data(), first, last, w);
+    if ((which & AverangingY) != 0)
+        averageCoordinate<1>(_nodes.data(), first, last, w);
 }
 
 void CurveData::balanceSpline()
