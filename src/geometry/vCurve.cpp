@@ -156,10 +156,14 @@ inline void addStraight(RectUnion& bounds, const vSegment& piece)
 // local copy, so that it stays in registers through the run.
 int addCornerRun(RectUnion& bounds, const vNode* nodes, int index, int n)
 {
+    if (index + 1 >= n || nodes[index].kind() != vNode::Corner)
+        return index;
     RectUnion local = bounds;
-    while (index + 1 < n && nodes[index].kind() == vNode::Corner && nodes[index + 1].kind() == vNode::Corner) {
-        addStraight(local, vSegment::line(nodes[index].position, nodes[index + 1].position, index));
-        ++index;
+    QPointF p0 = nodes[index].position;
+    for (; index + 1 < n && nodes[index + 1].kind() == vNode::Corner; ++index) {
+        const QPointF p1 = nodes[index + 1].position;
+        addStraight(local, vSegment::line(p0, p1, index));
+        p0 = p1;
     }
     bounds = local;
     return index;
