@@ -97,7 +97,9 @@ QPainterPath maskPathOf(const QList<TGraphicsBase>& curves)
         const bool positive = e.area >= 0.0;
         result.addPath(positive == wantPositive ? e.path : e.path.toReversed());
     }
-    return result;
+    // Cutting hands back a mask that covers the subject as it stands, and its
+    // subpaths become separate curves: overlaps must be merged into one outline.
+    return entries.size() > 1 ? result.simplified() : result;
 }
 
 } // namespace
