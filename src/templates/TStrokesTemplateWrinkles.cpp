@@ -24,6 +24,8 @@ const int WrinkleTag = 2;
 const double PointsPerMillimetre = 2.83;
 const double IndentPrecision = 0.01;
 const int NormalizedPerPiece = 10;
+// Edges that only touch the stroke's box still count as meeting it.
+const double BoxMargin = 1e-5;
 
 struct Wrinkle
 {
@@ -113,7 +115,24 @@ void StrokesTemplateData::renderWrinkles(RenderStrokesData* ctx, QList<TGraphics
             result.append(stroke);
             continue;
         }
-        edges += wrinkleEdges;
+        // Wrinkle edges beside the stroke's box cannot cross it; the sweep
+        // need not sort them again for every stroke.
+        double x0 = edges.first().left.x(), x1 = edges.first().right.x();
+        double y0 = edges.first().minY, y1 = edges.first().maxY;
+        for (const Edge& e : qAsConst(edges)) {
+            x0 = std::min(x0, e.left.x());
+            x1 = std::max(x1, e.right.x());
+            y0 = std::min(y0, e.minY);
+            y1 = std::max(y1, e.maxY);
+        }
+        x0 -= BoxMargin;
+        y0 -= BoxMargin;
+        x1 += BoxMargin;
+        y1 += BoxMargin;
+        for (const Edge& e : wrinkleEdges) {
+            if (e.right.x() >= x0 && e.left.x() <= x1 && e.maxY >= y0 && e.minY <= y1)
+                edges.append(e);
+        }
         QVector<Edge::IntersectionInfo> crossings;
         Edge::getIntersections(edges, crossings, true);
 
