@@ -32,6 +32,10 @@ const double MaxHalfLines = 50000.0;
 // wave length of a thousandth of the form is already finer than any drawing;
 // a larger period from a file would only ask for billions of samples.
 const double MaxPeriod = 1000.0;
+// Lines reaching this far (a third of the way to the moon, in points) from
+// the middle of the form are no drawing; their samples would only overflow
+// the fitter's sums.
+const double MaxReach = 1.0e12;
 // Samples of all lines together: every line is sampled and fitted in turn, so
 // this bounds the time a build can take. An A4 wave a seventh of a millimetre
 // apart stays below.
@@ -166,9 +170,9 @@ void SigmoidStrokesTemplateData::_create_strokes(const QRectF& r, double a, doub
     const double turn = b == 0.0 ? 0.1 : b;
 
     QList<TGraphicsBase> made;
-    // A negative spacing counts its lines from above the last one: there are none.
-    if (side > 0.0 && spacing0 > 0.0
-        && allFinite({3.0 * side, waveLength, turn, vert_disp, dispersion, phase, amplitude_start, amplitude_end})) {
+    // A negative spacing runs its lines from the last to the first: there are none.
+    if (side > 0.0 && side < MaxReach && spacing0 > 0.0
+        && allFinite({waveLength, turn, vert_disp, dispersion, phase, amplitude_start, amplitude_end})) {
         // Periods enough for each line to run from -2S to at least S.
         double reach = p;
         while (reach * waveLength - 2.0 * side < side)
@@ -200,6 +204,12 @@ void SigmoidStrokesTemplateData::_create_strokes(const QRectF& r, double a, doub
             const double amp = span == 0 ? amplitude_start
                                          : amplitude_start * (1.0 - double(k) / span)
                                                + k * amplitude_end / span;
+            if (!(std::abs(y0) + std::abs(amp) + std::abs(dispersion) < MaxReach)) {
+                // The lines after it keep their own dispersion.
+                for (int q = 0; q < periods; ++q)
+                    seed = seed * 273419u + 7331341u;
+                continue;
+            }
             points.clear();
             double x0 = -2.0 * side;
             for (int q = 0; q < periods; ++q) {
