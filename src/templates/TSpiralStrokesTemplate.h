@@ -2,14 +2,21 @@
 
 #include "templates/TCircleStrokesTemplate.h"
 
-// A stroke template kind.
+// The spiral kind: one Archimedean spiral about the circle kind's centre,
+// whose radius grows by the interval per turn.
 class SpiralStrokesTemplateData : public CircleStrokesTemplateData
 {
 public:
-    SpiralStrokesTemplateData() = default;
+    SpiralStrokesTemplateData();
+    ~SpiralStrokesTemplateData() override;
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;
+    QList<unsigned int> getPropertiesList() const override;
+    void createStrokes(RenderStrokesData* ctx) override;
+
+    // The spiral for rectangle `r`, turns `a` apart.
+    void _create_strokes(const QRectF& r, double a);
 };
 
 class TSpiralStrokesTemplate : public TCircleStrokesTemplate
