@@ -238,13 +238,16 @@ bool ShapeData::readData(const QDomElement& element, StorageData* storage)
     if (!group)
         return false;
     QList<TGraphicsBase> curves;
+    const TGraphicsBase container(group);
     for (const TGraphicsBase& child : group->children()) {
-        if (!curveData(child))
-            continue;
-        // The group was only a container on disk: curves owned by it would
-        // keep it, and through it themselves, alive for ever.
-        child->setOwner(TGraphicsBase());
-        curves.append(child);
+        const bool curve = curveData(child) != nullptr;
+        // The group was only a container on disk: children owned by it (the
+        // curves, and whatever is dropped here) would keep it, and through it
+        // themselves, alive for ever.
+        if (curve || (!child.isNull() && child->owner() == container))
+            child->setOwner(TGraphicsBase());
+        if (curve)
+            curves.append(child);
     }
     _curves = curves;
     return true;

@@ -440,10 +440,13 @@ bool ObjStreamReader::readObject(TGraphicsPersistent& object)
     // Entered before its fields are read, so records inside it can refer to it.
     if (index == -1)
         _objects.append(object);
+    _made.append(object);
 
     ++_depth;
     const bool read = object->readFromStream(this);
     --_depth;
+    if (_depth == 0)
+        endRead(read && !_failed);
     // A kind may not notice that a primitive ran past the end; the record
     // still fails, since its fields are not what the file meant.
     if (!read || _failed) {
@@ -457,6 +460,18 @@ bool ObjStreamReader::readObject(TGraphicsPersistent& object)
         return false;
     }
     return true;
+}
+
+void ObjStreamReader::endRead(bool succeeded)
+{
+    // Objects hold each other (children their owner, strokes groups their
+    // mask group, which may hold them back): what a failed read built is
+    // cleared as a closed document is, or it keeps itself alive.
+    if (!succeeded) {
+        for (const TGraphicsPersistent& made : qAsConst(_made))
+            made->clearAll();
+    }
+    _made.clear();
 }
 
 bool ObjStreamReader::readObjectCh(TGraphicsPersistent& object)

@@ -104,6 +104,8 @@ private:
     int parseVersion() const;
     bool readRaw(char* buffer, qint64 size);
     void fail();
+    // Ends the outermost object record; a failed one frees what it built.
+    void endRead(bool succeeded);
     void reportProgress();
 
     QFile* _file;
@@ -116,6 +118,8 @@ private:
     QMap<int, int> _class_indices;
     QList<TGraphicsPersistent> _objects;
     int _version = 0;
+    // Every object the running outermost record has built.
+    QList<TGraphicsPersistent> _made;
     int _last_progress = 0;
     int _depth = 0;
     bool _failed = false;

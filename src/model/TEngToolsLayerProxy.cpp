@@ -31,6 +31,19 @@ void closeMaskCurves(const TGraphicsGroup& maskObjects)
     }
 }
 
+// A mask group nobody takes goes, but its children hold it as their owner
+// and would keep it, and themselves, alive.
+void letGo(const TGraphicsBase& maskGroup)
+{
+    auto* group = dynamic_cast<GraphicsGroupData*>(maskGroup.vxGraphics::data());
+    if (!group)
+        return;
+    for (const TGraphicsBase& child : group->children()) {
+        if (!child.isNull() && child->owner() == maskGroup)
+            child->setOwner(TGraphicsBase());
+    }
+}
+
 } // namespace
 
 EngToolsLayerData::EngToolsLayerData()
@@ -88,6 +101,9 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
     if (maskGroup)
         closeMaskCurves(TGraphicsGroup(maskObjects));
 
+    bool maskTaken = false;
+    // Mask groups the strokes groups held before, from a tool layer inside this one.
+    QList<TGraphicsBase> replaced;
     const QList<TGraphicsBase> snapshot = children();
     for (const TGraphicsBase& child : snapshot) {
         if (child.isNull() || !TObjects::isStrokesGroup(child->objectType()))
@@ -95,6 +111,10 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
         auto* group = dynamic_cast<StrokesGroupData*>(child.vxGraphics::data());
         if (!group)
             continue;
+        maskTaken = true;
+        const TGraphicsBase previous = group->maskObjects();
+        if (previous != TGraphicsBase(maskObjects) && !replaced.contains(previous))
+            replaced.append(previous);
         group->setOwnSourcePict(TGraphicsBase(picture));
         group->setMaskObjects(TGraphicsGroup(maskObjects));
         group->setMaskPinned(maskPinned);
@@ -121,6 +141,12 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
 
         group->setMaskEnabled(maskEnabled);
     }
+    // The layer goes once its children are merged: mask objects no strokes
+    // group took go with it.
+    if (!maskTaken)
+        letGo(maskObjects);
+    for (const TGraphicsBase& mask : replaced)
+        letGo(mask);
     return true;
 }
 

@@ -626,7 +626,10 @@ void GraphicsGroupData::reset_s()
 
 void GraphicsGroupData::clearAll()
 {
-    for (const TGraphicsBase& child : _children) {
+    // A child's clearAll may clear this group too (a strokes group's mask
+    // group that holds the strokes group): walk a copy of the list.
+    const QList<TGraphicsBase> snapshot = _children;
+    for (const TGraphicsBase& child : snapshot) {
         if (!child.isNull())
             child->clearAll();
     }

@@ -32,6 +32,14 @@ const unsigned int DocumentType = 0x1000003u;
 // Previews wider than this would be allocated for nothing anybody can see.
 const int MaxPreviewWidth = 8192;
 
+// The picture an element of a picture slot holds; null for any other kind,
+// graphic object or not, which would later be drawn and sampled as one.
+TGraphicsBase readPicture(QDomElement& element, StorageData* storage)
+{
+    const TGraphicsPersistent object = vEnvironment::readObject(element, storage);
+    return !object.isNull() && isPictureType(object->objectType()) ? TGraphicsBase(object) : TGraphicsBase();
+}
+
 // Finds the largest number of templates of one strokes group, not entering the groups.
 class LevelsCounter : public vxObjectAcceptor
 {
@@ -213,6 +221,12 @@ void LrSectionData::clearAll()
 {
     _source_pict.release();
     _basrelief_pict.release();
+    // Mask curves read from a file hold the section as their owner; the mask
+    // itself stays.
+    for (const TGraphicsBase& curve : vectorMask()) {
+        if (!curve.isNull())
+            curve->clearAll();
+    }
     LrWorkingData::clearAll();
 }
 
@@ -415,20 +429,16 @@ bool LrSectionData::readData(const QDomElement& element, StorageData* storage)
 
     QDomElement source = element.firstChildElement(QStringLiteral("SourcePict"));
     if (!source.isNull()) {
-        const TGraphicsPersistent read = vEnvironment::readObject(source, storage);
-        // Anything but a picture here would later be drawn and sampled as one.
-        TGraphicsBase picture;
-        if (!read.isNull() && isPictureType(read->objectType()))
-            picture = read;
+        const TGraphicsBase picture = readPicture(source, storage);
         if (_resolution == 0 && !picture.isNull())
             _resolution = TPict(picture).resolutionDPI();
         setSourcePict(picture);
     }
     QDomElement relief = element.firstChildElement(QStringLiteral("BasreliefPict"));
     if (!relief.isNull()) {
-        const TGraphicsPersistent picture = vEnvironment::readObject(relief, storage);
-        if (!picture.isNull() && isPictureType(picture->objectType()))
-            setBasreliefPict(TGraphicsBase(picture));
+        const TGraphicsBase picture = readPicture(relief, storage);
+        if (!picture.isNull())
+            setBasreliefPict(picture);
     }
     const QDomElement mask = element.firstChildElement(QStringLiteral("VectorMask"));
     if (!mask.isNull())

@@ -1,6 +1,7 @@
 #include "model/TMaskGraphGroup.h"
 
 #include "model/ObjStreamReader.h"
+#include "model/PreviewPictures.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ bool MaskGraphGroupData::readFromStream(ObjStreamReader* reader)
         return false;
     TGraphicsPersistent picture;
     if (!reader->readObjectCh(picture))
+        return false;
+    // Anything but a picture is a broken reference, and the group itself or
+    // one of its owners there would hold the tree for ever.
+    if (!picture.isNull() && !isPictureType(picture->objectType()))
         return false;
     _picture = picture;
     if (!reader->readBool(_transparent) || !reader->readInt(_transparency))

@@ -243,7 +243,12 @@ bool VectorMaskObject::readVectorMask(const QDomElement& element, StorageData* s
         storage = &local;
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        const TGraphicsBase object(vEnvironment::readObject(child, storage));
+        // Only a curve is taken; a kind that is no graphic object must not
+        // even be handled as one.
+        const TGraphicsPersistent read = vEnvironment::readObject(child, storage);
+        if (!dynamic_cast<CurveData*>(read.vxGraphics::data()))
+            continue;
+        const TGraphicsBase object(read);
         if (takeCurve(object))
             object->setOwner(owner);
     }

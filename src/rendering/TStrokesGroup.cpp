@@ -485,6 +485,13 @@ void StrokesGroupData::update_s()
 void StrokesGroupData::clearAll()
 {
     deleteDisplayLists();
+    // The mask objects are held here alone, and their children hold them as
+    // owner. Taken out before they are cleared: a file may put this group
+    // among them.
+    const TGraphicsGroup mask = MaskData::maskObjects;
+    MaskData::maskObjects = TMaskGraphGroup();
+    if (!mask.isNull())
+        mask->clearAll();
     GraphicsGroupData::clearAll();
 }
 

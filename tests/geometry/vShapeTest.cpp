@@ -216,6 +216,34 @@ TEST(vShape, ReadingRefusesShapesWithoutACurveGroup)
     }
 }
 
+TEST(vShape, ReadingDropsWhatIsNoCurveWithoutKeepingItAlive)
+{
+    // The container group holds its children as their owner; a child the
+    // shape does not take must not keep the group, and itself, alive.
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral(
+        "<Shape type='16786439'><curves type='16777472'><Objects>"
+        "<Curve type='16786432'><Nodes><Node x='0' y='0' state='1'/><Node x='5' y='0' state='1'/></Nodes></Curve>"
+        "<GraphGroup type='16777472'/>"
+        "</Objects></curves></Shape>")));
+    TGraphicsBase dropped;
+    const QMetaObject::Connection connection = QObject::connect(
+        vEnvironment::instance(), &vEnvironment::objectAddedTo,
+        [&](const TGraphicsBase& object, const TGraphicsBase&) {
+            if (object->objectType() == 0x1000100u)
+                dropped = object;
+        });
+    QDomElement e = doc.documentElement();
+    StorageData storage;
+    const vShape shape(TGraphicsBase(vEnvironment::readObject(e, &storage)));
+    QObject::disconnect(connection);
+
+    ASSERT_FALSE(shape.isNull());
+    EXPECT_EQ(shape.count(), 1);
+    ASSERT_FALSE(dropped.isNull());
+    EXPECT_TRUE(dropped->owner().isNull());
+}
+
 TEST(vShape, ACloneHasCopiesOfTheCurvesAndDefaultPaint)
 {
     const vCurve a = circle(QPointF(0, 0), 10);

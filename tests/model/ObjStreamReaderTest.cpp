@@ -445,6 +445,35 @@ TEST(ObjStreamReaderObjects, GroupsThatContainThemselvesAreRefused)
     }
 }
 
+TEST(ObjStreamReaderObjects, AFailedReadBreaksTheOwnerLinksOfWhatItBuilt)
+{
+    // Children hold their group as owner; left in place after a failed read,
+    // those links keep the dropped tree alive for ever.
+    TempFiles files;
+    for (const bool broken : {false, true}) {
+        StreamBuilder b;
+        b.tableAtEnd = false;
+        b.group(1, -1, "", broken ? 2 : 1, [&] {
+            b.group(1, -1, "", 1, [&] { b.group(1, -1, "", 0); });
+            if (broken)
+                b.record(1, 0); // the root inside itself: the read fails here
+        });
+        QList<TGraphicsBase> built;
+        const QMetaObject::Connection connection = QObject::connect(
+            vEnvironment::instance(), &vEnvironment::objectAddedTo,
+            [&](const TGraphicsBase& object, const TGraphicsBase&) { built.append(object); });
+        TGraphicsPersistent root;
+        EXPECT_EQ(testsupport::readRoot(b.build(), root), !broken);
+        QObject::disconnect(connection);
+
+        ASSERT_EQ(built.size(), 2) << broken;
+        for (const TGraphicsBase& object : built)
+            EXPECT_EQ(object->owner().isNull(), broken) << broken;
+        if (!broken)
+            root->clearAll();
+    }
+}
+
 TEST(ObjStreamReaderObjects, TruncatedFilesFailAtEveryLength)
 {
     TempFiles files;

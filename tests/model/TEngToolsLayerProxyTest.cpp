@@ -4,6 +4,7 @@
 #include "model/TGraphicsGroup.h"
 #include "model/TMaskGraphGroup.h"
 #include "model/TObjects.h"
+#include "model/vEnvironment.h"
 #include "rendering/TStrokesGroup.h"
 #include "support/ObjStreamBuilder.h"
 
@@ -142,6 +143,151 @@ TEST(EngToolsLayer, MergesIntoItsReaderAndConfiguresStrokesGroups)
             EXPECT_EQ(group->maskRect(), QRectF(0, 0, 0, 0));
         }
     }
+}
+
+TEST(EngToolsLayer, ClosingTheProjectFreesTheMaskObjects)
+{
+    // The mask group holds its curves as their owner and only the strokes
+    // groups hold the mask group: closing the project must break that link.
+    TGraphicsPersistent root;
+    ASSERT_TRUE(testsupport::readRoot(toolLayerFile(104005, true, {false, 0, false, 0}, true), root));
+    auto* strokes = dynamic_cast<StrokesGroupData*>(TGraphicsGroup(root)->childAt(0).data());
+    ASSERT_NE(strokes, nullptr);
+    const TGraphicsGroup mask = strokes->maskObjects();
+    ASSERT_EQ(mask->getChildsCount(), 1);
+    const TGraphicsBase curve = mask->childAt(0);
+    ASSERT_EQ(curve->owner(), TGraphicsBase(mask));
+
+    root->clearAll();
+    EXPECT_TRUE(curve->owner().isNull());
+}
+
+TEST(EngToolsLayer, AMaskThatHoldsItsStrokesGroupIsFreed)
+{
+    // The strokes group holds the mask group, which here holds the strokes
+    // group back. Closing the project, or a read that fails afterwards (a
+    // broken last child of the project), must free both without touching
+    // either after it is gone.
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken);
+        testsupport::StreamBuilder b(104005);
+        b.cls("TGraphGroup", GroupClass)
+            .cls("TEngToolsLayer", ToolLayerClass)
+            .cls("TStrokesGroup", StrokesClass)
+            .cls("TMaskGraphGroup", MaskClass);
+        // Table positions: project 0, mask group 1, strokes group 2, plain
+        // group 3, tool layer 4.
+        b.record(GroupClass).groupPart("project", broken ? 3 : 2, [&] {
+            b.record(MaskClass).groupPart("mask", 2, [&] {
+                b.record(StrokesClass).groupPart("strokes", 0);
+                b.record(GroupClass).groupPart("plain", 0);
+            });
+            b.boolean(false).i32(0).u8(0).boolean(false).i32(0).u8(0);
+            b.boolean(false).boolean(false).boolean(false);
+            b.record(ToolLayerClass).groupPart("tools", 1, [&] { b.record(StrokesClass, 2); });
+            b.boolean(true).boolean(true).boolean(true).boolean(true);
+            b.u8(0).u8(0);
+            b.record(MaskClass, 1);
+            b.boolean(true).boolean(true).boolean(false).boolean(false).boolean(false);
+            if (broken)
+                b.record(GroupClass, 4711);
+        });
+
+        TGraphicsBase mask;
+        const QMetaObject::Connection connection = QObject::connect(
+            vEnvironment::instance(), &vEnvironment::objectAddedTo,
+            [&](const TGraphicsBase& object, const TGraphicsBase& dest) {
+                if (dynamic_cast<StrokesGroupData*>(object.data()) && dynamic_cast<MaskGraphGroupData*>(dest.data()))
+                    mask = dest;
+            });
+        TGraphicsPersistent root;
+        EXPECT_EQ(testsupport::readRoot(b.build(), root), !broken);
+        QObject::disconnect(connection);
+        if (!broken)
+            root->clearAll();
+
+        ASSERT_FALSE(mask.isNull());
+        EXPECT_EQ(mask->getChildsCount(), 0);
+    }
+}
+
+TEST(EngToolsLayer, MaskObjectsNoStrokesGroupTakesAreFreed)
+{
+    // A tool layer without strokes groups: its mask group goes with the
+    // layer, and its curves must not keep it alive.
+    testsupport::StreamBuilder b(104005);
+    b.cls("TGraphGroup", GroupClass).cls("TEngToolsLayer", ToolLayerClass).cls("TMaskGraphGroup", MaskClass);
+    b.record(GroupClass).groupPart("project", 1, [&] {
+        b.record(ToolLayerClass).groupPart("tools", 1, [&] { b.record(GroupClass).groupPart("plain", 0); });
+        b.boolean(true).boolean(true).boolean(true).boolean(true);
+        b.u8(0).u8(0);
+        b.record(MaskClass).groupPart("mask", 1, [&] { b.record(GroupClass).groupPart("outline", 0); });
+        b.boolean(false).i32(0).u8(0).boolean(false).i32(0).u8(0);
+        b.boolean(false).boolean(false).boolean(false);
+        b.boolean(true).boolean(true).boolean(false).boolean(false).boolean(false);
+    });
+
+    TGraphicsBase maskChild;
+    const QMetaObject::Connection connection = QObject::connect(
+        vEnvironment::instance(), &vEnvironment::objectAddedTo,
+        [&](const TGraphicsBase& object, const TGraphicsBase& dest) {
+            if (dynamic_cast<MaskGraphGroupData*>(dest.data()))
+                maskChild = object;
+        });
+    TGraphicsPersistent root;
+    EXPECT_TRUE(testsupport::readRoot(b.build(), root));
+    QObject::disconnect(connection);
+    root->clearAll();
+
+    ASSERT_FALSE(maskChild.isNull());
+    EXPECT_TRUE(maskChild->owner().isNull());
+}
+
+TEST(EngToolsLayer, MaskObjectsAnOuterToolLayerReplacesAreFreed)
+{
+    // A tool layer inside a tool layer: the outer one gives the strokes
+    // group its own mask group, and the inner one's must not stay alive.
+    testsupport::StreamBuilder b(104005);
+    b.cls("TGraphGroup", GroupClass)
+        .cls("TEngToolsLayer", ToolLayerClass)
+        .cls("TStrokesGroup", StrokesClass)
+        .cls("TMaskGraphGroup", MaskClass);
+    const auto maskGroup = [&](int children) {
+        b.record(MaskClass).groupPart("mask", children, [&] {
+            for (int i = 0; i < children; ++i)
+                b.record(GroupClass).groupPart("held", 0);
+        });
+        b.boolean(false).i32(0).u8(0).boolean(false).i32(0).u8(0);
+        b.boolean(false).boolean(false).boolean(false);
+    };
+    const auto toolLayerFields = [&](int maskChildren) {
+        b.boolean(true).boolean(true).boolean(true).boolean(true);
+        b.u8(0).u8(0);
+        maskGroup(maskChildren);
+        b.boolean(true).boolean(true).boolean(false).boolean(false).boolean(false);
+    };
+    b.record(GroupClass).groupPart("project", 1, [&] {
+        b.record(ToolLayerClass).groupPart("outer", 1, [&] {
+            b.record(ToolLayerClass).groupPart("inner", 1, [&] { b.record(StrokesClass).groupPart("strokes", 0); });
+            toolLayerFields(1);
+        });
+        toolLayerFields(0);
+    });
+
+    TGraphicsBase held;
+    const QMetaObject::Connection connection = QObject::connect(
+        vEnvironment::instance(), &vEnvironment::objectAddedTo,
+        [&](const TGraphicsBase& object, const TGraphicsBase& dest) {
+            if (dynamic_cast<MaskGraphGroupData*>(dest.data()))
+                held = object;
+        });
+    TGraphicsPersistent root;
+    EXPECT_TRUE(testsupport::readRoot(b.build(), root));
+    QObject::disconnect(connection);
+    root->clearAll();
+
+    ASSERT_FALSE(held.isNull());
+    EXPECT_TRUE(held->owner().isNull());
 }
 
 TEST(EngToolsLayer, FailedObjectReadFailsTheRecord)

@@ -480,6 +480,46 @@ TEST(LrSection, ClearAllDropsPicturesKeepsMask)
     EXPECT_TRUE(section.hasVectorMask());
 }
 
+TEST(LrSection, ClosingAReadSectionFreesItsMaskCurves)
+{
+    // Mask curves read from a file hold the section as their owner; closing
+    // must break that link, or the section and its whole subtree leak.
+    TLrSection section;
+    section->appendVectorMask(square(QRectF(0, 0, 1, 1)));
+    section->appendVectorMask(square(QRectF(2, 2, 1, 1)));
+    const TLrSection back = roundTrip(section);
+    ASSERT_EQ(back->vectorMask().size(), 2);
+    ASSERT_EQ(back->vectorMask().first()->owner(), TGraphicsBase(back));
+
+    back->clearAll();
+    for (const TGraphicsBase& curve : back->vectorMask())
+        EXPECT_TRUE(curve->owner().isNull());
+    EXPECT_EQ(int(back.data()->ref.loadRelaxed()), 1) << "something still holds the closed section";
+}
+
+TEST(LrSection, PictureSlotsAndMaskSkipKindsThatAreNoGraphicObject)
+{
+    // A node object (0x1000800) is no graphic object: taking it into a
+    // picture slot or the vector mask would use it as one.
+    const char* texts[] = {
+        "<LrSection type='16777602'><SourcePict type='16779264'/></LrSection>",
+        "<LrSection type='16777602'><BasreliefPict type='16779264'/></LrSection>",
+        "<LrSection type='16777602'><VectorMask><curve type='16779264'/></VectorMask></LrSection>",
+    };
+    for (const char* text : texts) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromLatin1(text)));
+        QDomElement e = doc.documentElement();
+        StorageData storage;
+        const TLrSection section(vEnvironment::readObject(e, &storage));
+        ASSERT_NE(dynamic_cast<LrSectionData*>(section.data()), nullptr) << text;
+        EXPECT_TRUE(section.sourcePict(false).isNull()) << text;
+        EXPECT_TRUE(section->basreliefPict().isNull()) << text;
+        EXPECT_TRUE(section->vectorMask().isEmpty()) << text;
+        section->clearAll();
+    }
+}
+
 TEST(LrSection, HitOnBarePictureSelectsThePicture)
 {
     // A picture that is hit wherever it lies and remembers where it was asked.

@@ -18,19 +18,29 @@ const qint32 MaskClass = 10;
 const qint32 PictClass = 11;
 const qint32 GroupClass = 12;
 
-// A mask group record with the given settings; `dropped` decides whether the
-// optional object of item 6 is present and readable.
+// What the picture slot of the record holds.
+enum PictureSlot { NoPicture = 0, Picture = 1, TheMaskItself, PlainGroup };
+
+// A mask group record with the given settings; `brokenItemSix` decides whether
+// the optional object of item 6 is present and readable.
 QByteArray maskGroupFile(bool inverted, qint32 tolerance, bool transparent, qint32 transparency,
-                         bool withPicture, bool brokenItemSix, int version = 104005)
+                         int pictureSlot, bool brokenItemSix, int version = 104005)
 {
     testsupport::StreamBuilder b(version);
     b.cls("TMaskGraphGroup", MaskClass).cls("TPict", PictClass).cls("TGraphGroup", GroupClass);
     b.record(MaskClass).groupPart("mask", 1, [&] { b.record(GroupClass).groupPart("child", 0); });
     b.boolean(inverted).i32(tolerance);
-    if (withPicture) {
-        b.u8(1);
-        b.record(PictClass).base("picture").f32(0).f32(0).raw(testsupport::bmpFile());
-    } else {
+    switch (pictureSlot) {
+    case Picture:
+        b.u8(1).record(PictClass).base("picture").f32(0).f32(0).raw(testsupport::bmpFile());
+        break;
+    case TheMaskItself:
+        b.u8(1).record(MaskClass, 0);
+        break;
+    case PlainGroup:
+        b.u8(1).record(GroupClass).groupPart("group", 0);
+        break;
+    default:
         b.u8(0);
     }
     b.boolean(transparent).i32(transparency);
@@ -111,6 +121,16 @@ TEST(MaskGraphGroup, ReadsSettingsAndPictureFromOldStream)
         if (c.picture) {
             EXPECT_TRUE(isPictureType(mask->picture()->objectType()));
         }
+    }
+}
+
+TEST(MaskGraphGroup, PictureSlotTakesOnlyAPicture)
+{
+    // Anything else there is a broken reference; the mask group itself there
+    // would also hold itself for ever.
+    for (const int slot : {TheMaskItself, PlainGroup}) {
+        TGraphicsPersistent root;
+        EXPECT_FALSE(testsupport::readRoot(maskGroupFile(false, 1, false, 2, slot, false), root)) << slot;
     }
 }
 

@@ -1,0 +1,184 @@
+#include "FuzzSupport.h"
+
+#include "model/PartPasses.h"
+#include "model/StorageData.h"
+#include "model/TGraphicsBase.h"
+#include "model/TGraphicsPersistent.h"
+#include "model/XmlParsing.h"
+#include "model/vEnvironment.h"
+#include "model/vxGraphics.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QVector>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace fuzzsupport {
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+} // namespace
+
+void initialize()
+{
+    static QApplication* app = nullptr;
+    if (app)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // QUILLION_FUZZ_VERBOSE=1 keeps the messages, to see why an input fails.
+    if (!qEnvironmentVariableIsSet("QUILLION_FUZZ_VERBOSE")) {
+        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+        qInstallMessageHandler(&quiet);
+    }
+    static int argc = 1;
+    static char name[] = "quillion-fuzz";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+    vEnvironment::init();
+}
+
+void writeSeedsIfAsked(int argc, char** argv, const std::function<bool(const QString&)>& write)
+{
+    static const char flag[] = "--write-seeds=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, sizeof flag - 1) != 0)
+            continue;
+        const QString dir = QString::fromLocal8Bit(argv[i] + sizeof flag - 1);
+        const bool written = write(dir);
+        std::fprintf(stderr, "%s seeds in %s\n", written ? "wrote" : "FAILED to write all",
+                     qPrintable(dir));
+        std::exit(written ? 0 : 1);
+    }
+}
+
+bool writeSeed(const QString& dir, const QString& name, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile file(QDir(dir).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writeDictionary(const QString& dir, const QByteArray& dictionary)
+{
+    QFile file(QDir::cleanPath(dir) + QStringLiteral(".dict"));
+    return file.open(QIODevice::WriteOnly) && file.write(dictionary) == dictionary.size();
+}
+
+QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compressCurves)
+{
+    if (object.isNull())
+        return QByteArray();
+    QDomDocument doc;
+    StorageData storage;
+    storage.compressCurves = compressCurves;
+    storage.writePreviews = true;
+    doc.appendChild(object->createDomElement(tag, doc, &storage));
+    return doc.toByteArray(1);
+}
+
+void saveAndReload(const vxGraphics& object)
+{
+    if (object.isNull())
+        return;
+    GraphicsData* data = object.data();
+    checkPart(data);
+    updatePart(data);
+    resetPart(data);
+    if (auto* base = dynamic_cast<GraphicsBaseData*>(data))
+        base->boundingRect();
+
+    for (const bool compress : {false, true}) {
+        const QByteArray bytes = objectFile(object, QStringLiteral("Root"), compress);
+        QDomDocument doc;
+        if (!parseXmlDocument(bytes, doc, MaxXmlElementDepth))
+            continue;
+        QDomElement root = doc.documentElement();
+        close(vEnvironment::readObject(root));
+    }
+}
+
+QByteArray dictionaryEntry(const QByteArray& bytes)
+{
+    QByteArray out("\"");
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if (u >= 0x20 && u < 0x7f && c != '"' && c != '\\')
+            out.append(c);
+        else
+            out.append("\\x").append(QByteArray::number(u, 16).rightJustified(2, '0'));
+    }
+    return out.append("\"\n");
+}
+
+QByteArray xmlDictionary(const QList<QByteArray>& files)
+{
+    QSet<QByteArray> tokens;
+    for (const QByteArray& file : files) {
+        QXmlStreamReader reader(file);
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            tokens.insert("<" + reader.name().toUtf8());
+            tokens.insert("</" + reader.name().toUtf8() + ">");
+            for (const QXmlStreamAttribute& a : reader.attributes()) {
+                tokens.insert(" " + a.name().toUtf8() + "=\"");
+                if (a.name() == QLatin1String("type"))
+                    tokens.insert(a.value().toUtf8());
+            }
+        }
+    }
+    QList<QByteArray> sorted = tokens.values();
+    std::sort(sorted.begin(), sorted.end());
+    QByteArray out;
+    for (const QByteArray& token : sorted)
+        out.append(dictionaryEntry(token));
+    return out;
+}
+
+size_t replaceOneToken(uint8_t* data, size_t size, size_t maxSize, const QList<QByteArray>& tokens,
+                       unsigned int seed)
+{
+    if (tokens.size() < 2)
+        return 0;
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
+    struct Hit { int position; int length; };
+    QVector<Hit> hits;
+    for (const QByteArray& token : tokens) {
+        for (int at = input.indexOf(token); at >= 0; at = input.indexOf(token, at + 1))
+            hits.append({at, token.size()});
+    }
+    if (hits.isEmpty())
+        return 0;
+    std::minstd_rand random(seed);
+    const Hit hit = hits.at(int(random() % unsigned(hits.size())));
+    const QByteArray& replacement = tokens.at(int(random() % unsigned(tokens.size())));
+    const size_t newSize = size - size_t(hit.length) + size_t(replacement.size());
+    if (newSize > maxSize)
+        return 0;
+    const QByteArray tail = input.mid(hit.position + hit.length);
+    std::memcpy(data + hit.position, replacement.constData(), size_t(replacement.size()));
+    std::memcpy(data + hit.position + replacement.size(), tail.constData(), size_t(tail.size()));
+    return newSize;
+}
+
+void close(const vxGraphics& object)
+{
+    if (!object.isNull())
+        object->clearAll();
+}
+
+} // namespace fuzzsupport

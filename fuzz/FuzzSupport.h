@@ -1,0 +1,59 @@
+#pragma once
+
+// What every fuzz target shares: the application object, quiet logging, the
+// seed-writing mode and a save-and-reload pass over what a reader hands out.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+class vxGraphics;
+
+namespace fuzzsupport {
+
+// Creates the application object once (offscreen: no display needed) and
+// silences Qt's messages (unless QUILLION_FUZZ_VERBOSE is set). Readers log
+// every refusal; writing that out at fuzzing speed would cost more than the
+// reading.
+void initialize();
+
+// With --write-seeds=DIR among the arguments: calls `write` with DIR, then
+// ends the process, with status 0 when every seed was written.
+void writeSeedsIfAsked(int argc, char** argv, const std::function<bool(const QString&)>& write);
+
+// One seed file in `dir`, created when missing.
+bool writeSeed(const QString& dir, const QString& name, const QByteArray& bytes);
+// The dictionary of the seeds in `dir`, beside it: `<dir>.dict`.
+bool writeDictionary(const QString& dir, const QByteArray& dictionary);
+
+// The object as the single-object file container holds it: one root element
+// named `tag`, curves in their compressed form when asked.
+QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compressCurves);
+
+// Whatever a reader hands out must survive what the program does next with
+// it: the change passes and its bounds (as when a document opens), being
+// saved (plain and with compressed curves), read back and closed.
+void saveAndReload(const vxGraphics& object);
+
+// A libFuzzer dictionary of every element and attribute name in the XML
+// files: the fuzzer then mutates names, not letters.
+QByteArray xmlDictionary(const QList<QByteArray>& files);
+// A dictionary entry of any bytes.
+QByteArray dictionaryEntry(const QByteArray& bytes);
+
+// A structure-aware mutation: replaces one occurrence of any of `tokens` in
+// the input with another of them (a kind's type code or class name, say).
+// Returns the new size, or 0 when the input holds none or the result would
+// not fit in maxSize.
+size_t replaceOneToken(uint8_t* data, size_t size, size_t maxSize, const QList<QByteArray>& tokens,
+                       unsigned int seed);
+
+// Closes a tree as the program does: children hold their owners, so a tree
+// is freed only once it is cleared.
+void close(const vxGraphics& object);
+
+} // namespace fuzzsupport
