@@ -28,7 +28,7 @@ const double Spacing = Side / 400.0;
 
 QImage makePicture()
 {
-    QImage image(int(Side), int(Side), QImage::Format_RGB32);
+    QImage image(static_cast<int>(Side), static_cast<int>(Side), QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
