@@ -134,6 +134,10 @@ public:
     void setAllocationT(double t) { _allocation_t = t; }
     int cloneSourceId() const { return _clone_source_id; }
     void setCloneSourceId(int id) { _clone_source_id = id; }
+    // Which step made the stroke, -1 for none; conversions leave out the
+    // pieces of the automatic crossing by it.
+    int strokeCode() const { return _stroke_code; }
+    void setStrokeCode(int code) { _stroke_code = code; }
 
     // Numbered value vectors kept with the curve (interval bounds of strokes).
     QVector<double>& auxValues(int number);
@@ -259,6 +263,7 @@ private:
     unsigned int _vertex_buffer = 0;
     int _vertex_count = 0;
     int _clone_source_id = 0;
+    int _stroke_code = -1;
     QVector<QVector<double>> _aux_values;
 };
 

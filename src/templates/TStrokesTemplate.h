@@ -19,6 +19,9 @@ class QPolygonF;
 class RenderStrokesData;
 class vCurve;
 class RenderingProgressNotifier;
+class StrokeRenderWork;
+class vIntervals;
+enum DashesCupPosition : int;
 
 // What a change invalidates. Each step also invalidates every later one, in
 // the order sources, continuity, bas-relief, thickness, colours.
@@ -149,6 +152,31 @@ public:
     // Closes the gaps of interval set `slot` of every rendered stroke whose
     // ends lie closer than `distance`.
     void mergeIntervals(int slot, double distance);
+
+    // Stroke post-processing over the numbered interval sets of the strokes:
+    // 0 visible, 1 second continuity, 2 dashes, 3 form, 4 vector mask,
+    // 5 crossing, 6 the final visible set that painters draw.
+    static constexpr int CrossingStrokeCode = 16777201;
+    // Sets `slot` of every basic stroke to the whole stroke.
+    void initIntervals(int slot);
+    // Writes the final visible set of every stroke.
+    void mergeIntervals();
+    // Appends the edges of every basic stroke, whole for a negative slot,
+    // otherwise of the pieces in that slot's set, tagged `tag`.
+    void getEdges(QList<Edge>& edges, int tag, int slot);
+    // Drops short visible pieces and breaks the strokes where they cross the
+    // group's edges, as `crossed_dir` says.
+    void createCrossedStrokes(RenderStrokesData* ctx);
+    void renderCrossedStrokesHorz(RenderStrokesData* ctx, QList<TGraphicsBase>& strokes,
+                                  DashesCupPosition position);
+    void renderCrossedStrokesAuto(RenderStrokesData* ctx, QList<TGraphicsBase>& strokes);
+    // Cuts the dash set of every rendered stroke into dashes and gaps that
+    // follow the dash picture.
+    void renderDashes(RenderStrokesData* ctx);
+    void cutDashes(StrokeRenderWork& work, vIntervals& set);
+    // Tapers the widths to a point at the ends that `curve_cup_front` and
+    // `curve_cup_back` make sharp.
+    void renderSharpCups(RenderStrokesData* ctx);
     // The pieces of the curve inside the mask; false when nothing of it is.
     static bool intersectCurveMask(const vCurve& curve, const QPainterPath& mask,
                                    QList<TGraphicsBase>& out);

@@ -512,17 +512,7 @@ void StrokesTemplateData::createCrossEdges()
     const double gap = getPropertyDouble(PropInterval, 0.0) * 2.83;
     if (gap != 0.0)
         mergeIntervals(VisibleSet, gap);
-    const QList<TGraphicsBase> curves = getExtractedBasicCurves();
-    for (int i = 0; i < curves.size(); ++i) {
-        const vCurve curve(curves.at(i));
-        const vIntervals visible = intervalSet(curve, VisibleSet);
-        if (visible.isEmpty())
-            continue;
-        QList<TGraphicsBase> pieces;
-        vCurveCalculator(curve).clone(visible, pieces, false);
-        for (const TGraphicsBase& piece : qAsConst(pieces))
-            crossEdges += Edge::generateEdges(vCurve(piece), 0, 0.5, i);
-    }
+    getEdges(crossEdges, 0, VisibleSet);
 }
 
 QRectF StrokesTemplateData::formCornersRect(FormCalculator* form)

@@ -1,7 +1,9 @@
-// The numbered interval sets of a template's rendered strokes.
+// The numbered interval sets of a template's strokes: initialising, closing
+// short gaps, the final visible set, and the edges that other templates cross.
 
 #include "templates/TStrokesTemplate.h"
 
+#include "geometry/Edge.h"
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vIntervals.h"
@@ -9,18 +11,52 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+const unsigned int CurveType = 0x1002400u;
+const int VisibleSet = 0;
+const int DashSet = 2;
+const int CrossingSet = 5;
+const int FinalSet = 6;
+
+bool isCurve(const TGraphicsBase& object)
+{
+    return !object.isNull() && object->objectType() == CurveType;
+}
+
+// A numbered set of a curve, read without creating the slot.
+vIntervals intervalSet(const vCurve& curve, int slot)
+{
+    const QVector<QVector<double>>& all = curve->allAuxValues();
+    return slot >= 0 && slot < all.size() ? vIntervals(all.at(slot)) : vIntervals();
+}
+
+} // namespace
+
+void StrokesTemplateData::initIntervals(int slot)
+{
+    if (slot < 0)
+        return;
+    for (const TGraphicsBase& item : getExtractedBasicCurves()) {
+        if (!isCurve(item))
+            continue;
+        const vCurve curve(item);
+        const vCurveCalculator calc(curve);
+        curve->setAuxValues(slot, vIntervals{0.0, double(calc.count())});
+    }
+}
+
 void StrokesTemplateData::mergeIntervals(int slot, double distance)
 {
     if (slot < 0)
         return;
     for (const TGraphicsBase& child : children()) {
-        if (child.isNull() || child->objectType() != 0x1002400u)
+        if (!isCurve(child))
             continue;
         const vCurve curve(child);
-        const QVector<QVector<double>>& sets = curve->allAuxValues();
-        if (slot >= sets.size() || sets.at(slot).size() < 3)
+        vIntervals set = intervalSet(curve, slot);
+        if (set.size() < 3)
             continue;
-        vIntervals set(sets.at(slot));
         vCurveCalculator calc(curve);
         vIntervals fill;
         for (int k = 0; k + 1 < set.size() - 1; k += 2) {
@@ -35,5 +71,56 @@ void StrokesTemplateData::mergeIntervals(int slot, double distance)
             continue;
         set += fill;
         curve->setAuxValues(slot, set);
+    }
+}
+
+void StrokesTemplateData::mergeIntervals()
+{
+    if (enbl_dotted || edged_strokes) {
+        for (const TGraphicsBase& child : children()) {
+            if (!isCurve(child))
+                continue;
+            const vCurve stroke(child);
+            const vIntervals visible = intervalSet(stroke, VisibleSet);
+            vIntervals dashes = intervalSet(stroke, DashSet);
+            vIntervals crossing = intervalSet(stroke, CrossingSet);
+            if (dashes.isEmpty() && crossing.isEmpty()) {
+                stroke->setAuxValues(FinalSet, visible);
+                continue;
+            }
+            crossing &= visible;
+            dashes &= visible;
+            dashes += crossing;
+            stroke->setAuxValues(FinalSet, dashes);
+        }
+        return;
+    }
+    for (const TGraphicsBase& item : getExtractedBasicCurves()) {
+        if (isCurve(item))
+            vCurve(item)->setAuxValues(FinalSet, intervalSet(vCurve(item), VisibleSet));
+    }
+}
+
+void StrokesTemplateData::getEdges(QList<Edge>& edges, int tag, int slot)
+{
+    const QList<TGraphicsBase> curves = getExtractedBasicCurves();
+    for (int i = 0; i < curves.size(); ++i) {
+        if (!isCurve(curves.at(i)))
+            continue;
+        const vCurve curve(curves.at(i));
+        if (slot < 0) {
+            edges += Edge::generateEdges(curve, tag, 0.5, i);
+            continue;
+        }
+        const vIntervals set = intervalSet(curve, slot);
+        if (set.isEmpty())
+            continue;
+        QList<TGraphicsBase> pieces;
+        vCurveCalculator(curve).clone(set, pieces, false);
+        for (const TGraphicsBase& item : qAsConst(pieces)) {
+            const vCurve piece(item);
+            piece->setStrokeCode(curve->strokeCode());
+            edges += Edge::generateEdges(piece, tag, 0.5, i);
+        }
     }
 }
