@@ -111,7 +111,7 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
                 t.setNeedRender(RenderSources);
         }
         if (hasFlags(t.data())) {
-            {}/*WIRE t->initIntervals(0);*/
+            t->initIntervals(0);
             dirtyClones.insert(t.data());
         }
     }
@@ -133,7 +133,7 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
         if (!builds && edgesChange && t->edged_strokes && !keeps) {
             t->setNeedRender(RenderContinuity);
             if (clone) {
-                {}/*WIRE t->initIntervals(0);*/
+                t->initIntervals(0);
                 dirtyClones.insert(t);
             }
             builds = true;
@@ -191,9 +191,9 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
             continue;
         if (fresh) {
             if (d->enbl_dotted)
-                {}/*WIRE d->initIntervals(2);*/
+                d->initIntervals(2);
             if (d->edged_strokes)
-                {}/*WIRE d->createCrossedStrokes(ctx);*/
+                d->createCrossedStrokes(ctx);
         }
         if (d->is_edge) {
             if (fresh) {
@@ -201,18 +201,18 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
                 const double gap = d->getPropertyDouble(PropInterval, 0.0) * 2.83;
                 if (gap != 0.0)
                     d->mergeIntervals(0, gap);
-                {}/*WIRE d->getEdges(d->crossEdges, 0, 0);*/
+                d->getEdges(d->crossEdges, 0, 0);
             } else if (d->crossEdges.isEmpty()) {
                 // Strokes read from a file keep no edges; reading them changes nothing.
-                {}/*WIRE d->getEdges(d->crossEdges, 0, 0);*/
+                d->getEdges(d->crossEdges, 0, 0);
             }
             ctx->groupEdges += d->crossEdges;
         }
         if (fresh) {
-            {}/*WIRE d->renderSharpCups(ctx);*/
+            d->renderSharpCups(ctx);
             if (d->enbl_dotted)
-                {}/*WIRE d->renderDashes(ctx);*/
-            {}/*WIRE d->mergeIntervals();*/
+                d->renderDashes(ctx);
+            d->mergeIntervals();
         }
     }
 
