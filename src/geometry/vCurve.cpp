@@ -50,6 +50,125 @@ const qint64 MinStreamNodeBytes = 8 + 1 + 8;
 // beyond it is a lie that would only make the reader allocate.
 const qint64 MaxInflateRatio = 1032;
 
+bool sameBits(double a, double b)
+{
+    quint64 p;
+    quint64 q;
+    std::memcpy(&p, &a, sizeof p);
+    std::memcpy(&q, &b, sizeof q);
+    return p == q;
+}
+
+// The union of rectangles as QRectF's `|` forms it, corner and size, with
+// its rules: a union of no width and no height so far is replaced by the
+// next rectangle, a rectangle of no width and no height adds nothing, and
+// each step works from the corner and size the previous one stored, so the
+// cached bounds come out to the last bit as a fold of that operator would
+// give them. Each such step waits on the one before; a curve of thousands of
+// pieces mostly adds pieces that lie within the union so far, and once the
+// stored size reads back unchanged from its own edges (`settled`), such a
+// piece cannot change it and is passed over without the step.
+class RectUnion
+{
+public:
+    // Adds the rectangle QRectF(left, top, rw, rh).
+    void add(double left, double top, double rw, double rh)
+    {
+        if (_settled && (_x < left || sameBits(_x, left)) && (_y < top || sameBits(_y, top))
+            && !(_right < left + rw) && !(_bottom < top + rh))
+            return;
+        unite(left, top, rw, rh);
+        _right = _x + _w;
+        _bottom = _y + _h;
+        _settled = !(_w == 0.0 && _h == 0.0) && _w >= 0.0 && _h >= 0.0 && sameBits(_right - _x, _w)
+                   && sameBits(_bottom - _y, _h);
+    }
+
+    void add(const QRectF& rect) { add(rect.x(), rect.y(), rect.width(), rect.height()); }
+
+    QRectF rect() const { return QRectF(_x, _y, _w, _h); }
+
+private:
+    void unite(double left, double top, double rw, double rh)
+    {
+        if (_w == 0.0 && _h == 0.0) {
+            _x = left;
+            _y = top;
+            _w = rw;
+            _h = rh;
+            return;
+        }
+        if (rw == 0.0 && rh == 0.0)
+            return;
+        double l = _x;
+        double r = _x;
+        if (_w < 0.0)
+            l += _w;
+        else
+            r += _w;
+        if (rw < 0.0) {
+            l = qMin(l, left + rw);
+            r = qMax(r, left);
+        } else {
+            l = qMin(l, left);
+            r = qMax(r, left + rw);
+        }
+        double t = _y;
+        double b = _y;
+        if (_h < 0.0)
+            t += _h;
+        else
+            b += _h;
+        if (rh < 0.0) {
+            t = qMin(t, top + rh);
+            b = qMax(b, top);
+        } else {
+            t = qMin(t, top);
+            b = qMax(b, top + rh);
+        }
+        _x = l;
+        _y = t;
+        _w = r - l;
+        _h = b - t;
+    }
+
+    double _x = 0.0;
+    double _y = 0.0;
+    double _w = 0.0;
+    double _h = 0.0;
+    double _right = 0.0;
+    double _bottom = 0.0;
+    bool _settled = false;
+};
+
+// The bounds vSegment::boundingRect gives a straight piece, without the call.
+inline void addStraight(RectUnion& bounds, const vSegment& piece)
+{
+    const QPointF p0 = piece.d;
+    const QPointF p1 = piece.endPoint();
+    const double left = std::min(p0.x(), p1.x());
+    const double top = std::min(p0.y(), p1.y());
+    bounds.add(left, top, std::max(p0.x(), p1.x()) - left, std::max(p0.y(), p1.y()) - top);
+}
+
+// Adds the straight pieces between the corner nodes from `index` on, as far
+// as they run, and returns where the run stops. The union is worked on in a
+// local copy, so that it stays in registers through the run.
+int addCornerRun(RectUnion& bounds, const vNode* nodes, int index, int n)
+{
+    if (index + 1 >= n || nodes[index].kind() != vNode::Corner)
+        return index;
+    RectUnion local = bounds;
+    QPointF p0 = nodes[index].position;
+    for (; index + 1 < n && nodes[index + 1].kind() == vNode::Corner; ++index) {
+        const QPointF p1 = nodes[index + 1].position;
+        addStraight(local, vSegment::line(p0, p1, index));
+        p0 = p1;
+    }
+    bounds = local;
+    return index;
+}
+
 // Rounded half away from zero to four decimals, then the shortest text that
 // reads back as the same double (this DOM's own conversion would write
 // seventeen digits, "1.2345999999999999" for 1.2346).
@@ -351,14 +470,30 @@ void CurveData::updateCurve()
     _area = 0.0;
     if (_nodes.size() < 2)
         return;
-    QRectF bounds;
+    RectUnion bounds;
+    const vNode* nodes = _nodes.constData();
+    const int n = _nodes.size();
     vSegment s;
     int index = 0;
-    while (getSegment(index, s)) {
-        bounds = bounds | s.boundingRect();
-        ++_segment_count;
+    int count = 0;
+    for (;;) {
+        // Two corner nodes make a straight piece, as getSegment would find;
+        // thickness functions are long runs of them, walked here in place.
+        const int runEnd = addCornerRun(bounds, nodes, index, n);
+        count += runEnd - index;
+        index = runEnd;
+        int next = index;
+        if (!getSegment(next, s))
+            break;
+        index = next;
+        if (s.isLinear())
+            addStraight(bounds, s);
+        else
+            bounds.add(s.boundingRect());
+        ++count;
     }
-    _bounds = bounds;
+    _segment_count = count;
+    _bounds = bounds.rect();
     _path = QPainterPath();
 }
 

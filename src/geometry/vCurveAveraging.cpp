@@ -6,6 +6,7 @@
 #include "geometry/vSegment.h"
 
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,112 @@ void CurveData::averanging(int window, Averanging which)
     averanging(0, _nodes.size() - 1, window, false, which);
 }
 
+namespace {
+
+// One coordinate (0: x, 1: y) of a node.
+template <int Coordinate>
+double& coordinateOf(vNode& node)
+{
+    return Coordinate == 0 ? node.position.rx() : node.position.ry();
+}
+
+// The moving average of one coordinate of the nodes first..last (see
+// CurveData::averanging), with the window's sum run along the nodes. Nodes
+// behind the one being written already hold means; the originals the window
+// still needs are kept in a small ring. Near the ends the window reads the
+// end nodes for places beyond them; in between it reads straight from the
+// nodes and the ring. The sum is rebuilt from scratch every few thousand
+// nodes, so its rounding cannot pile up along long curves.
+template <int Coordinate, bool Even>
+void averageCoordinate(vNode* nodes, int first, int last, int w)
+{
+    const int half = w / 2;
+    // Places around node j with full weight: j - inner .. j + inner; an even
+    // window adds j - half and j + half at half weight.
+    const int inner = Even ? half - 1 : half;
+    const double share = 1.0 / w;
+    const int resyncEvery = 4096;
+    auto value = [nodes](int k) -> double& { return coordinateOf<Coordinate>(nodes[k]); };
+    const double head = value(first);
+    const double tail = value(last);
+    int ringSize = 1;
+    while (ringSize <= half)
+        ringSize *= 2;
+    const int mask = ringSize - 1;
+    QVarLengthArray<double, 64> ring(ringSize);
+
+    // The original value at place k while node j is being written (node j
+    // itself already in the ring).
+    auto original = [&](int k, int j) {
+        if (k <= first)
+            return head;
+        if (k >= last)
+            return tail;
+        return k <= j ? ring[k & mask] : value(k);
+    };
+    auto windowSum = [&](int j) {
+        double sum = 0.0;
+        for (int k = j - inner; k <= j + inner; ++k)
+            sum += original(k, j - 1);
+        return sum;
+    };
+    // Writes node j from the window's sum and returns the sum for node j + 1,
+    // reading every place through the ends' rule.
+    auto edgeStep = [&](int j, double sum) {
+        ring[j & mask] = value(j);
+        double total = sum;
+        if (Even)
+            total += 0.5 * (original(j - half, j) + original(j + half, j));
+        const double change = original(j + inner + 1, j) - original(j - inner, j);
+        value(j) = total * share;
+        return sum + change;
+    };
+
+    // Nodes whose window reaches no place beyond the range: first + half < j
+    // and j + half + 1 < last.
+    const int bulkBegin = std::min(first + half + 1, last);
+    const int bulkEnd = std::max(bulkBegin, last - half - 1);
+    int j = first + 1;
+    double sum = windowSum(j);
+    for (; j < bulkBegin; ++j)
+        sum = edgeStep(j, sum);
+    while (j < bulkEnd) {
+        const int stop = std::min(bulkEnd, j + resyncEvery);
+        sum = windowSum(j);
+        for (; j < stop; ++j) {
+            double& v = value(j);
+            ring[j & mask] = v;
+            double total = sum;
+            if (Even)
+                total += 0.5 * (ring[(j - half) & mask] + value(j + half));
+            const double change = value(j + inner + 1) - ring[(j - inner) & mask];
+            v = total * share;
+            sum += change;
+        }
+    }
+    for (; j < last; ++j)
+        sum = edgeStep(j, sum);
+}
+
+template <int Coordinate>
+void averageCoordinate(vNode* nodes, int first, int last, int w)
+{
+    if (w % 2 == 0)
+        averageCoordinate<Coordinate, true>(nodes, first, last, w);
+    else
+        averageCoordinate<Coordinate, false>(nodes, first, last, w);
+}
+
+} // namespace
+
 // Each node strictly between `first` and `last` takes the mean of the window
 // centred on it, read from the positions before any change; places before
 // `first` or after `last` count as those end nodes. An even window spans one
 // node more with half weight at both outer places, so it is centred too. The
 // end nodes stay: they are the curve's ends or the corners a range runs between.
+// Thickness functions hold a node per sample, thousands a stroke, and are
+// averaged with windows of tens of nodes, so each coordinate's window sum
+// runs along the nodes instead of being added up anew at every node.
 void CurveData::averanging(int first, int last, int window, bool, Averanging which)
 {
     const int n = _nodes.size();
@@ -31,24 +133,10 @@ void CurveData::averanging(int first, int last, int window, bool, Averanging whi
     const int w = std::min(r, window);
     if (w < 2 || r < 2)
         return;
-    const bool doX = (which & AverangingX) != 0;
-    const bool doY = (which & AverangingY) != 0;
-    const QVector<vNode> before = _nodes;
-    auto at = [&](int k) { return before.at(std::min(std::max(k, first), last)).position; };
-    const int half = w / 2;
-    const bool even = (w % 2) == 0;
-    for (int j = first + 1; j < last; ++j) {
-        QPointF sum;
-        for (int k = -half; k <= half; ++k) {
-            const double weight = (even && (k == -half || k == half)) ? 0.5 : 1.0;
-            sum += weight * at(j + k);
-        }
-        const QPointF mean = sum / double(w);
-        if (doX)
-            _nodes[j].position.setX(mean.x());
-        if (doY)
-            _nodes[j].position.setY(mean.y());
-    }
+    if ((which & AverangingX) != 0)
+        averageCoordinate<0>(_nodes.data(), first, last, w);
+    if ((which & AverangingY) != 0)
+        averageCoordinate<1>(_nodes.data(), first, last, w);
 }
 
 void CurveData::balanceSpline()

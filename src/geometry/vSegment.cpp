@@ -81,6 +81,9 @@ QRectF vSegment::boundingRect() const
     double right = std::max(p0.x(), p1.x());
     double top = std::min(p0.y(), p1.y());
     double bottom = std::max(p0.y(), p1.y());
+    // A straight piece has no turning point inside: its ends bound it.
+    if (isLinear())
+        return QRectF(left, top, right - left, bottom - top);
 
     double roots[2];
     auto include = [&](int count) {

@@ -65,6 +65,9 @@ public:
     // P(i/n) for i = 0 .. floor(n).
     double getLength(double n) const;
 
+    // Whether the cubic and quadratic coefficients are exactly zero.
+    bool isLinear() const { return a.x() == 0.0 && a.y() == 0.0 && b.x() == 0.0 && b.y() == 0.0; }
+
     // Exact bounds: the ends and every interior zero of a derivative coordinate.
     QRectF boundingRect() const;
 

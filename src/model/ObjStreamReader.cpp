@@ -443,7 +443,9 @@ bool ObjStreamReader::readObject(TGraphicsPersistent& object)
     _made.append(object);
 
     ++_depth;
+    _open.append(object.vxGraphics::data());
     const bool read = object->readFromStream(this);
+    _open.removeLast();
     --_depth;
     if (_depth == 0)
         endRead(read && !_failed);
@@ -508,6 +510,11 @@ QString ObjStreamReader::className(int classId) const
 int ObjStreamReader::classIndex(int classId) const
 {
     return _class_indices.value(classId, 0);
+}
+
+bool ObjStreamReader::isBeingRead(const GraphicsData* object) const
+{
+    return object && _open.contains(object);
 }
 
 int ObjStreamReader::objectsCount() const

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QVector>
 
 class QFile;
+class GraphicsData;
 class QIODevice;
 class TGraphicsPersistent;
 
@@ -96,6 +98,9 @@ public:
     // does not hold, 0 for an id the classes table never named.
     int classIndex(int classId) const;
     int objectsCount() const;
+    // Whether the object's own record is still being read: it encloses the
+    // record at hand, so holding on to it from there would close a cycle.
+    bool isBeingRead(const GraphicsData* object) const;
 
 signals:
     void readerProgress(ObjStreamReader* reader, int percent);
@@ -117,6 +122,7 @@ private:
     QMap<int, QString> _class_names;
     QMap<int, int> _class_indices;
     QList<TGraphicsPersistent> _objects;
+    QVector<const GraphicsData*> _open;
     int _version = 0;
     // Every object the running outermost record has built.
     QList<TGraphicsPersistent> _made;

@@ -15,6 +15,9 @@
 
 #include <memory>
 
+class ObjStreamReader;
+class QDomDocument;
+class QDomElement;
 class QImage;
 class QPainterPath;
 class RenderStrokesData;
@@ -36,6 +39,9 @@ public:
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;
+    void writeData(QDomElement& element, QDomDocument& doc, StorageData* storage) const override;
+    // False only when the base group or the vector mask cannot be read.
+    bool readData(const QDomElement& element, StorageData* storage) override;
     int getPropertyInt(unsigned int id, int def) override;
     void setPropertyInt(unsigned int id, int value) override;
     bool getPropertyBool(unsigned int id, bool def) override;
@@ -44,6 +50,7 @@ public:
     bool checkChanges_s() override;
     void update_s() override;
     void clearAll() override;
+    bool readFromStream(ObjStreamReader* reader) override;
     bool getHitObject(const QPointF& point, ObjectInfo& info) override;
     void transformChanged() override;
     // Hits are looked for inside the group, not on the group as one object.
@@ -65,6 +72,9 @@ public:
     virtual void updateMask(const QTransform& transform);
     // Curves of the form outline that mask the strokes; none for a plain group.
     virtual QList<TGraphicsBase> getFormMask();
+    // The "VectorMask" element: the mask's transparency and pinning, then its curves.
+    void writeVectorMask(QDomElement& element, QDomDocument& doc, StorageData* storage) const override;
+    bool readVectorMask(const QDomElement& element, StorageData* storage, const TGraphicsBase& owner) override;
     // Every template from the mask step on, and new paint data for all of them.
     void vectorMaskChanged() override;
 
@@ -191,6 +201,10 @@ public:
     // ---- wrinkles
     const QList<TGraphicsBase>& wrinkles() const { return MaskData::wrinkles; }
     void appendWrinkle(const vCurve& curve);
+    // The content of "Wrinckles": one "curve" element per wrinkle. Reading
+    // takes curves only, whatever the elements' tags.
+    void writeWrinckles(QDomElement& element, QDomDocument& doc, StorageData* storage) const;
+    bool readWrinckles(const QDomElement& element, StorageData* storage);
 
     // Image routines of the mask tools, on 32-bit pixels. contractImage grows
     // the area of `value` by `count` pixels into the area of `key`;

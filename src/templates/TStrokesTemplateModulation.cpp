@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -87,9 +89,17 @@ struct PixelMap
     {
         if (!valid)
             return false;
+        return projective ? mapAs<true>(p, x, y) : mapAs<false>(p, x, y);
+    }
+
+    // The same for a valid map whose kind is known where it is called, so
+    // that a loop over many points carries no test of it.
+    template <bool Projective>
+    bool mapAs(const QPointF& p, double& x, double& y) const
+    {
         double u = m11 * p.x() + m21 * p.y() + m31;
         double v = m12 * p.x() + m22 * p.y() + m32;
-        if (projective) {
+        if (Projective) {
             const double w = m13 * p.x() + m23 * p.y() + m33;
             u /= w;
             v /= w;
@@ -340,6 +350,7 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
     const PixelMap widths = widthSampler.pixels();
     const PixelMap reliefs = reliefSampler.pixels();
     const int outsideGrey = widths.grey(0xffffffu);
+    const bool widthsReadable = readPictures && widths.valid;
 
     const double W = ctx->thicknessMul * (multiplier - base_width);
     const double W0 = ctx->thicknessMul * base_width;
@@ -407,13 +418,51 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
         nodes.resize(N);
         vNode* out = nodes.data();
 
-        for (int i = 0; i < N; ++i) {
-            const double t = i * n / N;
-            QPointF S = path.point(t);
-            double off = 0.0;
-            double qx;
-            double qy;
-            if (relief) {
+        // One loop for each kind of run, so that no sample tests what holds
+        // for the whole stroke.
+        auto sampleAll = [&](auto reliefOn, auto widthsRead, auto projective) {
+            constexpr bool Relief = decltype(reliefOn)::value;
+            constexpr bool Read = decltype(widthsRead)::value;
+            constexpr bool Projective = decltype(projective)::value;
+            // The width at sample i, read where the sample point S lies.
+            auto write = [&](int i, const QPointF& S, double off) {
+                double qx;
+                double qy;
+                // Relief is the rarer run: it keeps the general map.
+                const bool inside = Relief ? readPictures && widths.map(S, qx, qy)
+                                           : Read && widths.mapAs<Projective>(S, qx, qy);
+                const int g = inside ? widths.greyAt(int(qx), int(qy)) : outsideGrey;
+                double y = widthOf[g];
+                if (mc > 0.0)
+                    y = (W0 + extraOf[g] * compensation.point(i * mc / N).y()) * toWidth;
+                const double x = off * PointsPerMillimetre;
+                out[i] = vNode(x, y, vNode::Corner);
+                if (Relief)
+                    census.add(x);
+            };
+            if (!Relief) {
+                // The samples walk forward: those at x in (k, k + 1] lie on
+                // piece k at t = x - k, the first one (x = 0) on piece 0 and
+                // those past the last whole x on the last piece, as PieceView
+                // places them; each piece is read once.
+                int i = 0;
+                for (int k = 0; k <= path.last && i < N; ++k) {
+                    const vSegment piece = path.pieces[k];
+                    const double end = k < path.last ? k + 1.0 : std::numeric_limits<double>::infinity();
+                    for (; i < N; ++i) {
+                        const double x = i * n / N;
+                        if (x > end)
+                            break;
+                        write(i, piece.point(x - k), 0.0);
+                    }
+                }
+                return;
+            }
+            for (int i = 0; i < N; ++i) {
+                const double t = i * n / N;
+                QPointF S = path.point(t);
+                double qx;
+                double qy;
                 int b = 255;
                 if (readPictures && reliefs.map(S, qx, qy))
                     b = reliefs.greyAt(int(qx + 0.5), int(qy + 0.5));
@@ -421,22 +470,21 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
                     seed = nextRandom(seed);
                     jitter = jitterScale * (seed % 10000);
                 }
-                off = bsrf_rise * b / 255.0 + jitter;
+                const double off = bsrf_rise * b / 255.0 + jitter;
                 S += off * path.unitNormal(t);
+                write(i, S, off);
             }
-
-            int g = outsideGrey;
-            if (readPictures && widths.map(S, qx, qy))
-                g = widths.greyAt(int(qx), int(qy));
-            double y = widthOf[g];
-            if (mc > 0.0)
-                y = (W0 + extraOf[g] * compensation.point(i * mc / N).y()) * toWidth;
-
-            const double x = off * PointsPerMillimetre;
-            out[i] = vNode(x, y, vNode::Corner);
-            if (relief)
-                census.add(x);
-        }
+        };
+        const std::true_type yes;
+        const std::false_type no;
+        if (relief)
+            sampleAll(yes, no, no);
+        else if (!widthsReadable)
+            sampleAll(no, no, no);
+        else if (widths.projective)
+            sampleAll(no, yes, yes);
+        else
+            sampleAll(no, yes, no);
         if (!relief)
             census.add(0.0);
         function->doChanged_s();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace curvetest;
 
@@ -86,6 +88,95 @@ TEST(CurveAveraging, RangesAndSmallWindows)
     // Range 3 -> window 3: node 1 = (0 + 6 + 0) / 3, node 2 = (6 + 0 + 0) / 3.
     EXPECT_NEAR(wide->nodes().at(1).position.y(), 2.0, 1e-12);
     EXPECT_NEAR(wide->nodes().at(2).position.y(), 2.0, 1e-12);
+}
+
+namespace {
+
+// The window of every node added up directly: weight 1 inside, 1/2 at both
+// outer places of an even window, places beyond the range read as its ends.
+QVector<QPointF> directAverage(const QVector<QPointF>& p, int first, int last, int window, bool x, bool y)
+{
+    QVector<QPointF> out = p;
+    const int lo = std::max(first, 0);
+    const int hi = std::min(last, p.size() - 1);
+    const int w = std::min(hi - lo, window);
+    if (hi - lo < 2 || w < 2)
+        return out;
+    for (int j = lo + 1; j < hi; ++j) {
+        long double sx = 0.0L, sy = 0.0L;
+        for (int k = j - w / 2; k <= j + w / 2; ++k) {
+            const QPointF q = p.at(std::min(std::max(k, lo), hi));
+            const long double weight = w % 2 == 0 && std::abs(k - j) == w / 2 ? 0.5L : 1.0L;
+            sx += weight * q.x();
+            sy += weight * q.y();
+        }
+        if (x)
+            out[j].setX(double(sx / w));
+        if (y)
+            out[j].setY(double(sy / w));
+    }
+    return out;
+}
+
+} // namespace
+
+// Running the window's sum along the curve gives the direct sums: odd and even
+// windows, windows wider than the range, sub-ranges, ranges reaching past the
+// nodes, one coordinate or both, a closed curve (its node list is averaged as
+// it stands), and long curves far from the origin where a running sum drifts.
+TEST(CurveAveraging, RunningWindowEqualsDirectSums)
+{
+    struct Case
+    {
+        int nodes;
+        int first;
+        int last;
+        int window;
+        Averanging which;
+        double offset;
+        bool closed;
+    };
+    const Case cases[] = {
+        {40, 0, 39, 2, AverangingXY, 0, false},       {40, 0, 39, 3, AverangingY, 0, false},
+        {40, 0, 39, 20, AverangingY, 0, false},       {40, 0, 39, 21, AverangingX, 0, false},
+        {7018, 0, 7017, 20, AverangingY, 0, false},   {7018, 0, 7017, 2, AverangingX, 0, false},
+        {12, 0, 11, 50, AverangingXY, 0, false},      {12, 0, 11, 11, AverangingXY, 0, false},
+        {12, 0, 11, 12, AverangingXY, 0, false},      {5, 0, 4, 4, AverangingY, 0, false},
+        {3, 0, 2, 9, AverangingXY, 0, false},         {60, 10, 40, 7, AverangingXY, 0, false},
+        {60, 10, 40, 8, AverangingY, 0, false},       {60, 13, 19, 30, AverangingXY, 0, false},
+        {60, -5, 80, 9, AverangingXY, 0, false},      {30, 0, 29, 6, AverangingXY, 0, true},
+        {100000, 0, 99999, 37, AverangingXY, 1e5, false}, {100000, 0, 99999, 64, AverangingY, -3e4, false},
+    };
+    std::mt19937 random(20240613);
+    std::uniform_real_distribution<double> noise(-50.0, 50.0);
+    for (const Case& c : cases) {
+        QVector<QPointF> points;
+        for (int i = 0; i < c.nodes; ++i)
+            points.append(QPointF(c.offset + noise(random), noise(random) - c.offset));
+        vCurve curve(points, c.closed);
+        curve->averanging(c.first, c.last, c.window, false, c.which);
+        const QVector<QPointF> expected = directAverage(points, c.first, c.last, c.window,
+                                                        c.which & AverangingX, c.which & AverangingY);
+        ASSERT_EQ(curve->nodesCount(), c.nodes);
+        const double scale = 50.0 + std::abs(c.offset);
+        for (int i = 0; i < c.nodes; ++i) {
+            const vNode& node = curve->nodes().at(i);
+            ASSERT_LE(std::abs(node.position.x() - expected.at(i).x()), 1e-9 * scale)
+                << "window " << c.window << " of " << c.nodes << " node " << i;
+            ASSERT_LE(std::abs(node.position.y() - expected.at(i).y()), 1e-9 * scale)
+                << "window " << c.window << " of " << c.nodes << " node " << i;
+            ASSERT_EQ(node.state, int(vNode::Corner));
+        }
+        // The ends and everything outside the range stay exactly.
+        const int lo = std::max(c.first, 0);
+        const int hi = std::min(c.last, c.nodes - 1);
+        for (int i = 0; i < c.nodes; ++i) {
+            if (i <= lo || i >= hi) {
+                ASSERT_EQ(curve->nodes().at(i).position.x(), points.at(i).x()) << i;
+                ASSERT_EQ(curve->nodes().at(i).position.y(), points.at(i).y()) << i;
+            }
+        }
+    }
 }
 
 TEST(CurveAveraging, BalanceSplineDropsShortEndPieces)

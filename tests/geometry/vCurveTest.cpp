@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <cstring>
 #include <random>
 
 using curveref::dist;
@@ -301,6 +302,70 @@ TEST(vCurveMeasure, BoundsLengthAndPathAgreeWithDenseSampling)
             expectNear(QPointF(path.elementAt(e + 2).x, path.elementAt(e + 2).y), ref[k](1.0), 1e-9);
             expectNear(QPointF(path.elementAt(e).x, path.elementAt(e).y), curve->nodes()[3 * k + 1].position, 1e-9);
         }
+    }
+}
+
+// The cached bounds are the fold of QRectF's union over every piece's own
+// bounds, bit for bit: runs of straight pieces, pieces of no length (which
+// the union leaves out, also when they come first), vertical and horizontal
+// runs, Bezier, pass-through and spline pieces, open and closed curves, and
+// coordinates whose sums round.
+TEST(vCurveMeasure, BoundsAreTheUnionOfThePiecesBounds)
+{
+    auto bits = [](double v) {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    std::mt19937 rng(29);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::uniform_real_distribution<double> coordinate(-3.0, 3.0);
+    const double tenths[] = {0.1, 0.2, 0.3, -0.0, 0.0, 0.7, 1e-17, 3.3};
+    for (int round = 0; round < 400; ++round) {
+        QVector<vNode> nodes;
+        QPointF at(coordinate(rng), coordinate(rng));
+        const int pieces = 1 + round % 23;
+        nodes.append(vNode(at, vNode::Corner));
+        for (int k = 0; k < pieces; ++k) {
+            const int shape = pick(rng);
+            auto step = [&](bool moveX, bool moveY) {
+                if (moveX)
+                    at.setX(round % 3 == 0 ? tenths[pick(rng) % 8] : at.x() + coordinate(rng));
+                if (moveY)
+                    at.setY(round % 3 == 0 ? tenths[pick(rng) % 8] : at.y() + coordinate(rng));
+                return at;
+            };
+            if (shape == 0) {
+                nodes.append(vNode(at, vNode::Corner)); // no length
+            } else if (shape == 1) {
+                nodes.append(vNode(step(false, true), vNode::Corner));
+            } else if (shape == 2) {
+                nodes.append(vNode(step(true, false), vNode::Corner));
+            } else if (shape == 3) {
+                nodes.append(vNode(step(true, true), vNode::Control));
+                nodes.append(vNode(step(true, true), vNode::Control));
+                nodes.append(vNode(step(true, true), vNode::Corner));
+            } else if (shape == 4) {
+                nodes.append(vNode(step(true, true), vNode::PassThrough));
+                nodes.append(vNode(step(true, true), vNode::PassThrough));
+                nodes.append(vNode(step(true, true), vNode::Corner));
+            } else if (shape == 5) {
+                nodes.append(vNode(step(true, true), vNode::SplineNode));
+            } else {
+                nodes.append(vNode(step(true, true), vNode::Corner));
+            }
+        }
+        vCurve curve(nodes, round % 4 == 1);
+        curve->updateCurve();
+        QRectF expected;
+        for (const vSegment& piece : curve->getSegments())
+            expected = expected | piece.boundingRect();
+        ASSERT_EQ(curve->segmentsCount(), curve->getSegments().size()) << round;
+        const QRectF box = curve->boundingRect();
+        ASSERT_EQ(bits(box.x()), bits(expected.x())) << round;
+        ASSERT_EQ(bits(box.y()), bits(expected.y())) << round;
+        ASSERT_EQ(bits(box.width()), bits(expected.width())) << round;
+        ASSERT_EQ(bits(box.height()), bits(expected.height())) << round;
     }
 }
 

@@ -43,9 +43,10 @@ QByteArray toolLayerFile(int version, bool maskPinned, const MaskSettings& mask,
         .cls("TLrSection", SectionClass);
     b.record(inSection ? SectionClass : GroupClass).groupPart("project", 1, [&] {
         b.record(ToolLayerClass).groupPart("tools", 3, [&] {
-            b.record(StrokesClass).groupPart("first", 0);
+            // A strokes group record ends with an empty mask objects slot and three flags.
+            b.record(StrokesClass).groupPart("first", 0).u8(0).boolean(false).boolean(false).boolean(false);
             b.record(GroupClass).groupPart("plain", 0);
-            b.record(StrokesClass).groupPart("second", 0);
+            b.record(StrokesClass).groupPart("second", 0).u8(0).boolean(false).boolean(false).boolean(false);
         });
         if (version >= 104005)
             b.boolean(maskPinned).boolean(true).boolean(true).boolean(true);

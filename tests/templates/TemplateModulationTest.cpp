@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -223,6 +224,59 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"compensated", 0, 0, 0, false, false, true},
                       WidthCase{"allAtOnce", 1, 1, 30, true, true, true}),
     [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
+
+// A stroke of several pieces, zigzag so that a sample placed on the wrong
+// piece lands elsewhere: sample i sits at x = i n / N along the n pieces, on
+// piece k at t = x - k for x in (k, k + 1]. The sample count is a multiple of
+// the piece count, so samples fall exactly on the joints too.
+TEST(TemplateThickness, SamplesOfAStrokeOfManyPiecesReadTheirOwnPixels)
+{
+    const QImage mosaic = image(64, 48, [](int x, int y) {
+        return qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, (x * 13 + y * 7) & 255);
+    });
+    struct Piece
+    {
+        QPointF p[4];
+    };
+    auto straight = [](QPointF a, QPointF b) { return Piece{{a, a + (b - a) / 3, a + 2 * (b - a) / 3, b}}; };
+    const QVector<Piece> zigzag{straight({2, 3}, {60, 20}), straight({60, 20}, {10, 40}),
+                                Piece{{{10, 40}, {20, 47}, {45, 30}, {50, 45}}}, straight({50, 45}, {30, 5})};
+    QVector<vNode> nodes{vNode(zigzag.first().p[0], vNode::Corner)};
+    nodes << vNode(zigzag[0].p[3], vNode::Corner) << vNode(zigzag[1].p[3], vNode::Corner)
+          << vNode(zigzag[2].p[1], vNode::Control) << vNode(zigzag[2].p[2], vNode::Control)
+          << vNode(zigzag[2].p[3], vNode::Corner) << vNode(zigzag[3].p[3], vNode::Corner);
+    vCurve stroke(nodes, false);
+    const int n = zigzag.size();
+    const int N = 100 * n;
+    const double resolution = N / (stroke.getLength(5) * Mm);
+
+    RenderStrokesData ctx = contextOver(mosaic, 1.0, resolution);
+    TLinearStrokesTemplate t = newTemplate();
+    t->multiplier = 1.0;
+    t->base_width = 0.1;
+    QList<TGraphicsBase> strokes{stroke};
+    t->renderThickness(&ctx, strokes);
+    const vCurve f = functionOf(stroke);
+    ASSERT_EQ(f->nodesCount(), N);
+
+    const Overlay overlay{mosaic, 64, 48};
+    for (int i = 0; i < N; ++i) {
+        const double x = double(i) * n / N;
+        const int k = x <= 0 ? 0 : std::min(int(std::ceil(x)) - 1, n - 1);
+        const Piece& piece = zigzag[k];
+        const double s = x - k;
+        const QPointF a = piece.p[0] + (piece.p[1] - piece.p[0]) * s;
+        const QPointF b = piece.p[1] + (piece.p[2] - piece.p[1]) * s;
+        const QPointF c = piece.p[2] + (piece.p[3] - piece.p[2]) * s;
+        const QPointF d = a + (b - a) * s;
+        const QPointF point = d + (b + (c - b) * s - d) * s;
+        QVector<double> expected;
+        for (QRgb v : overlay.pixelsAt(point, false))
+            expected << (0.1 + 0.9 * (255 - greyOf(v, false)) / 255) * 255 / 256 * Mm;
+        EXPECT_TRUE(nearAny(f->nodes().at(i).position.y(), expected, 1e-9))
+            << "sample " << i << " on piece " << k << " at " << s;
+    }
+}
 
 struct CountCase
 {
