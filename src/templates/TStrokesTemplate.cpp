@@ -530,9 +530,8 @@ void StrokesTemplateData::renderBasrelief(RenderStrokesData*) {}
 // The picture steps (thickness, continuity, colours) live in
 // TStrokesTemplateModulation.cpp.
 
-void StrokesTemplateData::renderWrinkles(RenderStrokesData*, QList<TGraphicsBase>&) {}
-
-void StrokesTemplateData::renderVectorMask(RenderStrokesData*, QList<TGraphicsBase>&) {}
+// The wrinkle and vector-mask steps live in TStrokesTemplateWrinkles.cpp and
+// TStrokesTemplateVectorMask.cpp.
 
 void StrokesTemplateData::setNeedRender(RenderStep step)
 {

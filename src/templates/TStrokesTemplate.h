@@ -182,6 +182,9 @@ public:
                                    QList<TGraphicsBase>& out);
     // The shape made of the pieces of its curves inside the mask; false when nothing of it is.
     static bool intersectShapeMask(const vShape& shape, const QPainterPath& mask, vShape& out);
+    // The vector-mask step of solid templates: the shapes are cut by the
+    // region of the context's mask curves; a blurred mask leaves them whole.
+    void renderVectorMaskSolidTmpl(RenderStrokesData* ctx, QList<TGraphicsBase>& strokes);
     // The curves of `source_curves`, those inside shapes included; the shapes
     // are filed in `shapesById` and their curves tagged with "shape_id".
     QList<TGraphicsBase> getExtractedBasicCurves();

@@ -1,11 +1,110 @@
-// Cutting a template's curves and shapes by a vector mask.
+// The vector-mask step: line strokes are kept and thinned where the group's
+// rasterised mask is, solid shapes are cut by the mask curves themselves.
 
 #include "templates/TStrokesTemplate.h"
 
+#include "geometry/Blur.h"
+#include "geometry/SmoothPixelGetter.h"
 #include "geometry/vCurve.h"
+#include "geometry/vCurveCalculator.h"
+#include "geometry/vIntervals.h"
 #include "geometry/vShape.h"
+#include "rendering/RenderStrokesData.h"
+#include "rendering/TStrokesGroup.h"
 
+#include <QImage>
 #include <QPainterPath>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const unsigned int CurveType = 0x1002400u;
+const unsigned int ShapeType = 0x1002407u;
+const unsigned int TracedAreaType = 0x1001109u;
+const unsigned int FreeCurveType = 0x100110au;
+const unsigned int PropTypeConvolution = 0x11000053u;
+// The free template's mode that takes the mesh's vector mask as its sources.
+const int TypeConvolutionMask = 6;
+const int VisibleSet = 0;
+const int VectorMaskSet = 4;
+// The soft edge the step gives a mask that the group rasterised sharp.
+const float MaskFeather = 5.0f;
+
+bool isCurve(const TGraphicsBase& object)
+{
+    return !object.isNull() && object->objectType() == CurveType;
+}
+
+bool isShape(const TGraphicsBase& object)
+{
+    return !object.isNull() && object->objectType() == ShapeType;
+}
+
+vIntervals intervalSet(const vCurve& curve, int slot)
+{
+    const QVector<QVector<double>>& all = curve->allAuxValues();
+    return slot >= 0 && slot < all.size() ? vIntervals(all.at(slot)) : vIntervals();
+}
+
+// The width function as a curve; null when the stroke has none or it is no curve.
+vCurve widthFunction(const vCurve& stroke)
+{
+    CurveData* f = dynamic_cast<CurveData*>(stroke->thicknessFunc().data());
+    return f ? vCurve(f) : vCurve(static_cast<CurveData*>(nullptr));
+}
+
+// The region of the mask curves: where they overlap they unite, a curve
+// whose box lies inside another's cuts a hole (and one inside a hole fills
+// again), whatever the direction each was drawn in. Plain odd-even adding
+// would turn the overlap of two curves into a hole.
+QPainterPath maskPathOf(const QList<TGraphicsBase>& curves)
+{
+    struct Entry
+    {
+        QPainterPath path;
+        QRectF bounds;
+        double area;
+    };
+    QVector<Entry> entries;
+    for (const TGraphicsBase& item : curves) {
+        if (!isCurve(item))
+            continue;
+        const vCurve curve(item);
+        QPainterPath path = curve.getPath();
+        if (path.isEmpty())
+            continue;
+        entries.append(Entry{path, path.boundingRect(), curve->getSquare()});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::abs(a.bounds.width() * a.bounds.height()) > std::abs(b.bounds.width() * b.bounds.height());
+    });
+
+    QPainterPath result;
+    result.setFillRule(Qt::WindingFill);
+    for (int j = 0; j < entries.size(); ++j) {
+        const Entry& e = entries.at(j);
+        int depth = 0;
+        for (int i = 0; i < j; ++i) {
+            const QRectF& outer = entries.at(i).bounds;
+            if (outer != e.bounds && outer.contains(e.bounds))
+                ++depth;
+        }
+        // Filling curves wind one way, holes the other.
+        const bool wantPositive = depth % 2 == 0;
+        const bool positive = e.area >= 0.0;
+        result.addPath(positive == wantPositive ? e.path : e.path.toReversed());
+    }
+    // Cutting hands back a mask that covers the subject as it stands, and its
+    // subpaths become separate curves: overlaps must be merged into one outline.
+    return entries.size() > 1 ? result.simplified() : result;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ cutting by paths
 
 bool StrokesTemplateData::intersectCurveMask(const vCurve& curve, const QPainterPath& mask,
                                              QList<TGraphicsBase>& out)
@@ -31,11 +130,134 @@ bool StrokesTemplateData::intersectShapeMask(const vShape& shape, const QPainter
     QList<TGraphicsBase> pieces;
     bool any = false;
     for (const TGraphicsBase& curve : shape.curves()) {
-        if (!curve.isNull() && curve->objectType() == 0x1002400u && intersectCurveMask(vCurve(curve), mask, pieces))
+        if (isCurve(curve) && intersectCurveMask(vCurve(curve), mask, pieces))
             any = true;
     }
     if (!any)
         return false;
     out = vShape(pieces, shape.pen(), shape.brush(), 1.0);
     return true;
+}
+
+// ---------------------------------------------------------------- the steps
+
+void StrokesTemplateData::renderVectorMask(RenderStrokesData* ctx, QList<TGraphicsBase>& strokes)
+{
+    if (!ctx || objectType() == TracedAreaType)
+        return;
+    const TGraphicsBase owner = ownerGroup();
+    if (owner.isNull())
+        return;
+    StrokesGroupData* group = TStrokesGroup(owner).data();
+    const QImage raster = group->maskImage();
+    if (raster.isNull())
+        return;
+    if (style == 2) {
+        renderVectorMaskSolidTmpl(ctx, strokes);
+        return;
+    }
+
+    // A mask blurred by the group already has its soft edge.
+    const bool maskSources =
+        objectType() == FreeCurveType && getPropertyInt(PropTypeConvolution, 0) == TypeConvolutionMask;
+    QImage image = raster;
+    if (ctx->vectorMaskBlur == 0.0 || maskSources) {
+        Blur blur(MaskFeather, true);
+        // Without the soft edge the sharp mask still limits the strokes.
+        if (blur.process(raster))
+            image = blur.result();
+    }
+    const SmoothPixelGetter getter(&image, 0);
+    const QTransform toPixels = group->getMaskTx(ctx->resolution);
+
+    for (const TGraphicsBase& item : qAsConst(strokes)) {
+        if (!isCurve(item))
+            continue;
+        const vCurve stroke(item);
+        vCurveCalculator calc(stroke);
+        const int n = calc.count();
+        const vCurve width = widthFunction(stroke);
+        const int k = width.isNull() ? -1 : width->nodesCount();
+        vIntervals inside;
+        // One width node gives no step between nodes: such a stroke counts
+        // as one without widths.
+        if (k >= 2 && n > 0) {
+            const double step = double(n) / (k - 1);
+            QVector<vNode>& nodes = width->nodesRef();
+            bool open = false;
+            double e = -1.0;
+            double g = -1.0;
+            for (int i = 0; i < k; ++i) {
+                const double h = i == k - 1 ? double(n) : i * step;
+                QPointF p = calc.getFuncXY(h);
+                const double offset = nodes.at(i).position.x();
+                if (std::abs(offset) > 1e-12) {
+                    const QPointF normal = calc.getNormalAt(h, 0.001);
+                    const double length = std::hypot(normal.x(), normal.y());
+                    if (length > 0.0)
+                        p += normal * (offset / length);
+                }
+                const QPointF q = toPixels.map(p);
+                double a = 0.0;
+                if (std::isfinite(q.x()) && std::isfinite(q.y()))
+                    a = getter.smoothAlfaFlAt(q.x(), q.y());
+                if (a > 0.0) {
+                    nodes[i].position.ry() *= a;
+                    if (!open) {
+                        open = true;
+                        e = h + (1.0 - a) * step;
+                    }
+                    if (i == k - 1 && h > e)
+                        inside += vInterval(e, h);
+                    g = h;
+                } else {
+                    if (open && g > e)
+                        inside += vInterval(e, g);
+                    open = false;
+                    g = -1.0;
+                }
+            }
+            width->doChanged_s();
+        }
+        vIntervals visible = intervalSet(stroke, VisibleSet);
+        visible &= inside;
+        stroke->setAuxValues(VisibleSet, visible);
+        stroke->setAuxValues(VectorMaskSet, inside);
+    }
+}
+
+void StrokesTemplateData::renderVectorMaskSolidTmpl(RenderStrokesData* ctx, QList<TGraphicsBase>& strokes)
+{
+    if (!ctx || ctx->vectorMaskBlur > 0.0)
+        return;
+    QPainterPath mask;
+    if (!fromMask)
+        mask = maskPathOf(ctx->templateVectorMask);
+    QList<TGraphicsBase> kept;
+    for (const TGraphicsBase& item : qAsConst(strokes)) {
+        if (isCurve(item)) {
+            QList<TGraphicsBase> pieces;
+            if (intersectCurveMask(vCurve(item), mask, pieces))
+                kept += pieces;
+        } else if (isShape(item)) {
+            vShape cut;
+            if (intersectShapeMask(vShape(item), mask, cut))
+                kept.append(cut);
+        }
+    }
+    strokes = kept;
+}
+
+// ------------------------------------------------------------------ handle
+
+void TStrokesTemplate::renderVectorMask(RenderStrokesData* ctx) const
+{
+    StrokesTemplateData* d = data();
+    QList<TGraphicsBase> strokes = d->children();
+    d->renderVectorMask(ctx, strokes);
+    if (strokes != d->children()) {
+        d->clear();
+        d->append(strokes);
+    }
+    d->setDisplayListDirty(true);
 }
