@@ -185,7 +185,7 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
             ctx->templateVectorMask = getCombinedVectorMask(t);
             ctx->vectorMaskBlur = double(tolerance());
             if (!ctx->templateVectorMask.isEmpty())
-                {}/*WIRE t.renderVectorMask(ctx);*/
+                t.renderVectorMask(ctx);
         }
         if (!lines)
             continue;
