@@ -117,6 +117,14 @@ public:
     bool hasEdgedStrokes();
     // The strokes masks of every template but `except`, in list order.
     QList<TGraphicsBase> getStrokesMask(const TGraphicsBase& except);
+    // The mask that limits the template `except` (the whole group for a null
+    // handle): the group's vector mask, cut to the union of the strokes masks
+    // of the other templates when there are both.
+    QList<TGraphicsBase> getCombinedVectorMask(const TGraphicsBase& except);
+    // The templates' shares of a render's progress scale, added up.
+    int renderCount();
+    // Whether any template has a render flag raised.
+    bool isNeedRender() const;
     // The picture the templates follow: the group's own, else its layer
     // section's, else the current document's; null when there is none.
     TPict sourcePict() const;
