@@ -180,7 +180,8 @@ TEST(EngToolsLayer, AMaskThatHoldsItsStrokesGroupIsFreed)
         // group 3, tool layer 4.
         b.record(GroupClass).groupPart("project", broken ? 3 : 2, [&] {
             b.record(MaskClass).groupPart("mask", 2, [&] {
-                b.record(StrokesClass).groupPart("strokes", 0);
+                // A strokes group's own record ends with its empty mask slot and three flags.
+                b.record(StrokesClass).groupPart("strokes", 0).u8(0).boolean(false).boolean(false).boolean(false);
                 b.record(GroupClass).groupPart("plain", 0);
             });
             b.boolean(false).i32(0).u8(0).boolean(false).i32(0).u8(0);
@@ -269,7 +270,9 @@ TEST(EngToolsLayer, MaskObjectsAnOuterToolLayerReplacesAreFreed)
     };
     b.record(GroupClass).groupPart("project", 1, [&] {
         b.record(ToolLayerClass).groupPart("outer", 1, [&] {
-            b.record(ToolLayerClass).groupPart("inner", 1, [&] { b.record(StrokesClass).groupPart("strokes", 0); });
+            b.record(ToolLayerClass).groupPart("inner", 1, [&] {
+                b.record(StrokesClass).groupPart("strokes", 0).u8(0).boolean(false).boolean(false).boolean(false);
+            });
             toolLayerFields(1);
         });
         toolLayerFields(0);
