@@ -533,36 +533,32 @@ void StrokesGroupData::applyTransform(const QTransform& t)
     doChanged_s();
 }
 
-bool StrokesGroupData::findDragAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out)
+bool StrokesGroupData::acceptAsSelf(bool accepted, TGraphicsBase& out) const
 {
-    if (!canAcceptDrag(event))
+    if (!accepted)
         return false;
     out = selfHandle();
     return true;
+}
+
+bool StrokesGroupData::findDragAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out)
+{
+    return acceptAsSelf(canAcceptDrag(event), out);
 }
 
 bool StrokesGroupData::findClickAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out)
 {
-    if (!canAcceptClick(event))
-        return false;
-    out = selfHandle();
-    return true;
+    return acceptAsSelf(canAcceptClick(event), out);
 }
 
 bool StrokesGroupData::findDblClickAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out)
 {
-    if (!canAcceptDblClick(event))
-        return false;
-    out = selfHandle();
-    return true;
+    return acceptAsSelf(canAcceptDblClick(event), out);
 }
 
 bool StrokesGroupData::findHoverAcceptor(QGraphicsSceneMouseEvent* event, TGraphicsBase& out)
 {
-    if (!canAcceptHover(event))
-        return false;
-    out = selfHandle();
-    return true;
+    return acceptAsSelf(canAcceptHover(event), out);
 }
 
 QSharedDataPointer<GraphicsGroupMemento> StrokesGroupData::createMemento()

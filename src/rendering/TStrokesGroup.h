@@ -227,6 +227,8 @@ public:
 
 private:
     TGraphicsBase selfHandle() const;
+    // Every pointer event the group accepts is taken by the group as a whole.
+    bool acceptAsSelf(bool accepted, TGraphicsBase& out) const;
     // The children that are templates; anything else a file put there is left alone.
     QList<StrokesTemplateData*> templates() const;
     void deleteDisplayLists();

@@ -2,6 +2,7 @@
 // mapping, the vector-mask cut and the gating of the modulation steps.
 
 #include "templates/TStrokesTemplate.h"
+#include "templates/TemplateStepSupport.h"
 
 #include "geometry/Edge.h"
 #include "geometry/clipper/ClipperConversions.h"
@@ -24,12 +25,9 @@
 
 namespace {
 
-const unsigned int CurveType = 0x1002400u;
-const unsigned int ShapeType = 0x1002407u;
+using namespace TemplateSteps;
+
 const unsigned int HalftoneType = 0x1001106u;
-const unsigned int TracedAreaType = 0x1001109u;
-const unsigned int FreeCurveType = 0x100110au;
-const unsigned int PropInterval = 0x11000001u;
 
 // Bits of the context's step mask.
 enum : unsigned int {
@@ -47,36 +45,12 @@ enum : quint32 {
     KindBasrelief = 0x20
 };
 
-const int VisibleSet = 0;
-const int FormSet = 3;
 const int GatherTag = 33;
 const int GridSideTag = 1;
 const double GatherScale = 100000.0;
 // More chords than this would only exhaust memory: a length from a broken
 // curve, not a drawing.
 const double MaxGatherEdges = 1e6;
-
-bool isCurve(const TGraphicsBase& object)
-{
-    return !object.isNull() && object->objectType() == CurveType;
-}
-
-bool isShape(const TGraphicsBase& object)
-{
-    return !object.isNull() && object->objectType() == ShapeType;
-}
-
-// A numbered set of a curve, read without creating the slot.
-vIntervals intervalSet(const vCurve& curve, int slot)
-{
-    const QVector<QVector<double>>& all = curve->allAuxValues();
-    return slot >= 0 && slot < all.size() ? vIntervals(all.at(slot)) : vIntervals();
-}
-
-double pointDistance(const QPointF& a, const QPointF& b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
 
 } // namespace
 
@@ -458,7 +432,7 @@ void StrokesTemplateData::mapSourcesToForm(RenderStrokesData* ctx)
 
         const vIntervals formSet = intervalSet(curve, FormSet);
         if (nodes.size() >= 2) {
-            const double gap = pointDistance(nodes.first().position, nodes.last().position);
+            const double gap = distanceBetween(nodes.first().position, nodes.last().position);
             if ((curve->isClosed() || gap < 0.1) && formSet.isEmpty())
                 out->setClosed(nodes.size() >= 3 && gap < 1e-5);
         }

@@ -3,6 +3,7 @@
 // cells of the crossing grid.
 
 #include "templates/TStrokesTemplate.h"
+#include "templates/TemplateStepSupport.h"
 
 #include "geometry/Edge.h"
 #include "geometry/SmoothPixelGetter.h"
@@ -22,32 +23,11 @@
 
 namespace {
 
-const unsigned int CurveType = 0x1002400u;
-const unsigned int PropInterval = 0x11000001u;
-const double PointsPerMillimetre = 2.83;
-const int VisibleSet = 0;
-const int SecondContinuitySet = 1;
-const int DashSet = 2;
-const int CrossingSet = 5;
+using namespace TemplateSteps;
+
 // Tags of the group's edges and of this template's own strokes.
 const int GroupTag = 0;
 const int OwnTag = 1;
-
-bool isCurve(const TGraphicsBase& object)
-{
-    return !object.isNull() && object->objectType() == CurveType;
-}
-
-vIntervals intervalSet(const vCurve& curve, int slot)
-{
-    const QVector<QVector<double>>& all = curve->allAuxValues();
-    return slot >= 0 && slot < all.size() ? vIntervals(all.at(slot)) : vIntervals();
-}
-
-double distanceBetween(const QPointF& a, const QPointF& b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
 
 vInterval ordered(double a, double b)
 {
@@ -267,6 +247,22 @@ void StrokesTemplateData::renderCrossedStrokesAuto(RenderStrokesData* ctx, QList
     const double longest = getPropertyDouble(PropInterval, 0.0) * PointsPerMillimetre * 2.0;
     const QImage& image = crossings.image;
     auto pointAt = [&records](int index) { return records.at(index).point; };
+    // The corner of a crossing cell beside the crossing `near` (at `at`),
+    // falling back to the crossing `far` (at `farAt`) on the other side.
+    auto cellCorner = [&pointAt](const Edge::IntersectionInfo& near, const QPointF& at,
+                                 const Edge::IntersectionInfo& far, const QPointF& farAt, QPointF& corner) {
+        if (near.next1 >= 0)
+            corner = pointAt(near.next1);
+        else if (near.prev1 >= 0)
+            corner = at - 0.5 * (pointAt(near.prev1) - at);
+        else if (far.next1 >= 0)
+            corner = at + 0.5 * (pointAt(far.next1) - farAt);
+        else if (far.prev1 >= 0)
+            corner = at - 0.5 * (pointAt(far.prev1) - farAt);
+        else
+            return false;
+        return true;
+    };
     QList<TGraphicsBase> made;
     for (const Edge::IntersectionInfo& q : qAsConst(records)) {
         if (q.id2 == 0 || q.id1 == 0 || q.next2 < 0)
@@ -279,30 +275,10 @@ void StrokesTemplateData::renderCrossedStrokesAuto(RenderStrokesData* ctx, QList
 
         // The corners of the crossing cell on either side, extrapolated along
         // the group's stroke where the next crossing along it is missing.
-        bool hasA = true;
         QPointF A;
-        if (p.next1 >= 0)
-            A = pointAt(p.next1);
-        else if (p.prev1 >= 0)
-            A = X2 - 0.5 * (pointAt(p.prev1) - X2);
-        else if (q.next1 >= 0)
-            A = X2 + 0.5 * (pointAt(q.next1) - X1);
-        else if (q.prev1 >= 0)
-            A = X2 - 0.5 * (pointAt(q.prev1) - X1);
-        else
-            hasA = false;
-        bool hasB = true;
+        const bool hasA = cellCorner(p, X2, q, X1, A);
         QPointF B;
-        if (q.next1 >= 0)
-            B = pointAt(q.next1);
-        else if (q.prev1 >= 0)
-            B = X1 - 0.5 * (pointAt(q.prev1) - X1);
-        else if (p.next1 >= 0)
-            B = X1 + 0.5 * (pointAt(p.next1) - X2);
-        else if (p.prev1 >= 0)
-            B = X1 - 0.5 * (pointAt(p.prev1) - X2);
-        else
-            hasB = false;
+        const bool hasB = cellCorner(q, X1, p, X2, B);
         if (!hasA && !hasB)
             continue;
 

@@ -2,6 +2,7 @@
 // the widths to a point at the ends of the strokes.
 
 #include "templates/TStrokesTemplate.h"
+#include "templates/TemplateStepSupport.h"
 
 #include "geometry/SmoothPixelGetter.h"
 #include "geometry/vCurve.h"
@@ -18,10 +19,8 @@
 
 namespace {
 
-const unsigned int CurveType = 0x1002400u;
-const int VisibleSet = 0;
-const int DashSet = 2;
-const int VectorMaskSet = 4;
+using namespace TemplateSteps;
+
 // Dash lengths are in exact millimetres; cap lengths in the usual 2.83.
 const double DashPointsPerMillimetre = 2.83465;
 const double CapPointsPerMillimetre = 2.83;
@@ -31,33 +30,11 @@ const int SharpCap = 2;
 // a length from a broken curve, not a drawing.
 const double MaxLengthSamples = 1e6;
 
-bool isCurve(const TGraphicsBase& object)
-{
-    return !object.isNull() && object->objectType() == CurveType;
-}
-
-vIntervals intervalSet(const vCurve& curve, int slot)
-{
-    const QVector<QVector<double>>& all = curve->allAuxValues();
-    return slot >= 0 && slot < all.size() ? vIntervals(all.at(slot)) : vIntervals();
-}
-
-double distanceBetween(const QPointF& a, const QPointF& b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
-
 QPolygonF corners(const QRectF& r)
 {
     QPolygonF quad;
     quad << r.topLeft() << r.topRight() << r.bottomRight() << r.bottomLeft();
     return quad;
-}
-
-vCurve widthFunctionOf(const vCurve& stroke)
-{
-    const TGraphFunc function = stroke->thicknessFunc();
-    return isCurve(function) ? vCurve(TGraphicsBase(function)) : vCurve(TGraphicsBase());
 }
 
 } // namespace
@@ -183,7 +160,7 @@ void StrokesTemplateData::renderSharpCups(RenderStrokesData*)
         if (!isCurve(child))
             continue;
         const vCurve stroke(child);
-        const vCurve function = widthFunctionOf(stroke);
+        const vCurve function = thicknessCurveOf(stroke);
         if (function.isNull())
             continue;
         vCurveCalculator C(stroke);

@@ -2,6 +2,7 @@
 // short gaps, the final visible set, and the edges that other templates cross.
 
 #include "templates/TStrokesTemplate.h"
+#include "templates/TemplateStepSupport.h"
 
 #include "geometry/Edge.h"
 #include "geometry/vCurve.h"
@@ -11,27 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-const unsigned int CurveType = 0x1002400u;
-const int VisibleSet = 0;
-const int DashSet = 2;
-const int CrossingSet = 5;
-const int FinalSet = 6;
-
-bool isCurve(const TGraphicsBase& object)
-{
-    return !object.isNull() && object->objectType() == CurveType;
-}
-
-// A numbered set of a curve, read without creating the slot.
-vIntervals intervalSet(const vCurve& curve, int slot)
-{
-    const QVector<QVector<double>>& all = curve->allAuxValues();
-    return slot >= 0 && slot < all.size() ? vIntervals(all.at(slot)) : vIntervals();
-}
-
-} // namespace
+using namespace TemplateSteps;
 
 void StrokesTemplateData::initIntervals(int slot)
 {

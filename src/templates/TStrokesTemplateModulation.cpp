@@ -3,6 +3,7 @@
 // from the continuity picture, and its colours.
 
 #include "templates/TStrokesTemplate.h"
+#include "templates/TemplateStepSupport.h"
 
 #include "geometry/vCurve.h"
 #include "geometry/vIntervals.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-const unsigned int CurveType = 0x1002400u;
-const double PointsPerMillimetre = 2.83;
+using namespace TemplateSteps;
+
 const unsigned int StepContinuity = 0x02u;
 const unsigned int StepBasrelief = 0x20u;
 
@@ -36,21 +37,6 @@ const double MaxSamples = double(1 << 24);
 // Relief levels that are snapped: more distinct offsets than this are a
 // continuous relief.
 const int MaxSnappedLevels = 9;
-
-bool isCurve(const TGraphicsBase& item)
-{
-    return !item.isNull() && item->objectType() == CurveType;
-}
-
-// The curve that holds a stroke's thickness function, null when it has none
-// or holds something that is no curve.
-vCurve functionOf(const vCurve& stroke)
-{
-    const TGraphFunc function = stroke->thicknessFunc();
-    if (!isCurve(function))
-        return vCurve(TGraphicsBase());
-    return vCurve(TGraphicsBase(function));
-}
 
 int boundedCount(double samples)
 {
@@ -409,7 +395,7 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
         const PieceView compensation = compensationWalk.view();
         const double mc = compensationWalk.count();
 
-        vCurve function = functionOf(stroke);
+        vCurve function = thicknessCurveOf(stroke);
         if (function.isNull()) {
             function = vCurve();
             stroke->setThicknesFunc(function);
@@ -503,13 +489,13 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
         && census.keys().size() <= MaxSnappedLevels) {
         for (const TGraphicsBase& item : qAsConst(strokes)) {
             if (isCurve(item))
-                _fix_basrelief(functionOf(vCurve(item)), census.keys());
+                _fix_basrelief(thicknessCurveOf(vCurve(item)), census.keys());
         }
     }
 
     for (int i = strokes.size() - 1; i >= 0; --i) {
         const TGraphicsBase& item = strokes.at(i);
-        if (!isCurve(item) || vCurve(item)->nodesCount() < 2 || functionOf(vCurve(item)).isNull())
+        if (!isCurve(item) || vCurve(item)->nodesCount() < 2 || thicknessCurveOf(vCurve(item)).isNull())
             strokes.removeAt(i);
     }
 
@@ -517,7 +503,7 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
     const int widthWindow = smooth_width >= 1 ? boundedWindow(spread * smooth_width * 10.0) : 0;
     const int reliefWindow = bsrf_smoothness >= 1 ? boundedWindow(spread * bsrf_smoothness) : 0;
     for (const TGraphicsBase& item : qAsConst(strokes)) {
-        const vCurve function = functionOf(vCurve(item));
+        const vCurve function = thicknessCurveOf(vCurve(item));
         if (widthWindow > 0)
             function->averanging(widthWindow, AverangingY);
         if (reliefWindow > 0)
@@ -559,7 +545,7 @@ void StrokesTemplateData::renderContinuity(RenderStrokesData* ctx, const QList<T
         const vCurve stroke(item);
         if (stroke->nodesCount() < 2)
             continue;
-        const vCurve function = functionOf(stroke);
+        const vCurve function = thicknessCurveOf(stroke);
         if (function.isNull())
             continue;
         const double length = stroke.getLength(5);

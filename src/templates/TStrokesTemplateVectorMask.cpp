@@ -2,6 +2,7 @@
 // rasterised mask is, solid shapes are cut by the mask curves themselves.
 
 #include "templates/TStrokesTemplate.h"
+#include "templates/TemplateStepSupport.h"
 
 #include "geometry/Blur.h"
 #include "geometry/SmoothPixelGetter.h"
@@ -21,33 +22,13 @@
 
 namespace {
 
-const unsigned int CurveType = 0x1002400u;
-const unsigned int ShapeType = 0x1002407u;
-const unsigned int TracedAreaType = 0x1001109u;
-const unsigned int FreeCurveType = 0x100110au;
+using namespace TemplateSteps;
+
 const unsigned int PropTypeConvolution = 0x11000053u;
 // The free template's mode that takes the mesh's vector mask as its sources.
 const int TypeConvolutionMask = 6;
-const int VisibleSet = 0;
-const int VectorMaskSet = 4;
 // The soft edge the step gives a mask that the group rasterised sharp.
 const float MaskFeather = 5.0f;
-
-bool isCurve(const TGraphicsBase& object)
-{
-    return !object.isNull() && object->objectType() == CurveType;
-}
-
-bool isShape(const TGraphicsBase& object)
-{
-    return !object.isNull() && object->objectType() == ShapeType;
-}
-
-vIntervals intervalSet(const vCurve& curve, int slot)
-{
-    const QVector<QVector<double>>& all = curve->allAuxValues();
-    return slot >= 0 && slot < all.size() ? vIntervals(all.at(slot)) : vIntervals();
-}
 
 // The width function as a curve; null when the stroke has none or it is no curve.
 vCurve widthFunction(const vCurve& stroke)

@@ -2,6 +2,7 @@
 // cut ends are pulled along it, so that the strokes look folded.
 
 #include "templates/TStrokesTemplate.h"
+#include "templates/TemplateStepSupport.h"
 
 #include "geometry/Edge.h"
 #include "geometry/vCurve.h"
@@ -18,10 +19,10 @@
 
 namespace {
 
-const unsigned int CurveType = 0x1002400u;
+using namespace TemplateSteps;
+
 const int StrokeTag = 1;
 const int WrinkleTag = 2;
-const double PointsPerMillimetre = 2.83;
 const double IndentPrecision = 0.01;
 const int NormalizedPerPiece = 10;
 // Edges that only touch the stroke's box still count as meeting it.
