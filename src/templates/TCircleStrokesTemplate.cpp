@@ -79,10 +79,7 @@ void CircleStrokesTemplateData::setPropertyDouble(unsigned int id, double value)
         LinearStrokesTemplateData::setPropertyDouble(id, value);
         return;
     }
-    if (*field == value)
-        return;
-    *field = value;
-    setNeedRender(RenderSources);
+    setSourceParameter(*field, value);
 }
 
 bool CircleStrokesTemplateData::readFromStream(ObjStreamReader* reader)

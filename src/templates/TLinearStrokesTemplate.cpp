@@ -133,10 +133,7 @@ void LinearStrokesTemplateData::setPropertyDouble(unsigned int id, double value)
         StrokesTemplateData::setPropertyDouble(id, value);
         return;
     }
-    if (*field == stored)
-        return;
-    *field = stored;
-    setNeedRender(RenderSources);
+    setSourceParameter(*field, stored);
 }
 
 QList<unsigned int> LinearStrokesTemplateData::getPropertiesList() const

@@ -95,10 +95,7 @@ void RadialStrokesTemplateData::setPropertyBool(unsigned int id, bool value)
         StrokesTemplateData::setPropertyBool(id, value);
         return;
     }
-    if (*field == value)
-        return;
-    *field = value;
-    setNeedRender(RenderSources);
+    setSourceParameter(*field, value);
 }
 
 double RadialStrokesTemplateData::getPropertyDouble(unsigned int id, double def)
@@ -122,10 +119,7 @@ void RadialStrokesTemplateData::setPropertyDouble(unsigned int id, double value)
         LinearStrokesTemplateData::setPropertyDouble(id, value);
         return;
     }
-    if (*field == value)
-        return;
-    *field = value;
-    setNeedRender(RenderSources);
+    setSourceParameter(*field, value);
 }
 
 bool RadialStrokesTemplateData::readFromStream(ObjStreamReader* reader)

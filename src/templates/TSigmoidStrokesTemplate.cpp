@@ -109,10 +109,7 @@ void SigmoidStrokesTemplateData::setPropertyDouble(unsigned int id, double value
         LinearStrokesTemplateData::setPropertyDouble(id, value);
         return;
     }
-    if (*field == value)
-        return;
-    *field = value;
-    setNeedRender(RenderSources);
+    setSourceParameter(*field, value);
 }
 
 bool SigmoidStrokesTemplateData::readFromStream(ObjStreamReader* reader)

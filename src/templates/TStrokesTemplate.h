@@ -99,6 +99,15 @@ public:
     // Raises the flag of the step and of every later step, and marks the
     // object changed whatever the step.
     virtual void setNeedRender(RenderStep step);
+    // Stores a kind parameter; only a real change asks for new source lines.
+    template <typename T>
+    void setSourceParameter(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        setNeedRender(RenderSources);
+    }
     // Closed curves of the template's strokes mask.
     virtual QList<TGraphicsBase> getStrokesMask();
     // Whether the strokes get round caps at both ends whatever the cap settings say.
