@@ -242,8 +242,9 @@ TEST_P(AutomaticCrossing, PutsAPieceAcrossEveryCellInPlaceOfTheStretchAlongTheSt
     EXPECT_EQ(!expected.isEmpty(), c.makesPieces);
     // On a square grid every own line crosses every group line: one piece
     // between each two neighbouring group lines.
-    if (c.groupAngle == 0.0 && c.makesPieces)
+    if (c.groupAngle == 0.0 && c.makesPieces) {
         EXPECT_EQ(expected.size(), ownLines.size() * (groupLines.size() - 1));
+    }
     const QList<vCurve> after = strokesOf(own);
     ASSERT_EQ(after.size(), expected.size() + before.size());
 
