@@ -181,21 +181,34 @@ bool isWholeClosed(bool closed, const vIntervals& visible, int n)
     return closed && visible.size() == 2 && visible.first() == 0.0 && visible.last() == double(n);
 }
 
-// The thickness function of a stroke read at stroke parameters.
+// The thickness function of a stroke read at stroke parameters: the point
+// of its piece at the parameter scaled onto the function's range. The
+// parameters stay inside that range, where this equals the curve
+// calculator's evaluation without its piece selection.
 class WidthFunction
 {
 public:
     WidthFunction(const vCurve& function, int strokePieces)
-        : _calc(function.isNull() ? QVector<vSegment>() : function.getSegments()),
-          _scale(strokePieces > 0 ? double(_calc.count()) / strokePieces : 0.0)
+        : _pieces(function.isNull() ? QVector<vSegment>() : function.getSegments()),
+          _count(_pieces.size()),
+          _scale(strokePieces > 0 ? double(_count) / strokePieces : 0.0)
     {
     }
     // x: the offset of the centre along the normal, y: the full width.
-    QPointF at(double g) { return _calc.getFuncXY(g * _scale); }
-    vCurveCalculator& calculator() { return _calc; }
+    QPointF at(double g) const
+    {
+        if (_count == 0)
+            return QPointF();
+        double x = g * _scale;
+        if (std::abs(x - _count) < 1e-4)
+            x = _count;
+        const int k = x >= _count ? _count - 1 : (x > 0.0 ? int(x) : 0);
+        return _pieces.at(k).point(x - k);
+    }
 
 private:
-    vCurveCalculator _calc;
+    QVector<vSegment> _pieces;
+    int _count;
     double _scale;
 };
 
