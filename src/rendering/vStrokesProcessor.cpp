@@ -454,12 +454,16 @@ bool vStrokesProcessor::_build_object(const TGraphicsBase& object, RenderStrokes
 }
 
 bool vStrokesProcessor::_build_objects(const QList<TGraphicsBase>& objects, RenderStrokesData& ctx,
-                                       QPainter* painter, bool restore)
+                                       QPainter* painter, bool restore, const TGraphicsBase& parent)
 {
     const QList<TGraphicsBase> above = ctx.aboveVectorMask;
     bool built = false;
-    for (int i = objects.size() - 1; i >= 0; --i)
+    for (int i = objects.size() - 1; i >= 0; --i) {
+        // Events are processed between objects: one removed meanwhile is left alone.
+        if (!parent.isNull() && parent->getChildIndex(objects.at(i)) < 0)
+            continue;
         built = _build_object(objects.at(i), ctx, painter, restore) || built;
+    }
     if (restore && ctx.aboveVectorMask != above)
         ctx.aboveVectorMask = above;
     return built;
@@ -478,7 +482,7 @@ bool vStrokesProcessor::_build_section(const TLrSection& section, RenderStrokesD
     const bool transparent = section.isMaskTransparent();
     bool built = false;
     if (!transparent || !painter) {
-        built = _build_objects(children, ctx, painter, transparent);
+        built = _build_objects(children, ctx, painter, transparent, section);
     } else {
         RenderStrokesData copy(ctx);
         copy.canvas = QImage(ctx.canvas.size(), QImage::Format_ARGB32);
@@ -486,7 +490,7 @@ bool vStrokesProcessor::_build_section(const TLrSection& section, RenderStrokesD
         const int inherited = copy.groupEdges.size();
         QPainter own(&copy.canvas);
         own.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        built = _build_objects(children, copy, &own, true);
+        built = _build_objects(children, copy, &own, true, section);
         own.end();
         // The global edges found inside reach what lies below the section;
         // those it was handed are there already.

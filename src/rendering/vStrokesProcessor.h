@@ -147,7 +147,7 @@ private:
 
     bool _build_object(const TGraphicsBase& object, RenderStrokesData& ctx, QPainter* painter, bool flag);
     bool _build_objects(const QList<TGraphicsBase>& objects, RenderStrokesData& ctx, QPainter* painter,
-                        bool restore);
+                        bool restore, const TGraphicsBase& parent);
     bool _build_section(const TLrSection& section, RenderStrokesData& ctx, QPainter* painter);
     bool _build_strokes(const TStrokesGroup& group, RenderStrokesData& ctx, QPainter* painter, bool flag);
 

@@ -445,6 +445,18 @@ TEST_F(vStrokesProcessorTest, RequestDuringARenderIsQueuedNotNested)
     EXPECT_EQ(recorder.finishedSignals, 2);
 }
 
+TEST_F(vStrokesProcessorTest, GroupRemovedDuringARenderIsNotBuilt)
+{
+    Doc doc;
+    const Group lower = addGroup(doc.model, "lower");
+    const Group upper = addGroup(doc.model, "upper");
+    upper.data->hook = [&](RenderStrokesData*) { doc.model->removeChild(lower.handle); };
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    EXPECT_EQ(upper.data->builds, 1);
+    EXPECT_EQ(lower.data->builds, 0);
+}
+
 TEST_F(vStrokesProcessorTest, ChangedGroupWithGlobalEdgesForcesTheGroupsItOverlaps)
 {
     Doc doc;
