@@ -108,11 +108,10 @@ void StrokeSampler::band(const vInterval& part, int steps, QVector<QPointF>& plu
         return;
     const double scale = double(m) / n;
     walk(part, steps, [&](const vSegment& piece, int k, double t) {
-        const QPointF normal = piece.getNormal(t, 1.0);
-        const double length = std::hypot(normal.x(), normal.y());
-        if (!(length > 0.0) || !std::isfinite(length))
+        // Of length 1, or zero where the piece does not move.
+        const QPointF unit = piece.getNormal(t, 1.0);
+        if (unit.isNull() || !finite(unit))
             return;
-        const QPointF unit = normal / length;
         const QPointF function = _width.getFuncXY((k + t) * scale);
         const QPointF centre = piece.point(t) + function.x() * unit;
         const QPointF side = 0.5 * function.y() * unit;

@@ -142,22 +142,26 @@ vCurve fittedSide(const QVector<QPointF>& samples)
     return side;
 }
 
-vCurve sideCurve(const QVector<QPointF>& points, bool vectorOutput)
-{
-    if (vectorOutput)
-        return fittedSide(points);
-    vCurve side = vCurve::splineAt(points);
-    side->balanceSpline();
-    return side;
-}
-
 // The outline of a band: the plus side from start to end, across the end,
 // the minus side back and across the start. The ends are cut square.
-QPainterPath bandOutline(const QVector<QPointF>& plus, const QVector<QPointF>& minus, bool vectorOutput)
+QPolygonF bandPolygon(const QVector<QPointF>& plus, const QVector<QPointF>& minus)
 {
-    const vCurve a = sideCurve(plus, vectorOutput);
-    const vCurve b = sideCurve(minus, vectorOutput);
-    if (a.isNull() || b.isNull() || a->nodesCount() == 0 || b->nodesCount() == 0)
+    QPolygonF polygon;
+    polygon.reserve(plus.size() + minus.size() + 1);
+    for (const QPointF& p : plus)
+        polygon.append(p);
+    for (int i = minus.size() - 1; i >= 0; --i)
+        polygon.append(minus.at(i));
+    polygon.append(plus.first());
+    return polygon;
+}
+
+// The same outline for vector output, its sides fitted with few cubics.
+QPainterPath fittedBandOutline(const QVector<QPointF>& plus, const QVector<QPointF>& minus)
+{
+    const vCurve a = fittedSide(plus);
+    const vCurve b = fittedSide(minus);
+    if (a->nodesCount() == 0 || b->nodesCount() == 0)
         return QPainterPath();
     const vNode endOfB = b->nodes().last();
     const vNode startOfA = a->nodes().first();
@@ -166,6 +170,7 @@ QPainterPath bandOutline(const QVector<QPointF>& plus, const QVector<QPointF>& m
     a->updateCurve();
     b->updateCurve();
     QPainterPath outline = a.getPath();
+    outline.setFillRule(Qt::WindingFill);
     outline.connectPath(b.getPath().toReversed());
     return outline;
 }
@@ -179,8 +184,12 @@ QPainterPath coveredArea(const vCurve& stroke, int steps, bool vectorOutput)
         QVector<QPointF> plus, minus;
         for (const vInterval& part : sampler.parts()) {
             sampler.band(part, steps, plus, minus);
-            if (plus.size() >= 2)
-                area.addPath(bandOutline(plus, minus, vectorOutput));
+            if (plus.size() < 2)
+                continue;
+            if (vectorOutput)
+                area.addPath(fittedBandOutline(plus, minus));
+            else
+                area.addPolygon(bandPolygon(plus, minus));
         }
     } else if (stroke->isClosed() && sampler.isWhole()) {
         area = stroke.getPath();
@@ -347,9 +356,12 @@ void StrokesGroupData::_render_width_func_transformed(QPainter* painter, const v
         sampler.band(part, steps, plus, minus);
         if (plus.size() < 2)
             continue;
-        const QPainterPath outline = bandOutline(plus, minus, params->vectorOutput);
-        if (!outline.isEmpty())
-            painter->drawPath(outline);
+        // Raster output is sampled about once per device pixel: its samples
+        // are the outline, a spline through them would only cost time.
+        if (params->vectorOutput)
+            painter->drawPath(fittedBandOutline(plus, minus));
+        else
+            painter->drawPolygon(bandPolygon(plus, minus), Qt::WindingFill);
     }
 }
 

@@ -107,8 +107,11 @@ TEST(GroupGlPaintTest, CanvasMatchesThePainterOutput)
                                 QColor(0, 0, 0, 0), Qt::black);
              s.group->addTemplate(templateOf({outer, inner}, 2));
              const QVector<double> broken{0.0, 0.3, 0.6, 1.0};
-             s.group->addTemplate(templateOf({straightStroke({5, 10}, {95, 90}, 3.0, &broken),
-                                              straightStroke({5, 90}, {95, 10}, 2.0, nullptr)}));
+             const TLinearStrokesTemplate bands = templateOf(
+                 {straightStroke({5, 10}, {95, 90}, 3.0, &broken), straightStroke({5, 90}, {95, 10}, 2.0, nullptr)});
+             // Placed by a transform the next build would push into its strokes.
+             bands->setTransform(QTransform::fromTranslate(3, -2).rotate(5));
+             s.group->addTemplate(bands);
          }},
     };
     for (const Case& c : cases) {
@@ -151,6 +154,34 @@ TEST(GroupGlPaintTest, ASecondPaintReplaysTheListsWithoutCompiling)
     const QImage third = gl.paint(scene.group);
     EXPECT_EQ(listNames(scene.group), names);
     EXPECT_NE(third, first);
+}
+
+TEST(GroupGlPaintTest, PaintingLeavesTheDocumentAsItWas)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    Scene scene;
+    scene.addLines(2 * Mm, 30.0);
+    scene.build();
+    // A loop seen whole whose width differs at its seam, and a template
+    // placed by a transform that the next build pushes down.
+    vCurve loop = vCurve::createCircle(QRectF(30, 30, 40, 40));
+    loop.setBrushColor(Qt::black);
+    loop.setThicknesFunc(vCurve(QVector<QPointF>{{0, 1}, {0, 2}, {0, 3}, {0, 4}}, false));
+    const TLinearStrokesTemplate placed = templateOf({loop});
+    placed->setTransform(QTransform::fromTranslate(5, 0));
+    scene.group->addTemplate(placed);
+    const QString before = savedForm(scene.group);
+    const QTransform placement = placed->transform();
+
+    gl.paint(scene.group);
+    scene.group->needUpdatePaintData();
+    gl.paint(scene.group);
+
+    EXPECT_EQ(savedForm(scene.group), before);
+    EXPECT_EQ(placed->transform(), placement);
+    EXPECT_EQ(vCurve(loop.thicknessFunc())->nodes().last().position, QPointF(0, 4));
+    scene.group->clearAll();
 }
 
 TEST(GroupGlPaintTest, SelectionShowsATranslucentBoxUnderTheStrokes)
