@@ -3,6 +3,7 @@
 #include "commands/CommandIds.h"
 #include "model/TObjects.h"
 #include "templates/TStrokesTemplate.h"
+#include "tools/vAbstractTool.h"
 #include "view/vGLWidget.h"
 
 #include <algorithm>
@@ -94,8 +95,8 @@ void commAddToModel::undo()
         }
     }
     if (_view) {
-        _view->clearControls(0x1001003u);
-        _view->clearControls(0x1001004u);
+        _view->clearControls(AbstractToolData::TransformControl);
+        _view->clearControls(AbstractToolData::CurveEditControl);
         _view->unselectAll(false);
     }
 }

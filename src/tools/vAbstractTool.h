@@ -25,6 +25,24 @@ class AbstractToolData : public QObject, public GraphicsBaseData
     Q_OBJECT
 
 public:
+    // The numbers tools and controls answer from objectType.
+    enum ToolNumber : unsigned int {
+        HandTool = 0,
+        SelectionTool = 1,
+        MaskBrushTool = 2,
+        FormCreatorTool = 3,
+        PencilTool = 4,
+        LassoMaskTool = 5,
+        RulerTool = 6,
+        ZoomTool = 7,
+        MaskFillerTool = 8,
+        SelectionControl = 0x1001001,
+        SelectionFrame = 0x1001002,
+        TransformControl = 0x1001003,
+        CurveEditControl = 0x1001004,
+        AllocationControl = 0x1001005,
+    };
+
     explicit AbstractToolData(vGLWidget* view);
     ~AbstractToolData() override;
 

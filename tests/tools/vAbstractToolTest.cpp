@@ -48,8 +48,8 @@ private:
 class PencilLikeTool : public AbstractToolData
 {
 public:
-    explicit PencilLikeTool(vGLWidget* view) : AbstractToolData(view) { setProperty("tool_type", 4); }
-    unsigned int objectType() const override { return 4; }
+    explicit PencilLikeTool(vGLWidget* view) : AbstractToolData(view) { setProperty("tool_type", PencilTool); }
+    unsigned int objectType() const override { return PencilTool; }
 };
 
 } // namespace
