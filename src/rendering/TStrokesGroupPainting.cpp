@@ -333,9 +333,11 @@ void StrokesGroupData::_render_transformed(QPainter* painter, const vCurve& stro
     if (steps <= 0)
         return;
     paintSteps = steps;
+    // Only a loop seen whole is filled; the visible pieces of a broken one
+    // are lines, as for an open stroke.
     if (stroke->hasThicknessFunc())
         _render_width_func_transformed(painter, stroke, params);
-    else if (stroke->isClosed())
+    else if (stroke->isClosed() && StrokeSampler(stroke).isWhole())
         _render_polygon_transformed(painter, stroke, false);
     else
         _render_curve_transformed(painter, stroke, params);
@@ -367,14 +369,6 @@ void StrokesGroupData::_render_width_func_transformed(QPainter* painter, const v
 
 void StrokesGroupData::_render_polygon_transformed(QPainter* painter, const vCurve& stroke, bool)
 {
-    // Only a loop seen whole is filled; the visible pieces of a broken one
-    // are lines, as for an open stroke.
-    StrokeSampler sampler(stroke);
-    if (!sampler.isWhole()) {
-        RenderParameters defaults;
-        _render_curve_transformed(painter, stroke, &defaults);
-        return;
-    }
     const vCurve copy(stroke->nodes(), stroke->isClosed(), stroke->penColor(), stroke->brushColor());
     painter->setPen(outlinePen(stroke->penColor()));
     painter->setBrush(QBrush(stroke->brushColor(), Qt::SolidPattern));

@@ -158,6 +158,11 @@ TEST(GroupPaintTest, OutputsDrawOnlyWhatIsVisible)
     group->addTemplate(templateOf({straightStroke({10, 20}, {90, 20}, 4.0, &broken),
                                    straightStroke({10, 40}, {90, 40}, 4.0, &none),
                                    straightStroke({10, 60}, {90, 60}, 4.0, nullptr)}));
+    // A loop without widths, half of it visible: its visible pieces are
+    // lines, it is not filled.
+    vCurve loop(QVector<QPointF>{{30, 45}, {70, 45}, {70, 55}, {30, 55}}, true, QColor(0, 0, 0, 0), Qt::black);
+    loop->setAuxValues(6, {0.0, 2.0});
+    group->addTemplate(templateOf({loop}));
     const TLinearStrokesTemplate hidden = templateOf({straightStroke({10, 80}, {90, 80}, 4.0, nullptr)});
     hidden->setVisible(false);
     group->addTemplate(hidden);
@@ -168,7 +173,8 @@ TEST(GroupPaintTest, OutputsDrawOnlyWhatIsVisible)
         bool inked;
     };
     const Band bands[] = {{{12, 19, 10, 2}, true},   {{36, 19, 20, 2}, false}, {{60, 19, 28, 2}, true},
-                          {{12, 39, 76, 2}, false},  {{12, 59, 76, 2}, true},  {{12, 79, 76, 2}, false}};
+                          {{12, 39, 76, 2}, false},  {{12, 59, 76, 2}, true},  {{12, 79, 76, 2}, false},
+                          {{33, 47, 34, 6}, false}};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Output& out : Outputs) {
