@@ -21,8 +21,10 @@ GraphicsData* FreeMeshData::createData() const
 
 void FreeMeshData::paintGl(PaintParams* params)
 {
+    // Until the mesh paints its own vertex buffers its templates paint
+    // themselves, not through the display lists of a plain group.
     if (params->levelIndex < 0) {
-        StrokesGroupData::paintGl(params);
+        GraphicsGroupData::paintGl(params);
         return;
     }
     const TGraphicsBase child = childAt(params->levelIndex);
