@@ -75,6 +75,17 @@ FreeMeshData::FreeMeshData(const QRectF& rect)
 
 FreeMeshData::~FreeMeshData()
 {
+    // The edges hold the mesh as their owner. A mesh deleted while they do
+    // (one made by createData and never handed to a handle) lets go of them
+    // first; the reference taken here keeps their releases from deleting it
+    // a second time.
+    ref.ref();
+    for (const vCurve& edge : _all_edges(*this)) {
+        if (edge->owner().vxGraphics::data() == static_cast<GraphicsData*>(this))
+            edge->setOwner(TGraphicsBase());
+    }
+    rowEdges().clear();
+    columnEdges().clear();
     _clear_z_edges();
 }
 

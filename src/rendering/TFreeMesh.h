@@ -128,9 +128,9 @@ public:
     static QList<vCurve> _all_edges(const FormCalculator& form);
     static vCurve _outline_of(const FormCalculator& form);
 
-    // Bounds on what the form mask samples: a side gives at most this many
-    // points, whatever its length.
-    static constexpr int MaxSideSamples = 1000000;
+    // A side of the form mask's outline gives about one point per unit of
+    // length, and at most this many: a side from a file can be any length.
+    static constexpr int MaxSideSamples = 100000;
 
 private slots:
     void _rebuid_cache();

@@ -202,6 +202,19 @@ TEST(FreeMeshBuild, TheFormMaskIsTheOutlineGrownByATenth)
     EXPECT_EQ(again, mask);
 }
 
+TEST(FreeMeshBuild, AHugeOutlineIsSampledBoundedly)
+{
+    // About one point per unit would be four hundred million points.
+    const TFreeMesh mesh(QRectF(0, 0, 1e8, 1e8));
+    const QList<TGraphicsBase> mask = mesh->getFormMask();
+    ASSERT_EQ(mask.size(), 1);
+    const QRectF bounds = mask.first()->boundingRect();
+    EXPECT_NEAR(bounds.left(), -0.1, 1e-6);
+    EXPECT_NEAR(bounds.top(), -0.1, 1e-6);
+    EXPECT_NEAR(bounds.right(), 1e8 + 0.1, 1e-6);
+    EXPECT_NEAR(bounds.bottom(), 1e8 + 0.1, 1e-6);
+}
+
 TEST(FreeMeshBuild, AnEmptyGridGivesNoFormMask)
 {
     const TFreeMesh mesh;

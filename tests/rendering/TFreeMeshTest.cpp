@@ -124,6 +124,9 @@ TEST(FreeMesh, ANewMeshIsOneRectangularCell)
     GraphicsData* copy = mesh->createData();
     EXPECT_EQ(copy->objectType(), 0x1004101u);
     EXPECT_EQ(TFreeMesh(vxGraphics(copy))->boundingRect(), QRectF(0, 0, 100, 100));
+    // Its edges hold a new mesh as their owner; deleted without a handle, it
+    // lets go of them and is deleted once.
+    delete mesh->createData();
 }
 
 TEST(FreeMesh, ANullHandleAnswersTheQuestionsThatTestForIt)
