@@ -6,7 +6,6 @@
 
 #include "geometry/Edge.h"
 #include "model/PartPasses.h"
-#include "model/vEnvironment.h"
 #include "templates/TStrokesTemplate.h"
 #include "view/PaintParams.h"
 
@@ -19,20 +18,6 @@
 namespace {
 
 const unsigned int FreeCurveTemplateType = 0x100110au;
-
-StrokesTemplateData* templateOf(const TGraphicsBase& child)
-{
-    if (child.isNull() || !StrokesTemplateData::isTemplateType(child->objectType()))
-        return nullptr;
-    return dynamic_cast<StrokesTemplateData*>(child.vxGraphics::data());
-}
-
-// The user curves of a free-curve template. Those templates keep no curves
-// of their own yet, so there are none to follow the grid.
-TGraphicsGroup templateCurvesOf(const TGraphicsBase&)
-{
-    return TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
-}
 
 void appendNodes(QVector<vNode>& out, const vCurve& curve)
 {
@@ -99,7 +84,20 @@ void FreeMeshData::_init_mesh(const QRectF& rect)
     setCaption(QStringLiteral("Layer"));
 }
 
+// The drawing caches are rebuilt by the drawing code; there are none yet.
 void FreeMeshData::_rebuid_cache() {}
+
+TGraphicsGroup FreeMeshData::_template_curves(const TGraphicsBase&)
+{
+    return TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
+}
+
+StrokesTemplateData* FreeMeshData::_template_of(const TGraphicsBase& child)
+{
+    if (child.isNull() || !StrokesTemplateData::isTemplateType(child->objectType()))
+        return nullptr;
+    return dynamic_cast<StrokesTemplateData*>(child.vxGraphics::data());
+}
 
 unsigned int FreeMeshData::objectType() const
 {
@@ -419,10 +417,10 @@ QRectF FreeMeshData::_free_content_rect()
     }
     const QTransform toMesh = meshToTemplTx().inverted();
     for (const TGraphicsBase& child : GraphicsGroupData::children()) {
-        StrokesTemplateData* t = templateOf(child);
+        StrokesTemplateData* t = _template_of(child);
         if (!t || t->objectType() != FreeCurveTemplateType || t->is_clone_strokes)
             continue;
-        const TGraphicsGroup curves = templateCurvesOf(child);
+        const TGraphicsGroup curves = _template_curves(child);
         if (curves.isNull())
             continue;
         const QRectF b = toMesh.mapRect(curves->boundingRect());
@@ -451,10 +449,10 @@ void FreeMeshData::validateFormRect()
     setFormRect(b.united(r));
     const QTransform follow = back * meshToTemplTx();
     for (const TGraphicsBase& child : GraphicsGroupData::children()) {
-        StrokesTemplateData* t = templateOf(child);
+        StrokesTemplateData* t = _template_of(child);
         if (!t || t->objectType() != FreeCurveTemplateType || t->is_clone_strokes)
             continue;
-        const TGraphicsGroup curves = templateCurvesOf(child);
+        const TGraphicsGroup curves = _template_curves(child);
         if (curves.isNull())
             continue;
         for (const TGraphicsBase& curve : curves->children()) {

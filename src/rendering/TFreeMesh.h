@@ -146,6 +146,11 @@ private:
     // it cuts cells, none are made and the form mask made with it is the
     // outline alone.
     void _make_z_mask_pieces();
+    // The user curves of a free-curve template, which follow the grid. Those
+    // templates keep no curves of their own yet: a null group.
+    static TGraphicsGroup _template_curves(const TGraphicsBase& freeTemplate);
+    // The child as a template; null for anything else a file put there.
+    static StrokesTemplateData* _template_of(const TGraphicsBase& child);
     QRectF _free_content_rect();
     vCurve _middle_col_edge(int i, int j) const;
     vCurve _middle_row_edge(int i, int j) const;

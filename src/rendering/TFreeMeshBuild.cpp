@@ -20,6 +20,7 @@
 #include <QPolygonF>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -30,22 +31,9 @@ const double ClipScale = 1000000.0;
 // How far the outline is grown before the cells are united with it: 0.1 units.
 const double OutlineGrowth = 100000.0;
 
-StrokesTemplateData* templateOf(const TGraphicsBase& child)
-{
-    if (child.isNull() || !StrokesTemplateData::isTemplateType(child->objectType()))
-        return nullptr;
-    return dynamic_cast<StrokesTemplateData*>(child.vxGraphics::data());
-}
-
 CurveData* curveOf(const TGraphicsBase& object)
 {
     return object.isNull() ? nullptr : dynamic_cast<CurveData*>(object.vxGraphics::data());
-}
-
-// The user curves of a free-curve template; those templates keep none yet.
-TGraphicsGroup templateCurvesOf(const TGraphicsBase&)
-{
-    return TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
 }
 
 // The points of one side of the outline, about one per unit of length.
@@ -197,7 +185,7 @@ void FreeMeshData::applyTransform(const QTransform& t)
         updatePart(edge.vxGraphics::data());
     }
     for (const TGraphicsBase& child : GraphicsGroupData::children()) {
-        if (StrokesTemplateData* strokes = templateOf(child))
+        if (StrokesTemplateData* strokes = _template_of(child))
             strokes->setTransform(strokes->transform() * t, false);
     }
     if (_cx != 0.0 || _cy != 0.0) {
@@ -212,7 +200,7 @@ void FreeMeshData::applyTransform(const QTransform& t)
     for (const TGraphicsBase& child : GraphicsGroupData::children()) {
         if (child.isNull() || child->objectType() != FreeCurveTemplateType)
             continue;
-        const TGraphicsGroup curves = templateCurvesOf(child);
+        const TGraphicsGroup curves = _template_curves(child);
         if (curves.isNull())
             continue;
         for (const TGraphicsBase& curve : curves->children()) {
@@ -399,7 +387,7 @@ void FreeMeshData::reset_s()
 bool FreeMeshData::_has_rendered_strokes()
 {
     for (const TGraphicsBase& child : GraphicsGroupData::children()) {
-        StrokesTemplateData* t = templateOf(child);
+        StrokesTemplateData* t = _template_of(child);
         if (t && t->itemsCount() > 0)
             return true;
     }
