@@ -1,9 +1,9 @@
 // A full render from the renderer's entry (`run(true)`: every template
 // flagged, the masks composed, every group built, the vertex arrays made) of
-// an A4 page at 300 dpi: a grey picture of 2480 x 3508 pixels under 4 groups,
-// one per quarter of the page, each with 3 linear templates of about 400
-// lines (0, 60 and 120 degrees) over a form with curved sides. Beside it, the
-// floor: the same 4 groups built by their own build passes, outside the
+// an A4 page at 300 dpi: a grey picture of 2480 x 3508 pixels under 4 meshes,
+// one per quarter of the page, each a free mesh with curved sides holding 3
+// linear templates of about 400 lines (0, 60 and 120 degrees). Beside it, the
+// floor: the same 4 meshes built by their own build passes, outside the
 // renderer (no walk, no masks, no vertex arrays, no progress).
 //
 // Counters: strokes, samples (nodes of the strokes' width functions, one per
@@ -13,9 +13,8 @@
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
 #include "rendering/RenderStrokesData.h"
-#include "rendering/TStrokesGroup.h"
+#include "rendering/TFreeMesh.h"
 #include "rendering/vStrokesProcessor.h"
-#include "templates/FormCalculator.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 
@@ -67,33 +66,11 @@ vCurve curvedOutline(const QRectF& r, double bulge)
     return vCurve(nodes, true);
 }
 
-// Until the free mesh is built, a strokes group that maps its templates
-// through a curved form of its own stands in for one.
-class CurvedGroupData : public StrokesGroupData
-{
-public:
-    explicit CurvedGroupData(const QRectF& area)
-    {
-        form.createGrid(curvedOutline(area, 12.0), 2, 2, 2, 2);
-        form._init_transform();
-    }
-    GraphicsData* createData() const override { return new CurvedGroupData(QRectF(0, 0, 1, 1)); }
-    void buildStrokes(RenderStrokesData* ctx) override
-    {
-        FormCalculator* saved = ctx->formCalculator;
-        ctx->formCalculator = &form;
-        StrokesGroupData::buildStrokes(ctx);
-        ctx->formCalculator = saved;
-    }
-
-    FormCalculator form;
-};
-
 struct Page
 {
     vDocument document{QSizeF(210.0, 297.0), Dpi};
     TLrSection model;
-    QList<TStrokesGroup> groups;
+    QList<TFreeMesh> groups;
     QList<TLinearStrokesTemplate> templates;
 
     Page()
@@ -104,7 +81,8 @@ struct Page
         const double w = PageWidth / 2, h = PageHeight / 2;
         for (int q = 0; q < 4; ++q) {
             const QRectF area((q % 2) * w, (q / 2) * h, w, h);
-            TStrokesGroup group(new CurvedGroupData(area));
+            TFreeMesh group(area);
+            group.setFormCurve(curvedOutline(area, 12.0), 2, 2, 2, 2);
             for (int k = 0; k < TemplatesPerGroup; ++k) {
                 TLinearStrokesTemplate t;
                 t->interval = h / Lines;

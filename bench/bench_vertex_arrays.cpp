@@ -1,7 +1,7 @@
 // The vertex arrays of the render benchmark's page (an A4 picture at 300
-// dpi, 4 groups of 3 linear templates of about 400 lines each, built once):
-// `renderTemplateVBO` for all 12 templates, as the renderer calls it after
-// each group. Counters: vertices, vertices per second, and the bytes the
+// dpi, 4 free meshes with curved sides, each with 3 linear templates of
+// about 400 lines, built once): `renderTemplateVBO` for all 12 templates, as
+// the renderer calls it after each group. Counters: vertices, vertices per second, and the bytes the
 // store holds per vertex (arrays with their headers and allocator rounding
 // as glibc rounds them, the list of arrays of each entry). Beside it, the
 // floor: the same strokes walked at the same samples with the point and
@@ -12,9 +12,8 @@
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
 #include "rendering/RenderStrokesData.h"
-#include "rendering/TStrokesGroup.h"
+#include "rendering/TFreeMesh.h"
 #include "rendering/vStrokesProcessor.h"
-#include "templates/FormCalculator.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 
@@ -77,24 +76,22 @@ struct Page
         CurrentDocumentScope scope(document);
         const double w = PageWidth / 2, h = PageHeight / 2;
         for (int q = 0; q < 4; ++q) {
-            FormCalculator form;
-            form.createGrid(curvedOutline(QRectF((q % 2) * w, (q / 2) * h, w, h), 12.0), 2, 2, 2, 2);
-            form._init_transform();
-            TStrokesGroup group;
+            const QRectF area((q % 2) * w, (q / 2) * h, w, h);
+            TFreeMesh mesh(area);
+            mesh.setFormCurve(curvedOutline(area, 12.0), 2, 2, 2, 2);
             for (int k = 0; k < 3; ++k) {
                 TLinearStrokesTemplate t;
                 t->interval = h / Lines;
                 t->angle = 60.0 * k;
-                group->addTemplate(t);
+                mesh->addTemplate(t);
                 templates.append(t);
             }
-            model->add(group);
-            group->setOwner(model);
+            model->add(mesh);
+            mesh->setOwner(model);
             RenderStrokesData ctx;
             ctx.resolution = document.resolution();
             ctx.stepMask = 63;
-            ctx.formCalculator = &form;
-            group->buildStrokes(&ctx);
+            mesh->buildStrokes(&ctx);
         }
     }
 };
