@@ -1,35 +1,308 @@
 #include "view/vGLWidget.h"
 
-vGLWidget::vGLWidget(QWidget* parent) : QOpenGLWidget(parent) {}
+#include "dialogs/WorkspaceControls.h"
+#include "model/PartPasses.h"
+#include "model/TLayer.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "model/vEnvironment.h"
+#include "view/UpdaterByRect.h"
+#include "view/ViewClock.h"
+#include "view/ViewTimer.h"
+#include "view/vGLRuler.h"
+#include "view/vPaper.h"
 
-vGLWidget::~vGLWidget() = default;
+#include <QCoreApplication>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace {
+
+// The change passes of one root, through the change-state wrappers.
+template <void (*Pass)(GraphicsData*)>
+void runPass(const TGraphicsBase& root)
+{
+    if (!root.isNull())
+        Pass(root.data());
+}
+
+} // namespace
+
+vGLWidget::vGLWidget(QWidget* parent, unsigned int flags)
+    : QOpenGLWidget(parent), _undo_stack(std::make_unique<QUndoStack>()), _ruler(std::make_unique<vGLRuler>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+
+    _update_timer = new ViewTimer(this);
+    _update_timer->setInterval(200);
+    _update_timer->setSingleShot(true);
+    connect(_update_timer, &ViewTimer::timeout, this, &vGLWidget::_update_workspace);
+    connect(_undo_stack.get(), &QUndoStack::indexChanged, this, &vGLWidget::_history_index_changed);
+
+    _widget_flags = flags | RulerCornerHighlight;
+    background = vBackground(QRectF(-10000, -10000, 20000, 20000), QColor::fromRgba(0xff747781u));
+    installDocument(vDocument(QSizeF(150, 100), 300));
+
+    setAttribute(Qt::WA_MouseTracking);
+    _focus_timer = new ViewTimer(this);
+    _focus_timer->setInterval(500);
+    _focus_timer->setSingleShot(true);
+    connect(_focus_timer, &ViewTimer::timeout, this, [this] { setFocus(); });
+    connect(vEnvironment::instance(), &vEnvironment::setHasChanges, this, &vGLWidget::_set_has_changes);
+}
+
+vGLWidget::~vGLWidget()
+{
+    // The hub's current view must not outlive the view.
+    if (vEnvironment::glWidget() == this)
+        vEnvironment::setCurrentGLWidget(nullptr);
+    // Commands hold handles into the document: they go before it is torn apart.
+    _undo_stack->clear();
+    if (!_document.isNull())
+        _document->clearAll();
+    _document = vDocument();
+}
+
+// ------------------------------------------------------------------ document
 
 void vGLWidget::installDocument(const vDocument& document)
 {
-    _document = document;
+    if (document.data() == _document.data())
+        return;
+    _controls->clear();
     _selection->clear();
+    _undo_stack->clear();
+    _has_changes = false;
+
+    if (!_document.isNull())
+        _document->clearAll();
+    _document = document;
+
+    setActiveLayer(TLayer(model()));
+    updateModel();
+
+    emit vEnvironment::instance()->documentInstalled(_document);
+    emit vEnvironment::instance()->modelChanged();
 }
 
-TGraphicsGroup vGLWidget::selection(bool topmost) const
+TGraphicsBase vGLWidget::model() const
 {
-    if (!topmost)
-        return _selection;
-    QList<TGraphicsBase> list;
-    for (const TGraphicsBase& object : _selection->children()) {
-        bool ownerSelected = false;
-        for (const GraphicsBaseData* o = object->owner().data(); o; o = o->owner().data()) {
-            if (_selection->contains(TGraphicsBase(const_cast<GraphicsBaseData*>(o)))) {
-                ownerSelected = true;
-                break;
-            }
-        }
-        if (!ownerSelected)
-            list.append(object);
+    return _document.isNull() ? TGraphicsBase() : _document.model();
+}
+
+void vGLWidget::updateModel()
+{
+    const TGraphicsBase roots[] = {_document, _selection, _controls};
+    for (const TGraphicsBase& root : roots)
+        runPass<&checkPart>(root);
+    for (const TGraphicsBase& root : roots)
+        runPass<&updatePart>(root);
+    for (const TGraphicsBase& root : roots)
+        runPass<&resetPart>(root);
+
+    const TGraphicsBase root = model();
+    if (!root.isNull()) {
+        QRectF bounds = root->transform().mapRect(_document->boundingRect());
+        const TPict pict = _document.documentPict();
+        if (!pict.isNull())
+            bounds |= pict->boundingRect();
+        _document_bounds = bounds;
     }
-    return TGraphicsGroup(list);
 }
 
-bool vGLWidget::hasSelectedObject() const
+void vGLWidget::delayedUpdate()
 {
-    return _selection->getChildsCount() == 1;
+    _update_timer->stop();
+    _update_timer->start();
+}
+
+void vGLWidget::_update_workspace()
+{
+    updateModel();
+    update();
+}
+
+// ---------------------------------------------------------------------- undo
+
+void vGLWidget::execute(QUndoCommand* command, bool notify)
+{
+    if (!command)
+        return;
+    const QString text = command->text();
+    _current_command_text = text;
+    _undo_stack->push(command);
+    _has_changes = true;
+    // The stack may have dropped a command that made itself obsolete.
+    if (_undo_stack->count() > 0 && _undo_stack->command(_undo_stack->index() - 1) == command)
+        command->setText(text.toLower());
+    if (notify)
+        emit vEnvironment::instance()->commandExecuted();
+    _current_command_text.clear();
+}
+
+void vGLWidget::undo()
+{
+    _undo_stack->undo();
+    updateModel();
+    update();
+    emit vEnvironment::instance()->commandExecuted();
+    vEnvironment::notifySelectionChanged(_selection, true);
+}
+
+void vGLWidget::redo()
+{
+    _undo_stack->redo();
+    updateModel();
+    update();
+    emit vEnvironment::instance()->commandExecuted();
+    vEnvironment::notifySelectionChanged(_selection, true);
+}
+
+bool vGLWidget::canUndo() const
+{
+    return _undo_stack->canUndo();
+}
+
+bool vGLWidget::canRedo() const
+{
+    return _undo_stack->canRedo();
+}
+
+void vGLWidget::_history_index_changed(int) {}
+
+void vGLWidget::_set_has_changes()
+{
+    _has_changes = true;
+    emit vEnvironment::instance()->updateStatusBarRequest();
+}
+
+bool vGLWidget::cancelCurrentOperation()
+{
+    if (focusWidget() != this)
+        return false;
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->cancelChanges();
+    bool present = false;
+    for (unsigned int type : {0x1001003u, 0x1001004u}) {
+        if (!hasControl(type))
+            continue;
+        present = true;
+        if (_clear_controls(type))
+            emit hub->controlsChanged();
+    }
+    return present;
+}
+
+// ------------------------------------------------------------------- flags
+
+void vGLWidget::setWidgetFlags(unsigned int flags)
+{
+    _widget_flags |= flags;
+    _check_flags();
+}
+
+void vGLWidget::setWidgetFlag(GLWidgetsFlag flag, bool on)
+{
+    if (on)
+        _widget_flags |= flag;
+    else
+        _widget_flags &= ~static_cast<unsigned int>(flag);
+    _check_flags();
+}
+
+void vGLWidget::_check_flags()
+{
+    if (!_workspace_controls && (_widget_flags & WorkspaceControlsOverlay))
+        _workspace_controls = new WorkspaceControls(this);
+}
+
+void vGLWidget::setAdjustFit(double margin)
+{
+    _adjust_fit = margin;
+}
+
+// --------------------------------------------------------------- rendering
+
+void vGLWidget::_render_started(const QString&)
+{
+    if (_rendering)
+        return;
+    _rendering = true;
+    _progress = 1;
+    _render_clock = ViewClock::now();
+}
+
+void vGLWidget::_render_progress(const QString&, int percent)
+{
+    // Outside a render there is no progress to show: idle stays -1.
+    if (!_rendering || _render_clock < 0 || ViewClock::now() - _render_clock < 1000)
+        return;
+    if (_workspace_controls)
+        _workspace_controls->hide();
+    if (percent > _progress) {
+        _progress = percent;
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void vGLWidget::_render_finished(bool)
+{
+    _rendering = false;
+    while (!_retired_tools.isEmpty()) {
+        TGraphicsBase tool = _retired_tools.takeFirst();
+        if (!tool.isNull())
+            tool->clearAll();
+    }
+    _progress = -1;
+    if (_workspace_controls)
+        _workspace_controls->show();
+    update();
+}
+
+void vGLWidget::setNeedRenderAll(const QRectF& rect)
+{
+    const TGraphicsBase root = model();
+    if (!root.isNull()) {
+        UpdaterByRect updater(rect);
+        root->iterate(&updater);
+    }
+    vEnvironment::instance()->_need_render = true;
+}
+
+void vGLWidget::setBackgroundPict(const TPict& picture)
+{
+    _background_pict = picture;
+}
+
+// ------------------------------------------------------------------- extras
+
+void vGLWidget::appendObjectToDebugLayer(const vxGraphics& object)
+{
+    const TGraphicsBase root = model();
+    if (root.isNull() || object.isNull())
+        return;
+    if (_debug_group->owner().data() != root.data() || root->getChildIndex(_debug_group) < 0)
+        root->addChild(_debug_group);
+    _debug_group->addChild(TGraphicsBase(object));
+}
+
+void vGLWidget::loadTest(const QString& fileName)
+{
+    TGraphicsGroup group;
+    group->add(background);
+    const TGraphicsBase read(vEnvironment::readObjects(fileName));
+    if (!read.isNull())
+        group->add(read);
+    group->updateGeometry();
+    TGraphicsBase tagged;
+    if (group.getObjectByTag(QStringLiteral("ID_ENGRAVINGS_SOURCE_LAYER"), tagged))
+        tagged->insertChild(0, vPaper(tagged->boundingRect()));
+    vEnvironment::setActiveProject(group);
+    QRectF bounds = group->boundingRect();
+    const TPict pict = _document.documentPict();
+    if (!pict.isNull())
+        bounds |= pict->boundingRect();
+    _document_bounds = bounds;
 }
