@@ -169,6 +169,13 @@ class ControlData : public PaintedBoxData
 public:
     explicit ControlData(unsigned int type) : type(type) {}
     unsigned int objectType() const override { return type; }
+    // Controls draw whatever pass the model left the parameters in.
+    void paintGl(PaintParams* params) override
+    {
+        ++paints;
+        if (params->painter)
+            params->painter->fillRect(rect, color);
+    }
     unsigned int type;
 };
 

@@ -3,6 +3,7 @@
 
 #include "ViewTestSupport.h"
 
+#include "model/TLayer.h"
 #include "model/TLrSection.h"
 #include "model/TempSettings.h"
 #include "support/RequiredTool.h"
@@ -281,4 +282,72 @@ TEST(ViewOnScreen, SmallAndBrokenPagesFitWithAPositiveScale)
     EXPECT_NEAR(onScreen.center().x(), 150, 1e-6);
     EXPECT_NEAR(onScreen.center().y(), 100, 1e-6);
     EXPECT_GT(onScreen.width(), 100);
+}
+
+TEST(ViewOnScreen, TheModelPaintsOnceOrTwiceAndControlsOnTop)
+{
+    ShownView shown(QSize(300, 200));
+    REQUIRE_GL(shown);
+    SourceSwitches source(false, 1.0);
+    const vDocument document(QSizeF(100, 80), 72);
+    const TGraphicsBase box = paintedBox(QRectF(10, 10, 50, 50), Qt::blue);
+    document.model()->addChild(box);
+    const TLayer layer;
+    document.model()->addChild(layer);
+    shown.view.installDocument(document);
+    shown.view.setViewTransform(QTransform());
+    const TGraphicsBase overlay = control(0x1001002u);
+    boxData(overlay)->rect = QRectF(30, 30, 50, 50);
+    boxData(overlay)->color = Qt::green;
+    shown.view.appendControl(overlay);
+
+    struct Case
+    {
+        bool bounds;
+        bool selection;
+        int paints;
+    };
+    for (const Case& c : {Case{false, false, 1}, Case{true, false, 2}, Case{false, true, 2}, Case{true, true, 2}}) {
+        shown.view.showBounds = c.bounds;
+        shown.view.showSelection = c.selection;
+        boxData(box)->paints = 0;
+        boxData(box)->overlayPaints = 0;
+        const QImage image = shown.grab();
+        EXPECT_EQ(boxData(box)->paints, c.paints);
+        EXPECT_EQ(boxData(box)->overlayPaints, c.paints - 1);
+        EXPECT_TRUE(near(at(image, 20, 20), Qt::blue));
+        EXPECT_TRUE(near(at(image, 50, 50), Qt::green));
+    }
+
+    // An active layer (the one holding the selection) that is not a
+    // section shows no model.
+    shown.view.setSelected(layer, true, false);
+    shown.view.appendControl(overlay);
+    boxData(box)->paints = 0;
+    const QImage image = shown.grab();
+    EXPECT_EQ(boxData(box)->paints, 0);
+    EXPECT_TRUE(near(at(image, 20, 20), Qt::white));
+    EXPECT_TRUE(near(at(image, 50, 50), Qt::green));
+}
+
+TEST(ViewOnScreen, WithTheFocusCancellingRemovesTransformAndCurveControls)
+{
+    ShownView shown(QSize(300, 200));
+    REQUIRE_GL(shown);
+    shown.view.activateWindow();
+    shown.view.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.view.focusWidget(), &shown.view);
+
+    const TGraphicsBase frame = control(0x1001002u);
+    shown.view.appendControl(frame);
+    HubRecorder hub;
+    EXPECT_FALSE(shown.view.cancelCurrentOperation());
+    EXPECT_EQ(hub.names, QStringList{"cancelChanges"});
+
+    shown.view.appendControl(control(0x1001003u));
+    hub.names.clear();
+    EXPECT_TRUE(shown.view.cancelCurrentOperation());
+    EXPECT_EQ(hub.names, QStringList({"cancelChanges", "controlsChanged", "controlsChanged"}));
+    EXPECT_EQ(shown.view.controls(0), QList<TGraphicsBase>{frame});
 }
