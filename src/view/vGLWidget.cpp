@@ -1,11 +1,15 @@
 #include "view/vGLWidget.h"
 
+#include "commands/commAddToModel.h"
+#include "commands/commEditProperties.h"
 #include "dialogs/WorkspaceControls.h"
 #include "model/PartPasses.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
+#include "model/TLrWorking.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "tools/vAbstractTool.h"
 #include "view/UpdaterByRect.h"
 #include "view/ViewClock.h"
 #include "view/ViewTimer.h"
@@ -13,6 +17,7 @@
 #include "view/vPaper.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -86,6 +91,19 @@ void vGLWidget::installDocument(const vDocument& document)
     emit vEnvironment::instance()->modelChanged();
 }
 
+void vGLWidget::insertFromDocument(const vDocument& document)
+{
+    const TGraphicsBase root = model();
+    if (root.isNull() || document.isNull())
+        return;
+    execute(new commAddToModel(QStringLiteral("Insert from file"), 0, TGraphicsGroup(root),
+                               TLrWorking(document.model()), this),
+            true);
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->updateUIRequest();
+    emit hub->updateWorkspace();
+}
+
 TGraphicsBase vGLWidget::model() const
 {
     return _document.isNull() ? TGraphicsBase() : _document.model();
@@ -129,16 +147,24 @@ void vGLWidget::execute(QUndoCommand* command, bool notify)
 {
     if (!command)
         return;
-    const QString text = command->text();
-    _current_command_text = text;
+    _current_command_text = command->text();
     _undo_stack->push(command);
     _has_changes = true;
-    // The stack may have dropped a command that made itself obsolete.
-    if (_undo_stack->count() > 0 && _undo_stack->command(_undo_stack->index() - 1) == command)
-        command->setText(text.toLower());
+    // A command that merged into its predecessor is gone after the push; the
+    // text to lower is the one on top of the stack.
+    const int top = _undo_stack->index() - 1;
+    if (top >= 0) {
+        auto* pushed = const_cast<QUndoCommand*>(_undo_stack->command(top));
+        pushed->setText(pushed->text().toLower());
+    }
     if (notify)
         emit vEnvironment::instance()->commandExecuted();
     _current_command_text.clear();
+}
+
+void vGLWidget::executeStoreUndoData(const QString& text, int id, const QList<TGraphicsBase>& objects)
+{
+    execute(new commEditProperties(text, id, objects, this), false);
 }
 
 void vGLWidget::undo()
@@ -305,4 +331,35 @@ void vGLWidget::loadTest(const QString& fileName)
     if (!pict.isNull())
         bounds |= pict->boundingRect();
     _document_bounds = bounds;
+}
+
+// --------------------------------------------------------------------- tools
+
+void vGLWidget::setTool(const vAbstractTool& tool)
+{
+    vEnvironment* hub = vEnvironment::instance();
+    if (!_tool.isNull()) {
+        _tool->controlDeactivated();
+        // The switch may come from inside one of the old tool's handlers.
+        _retired_tools.append(_tool);
+    }
+    emit hub->beforeToolChange();
+    _tool = tool;
+    if (!_tool.isNull())
+        _tool->controlActivated();
+    updateModel();
+    update();
+    emit hub->toolSelected(tool);
+}
+
+vAbstractTool vGLWidget::tool() const
+{
+    return vAbstractTool(_tool);
+}
+
+QPointF vGLWidget::sceneMousePos()
+{
+    bool invertible = false;
+    const QTransform inverse = _view_transform.inverted(&invertible);
+    return invertible ? inverse.map(QPointF(mapFromGlobal(QCursor::pos()))) : QPointF();
 }

@@ -27,6 +27,7 @@ class TLrSection;
 class TStrokesGroup;
 class ViewTimer;
 class WorkspaceControls;
+class vAbstractTool;
 class vGLRuler;
 
 // The document view: the OpenGL canvas that shows the installed document
@@ -62,6 +63,8 @@ public:
 
     // ---- document and undo
     void installDocument(const vDocument& document);
+    // Adds another document's content at the front of the model, as one undo step.
+    void insertFromDocument(const vDocument& document);
     const vDocument& document() const { return _document; }
     TGraphicsBase model() const;
     void updateModel();
@@ -120,9 +123,15 @@ public:
     QList<TGraphicsBase> controls(unsigned int type) const;
     const TGraphicsGroup& controlsGroup() const { return _controls; }
 
+    // ---- tools
+    void setTool(const vAbstractTool& tool);
+    vAbstractTool tool() const;
+
     // ---- zoom and scroll
     double scale() const;
     QRectF sceneRect() const;
+    // The scene point under the mouse pointer.
+    QPointF sceneMousePos();
     const QTransform& viewTransform() const { return _view_transform; }
     // For tools that move the view themselves; they then call notifyViewPointChanged.
     void setViewTransform(const QTransform& transform) { _view_transform = transform; }
@@ -139,6 +148,7 @@ public:
     bool showSelection = false;
 
 public slots:
+    void executeStoreUndoData(const QString& text, int id, const QList<TGraphicsBase>& objects);
     void appendObjectToDebugLayer(const vxGraphics& object);
     void setSelected(const vxGraphics& object, bool select, bool notify);
     void unselectAll(bool notify = true);
@@ -225,5 +235,6 @@ private:
     bool _show_params = false;
     bool _selection_changed_flag = false;
     TGraphicsBase _hover_acceptor;
+    TGraphicsBase _tool;
     bool _hub_connected = false;
 };
