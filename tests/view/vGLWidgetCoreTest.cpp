@@ -285,3 +285,40 @@ TEST(ViewRendering, NeedRenderAllFlagsTheGroupsTheRectangleMeets)
     }
     vEnvironment::instance()->_need_render = false;
 }
+
+TEST(ViewUndo, InsertingADocumentIsOneStepThatUndoes)
+{
+    vGLWidget view;
+    const TGraphicsBase first = paintedBox(QRectF(0, 0, 1, 1));
+    view.document().model()->addChild(first);
+    const vDocument other(QSizeF(20, 20), 72);
+    const TGraphicsBase inserted = paintedBox(QRectF(2, 2, 3, 3));
+    other.model()->addChild(inserted);
+
+    int uiRequests = 0;
+    int workspaceUpdates = 0;
+    vEnvironment* hub = vEnvironment::instance();
+    const auto ui = QObject::connect(hub, &vEnvironment::updateUIRequest, [&] { ++uiRequests; });
+    const auto workspace = QObject::connect(hub, &vEnvironment::updateWorkspace, [&] { ++workspaceUpdates; });
+    HubRecorder recorder;
+    view.insertFromDocument(other);
+    QObject::disconnect(ui);
+    QObject::disconnect(workspace);
+
+    const TGraphicsBase root = view.document().model();
+    ASSERT_EQ(root->getChildsCount(), 2);
+    EXPECT_EQ(root->childAt(0).data(), other.model().data());
+    EXPECT_EQ(root->childAt(1), first);
+    EXPECT_EQ(view.undoStack()->count(), 1);
+    EXPECT_EQ(view.undoStack()->text(0), "insert from file");
+    EXPECT_TRUE(view.hasChanges());
+    EXPECT_EQ(recorder.count("commandExecuted"), 1);
+    EXPECT_EQ(uiRequests, 1);
+    EXPECT_EQ(workspaceUpdates, 1);
+
+    view.undo();
+    ASSERT_EQ(root->getChildsCount(), 1);
+    EXPECT_EQ(root->childAt(0), first);
+    view.redo();
+    EXPECT_EQ(root->childAt(0).data(), other.model().data());
+}
