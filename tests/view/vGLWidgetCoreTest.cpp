@@ -8,6 +8,7 @@
 #include "model/TLrSection.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/TStrokesTemplate.h"
+#include "tools/vAbstractTool.h"
 
 #include <gtest/gtest.h>
 
@@ -321,4 +322,32 @@ TEST(ViewUndo, InsertingADocumentIsOneStepThatUndoes)
     EXPECT_EQ(root->childAt(0), first);
     view.redo();
     EXPECT_EQ(root->childAt(0).data(), other.model().data());
+}
+
+namespace {
+
+// A tool that says when it is gone.
+class CountedTool : public AbstractToolData
+{
+public:
+    CountedTool(vGLWidget* view, bool* gone) : AbstractToolData(view), gone(gone) {}
+    ~CountedTool() override { *gone = true; }
+    bool* gone;
+};
+
+} // namespace
+
+TEST(ViewRendering, ToolsReplacedDuringARenderLiveUntilItEnds)
+{
+    ManualClock clock;
+    vGLWidget view;
+    bool gone[3] = {false, false, false};
+    QMetaObject::invokeMethod(&view, "_render_started", Q_ARG(QString, "r"));
+    for (bool& flag : gone)
+        view.setTool(vAbstractTool(new CountedTool(&view, &flag)));
+    view.setTool(vAbstractTool());
+    // Each replaced tool is held by the view alone now.
+    EXPECT_FALSE(gone[0] || gone[1] || gone[2]);
+    QMetaObject::invokeMethod(&view, "_render_finished", Q_ARG(bool, true));
+    EXPECT_TRUE(gone[0] && gone[1] && gone[2]);
 }
