@@ -30,6 +30,12 @@ class WorkspaceControls;
 class vAbstractTool;
 class vGLRuler;
 
+// The object itself when it is a layer section, else the nearest layer
+// section up its owners; empty when there is none.
+TLrSection getOwnerSection(const TGraphicsBase& object);
+// Whether the object is the view's selection control.
+bool is_selection_control(const TGraphicsBase& object);
+
 // The document view: the OpenGL canvas that shows the installed document
 // under one view transform (scene points to widget pixels), owns the one undo
 // stack, the selection, the overlay controls and the rulers, and is the

@@ -65,6 +65,20 @@ bool inverse(const QTransform& transform, QTransform& out)
 
 } // namespace
 
+TLrSection getOwnerSection(const TGraphicsBase& object)
+{
+    for (TGraphicsBase o = object; !o.isNull(); o = o->owner()) {
+        if (TObjects::isSection(o->objectType()))
+            return TLrSection(o);
+    }
+    return TLrSection(vxGraphics());
+}
+
+bool is_selection_control(const TGraphicsBase& object)
+{
+    return !object.isNull() && object->objectType() == 0x1001001u;
+}
+
 bool vGLWidget::SelectionAccumulator::acceptObject(vxGraphics& object)
 {
     if (!isDocumentObject(object) || !object->isSelected())
@@ -215,10 +229,10 @@ bool vGLWidget::getSelectedMesh(TStrokesGroup& out)
 
 bool vGLWidget::getCurrentSection(TLrSection& out)
 {
-    for (TGraphicsBase object = _selection->getChildsCount() > 0 ? _selection->childAt(0) : TGraphicsBase();
-         !object.isNull(); object = object->owner()) {
-        if (TObjects::isSection(object->objectType())) {
-            out = TLrSection(object);
+    if (_selection->getChildsCount() > 0) {
+        const TLrSection owner = getOwnerSection(_selection->childAt(0));
+        if (!owner.isNull()) {
+            out = owner;
             return true;
         }
     }

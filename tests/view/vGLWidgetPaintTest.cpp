@@ -351,3 +351,23 @@ TEST(ViewOnScreen, WithTheFocusCancellingRemovesTransformAndCurveControls)
     EXPECT_EQ(hub.names, QStringList({"cancelChanges", "controlsChanged", "controlsChanged"}));
     EXPECT_EQ(shown.view.controls(0), QList<TGraphicsBase>{frame});
 }
+
+TEST(ViewOnScreen, FittingTheDocumentStretchesTheModelOverTheWidget)
+{
+    ShownView shown(QSize(300, 200), vGLWidget::FitDocument);
+    REQUIRE_GL(shown);
+    SourceSwitches source(false, 1.0);
+    const vDocument document(QSizeF(100, 80), 72);
+    document.model()->addChild(paintedBox(QRectF(10, 20, 40, 10), Qt::blue));
+    shown.view.installDocument(document);
+    shown.view.setAdjustFit(5);
+    const QImage image = shown.grab();
+    // The model's bounds grown by 5 on every side fill the widget, each axis
+    // with its own scale.
+    const QTransform t = shown.view.viewTransform();
+    EXPECT_NEAR(t.m11(), 300 / 50.0, 1e-9);
+    EXPECT_NEAR(t.m22(), 200 / 20.0, 1e-9);
+    EXPECT_TRUE(near(at(image, 150, 100), Qt::blue));
+    EXPECT_TRUE(near(at(image, 35, 55), Qt::blue));
+    EXPECT_FALSE(near(at(image, 20, 20), Qt::blue));
+}

@@ -257,6 +257,14 @@ TEST(ViewLayers, ActiveLayerAndCurrentSection)
     ASSERT_TRUE(view.getCurrentSection(current));
     EXPECT_EQ(current, section);
 
+    EXPECT_EQ(getOwnerSection(inSection), section);
+    EXPECT_EQ(getOwnerSection(section), section);
+    EXPECT_TRUE(getOwnerSection(paintedBox(QRectF())).isNull());
+    EXPECT_TRUE(getOwnerSection(TGraphicsBase()).isNull());
+    EXPECT_TRUE(is_selection_control(control(0x1001001u)));
+    EXPECT_FALSE(is_selection_control(control(0x1001002u)));
+    EXPECT_FALSE(is_selection_control(TGraphicsBase()));
+
     // A project as the model is no layer and no section.
     const TEngToolsProject project;
     const vDocument other(QSizeF(10, 10), 72);
