@@ -1,19 +1,19 @@
-// One repaint of the canvas view against the floor of drawing the same
-// vertex arrays alone.
+// One repaint of the canvas view against the floor of replaying the same
+// cached display lists alone.
 //
-// The document: the strokes of a built group (5 linear templates of 400
-// lines over a 400-point square, crossing, dashed and cut by a circle, as in
-// the group-build benchmark), each template's strokes held as one cached
-// vertex array of line strips and drawn with one multi-draw call. The view
-// frame is a whole paint event of a 1200 x 800 view fitted to the page:
-// background and page, the walks of the paint, the model pass (and the
-// overlay pass when bounds are shown), controls, all through the painter's
+// The document: the strokes group of the group-build benchmark (5 linear
+// templates of 400 lines over a 400-point square, crossing, dashed and cut by
+// a circle), built once; its first paint compiles one display list per
+// template, every later paint replays them. The view frame is a whole paint
+// event of a 1200 x 800 view fitted to the page: background and page, the
+// walks of the paint, the model pass, controls, all through the painter's
 // native-painting brackets; the source picture is drawn or not as the
-// argument says. The floor draws the same arrays in the same context and
-// framebuffer with nothing around them. Both end with glFinish, so the time
-// is the frame's, not the time to queue it; they run in turn within one
-// benchmark so that both meet the same load. Needs an X display (run under
-// xvfb-run); without one it reports an error and measures nothing.
+// argument says. The floor calls the same lists with the same matrices in
+// the same context and framebuffer, with nothing around them. Both end with
+// glFinish, so the time is the frame's, not the time to queue it; they run
+// in turn within one benchmark so that both meet the same load. Needs an X
+// display (run under xvfb-run); without one it reports an error and
+// measures nothing.
 #include "geometry/GlFunctions.h"
 #include "geometry/vCurve.h"
 #include "model/TLrSection.h"
@@ -61,24 +61,6 @@ QImage makePicture()
     return image;
 }
 
-// The strokes of one template as one vertex array of line strips.
-struct StrokeArrays
-{
-    QVector<GLfloat> vertices;
-    QVector<GLint> first;
-    QVector<GLsizei> count;
-    QColor color = Qt::black;
-
-    void draw(QOpenGLFunctions_2_1* gl) const
-    {
-        gl->glColor4f(GLfloat(color.redF()), GLfloat(color.greenF()), GLfloat(color.blueF()), 1.0f);
-        gl->glEnableClientState(GL_VERTEX_ARRAY);
-        gl->glVertexPointer(2, GL_FLOAT, 0, vertices.constData());
-        gl->glMultiDrawArrays(GL_LINE_STRIP, first.constData(), count.constData(), first.size());
-        gl->glDisableClientState(GL_VERTEX_ARRAY);
-    }
-};
-
 void loadMatrix(QOpenGLFunctions_2_1* gl, const QTransform& m)
 {
     const GLfloat matrix[16] = {GLfloat(m.m11()), GLfloat(m.m12()), 0, GLfloat(m.m13()),
@@ -88,49 +70,25 @@ void loadMatrix(QOpenGLFunctions_2_1* gl, const QTransform& m)
     gl->glLoadMatrixf(matrix);
 }
 
-// A document object that draws its cached arrays, as the renderer's
-// templates draw theirs.
-class ArraysData : public GraphicsBaseData
-{
-public:
-    explicit ArraysData(const StrokeArrays& arrays) : arrays(arrays) {}
-    unsigned int objectType() const override { return 0x1077002u; }
-    QRectF boundingRect() override { return QRectF(0, 0, Side, Side); }
-    void paintGl(PaintParams* params) override
-    {
-        if (!params->drawContent || !params->painter)
-            return;
-        QOpenGLFunctions_2_1* gl = glFunctionsOf(params->context);
-        if (!gl)
-            return;
-        params->painter->beginNativePainting();
-        gl->glPushMatrix();
-        loadMatrix(gl, params->painter->transform());
-        arrays.draw(gl);
-        gl->glPopMatrix();
-        params->painter->endNativePainting();
-    }
-    StrokeArrays arrays;
-};
-
-// Builds the group of the group-build benchmark and turns each template's
-// strokes into arrays.
-QVector<StrokeArrays> buildStrokes()
+// The group of the group-build benchmark, built.
+struct Strokes
 {
     FormCalculator form;
     RenderStrokesData ctx;
-    const vCurve outline(QVector<QPointF>{QPointF(0, 0), QPointF(Side, 0), QPointF(Side, Side), QPointF(0, Side)},
-                         true);
-    form.createGrid(outline, 2, 2, 2, 2);
-    form._init_transform();
-    ctx.formCalculator = &form;
-    ctx.stepMask = 63;
-    const TPict picture(makePicture(), 1.0, 1.0);
-    ctx.sourcePict = picture;
     TStrokesGroup group;
-    group->setOwnSourcePict(picture);
     QList<TLinearStrokesTemplate> templates;
+
+    Strokes()
     {
+        const vCurve outline(
+            QVector<QPointF>{QPointF(0, 0), QPointF(Side, 0), QPointF(Side, Side), QPointF(0, Side)}, true);
+        form.createGrid(outline, 2, 2, 2, 2);
+        form._init_transform();
+        ctx.formCalculator = &form;
+        ctx.stepMask = 63;
+        const TPict picture(makePicture(), 1.0, 1.0);
+        ctx.sourcePict = picture;
+        group->setOwnSourcePict(picture);
         CurrentDocumentScope none{TGraphicsBase()};
         for (int i = 0; i < Templates; ++i) {
             TLinearStrokesTemplate t;
@@ -151,42 +109,25 @@ QVector<StrokeArrays> buildStrokes()
         group->vectorMaskIntf()->paintMask(ctx.resolution, QRectF(), group->getCombinedVectorMask(TGraphicsBase()));
         group->buildStrokes(&ctx);
     }
-    QVector<StrokeArrays> result;
-    for (const TLinearStrokesTemplate& t : templates) {
-        StrokeArrays arrays;
-        for (int i = 0; i < t->getChildsCount(); ++i) {
-            const vCurve stroke(t->childAt(i));
-            if (stroke.isNull())
-                continue;
-            for (const QPolygonF& polygon : stroke->getPath().toSubpathPolygons()) {
-                if (polygon.size() < 2)
-                    continue;
-                arrays.first.append(arrays.vertices.size() / 2);
-                arrays.count.append(polygon.size());
-                for (const QPointF& p : polygon)
-                    arrays.vertices << GLfloat(p.x()) << GLfloat(p.y());
-            }
-        }
-        result.append(arrays);
+
+    int strokes() const
+    {
+        int count = 0;
+        for (const TLinearStrokesTemplate& t : templates)
+            count += t->getChildsCount();
+        return count;
     }
-    return result;
-}
+};
 
 struct Scene
 {
     Scene()
     {
         vEnvironment::init();
-        arrays = buildStrokes();
-        for (const StrokeArrays& a : arrays)
-            vertices += a.vertices.size() / 2;
         view = std::make_unique<vGLWidget>(nullptr, 6);
         vEnvironment::setCurrentGLWidget(view.get());
         const vDocument document(QSizeF(Side / 2.83465, Side / 2.83465), 300);
-        const TGraphicsGroup strokes;
-        for (const StrokeArrays& a : arrays)
-            strokes->addChild(TGraphicsBase(new ArraysData(a)));
-        document.model()->addChild(strokes);
+        document.model()->addChild(strokes.group);
         TLrSection(document.model()).setSourcePict(TBigPict(makePicture(), 1.0, 1.0, true));
         view->installDocument(document);
         view->resize(1200, 800);
@@ -199,7 +140,7 @@ struct Scene
         if (!view->context())
             return;
         view->zoomToFit();
-        // Textures and caches are made by the first frames.
+        // Textures and display lists are made by the first frames.
         frame();
         frame();
     }
@@ -229,16 +170,27 @@ struct Scene
         gl->glLoadIdentity();
         gl->glOrtho(0, view->width(), view->height(), 0, -1, 1);
         gl->glMatrixMode(GL_MODELVIEW);
-        const QTransform transform = view->document().model()->transform() * view->viewTransform();
-        for (const StrokeArrays& a : arrays) {
-            loadMatrix(gl, transform);
-            a.draw(gl);
+        const QTransform transform = strokes.group->transformTo(TGraphicsBase()) * view->viewTransform();
+        for (const TLinearStrokesTemplate& t : strokes.templates) {
+            const quint32 list = strokes.group->displayLists.value(t->objectId(), 0);
+            if (list == 0)
+                continue;
+            loadMatrix(gl, t->transform() * transform);
+            gl->glCallList(list);
         }
         gl->glFinish();
     }
 
-    QVector<StrokeArrays> arrays;
-    int vertices = 0;
+    // Lists the view's first paint compiled, one per template.
+    int lists() const
+    {
+        int count = 0;
+        for (const TLinearStrokesTemplate& t : strokes.templates)
+            count += strokes.group->displayLists.value(t->objectId(), 0) != 0;
+        return count;
+    }
+
+    Strokes strokes;
     std::unique_ptr<vGLWidget> view;
 };
 
@@ -260,6 +212,10 @@ void BM_ViewRepaintAgainstFloor(benchmark::State& state)
     Scene* s = scene();
     if (!s->ready()) {
         state.SkipWithError("no OpenGL view on an X display");
+        return;
+    }
+    if (s->lists() != Templates) {
+        state.SkipWithError("the view's paint compiled no display lists");
         return;
     }
     vEnvironment::_source_visible = state.range(0) != 0;
@@ -284,7 +240,7 @@ void BM_ViewRepaintAgainstFloor(benchmark::State& state)
     state.counters["view_ms"] = view / n;
     state.counters["floor_ms"] = floor / n;
     state.counters["ratio"] = floor > 0 ? view / floor : 0;
-    state.counters["vertices"] = s->vertices;
+    state.counters["strokes"] = s->strokes.strokes();
 }
 BENCHMARK(BM_ViewRepaintAgainstFloor)
     ->Arg(0)
