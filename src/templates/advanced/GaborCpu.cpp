@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -118,38 +119,49 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
         return QImage();
     const float sigma = Gabor::sigma(wavelength);
 
-    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.isNull())
+    // Straight colours, as the shader reads them from its RGBA texture.
+    const bool straight = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
+    const QImage colours = straight ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    if (colours.isNull())
         throw std::bad_alloc();
-    const int w = rgba.width();
-    const int h = rgba.height();
+    const int w = colours.width();
+    const int h = colours.height();
     const size_t cells = size_t(w) * size_t(h);
 
     // Darkness or brightness of every pixel; the shader interpolates the
     // colour first and takes the grey after, which is the same because the
     // grey is linear in the colour.
-    std::vector<float> amplitude(cells);
-    for (int y = 0; y < h; ++y) {
-        const uchar* line = rgba.constScanLine(y);
-        float* out = amplitude.data() + size_t(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const float grey = (float(line[4 * x]) / 255.0f * 11.0f + float(line[4 * x + 1]) / 255.0f * 16.0f
-                                + float(line[4 * x + 2]) / 255.0f * 5.0f)
-                               / 32.0f;
-            out[x] = darkness ? 1.0f - grey : grey;
+    // The planes are first written by the passes that fill them, in their
+    // own threads, not cleared beforehand.
+    const std::unique_ptr<float[]> amplitude(new float[cells]);
+    parallelSlices(h, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
+            float* out = amplitude.get() + size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const float grey = (float(qRed(line[x])) / 255.0f * 11.0f + float(qGreen(line[x])) / 255.0f * 16.0f
+                                    + float(qBlue(line[x])) / 255.0f * 5.0f)
+                                   / 32.0f;
+                out[x] = darkness ? 1.0f - grey : grey;
+            }
         }
-    }
+    });
 
     // Tap (u, v) samples at (X + v s, Y - u s) and weighs
     // gauss(u) gauss(v) cos(alpha u + beta v), the real part of
-    // [gauss(u) e^(i alpha u)] [gauss(v) e^(i beta v)].
+    // [gauss(u) e^(i alpha u)] [gauss(v) e^(i beta v)]. Taps t and -t share
+    // the Gaussian, and their cosines and sines are even and odd: each pair
+    // costs two products.
     const double twoPi = 6.283185307179586;
     const double alpha = twoPi * std::cos(double(angleRadians)) / double(wavelength);
     const double beta = twoPi * std::sin(double(angleRadians)) / double(wavelength);
     const Axis columns = makeAxis(e, double(samplingFactor), beta, sigma, w);
     const Axis rows = makeAxis(e, -double(samplingFactor), alpha, sigma, h);
+    auto tap = [e](const Axis& axis, int t) -> const AxisTap& { return axis.taps[size_t(t + e)]; };
 
-    std::vector<float> sumRe(cells), sumIm(cells), total(cells, 0.0f);
+    const std::unique_ptr<float[]> sumRe(new float[cells]);
+    const std::unique_ptr<float[]> sumIm(new float[cells]);
+    const std::unique_ptr<float[]> total(new float[cells]);
     const int xPhases = int(columns.fractions.size());
 
     for (int rowPhase = 0; rowPhase < int(rows.fractions.size()); ++rowPhase) {
@@ -160,8 +172,8 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
         parallelSlices(h, [&](int begin, int end) {
             std::vector<float> samples(size_t(xPhases) * 2 * size_t(w));
             for (int y = begin; y < end; ++y) {
-                const float* top = amplitude.data() + size_t(y) * w;
-                const float* bottom = amplitude.data() + size_t(y + 1 < h ? y + 1 : 0) * w;
+                const float* top = amplitude.get() + size_t(y) * w;
+                const float* bottom = amplitude.get() + size_t(y + 1 < h ? y + 1 : 0) * w;
                 for (int p = 0; p < xPhases; ++p) {
                     const float fx = float(columns.fractions[size_t(p)]);
                     float* q = samples.data() + size_t(p) * 2 * w;
@@ -177,37 +189,61 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
                         q[x + w] = v * v;
                     }
                 }
-                float* re = sumRe.data() + size_t(y) * w;
-                float* im = sumIm.data() + size_t(y) * w;
-                std::fill(re, re + w, 0.0f);
-                std::fill(im, im + w, 0.0f);
-                for (const AxisTap& tap : columns.taps) {
-                    const float* src = samples.data() + size_t(tap.phase) * 2 * w + tap.offset;
-                    const float tr = tap.re;
-                    const float ti = tap.im;
+                auto source = [&](const AxisTap& t) { return samples.data() + size_t(t.phase) * 2 * w + t.offset; };
+                float* re = sumRe.get() + size_t(y) * w;
+                float* im = sumIm.get() + size_t(y) * w;
+                const AxisTap& centre = tap(columns, 0);
+                const float* c = source(centre);
+                for (int x = 0; x < w; ++x) {
+                    re[x] = centre.re * c[x];
+                    im[x] = 0.0f;
+                }
+                for (int t = 1; t <= e; ++t) {
+                    const AxisTap& plus = tap(columns, t);
+                    const float* a = source(plus);
+                    const float* b = source(tap(columns, -t));
+                    const float tr = plus.re;
+                    const float ti = plus.im;
                     for (int x = 0; x < w; ++x) {
-                        re[x] += tr * src[x];
-                        im[x] += ti * src[x];
+                        re[x] += tr * (a[x] + b[x]);
+                        im[x] += ti * (a[x] - b[x]);
                     }
                 }
             }
         });
 
         // Column pass: the row taps of this phase, the real part of the
-        // complex product.
+        // complex product; a pair in one phase shares its products.
         parallelSlices(h, [&](int begin, int end) {
+            auto wrapRow = [h](int y) { return y < h ? y : y - h; };
             for (int y = begin; y < end; ++y) {
-                float* out = total.data() + size_t(y) * w;
-                for (const AxisTap& tap : rows.taps) {
-                    if (tap.phase != rowPhase)
-                        continue;
-                    const int sy = y + tap.offset < h ? y + tap.offset : y + tap.offset - h;
-                    const float* re = sumRe.data() + size_t(sy) * w;
-                    const float* im = sumIm.data() + size_t(sy) * w;
-                    const float tr = tap.re;
-                    const float ti = tap.im;
-                    for (int x = 0; x < w; ++x)
-                        out[x] += tr * re[x] - ti * im[x];
+                float* out = total.get() + size_t(y) * w;
+                if (rowPhase == 0)
+                    std::fill(out, out + w, 0.0f);
+                for (int t = 0; t <= e; ++t) {
+                    const AxisTap& plus = tap(rows, t);
+                    const AxisTap& minus = tap(rows, -t);
+                    const bool pairs = t > 0 && minus.phase == plus.phase;
+                    for (int side = 0; side < 2; ++side) {
+                        const AxisTap* one = side == 0 ? &plus : &minus;
+                        if (one->phase != rowPhase || (side == 1 && (t == 0 || pairs)))
+                            continue;
+                        const size_t row = size_t(wrapRow(y + one->offset)) * w;
+                        const float* re = sumRe.get() + row;
+                        const float* im = sumIm.get() + row;
+                        const float tr = one->re;
+                        const float ti = one->im;
+                        if (pairs) {
+                            const size_t other = size_t(wrapRow(y + minus.offset)) * w;
+                            const float* re2 = sumRe.get() + other;
+                            const float* im2 = sumIm.get() + other;
+                            for (int x = 0; x < w; ++x)
+                                out[x] += tr * (re[x] + re2[x]) - ti * (im[x] - im2[x]);
+                        } else {
+                            for (int x = 0; x < w; ++x)
+                                out[x] += tr * re[x] - ti * im[x];
+                        }
+                    }
                 }
             }
         });
@@ -216,14 +252,18 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
     QImage response(w, h, QImage::Format_RGB32);
     if (response.isNull())
         throw std::bad_alloc();
-    for (int y = 0; y < h; ++y) {
-        const float* in = total.data() + size_t(y) * w;
-        QRgb* out = reinterpret_cast<QRgb*>(response.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const float r = std::clamp(in[x] / 5.0f, 0.0f, 1.0f);
-            const int grey = int(std::floor(255.0f * r + 0.5f));
-            out[x] = qRgb(grey, grey, grey);
+    uchar* bits = response.bits();
+    const qsizetype stride = response.bytesPerLine();
+    parallelSlices(h, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const float* in = total.get() + size_t(y) * w;
+            QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride);
+            for (int x = 0; x < w; ++x) {
+                const float r = std::clamp(in[x] / 5.0f, 0.0f, 1.0f);
+                const int grey = int(255.0f * r + 0.5f);
+                out[x] = qRgb(grey, grey, grey);
+            }
         }
-    }
+    });
     return response;
 }
