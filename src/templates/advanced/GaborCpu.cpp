@@ -130,9 +130,8 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
 
     // Darkness or brightness of every pixel; the shader interpolates the
     // colour first and takes the grey after, which is the same because the
-    // grey is linear in the colour.
-    // The planes are first written by the passes that fill them, in their
-    // own threads, not cleared beforehand.
+    // grey is linear in the colour. Like every plane here it is first
+    // written by the threads that fill it, never cleared beforehand.
     const std::unique_ptr<float[]> amplitude(new float[cells]);
     parallelSlices(h, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {

@@ -11,9 +11,10 @@ class QImage;
 //
 // The kernel's Gaussian is separable and its cosine the real part of a
 // product of two complex exponentials, so the sum runs as one complex pass
-// along the rows and one along the columns: about 4 (2e + 1) multiplications
-// a pixel instead of (2e + 1)^2. A sampling factor with fractional offsets
-// adds a row pass for each distinct fraction of the row offsets.
+// along the rows and one along the columns; taps t and -t share their
+// products, so a pixel costs about 2 (2e + 1) multiplications instead of
+// (2e + 1)^2. A sampling factor with fractional offsets adds a row pass for
+// each distinct fraction of the row offsets.
 //
 // The parameters must be valid (Gabor::isValid); a null image for a null
 // picture. Throws std::bad_alloc for pictures too large for the working
