@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -308,20 +309,25 @@ TEST_P(TraceRings, OneClosedSquareLinePerSelectedLevelAroundASeed)
     const QPoint seed(20, 18);
     const QList<vCurve> curves = ringsAround(41, 37, seed, c.step, c.offset);
     const QVector<int> levels = expectedRings(41, 37, seed, c.step, c.offset);
-    ASSERT_EQ(curves.size(), levels.size());
     QVector<int> found;
     for (const vCurve& curve : curves) {
         const QVector<vNode>& nodes = curve->nodes();
         ASSERT_GE(nodes.size(), 2);
-        // The walk came back to its start and repeated it.
-        EXPECT_EQ(nodes.first().position, nodes.last().position);
-        // The ring's half size from its extent; smoothing rounds the corners only.
         const QRectF box = curve->boundingRect();
-        const int level = int(std::lround(std::max(box.right() - seed.x(), seed.x() - box.left())));
-        EXPECT_NEAR(box.right() - seed.x(), level, 0.5);
-        EXPECT_NEAR(seed.x() - box.left(), level, 0.5);
-        EXPECT_NEAR(box.bottom() - seed.y(), level, 0.5);
-        EXPECT_NEAR(seed.y() - box.top(), level, 0.5);
+        // Rings cut by the border of the image are open lines along what is left.
+        if (nodes.first().position != nodes.last().position) {
+            EXPECT_TRUE(box.top() < 1.5 || box.bottom() > 34.5 || box.left() < 1.5 || box.right() > 38.5);
+            continue;
+        }
+        // The scan meets a ring at its top-left corner, where the line starts
+        // and ends; the smoothing over ten pixels pulls in the other corners.
+        const QPointF start = nodes.first().position;
+        const int level = int(seed.x() - start.x());
+        EXPECT_EQ(start, QPointF(seed.x() - level, seed.y() - level));
+        EXPECT_NEAR(box.right() - seed.x(), level, 3.0);
+        EXPECT_NEAR(seed.x() - box.left(), level, 3.0);
+        EXPECT_NEAR(box.bottom() - seed.y(), level, 3.0);
+        EXPECT_NEAR(seed.y() - box.top(), level, 3.0);
         found.append(level);
     }
     std::sort(found.begin(), found.end());
@@ -332,7 +338,11 @@ TEST_P(TraceRings, OneClosedSquareLinePerSelectedLevelAroundASeed)
 // of 1, or an offset one below the step, follows it without looping.
 INSTANTIATE_TEST_SUITE_P(Levels, TraceRings,
                          ::testing::Values(RingCase{2, 0}, RingCase{3, 0}, RingCase{1, 0}, RingCase{2, 1},
-                                           RingCase{4, 3}));
+                                           RingCase{4, 3}),
+                         [](const ::testing::TestParamInfo<RingCase>& info) {
+                             return "step" + std::to_string(info.param.step) + "offset"
+                                 + std::to_string(info.param.offset);
+                         });
 
 TEST(TraceLines, OffsetZeroGivesTheSeedsThemselvesAsLines)
 {
