@@ -3,7 +3,15 @@
 #include "model/TGraphicsGroup.h"
 #include "model/vDocument.h"
 
+#include <QList>
 #include <QOpenGLWidget>
+#include <QString>
+
+class QPainter;
+class QRect;
+class QUndoCommand;
+class QUndoStack;
+class vAbstractTool;
 
 // The document view.
 class vGLWidget : public QOpenGLWidget
@@ -11,19 +19,79 @@ class vGLWidget : public QOpenGLWidget
     Q_OBJECT
 
 public:
-    explicit vGLWidget(QWidget* parent = nullptr);
+    // Bit values of the widget flags.
+    enum GLWidgetsFlag {
+        RulerCornerHighlight = 1,
+        WorkspaceControlsOverlay = 2,
+        RenderProgressBar = 4,
+        FromImage1 = 8,
+        FromImage2 = 16,
+        FitDocument = 32,
+    };
+
+    explicit vGLWidget(QWidget* parent = nullptr, unsigned int flags = 0);
     ~vGLWidget() override;
 
-    // Shows the document; the selection is emptied.
+    // Shows the document; the selection, the controls and the undo stack are emptied.
     void installDocument(const vDocument& document);
     const vDocument& document() const { return _document; }
+    // The root of the installed document's object tree.
+    TGraphicsBase model() const;
+    // The change passes over the document, the selection group and the controls.
+    void updateModel();
+
+    // The single entry of every reversible edit: pushes the command (the
+    // stack owns it and runs its redo once).
+    void execute(QUndoCommand* command, bool notify);
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    QUndoStack* undoStack() const { return _undo_stack; }
+    // The document differs from its saved state.
+    bool hasChanges() const { return _has_changes; }
+
     // With false the view's own selection group; with true a new group of the
     // selected objects without those whose owner is selected too.
     TGraphicsGroup selection(bool topmost) const;
     // True when exactly one object is selected; it is then the selection group's first child.
     bool hasSelectedObject() const;
+    // Rebuilds the selection group from the document's selected objects.
+    bool fetchSelection() const;
+    void setSelection(const QList<TGraphicsBase>& objects, bool notify);
+    // Removes the overlay controls of one type code.
+    void clearControls(unsigned int type);
+
+    void setTool(const vAbstractTool& tool);
+    vAbstractTool tool() const;
+
+    // Device pixels per scene unit.
+    double scale() const;
+    // The part of the scene the view shows.
+    QRectF sceneRect() const;
+    QPointF sceneMousePos();
+
+    unsigned int widgetFlags() const { return _widget_flags; }
+    void setWidgetFlags(unsigned int flags);
+    void drawRuler(QPainter* painter, const QRect& rect);
+
+public slots:
+    void executeStoreUndoData(const QString& text, int id, const QList<TGraphicsBase>& objects);
+    void unselectAll(bool notify);
+    void zoomTranslateRect(const QRectF& rect);
+
+signals:
+    void viewPointChanged();
 
 private:
     vDocument _document;
+    TGraphicsGroup _controls;
     TGraphicsGroup _selection;
+    QUndoStack* _undo_stack;
+    QString _current_command_text;
+    QList<TGraphicsBase> _retired_tools;
+    unsigned int _widget_flags;
+    TGraphicsBase _tool;
+    bool _has_changes = false;
+    QTransform _view_transform;
 };
