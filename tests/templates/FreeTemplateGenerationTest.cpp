@@ -7,6 +7,7 @@
 #include "geometry/vCurveCalculator.h"
 #include "model/ViewServices.h"
 #include "rendering/RenderStrokesData.h"
+#include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/FormCalculator.h"
 #include "templates/TPict.h"
@@ -733,4 +734,55 @@ TEST(FreeTemplateClone, CloneDrawsFromItsSourcesCurvesWithItsOwnShift)
     EXPECT_EQ(clone->vert_disp, 50.0);
     EXPECT_EQ(clone->contrast, 33);
     expectHeights(sortedHeights(sources(clone), 1e-9), {0.25, 0.35, 0.45, 0.55}, 1e-9);
+}
+
+// ------------------------------------------------------ inside a free mesh
+
+TEST(FreeTemplateInMesh, StrokesMaskAndHardBlendFollowTheMeshGrid)
+{
+    CurrentDocumentScope none{TGraphicsBase()};
+    const TFreeMesh mesh(QRectF(10, 20, 100, 50));
+    const TFreeCurveStrokesTemplate t = newFree(1);
+    mesh->addTemplate(t);
+    t.addTemplateCurves({segment(0.1, 0.2, 0.9, 0.2), segment(0.1, 0.8, 0.9, 0.8)});
+    t.setStrokesMask(true);
+    // Before any generation the mask already lies on the mesh.
+    const QList<TGraphicsBase> mask = t->getStrokesMask();
+    ASSERT_EQ(mask.size(), 1);
+    const QVector<vNode>& nodes = vCurve(mask.first())->nodes();
+    ASSERT_EQ(nodes.size(), 4);
+    EXPECT_NEAR(nodes.at(0).position.x(), 100.0, 1e-9);
+    EXPECT_NEAR(nodes.at(0).position.y(), 60.0, 1e-9);
+    EXPECT_NEAR(nodes.at(3).position.x(), 100.0, 1e-9);
+    EXPECT_NEAR(nodes.at(3).position.y(), 30.0, 1e-9);
+
+    // The hard blend measures its backbone through the mesh, whatever the context holds.
+    t->smoothness = 0;
+    t->interval = 7.5;
+    RenderStrokesData ctx;
+    ctx.formCalculator = mesh.formCalculator();
+    t->createStrokes(&ctx);
+    // 30 points between the curves: lines at 0, 7.5, 15 and 22.5 points.
+    expectHeights(sortedHeights(sources(t), 1e-9), {0.2, 0.35, 0.5, 0.65}, 1e-3);
+}
+
+TEST(FreeTemplateInMesh, TheMeshGrowsToHoldTheTemplateCurves)
+{
+    CurrentDocumentScope none{TGraphicsBase()};
+    const TFreeMesh mesh(QRectF(0, 0, 100, 100));
+    const TFreeCurveStrokesTemplate t = newFree(0);
+    mesh->addTemplate(t);
+    const vCurve outside = segment(0.5, 0.5, 1.5, 0.8);
+    t.addTemplateCurve(outside);
+    EXPECT_TRUE(mesh.hasFreeCurves());
+    EXPECT_TRUE(mesh.needValidateFormRect());
+    mesh.validateFormRect();
+    EXPECT_FALSE(mesh.needValidateFormRect());
+    // The curve keeps its place in the scene: (50, 50) to (150, 80) on the grown form.
+    const QPointF a = mesh.getNewXY(outside->nodes().first().position);
+    const QPointF b = mesh.getNewXY(outside->nodes().last().position);
+    EXPECT_NEAR(a.x(), 50.0, 1e-6);
+    EXPECT_NEAR(a.y(), 50.0, 1e-6);
+    EXPECT_NEAR(b.x(), 150.0, 1e-6);
+    EXPECT_NEAR(b.y(), 80.0, 1e-6);
 }

@@ -132,10 +132,13 @@ private:
     // The template curves that are curves, in order.
     QList<TGraphicsBase> curveList() const;
     void appendSources(const QList<TGraphicsBase>& curves);
-    // The form of the last generation, which the strokes mask maps through.
-    FormCalculator* maskForm() const;
+    // The grid the strokes mask maps through: the owner mesh's, else the form
+    // of the last generation; false when there is neither.
+    bool maskForm(FormCalculator& out) const;
+    // Scene to template space: the owner mesh's, else the template transform
+    // of the generation running.
+    QTransform templateTransform() const;
 
-    // The template transform of the generation running (scene to template space).
     QTransform _template_tx;
     std::unique_ptr<FormCalculator> _last_form;
 };

@@ -9,6 +9,7 @@
 #include "geometry/vLinearInterpolator.h"
 #include "geometry/vSegment.h"
 #include "rendering/RenderStrokesData.h"
+#include "rendering/TFreeMesh.h"
 #include "templates/FormCalculator.h"
 #include "templates/TemplateStepSupport.h"
 #include "templates/advanced/FreeTemplateLimits.h"
@@ -181,6 +182,13 @@ void FreeStrokesTemplateData::cleanTemplateCurves()
             object->setOwner(TGraphicsBase());
         }
     }
+}
+
+QTransform FreeStrokesTemplateData::templateTransform() const
+{
+    if (auto* mesh = dynamic_cast<FreeMeshData*>(owner().data()))
+        return mesh->meshToTemplTx();
+    return _template_tx;
 }
 
 void FreeStrokesTemplateData::appendSources(const QList<TGraphicsBase>& curves)
@@ -405,7 +413,7 @@ void FreeStrokesTemplateData::_create_hard_blend()
         return;
 
     bool invertible = false;
-    QTransform toScene = _template_tx.inverted(&invertible);
+    QTransform toScene = templateTransform().inverted(&invertible);
     if (!invertible)
         toScene = QTransform();
     QVector<vNode> spine;

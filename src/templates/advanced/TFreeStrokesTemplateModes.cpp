@@ -9,6 +9,7 @@
 #include "geometry/vIntervals.h"
 #include "model/PartPasses.h"
 #include "rendering/RenderStrokesData.h"
+#include "rendering/TFreeMesh.h"
 #include "templates/FormCalculator.h"
 #include "templates/TPict.h"
 #include "templates/TemplateStepSupport.h"
@@ -450,9 +451,17 @@ void FreeStrokesTemplateData::_create_dots(RenderStrokesData* ctx, const QRectF&
 
 // ---------------------------------------------------------- strokes mask
 
-FormCalculator* FreeStrokesTemplateData::maskForm() const
+bool FreeStrokesTemplateData::maskForm(FormCalculator& out) const
 {
-    return _last_form.get();
+    // A copy: mapping loads cells, and the mesh's own cache stays as it was.
+    if (const auto* mesh = dynamic_cast<const FreeMeshData*>(owner().data())) {
+        mesh->cloneFormCalculatorTo(out);
+        return true;
+    }
+    if (!_last_form)
+        return false;
+    out = *_last_form;
+    return true;
 }
 
 QList<TGraphicsBase> FreeStrokesTemplateData::getStrokesMask()
@@ -464,15 +473,15 @@ QList<TGraphicsBase> FreeStrokesTemplateData::getStrokesMask()
     if (curves.isEmpty())
         return out;
     _order_curves(curves);
-    FormCalculator unbent;
-    FormCalculator* form = maskForm() ? maskForm() : &unbent;
+    FormCalculator form;
+    maskForm(form);
     QVector<vNode> nodes;
     const QVector<vNode>& last = vCurve(curves.last())->nodes();
     for (int i = last.size() - 1; i >= 0; --i)
         nodes.append(last.at(i));
     nodes += vCurve(curves.first())->nodes();
     for (vNode& node : nodes)
-        node.position = form->getNewXY(node.position.x(), node.position.y());
+        node.position = form.getNewXY(node.position.x(), node.position.y());
     out.append(vCurve(nodes, false, QColor(Qt::black), QColor(0, 0, 0, 0)));
     return out;
 }
