@@ -415,6 +415,12 @@ TEST(FreeTemplateCurves, OrderCurvesKeepsShortListsAndRechainsLongerOnes)
     QList<TGraphicsBase> four{a, b, c, d};
     t.orderCurves(four);
     EXPECT_EQ(four, (QList<TGraphicsBase>{c, a, d, b}));
+    // Curves no distance reaches keep their place instead of stalling the chain.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const vCurve lost = segment(nan, nan, 1.0, 1.0);
+    QList<TGraphicsBase> odd{a, lost, b};
+    t.orderCurves(odd);
+    EXPECT_EQ(odd, (QList<TGraphicsBase>{a, b, lost}));
 }
 
 // --------------------------------------------------------------- saving

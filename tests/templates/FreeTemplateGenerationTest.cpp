@@ -222,7 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // The line on the inner curve is drawn once.
                       BlendCase{"innerCurve", 5.0, 0.0, {0.2, 0.4, 0.6}},
                       BlendCase{"innerCurveShifted", 5.0, 50.0, {0.2, 0.4, 0.6}},
-                      BlendCase{"fewLines", 15.0, 0.0, {0.2, 0.6}}),
+                      BlendCase{"fewLines", 15.0, 0.0, {0.2, 0.6}},
+                      // Lines before the first curve are extrapolated from the first
+                      // gap, also more than a gap away.
+                      BlendCase{"negativeShift", 5.0, -50.0, {0.2, 0.6}},
+                      BlendCase{"shiftBeyondANarrowGap", 5.0, -80.0, {0.2, 0.22, 0.6}}),
     [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
 TEST(FreeTemplateBlendEdges, OneCurveDrawsItselfOrSpansTheExpandedFamily)
@@ -785,4 +789,49 @@ TEST(FreeTemplateInMesh, TheMeshGrowsToHoldTheTemplateCurves)
     EXPECT_NEAR(a.y(), 50.0, 1e-6);
     EXPECT_NEAR(b.x(), 150.0, 1e-6);
     EXPECT_NEAR(b.y(), 80.0, 1e-6);
+}
+
+// ------------------------------------------------------------ bounds
+
+TEST(FreeTemplateBounds, ASpacingFarBelowAnyDrawingStaysBounded)
+{
+    struct Case
+    {
+        int mode;
+        int smoothness;
+        int minCurves;
+        int maxCurves;
+    };
+    // The smooth blend and the norm mode stop at 20000 lines, the dots at a
+    // million cells; the hard blend cannot step along its backbone by less
+    // than its tolerance and draws its first line only.
+    for (const Case& c : {Case{1, 20, 15000, 20001}, Case{1, 0, 1, 1}, Case{2, 20, 15000, 20001},
+                          Case{7, 20, 50000, 150000}}) {
+        Scene scene(QRectF(0, 0, 10, 10));
+        scene.ctx.sourcePict = plainPicture(0xffffffffu, 10, 10);
+        const TFreeCurveStrokesTemplate t = newFree(c.mode);
+        t->smoothness = c.smoothness;
+        t->interval = 1e-9;
+        t.addTemplateCurves({segment(0.1, 0.2, 0.9, 0.2), segment(0.1, 0.6, 0.9, 0.6)});
+        t->createStrokes(&scene.ctx);
+        const int made = sources(t).size();
+        EXPECT_GE(made, c.minCurves) << c.mode << " " << c.smoothness;
+        EXPECT_LE(made, c.maxCurves) << c.mode << " " << c.smoothness;
+    }
+}
+
+TEST(FreeTemplateBounds, ANonPositiveIntervalFromAFileIsRepairedBeforeGenerating)
+{
+    for (double bad : {0.0, -3.0, std::nan("")}) {
+        Scene scene(QRectF(0, 0, 100, 100));
+        scene.ctx.stepMask = 1;
+        scene.ctx.sourcePict = plainPicture(0xff000000u, 100, 100);
+        const TFreeCurveStrokesTemplate t = newFree(7);
+        t->interval = bad;
+        t.setNeedRender(RenderSources);
+        t.buildStrokes(&scene.ctx);
+        EXPECT_EQ(t->interval, 2.83);
+        // A dot in every cell of black: 36 rows of 36.
+        EXPECT_EQ(sources(t).size(), 36 * 36);
+    }
 }

@@ -9,10 +9,10 @@ namespace freetemplate {
 // Lines one generation makes.
 constexpr int MaxLines = 20000;
 // Nodes one generation makes, over all its lines.
-constexpr long long MaxNodes = 20000000;
+constexpr long long MaxNodes = 8000000;
 // Pixels of the raster the level-line modes draw into.
 constexpr long long MaxRasterPixels = 8LL * 1024 * 1024;
 // Cells of the dots mode.
-constexpr double MaxDotCells = 4.0e6;
+constexpr double MaxDotCells = 1.0e6;
 
 } // namespace freetemplate
