@@ -674,6 +674,17 @@ vCurve CurveData::clone() const
     return copy;
 }
 
+void CurveData::assign(const TGraphicsBase& other)
+{
+    const CurveData* source = dynamic_cast<const CurveData*>(other.data());
+    if (!source || source == this)
+        return;
+    _nodes = source->_nodes;
+    _closed = source->_closed;
+    updateCurve();
+    doChanged_s();
+}
+
 vCurve CurveData::cloneMapped(const QTransform& transform) const
 {
     QVector<vNode> nodes = _nodes;

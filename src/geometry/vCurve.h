@@ -99,6 +99,8 @@ public:
     bool isHit(const QPointF& point, double tolerance) override;
     bool getHitObject(const QPointF& point, ObjectInfo& info) override;
     bool isTransparentForHit() const override;
+    // Takes the other curve's nodes and closed flag; anything but a curve is ignored.
+    void assign(const TGraphicsBase& other) override;
 
     const QVector<vNode>& nodes() const { return _nodes; }
     // For writing; the caller marks the change and lets the update pass rebuild.

@@ -7,6 +7,7 @@
 #include "geometry/Edge.h"
 #include "model/PartPasses.h"
 #include "templates/TStrokesTemplate.h"
+#include "templates/advanced/TFreeStrokesTemplate.h"
 #include "view/PaintParams.h"
 
 #include <QColor>
@@ -87,9 +88,11 @@ void FreeMeshData::_init_mesh(const QRectF& rect)
 // The drawing caches are rebuilt by the drawing code; there are none yet.
 void FreeMeshData::_rebuid_cache() {}
 
-TGraphicsGroup FreeMeshData::_template_curves(const TGraphicsBase&)
+TGraphicsGroup FreeMeshData::_template_curves(const TGraphicsBase& freeTemplate)
 {
-    return TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
+    if (!TFreeStrokesTemplate::isFreeStrokesTemplate(freeTemplate))
+        return TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
+    return TFreeStrokesTemplate(freeTemplate).templateCurves();
 }
 
 StrokesTemplateData* FreeMeshData::_template_of(const TGraphicsBase& child)

@@ -146,8 +146,8 @@ private:
     // it cuts cells, none are made and the form mask made with it is the
     // outline alone.
     void _make_z_mask_pieces();
-    // The user curves of a free-curve template, which follow the grid. Those
-    // templates keep no curves of their own yet: a null group.
+    // The user curves of a free-curve template, which follow the grid; a null
+    // group for anything else.
     static TGraphicsGroup _template_curves(const TGraphicsBase& freeTemplate);
     // The child as a template; null for anything else a file put there.
     static StrokesTemplateData* _template_of(const TGraphicsBase& child);

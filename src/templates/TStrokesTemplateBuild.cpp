@@ -14,6 +14,7 @@
 #include "geometry/vSegment.h"
 #include "geometry/vShape.h"
 #include "rendering/RenderStrokesData.h"
+#include "rendering/TStrokesGroup.h"
 #include "templates/FormCalculator.h"
 
 #include <QDebug>
@@ -335,6 +336,23 @@ void StrokesTemplateData::mapSourcesToForm(RenderStrokesData* ctx)
 {
     if (!ctx)
         return;
+    // The free template's mask mode draws its group's own vector mask where it
+    // lies. Copies: the steps after this one write into their sources.
+    if (objectType() == FreeCurveType && getPropertyInt(PropTypeConvolution, 0) == MaskConvolution) {
+        QList<TGraphicsBase> mask;
+        const TGraphicsBase group = ownerGroup();
+        if (!group.isNull()) {
+            for (const TGraphicsBase& item : TStrokesGroup(group)->vectorMask()) {
+                if (!isCurve(item))
+                    continue;
+                const vCurve copy = vCurve(item)->clone();
+                copy->setAuxValues(FormSet, vIntervals{0.0, double(copy.getSegments().size())});
+                mask.append(copy);
+            }
+        }
+        source_curves = TGraphicsGroup(mask);
+        return;
+    }
     // Without a form the sources stay where they are.
     FormCalculator unbent;
     FormCalculator* form = ctx->formCalculator ? ctx->formCalculator : &unbent;

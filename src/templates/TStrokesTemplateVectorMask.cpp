@@ -24,9 +24,6 @@ namespace {
 
 using namespace TemplateSteps;
 
-const unsigned int PropTypeConvolution = 0x11000053u;
-// The free template's mode that takes the mesh's vector mask as its sources.
-const int TypeConvolutionMask = 6;
 // The soft edge the step gives a mask that the group rasterised sharp.
 const float MaskFeather = 5.0f;
 
@@ -140,7 +137,7 @@ void StrokesTemplateData::renderVectorMask(RenderStrokesData* ctx, QList<TGraphi
 
     // A mask blurred by the group already has its soft edge.
     const bool maskSources =
-        objectType() == FreeCurveType && getPropertyInt(PropTypeConvolution, 0) == TypeConvolutionMask;
+        objectType() == FreeCurveType && getPropertyInt(PropTypeConvolution, 0) == MaskConvolution;
     QImage image = raster;
     if (ctx->vectorMaskBlur == 0.0 || maskSources) {
         Blur blur(MaskFeather, true);

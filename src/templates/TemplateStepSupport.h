@@ -18,6 +18,10 @@ constexpr unsigned int ShapeType = 0x1002407u;
 constexpr unsigned int TracedAreaType = 0x1001109u;
 constexpr unsigned int FreeCurveType = 0x100110au;
 constexpr unsigned int PropInterval = 0x11000001u;
+// The free template's generation mode, and the mode that takes the group's
+// vector mask as its sources.
+constexpr unsigned int PropTypeConvolution = 0x11000053u;
+constexpr int MaskConvolution = 6;
 
 // Stroke lengths and widths are stored in millimetres.
 constexpr double PointsPerMillimetre = 2.83;

@@ -168,8 +168,9 @@ TEST(StrokesTemplate, KindsDeclareTheirStepsAndStyle)
         EXPECT_EQ(k.t.style(), k.style);
         EXPECT_EQ(k.t->fillDetail, k.fillDetail);
         EXPECT_EQ(k.t->null_in_cut, k.nullInCut);
-        // The linear kinds key their own parameters too.
-        if (!dynamic_cast<LinearStrokesTemplateData*>(k.t.data())) {
+        // The linear kinds and the free template key their own parameters too.
+        if (!dynamic_cast<LinearStrokesTemplateData*>(k.t.data())
+            && !dynamic_cast<FreeStrokesTemplateData*>(k.t.data())) {
             EXPECT_EQ(k.t->propertiesCode(), qint64(k.type));
         }
         EXPECT_EQ(flagsOf(k.t.data()), 0);

@@ -1,9 +1,10 @@
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
 
-FreeCurveStrokesTemplateData::FreeCurveStrokesTemplateData()
-{
-    enabledSteps = 62;
-}
+#include "model/ObjStreamReader.h"
+
+FreeCurveStrokesTemplateData::FreeCurveStrokesTemplateData() = default;
+
+FreeCurveStrokesTemplateData::~FreeCurveStrokesTemplateData() = default;
 
 unsigned int FreeCurveStrokesTemplateData::objectType() const
 {
@@ -15,4 +16,19 @@ GraphicsData* FreeCurveStrokesTemplateData::createData() const
     return new FreeCurveStrokesTemplateData;
 }
 
-TFreeCurveStrokesTemplate::TFreeCurveStrokesTemplate() : TStrokesTemplate(new FreeCurveStrokesTemplateData) {}
+bool FreeCurveStrokesTemplateData::readFromStream(ObjStreamReader* reader)
+{
+    if (!FreeStrokesTemplateData::readFromStream(reader))
+        return false;
+    bool ignored = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!reader->readBool(ignored))
+            return false;
+    }
+    return true;
+}
+
+TFreeCurveStrokesTemplate::TFreeCurveStrokesTemplate()
+    : TFreeStrokesTemplate(new FreeCurveStrokesTemplateData)
+{
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Bounds of one free-template generation. The settings and curves come from
+// files and pastes as much as from the panel: a spacing of a millionth of a
+// point or a curve of a billion points would otherwise ask for more lines,
+// nodes or pixels than any memory holds. Real drawings stay far inside them.
+namespace freetemplate {
+
+// Lines one generation makes.
+constexpr int MaxLines = 20000;
+// Nodes one generation makes, over all its lines.
+constexpr long long MaxNodes = 8000000;
+// Pixels of the raster the level-line modes draw into.
+constexpr long long MaxRasterPixels = 8LL * 1024 * 1024;
+// Cells of the dots mode.
+constexpr double MaxDotCells = 1.0e6;
+
+} // namespace freetemplate
