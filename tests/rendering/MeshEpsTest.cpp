@@ -180,6 +180,29 @@ TEST(MeshEpsTest, StrokesOfOneWidthAreJoinedAndBrokenAtCorners)
     }
 }
 
+TEST(MeshEpsTest, ALoopOfOneWidthIsClosedOnlyWhenSeenWhole)
+{
+    // A square loop of four pieces: seen whole it is one closed path; seen
+    // along two of its sides, an open one that does not run back across.
+    struct Case
+    {
+        QVector<double> visible;
+        QString paint;
+        int points;
+    };
+    const Case cases[] = {{{0.0, 4.0}, "s", 5}, {{0.0, 2.0}, "S", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paint.toStdString());
+        vCurve loop = vCurve::createRect(QRectF(20, 20, 40, 40));
+        loop.setBrushColor(Qt::black);
+        loop->setAuxValues(6, c.visible);
+        const QList<EpsPath> paths = exported(meshOf({simpleTemplate({loop})}), epsParams(Page));
+        ASSERT_EQ(paths.size(), 1);
+        EXPECT_EQ(paths.first().paint, c.paint);
+        EXPECT_EQ(paths.first().points.size(), c.points);
+    }
+}
+
 TEST(MeshEpsTest, FilledOutlinesSpanTheirPartsWithCaps)
 {
     // Eight straight pieces from x = 10 to 90, 4 wide, its set unsorted:

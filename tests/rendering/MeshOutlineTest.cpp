@@ -78,6 +78,15 @@ TEST(MeshOutlineTest, AWholeLoopIsARingWithoutCaps)
     const QList<Drawn> raster = record(meshOf({templateOf({loop})}), 300.0 / 72.0);
     ASSERT_EQ(raster.size(), 1);
     EXPECT_TRUE(raster.first().polygon);
+    // The raster polygon is the same ring, closed at the seam.
+    const double k = 300.0 / 72.0;
+    for (double degrees = 0; degrees < 360; degrees += 7.5) {
+        SCOPED_TRACE(degrees);
+        EXPECT_TRUE(raster.first().path.contains(onCircle(degrees, 21.5) * k));
+        EXPECT_TRUE(raster.first().path.contains(onCircle(degrees, 18.5) * k));
+        EXPECT_FALSE(raster.first().path.contains(onCircle(degrees, 22.5) * k));
+    }
+    EXPECT_FALSE(raster.first().path.contains(QPointF(50, 50) * k));
     EXPECT_LT(elementCount(drawn), raster.first().path.elementCount() / 2);
 }
 
