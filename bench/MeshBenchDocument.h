@@ -74,7 +74,7 @@ struct Document
     {
         int n = 0;
         for (const TFreeMesh& mesh : meshes) {
-            for (const TGraphicsBase& t : mesh->children())
+            for (const TGraphicsBase& t : mesh->GraphicsGroupData::children())
                 n += TStrokesTemplate(t)->itemsCount();
         }
         return n;
