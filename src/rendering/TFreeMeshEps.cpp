@@ -93,9 +93,11 @@ bool isWholeSet(const vIntervals& set, int pieces)
     return set.size() == 2 && set.first() <= SameParameter && set.last() >= pieces - SameParameter;
 }
 
+// The reduction of a list of points, which reads them as a polyline; made
+// here straight from the vector, without a list of one allocation a point.
 vCurve reducedPoints(const QVector<QPointF>& points, const ExportParams& params)
 {
-    return vReduce::reduceCurve(points.toList(), params.reduceError, params.reduceDetails);
+    return vReduce::reduceCurve(vCurve(points, false), params.reduceError, params.reduceDetails);
 }
 
 // A round cap as the outline runs it: plus side, round the end, minus side.
@@ -372,14 +374,15 @@ void FreeMeshData::_export_filled_outline(QTextStream* stream, const ExportParam
     const QVector<vInterval> parts = mesh.parts();
     if (!mesh.hasWidth() || parts.isEmpty())
         return;
-    const double rho = MeshStroke::documentPixelsPerMm();
-    // About ten samples per pixel of the piece's length; each piece's sides
-    // are reduced to a few cubic pieces before they are written.
-    const auto intervals = [rho](const vSegment& piece) {
+    // One sample per pixel of the document along the piece: the reduction
+    // that follows reads the sides far more coarsely, so more samples would
+    // only cost time.
+    const double density = MeshStroke::documentPixelsPerPoint();
+    const auto intervals = [density](const vSegment& piece) {
         const double length = piece.getLength(4);
         if (!(length > 0.0))
             return 0.0;
-        return std::ceil(std::min(10.0 * std::max(1.0, rho * length), double(MeshStroke::MaxSamplesPerPiece)));
+        return std::ceil(std::min(std::max(1.0, length * density), double(MeshStroke::MaxSamplesPerPiece)));
     };
     const bool loop = mesh.isWholeLoop();
     const QTransform transform = stroke->transform() * params.transform;

@@ -91,7 +91,8 @@ void writeRun(QTextStream* stream, const ExportParams& params, const QTransform&
               QVector<QPointF>& run, const QColor& colour)
 {
     if (!run.isEmpty()) {
-        const vCurve reduced = vReduce::reduceCurve(run.toList(), params.reduceError, params.reduceDetails);
+        // As a list of points is reduced: read as a polyline.
+        const vCurve reduced = vReduce::reduceCurve(vCurve(run, false), params.reduceError, params.reduceDetails);
         writeLine(stream, params, transform, reduced, colour);
     }
     run.clear();
