@@ -280,8 +280,8 @@ TEST(MeshPaintTest, RasterSamplingFollowsTheOutputResolution)
 {
     // A width that alternates between 0.5 and 3 every half point along one
     // straight piece of 80 points. Sampling once per point reads one phase
-    // only; finer output must show the alternation, whose mean width is 1.75,
-    // whatever the resolution of the document.
+    // only; finer output must show the alternation, whose mean width is 1.75
+    // and whose peaks reach 3, whatever the resolution of the document.
     QVector<QPointF> widths;
     for (int i = 0; i <= 160; ++i)
         widths.append(QPointF(0.0, i % 2 ? 3.0 : 0.5));
@@ -298,6 +298,20 @@ TEST(MeshPaintTest, RasterSamplingFollowsTheOutputResolution)
         const QImage page = renderImage(mesh, dpi);
         const double area = inkFraction(page) * Side * Side;
         EXPECT_NEAR(area, 80 * 1.75, 80 * 1.75 * 0.08);
+        // The width column by column, in points.
+        const double k = pixelsPerPoint(dpi);
+        double widest = 0.0, narrowest = HUGE_VAL;
+        for (int x = int(12 * k); x < int(88 * k); ++x) {
+            double ink = 0.0;
+            for (int y = int(47 * k); y < int(53 * k); ++y)
+                ink += darknessOf(page.pixel(x, y));
+            widest = std::max(widest, ink / k);
+            narrowest = std::min(narrowest, ink / k);
+        }
+        // Samples a device pixel apart cut a peak by at most half a pixel's
+        // rise of the width: 2.5 points a half point.
+        EXPECT_GT(widest, 3.0 - 5.0 / k);
+        EXPECT_LT(narrowest, 0.5 + 5.0 / k);
     }
 }
 
