@@ -17,7 +17,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -30,6 +29,7 @@ const double SamePoint = 1e-9;
 // A centre offset beyond this is no bas-relief: such samples are left out.
 const double MaxCentreOffset = 10.0;
 const double NormalStep = 0.001;
+const int MaxPasses = 10000;
 
 // The stroke, its width function and visible parts, read the way the line
 // styles read them: the normal from the curve's calculator, the width at
@@ -134,7 +134,9 @@ void FreeMeshData::_export_stroked_lines(const vCurve& stroke, QTextStream* stre
         return;
     // The setting counts lines per millimetre.
     const double spacing = PointsPerMm / std::max(1, int(params.linesOnMm));
-    const int passes = int(widest / spacing);
+    // Passes beyond half the widest width write nothing; a width read from a
+    // file may be absurd, so their number stays bounded.
+    const int passes = int(std::min(widest / spacing, double(MaxPasses)));
     const QTransform transform = stroke->transform() * params.transform;
 
     QVector<double> gaps;
@@ -145,7 +147,8 @@ void FreeMeshData::_export_stroked_lines(const vCurve& stroke, QTextStream* stre
     QVector<QVector<double>> samples;
     for (const vInterval& part : qAsConst(line.parts)) {
         const double u = part.start, v = part.end;
-        int z = int(exportSamples / double(line.n) * (v - u));
+        const double perPart = exportSamples / double(line.n) * (v - u);
+        int z = int(std::min(perPart, MeshStroke::MaxSamplesPerPiece * std::ceil(v - u)));
         if (z < 3)
             z = 2;
         const double q = (v - u) / z;
@@ -220,7 +223,9 @@ void FreeMeshData::_export_zigzag(const vCurve& stroke, QTextStream* stream, con
         const double wanted = std::round((k0 - j0) / span);
         if (!std::isfinite(wanted))
             continue;
-        const int n = wanted < 3.0 ? 2 : int(std::min(wanted, double(INT_MAX / 4)));
+        // At most as many zigzags a piece as samples elsewhere.
+        const double most = MeshStroke::MaxSamplesPerPiece * std::ceil(k0 - j0);
+        const int n = wanted < 3.0 ? 2 : int(std::min(wanted, most));
         const double step = (k0 - j0) / n;
         QVector<QPointF> points;
         bool hasPrevious = false;

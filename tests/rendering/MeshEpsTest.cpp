@@ -364,3 +364,21 @@ TEST(MeshEpsTest, ZigzagsAreTheSettingsNumberPerMillimetre)
     const int n = int(std::lround(perimeter / 2.83));
     EXPECT_EQ(paths.first().points.size(), 2 * (n + 1));
 }
+
+TEST(MeshEpsTest, AbsurdWidthsAndLengthsWriteABoundedAmount)
+{
+    // Read from a file, a width of 10^12 points would ask for 10^12 parallel
+    // lines, and a stroke 10^9 points long for 10^8 zigzags a millimetre.
+    vCurve wide = piecewiseStroke({10, 50}, {20, 50}, 1, 1e12, nullptr);
+    ExportParams lines = epsParams(Page, 1);
+    const QList<EpsPath> parallel = exported(meshOf({templateOf({wide})}), lines);
+    EXPECT_GT(parallel.size(), 100);
+    EXPECT_LE(parallel.size(), 2 * 10001 + 1);
+
+    vCurve longStroke = piecewiseStroke({0, 50}, {1e9, 50}, 1, 2.0, nullptr);
+    TLinearStrokesTemplate t = templateOf({longStroke});
+    t->curve_cup_front = 0;
+    const QList<EpsPath> zigzag = exported(meshOf({t}), epsParams(Page, 2));
+    ASSERT_EQ(zigzag.size(), 1);
+    EXPECT_LE(zigzag.first().points.size(), 2 * (10000 + 1));
+}
