@@ -32,8 +32,10 @@ StrokeSampler::StrokeSampler(const vCurve& stroke)
     if (curve->hasThicknessFunc()) {
         _has_width = true;
         const TGraphFunc function = curve->thicknessFunc();
-        if (!function.isNull() && dynamic_cast<CurveData*>(function.data()))
-            _width = vCurveCalculator(vCurve(TGraphicsBase(function)));
+        if (!function.isNull() && dynamic_cast<CurveData*>(function.data())) {
+            _function = vCurve(TGraphicsBase(function));
+            _width = vCurveCalculator(_function);
+        }
     }
     if (n <= 0)
         return;
@@ -98,25 +100,55 @@ void StrokeSampler::walk(const vInterval& part, int steps, Visit&& visit) const
     }
 }
 
+bool StrokeSampler::sampleAt(int k, double t, Sample& out)
+{
+    const int n = _calc.count();
+    const int m = _width.count();
+    if (k < 0 || k >= n || m <= 0)
+        return false;
+    const vSegment& piece = _calc.segments().at(k);
+    // Of length 1, or zero where the piece does not move.
+    const QPointF unit = piece.getNormal(t, 1.0);
+    if (unit.isNull() || !finite(unit))
+        return false;
+    const QPointF function = _width.getFuncXY((k + t) * double(m) / n);
+    out.point = piece.point(t);
+    out.normal = unit;
+    out.centre = out.point + function.x() * unit;
+    out.half = 0.5 * function.y();
+    return finite(out.centre) && std::isfinite(out.half);
+}
+
+void StrokeSampler::closeWidthUp()
+{
+    // A closed function has no last node of its own to close up.
+    if (_function.isNull() || _function->nodesCount() < 2 || _function->isClosed())
+        return;
+    QVector<vNode> nodes = _function->nodes();
+    nodes.last() = nodes.first();
+    const vCurve closed(nodes, false);
+    closed->updateCurve();
+    _width = vCurveCalculator(closed);
+}
+
+double StrokeSampler::deviceScale(const QTransform& transform)
+{
+    const double scale = std::sqrt(std::abs(transform.determinant()));
+    return std::isfinite(scale) && scale > 1.0 ? scale : 1.0;
+}
+
 void StrokeSampler::band(const vInterval& part, int steps, QVector<QPointF>& plus, QVector<QPointF>& minus)
 {
     plus.clear();
     minus.clear();
-    const int n = _calc.count();
-    const int m = _width.count();
-    if (n <= 0 || m <= 0)
+    if (_calc.count() <= 0 || _width.count() <= 0)
         return;
-    const double scale = double(m) / n;
-    walk(part, steps, [&](const vSegment& piece, int k, double t) {
-        // Of length 1, or zero where the piece does not move.
-        const QPointF unit = piece.getNormal(t, 1.0);
-        if (unit.isNull() || !finite(unit))
+    Sample sample;
+    walk(part, steps, [&](const vSegment&, int k, double t) {
+        if (!sampleAt(k, t, sample))
             return;
-        const QPointF function = _width.getFuncXY((k + t) * scale);
-        const QPointF centre = piece.point(t) + function.x() * unit;
-        const QPointF side = 0.5 * function.y() * unit;
-        const QPointF a = centre + side;
-        const QPointF b = centre - side;
+        const QPointF a = sample.plus();
+        const QPointF b = sample.minus();
         if (!finite(a) || !finite(b))
             return;
         if (!plus.isEmpty() && plus.last() == a && minus.last() == b)

@@ -5,6 +5,7 @@
 #include "geometry/vInterval.h"
 
 #include <QPointF>
+#include <QTransform>
 #include <QVector>
 
 // Samples the drawn parts of one rendered stroke for the painters of a
@@ -20,9 +21,24 @@
 class StrokeSampler
 {
 public:
+    // One place on the stroke: its point, the unit normal (dy, -dx) of the
+    // direction of travel, the centre moved off by the function's offset,
+    // and half the width there.
+    struct Sample
+    {
+        QPointF point;
+        QPointF normal;
+        QPointF centre;
+        double half = 0.0;
+
+        QPointF plus() const { return centre + half * normal; }
+        QPointF minus() const { return centre - half * normal; }
+    };
+
     explicit StrokeSampler(const vCurve& stroke);
 
     int pieceCount() const { return _calc.count(); }
+    const QVector<vSegment>& pieces() const { return _calc.segments(); }
     // The stroke carries a thickness function that is switched on.
     bool hasWidth() const { return _has_width; }
     const QVector<vInterval>& parts() const { return _parts; }
@@ -43,12 +59,26 @@ public:
     // The centre line over `part`, repeated points left out. Clears `points` first.
     void centre(const vInterval& part, int steps, QVector<QPointF>& points) const;
 
+    // The stroke at local parameter t of piece k, its width read at the same
+    // place of the function. False where the piece has no normal there or
+    // anything comes out not finite.
+    bool sampleAt(int k, double t, Sample& out);
+    // From now on widths are read from a copy of the function whose last
+    // node repeats its first, so that a loop's width closes up at its seam;
+    // the stroke keeps its own function.
+    void closeWidthUp();
+
+    // Device units per unit of drawing under the transform, at least 1: the
+    // raster painters sample about once per device pixel.
+    static double deviceScale(const QTransform& transform);
+
 private:
     template <class Visit>
     void walk(const vInterval& part, int steps, Visit&& visit) const;
 
     vCurveCalculator _calc;
     vCurveCalculator _width;
+    vCurve _function;
     bool _has_width = false;
     QVector<vInterval> _parts;
 };

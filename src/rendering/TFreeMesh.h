@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rendering/StrokeCups.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/FormCalculator.h"
 
@@ -14,7 +15,9 @@
 #include <QVector>
 
 class Edge;
+class QTextStream;
 class QThread;
+class TStrokesTemplate;
 struct ClipPolygon;
 struct FormGeneratorData;
 
@@ -57,6 +60,21 @@ public:
     bool checkChanges_s() override;
     void reset_s() override;
     void updatePreviewIcon() override;
+
+    // ---- output. Both draw the visible templates (with every owner
+    // visible) and of each stroke only its visible parts, with round caps
+    // where the cap settings ask for them; a template index of 0 or more in
+    // the parameters picks that template alone. Nothing of the document
+    // changes.
+
+    // Raster, PDF and SVG export, PDF clipboard data and previews. Raster
+    // output samples about once per device pixel; vector output fits each
+    // side of a stroke with few cubic pieces.
+    void renderTo(QPainter* painter, RenderParameters* params) override;
+    // PostScript paths in the operators of the AI/EPS writer, each mapped
+    // through the parameters' transform; strokes of variable width as filled
+    // outlines, parallel lines or zigzags by the strokes mode.
+    void exportEPS(QTextStream* stream, const ExportParams& params) override;
 
     // ---- outline and grid
     // The four sides one after the other (top, right, bottom reversed, left
@@ -169,6 +187,60 @@ private:
     void _clear_z_edges();
     // Takes the edges as the mesh's grid when they make one.
     bool _take_grid(const QList<vCurve>& rows, const QList<vCurve>& columns);
+
+    // ---- QPainter output
+    void _render_template(const TStrokesTemplate& strokesTemplate, QPainter* painter, RenderParameters* params);
+    void _render_template_strokes(const TStrokesTemplate& strokesTemplate, QPainter* painter,
+                                  RenderParameters* params);
+    // Halftone, traced-area and plug-in shapes: filled without an outline.
+    void _render_template_solid(const TStrokesTemplate& strokesTemplate, QPainter* painter);
+    void _render_stroke(QPainter* painter, const TStrokesTemplate& strokesTemplate, const vCurve& stroke,
+                        RenderParameters* params);
+    // A loop without widths seen whole: filled.
+    void _render_polygon(QPainter* painter, const vCurve& stroke);
+    // The visible parts of a stroke without widths: lines 2 wide.
+    void _render_polyline(QPainter* painter, const vCurve& stroke, const QColor& colour);
+    // Raster: one filled polygon per visible part, round caps of 17 points.
+    void _render_width_func_transformed(QPainter* painter, const vCurve& stroke, RenderParameters* params,
+                                        double nullTails, int fillDetail, CurveCup front, CurveCup back,
+                                        DashesCup dashes, ThickCup thick);
+    // Vector: per visible part two reduced sides joined by cubic round caps;
+    // stretches thinner than 0.002 are left out and a loop's parts are
+    // joined across its seam.
+    void _render_width_func_transformed_optimized(QPainter* painter, const vCurve& stroke,
+                                                  RenderParameters* params, double nullTails, int fillDetail,
+                                                  CurveCup front, CurveCup back, DashesCup dashes,
+                                                  ThickCup thick);
+
+    // ---- EPS text
+    void _export_template(QTextStream* stream, const ExportParams& params, const TStrokesTemplate& strokesTemplate);
+    void _export_template_strokes(QTextStream* stream, const ExportParams& params,
+                                  const TStrokesTemplate& strokesTemplate, const QColor& colour);
+    void _export_template_solid(QTextStream* stream, const ExportParams& params,
+                                const TStrokesTemplate& strokesTemplate, const QColor& colour);
+    // A closed copy filled and outlined in the colour.
+    void _export_filled_curve(QTextStream* stream, const ExportParams& params, const vCurve& curve,
+                              const QColor& colour);
+    // A stroke of one width: its visible parts as stroked paths.
+    void _export_simple_stroke(QTextStream* stream, const ExportParams& params, const vCurve& stroke,
+                               double widthMm, const QColor& colour, bool roundCaps);
+    void _export_stroke(QTextStream* stream, const ExportParams& params, const vCurve& stroke,
+                        const QColor& colour, CurveCup front, CurveCup back, DashesCup dashes, double nullTails,
+                        ThickCup thick);
+    // Strokes mode 0: a closed filled outline per visible part.
+    void _export_filled_outline(QTextStream* stream, const ExportParams& params, const vCurve& stroke,
+                                const QColor& colour, CurveCup front, CurveCup back, DashesCup dashes);
+    // Strokes mode 1: a centre line and parallel lines the setting's number
+    // per millimetre apart, the outermost following the edge.
+    void _export_stroked_lines(const vCurve& stroke, QTextStream* stream, const ExportParams& params,
+                               const QColor& colour, CurveCup front, ThickCup thick, double nullTails);
+    // Strokes mode 2: one line zigzagging across the stroke, the setting's
+    // number of zigzags per millimetre, round caps when the front value asks.
+    void _export_zigzag(const vCurve& stroke, QTextStream* stream, const ExportParams& params,
+                        const QColor& colour, CurveCup front, ThickCup thick, double nullTails);
+    // The visible parts of a stroke without widths as open stroked lines.
+    void _export_thin_stroke(QTextStream* stream, const ExportParams& params, const vCurve& stroke,
+                             const QColor& colour);
 
     QList<vCurve> _unit_grid_lines;
     int _z_grid_columns = 0;

@@ -41,10 +41,7 @@ bool isShape(const TGraphicsBase& item)
 // outlines and does not depend on a resolution.
 double rasterFactor(QPainter* painter, const RenderParameters& params)
 {
-    if (params.vectorOutput)
-        return 1.0;
-    const double scale = std::sqrt(std::abs(painter->combinedTransform().determinant()));
-    return std::isfinite(scale) && scale > 1.0 ? scale : 1.0;
+    return params.vectorOutput ? 1.0 : StrokeSampler::deviceScale(painter->combinedTransform());
 }
 
 double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
