@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMutexLocker>
 #include <QPoint>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -234,32 +235,54 @@ void TracedAreaTemplateData::deliver(const vShape& shape)
     initIntervals(0);
 }
 
-void TracedAreaTemplateData::threshold(QImage& image, const QRectF& area, const QTransform& toScene,
-                                       const QImage& mask, const QRectF& maskRect) const
+void TracedAreaTemplateData::threshold(const QImage& source, const QRect& pixels, QImage& image,
+                                       const QRectF& area, const QTransform& toScene, const QImage& mask,
+                                       const QRectF& maskRect) const
 {
-    const int w = image.width();
-    const int h = image.height();
-    if (w < 1 || h < 1 || image.depth() != 32)
+    const int w = pixels.width();
+    const int h = pixels.height();
+    if (w < 1 || h < 1 || image.size() != pixels.size() || image.depth() != 32
+        || !QRect(QPoint(0, 0), source.size()).contains(pixels))
         return;
-    // Whether a darkness passes the window, looked up rather than compared.
-    bool passes[256];
-    for (int d = 0; d < 256; ++d)
-        passes[d] = uplimit <= d && d <= downlimit;
-
-    const bool masked = !mask.isNull();
-    QTransform pixelToScene;
-    QTransform sceneToMask;
-    if (masked) {
-        pixelToScene = rectToRectTx(QRectF(0, 0, w, h), area) * toScene;
-        sceneToMask = rectToRectTx(maskRect, QRectF(0, 0, mask.width(), mask.height()));
+    // Pixels are read as plain ARGB; any other layout is read through a converted copy.
+    QImage converted;
+    const QImage* from = &source;
+    QPoint origin = pixels.topLeft();
+    if (source.format() != QImage::Format_ARGB32 && source.format() != QImage::Format_RGB32) {
+        converted = source.copy(pixels).convertToFormat(QImage::Format_ARGB32);
+        from = &converted;
+        origin = QPoint(0, 0);
     }
-    for (int i = 0; i < h; ++i) {
-        quint32* line = reinterpret_cast<quint32*>(image.scanLine(i));
-        for (int j = 0; j < w; ++j) {
-            const quint32 v = line[j];
-            const int grey = int((5u * (v & 0xffu) + 16u * ((v >> 8) & 0xffu) + 11u * ((v >> 16) & 0xffu)) >> 5);
-            bool inside = passes[255 - grey];
-            if (masked) {
+    // The window on the darkness scale; an empty one passes nothing.
+    const int lo = std::max(uplimit, 0);
+    const int hi = std::min(downlimit, 255);
+    const unsigned int span = lo <= hi ? unsigned(hi - lo) : 0u;
+    const bool any = lo <= hi;
+    auto darkness = [](quint32 v) {
+        return 255 - int((5u * (v & 0xffu) + 16u * ((v >> 8) & 0xffu) + 11u * ((v >> 16) & 0xffu)) >> 5);
+    };
+    auto sourceLine = [&](int i) {
+        return reinterpret_cast<const quint32*>(from->constScanLine(origin.y() + i)) + origin.x();
+    };
+
+    if (mask.isNull()) {
+        // One plain loop over the rows, which the compiler can widen.
+        for (int i = 0; i < h; ++i) {
+            const quint32* in = sourceLine(i);
+            quint32* line = reinterpret_cast<quint32*>(image.scanLine(i));
+            for (int j = 0; j < w; ++j) {
+                const bool inside = any && unsigned(darkness(in[j]) - lo) <= span;
+                line[j] = inside ? Inside : Outside;
+            }
+        }
+    } else {
+        const QTransform pixelToScene = rectToRectTx(QRectF(0, 0, w, h), area) * toScene;
+        const QTransform sceneToMask = rectToRectTx(maskRect, QRectF(0, 0, mask.width(), mask.height()));
+        for (int i = 0; i < h; ++i) {
+            const quint32* in = sourceLine(i);
+            quint32* line = reinterpret_cast<quint32*>(image.scanLine(i));
+            for (int j = 0; j < w; ++j) {
+                bool inside = any && unsigned(darkness(in[j]) - lo) <= span;
                 const QPointF p = pixelToScene.map(QPointF(j, i));
                 if (!maskRect.contains(p)) {
                     inside = false;
@@ -273,8 +296,8 @@ void TracedAreaTemplateData::threshold(QImage& image, const QRectF& area, const 
                     else if (invert_cont)
                         inside = !inside;
                 }
+                line[j] = inside ? Inside : Outside;
             }
-            line[j] = inside ? Inside : Outside;
         }
     }
     // The border always counts as outside, so every outline closes.
@@ -323,11 +346,19 @@ void TracedAreaTemplateData::createStrokes(RenderStrokesData* ctx)
         form = toScene.mapRect(own);
     const QRectF wanted = toOwn.mapRect(form);
     const QRectF covered = wanted.intersected(own);
-    const TPict part = picture.isNull() || !invertible ? TPict() : picture.clone(wanted);
-    QImage image = part.isNull() ? QImage() : part->image();
-    if (!image.isNull() && image.width() > 0 && image.height() > 0 && !covered.isEmpty()) {
-        if (image.format() != QImage::Format_ARGB32)
-            image = image.convertToFormat(QImage::Format_ARGB32);
+    // The pixels a clone of the picture under the form would hold, thresholded
+    // straight into the work raster rather than copied first.
+    const QRect pixels = picture.isNull() || !invertible ? QRect() : picture->clonePixels(wanted);
+    if (!pixels.isEmpty() && !covered.isEmpty()) {
+        // The work raster is kept for the next trace on this thread: one of a
+        // page's size costs more to map in afresh than to threshold. It is
+        // taken out while in use, so a trace started from the events let
+        // through below makes its own.
+        thread_local QImage spare;
+        QImage image;
+        image.swap(spare);
+        if (image.size() != pixels.size() || image.format() != QImage::Format_ARGB32)
+            image = QImage(pixels.size(), QImage::Format_ARGB32);
 
         QImage mask;
         QRectF maskRect;
@@ -341,7 +372,11 @@ void TracedAreaTemplateData::createStrokes(RenderStrokesData* ctx)
                 maskRect = g->maskRect();
             }
         }
-        threshold(image, covered, toScene, mask, maskRect);
+        threshold(picture->image(), pixels, image, covered, toScene, mask, maskRect);
+        if (image.isNull()) {
+            deliver(vShape(outlines, pen, brush, 1.0));
+            return;
+        }
 
         // Outlines narrower than the minimal size in millimetres are dropped;
         // the image holds the picture's own pixels per point.
@@ -371,6 +406,7 @@ void TracedAreaTemplateData::createStrokes(RenderStrokesData* ctx)
                 sinceEvents.restart();
             }
         }
+        spare.swap(image);
     }
     deliver(vShape(outlines, pen, brush, 1.0));
 }

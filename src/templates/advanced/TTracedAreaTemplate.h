@@ -3,6 +3,7 @@
 #include "templates/TStrokesTemplate.h"
 
 class QImage;
+class QRect;
 
 // Filled areas traced from the picture: the part under the form is
 // thresholded by the template's grey window, the outline of every region
@@ -30,13 +31,14 @@ public:
     // mask) traces the area again.
     void setNeedRender(RenderStep step) override;
 
-    // Marks the pixels of the 32-bit image that pass the template's window
-    // black, the others blue, and its border white, as the tracer reads them.
-    // `area` is the picture part the image covers; with the group's mask on
-    // (`mask` and its scene rectangle `maskRect`), pixels the mask leaves
-    // out do not pass. `toScene` places picture coordinates in the scene.
-    void threshold(QImage& image, const QRectF& area, const QTransform& toScene, const QImage& mask,
-                   const QRectF& maskRect) const;
+    // Writes into the 32-bit `image` the pixels of `source` within `pixels`:
+    // black where they pass the template's window, blue elsewhere, and a
+    // white border, as the tracer reads them. `area` is the picture part
+    // they cover; with the group's mask on (`mask` and its scene rectangle
+    // `maskRect`), pixels the mask leaves out do not pass. `toScene` places
+    // picture coordinates in the scene.
+    void threshold(const QImage& source, const QRect& pixels, QImage& image, const QRectF& area,
+                   const QTransform& toScene, const QImage& mask, const QRectF& maskRect) const;
 
     // Saved and read back; nothing reads them.
     double base_x0 = 0.0;
