@@ -10,3 +10,8 @@ vProjectHandler* vEnvironment::projectHandler()
 {
     return vProjectHandler::_instance;
 }
+
+QObject* vEnvironment::projectHandlerObject()
+{
+    return vProjectHandler::_instance;
+}
