@@ -312,16 +312,21 @@ QTransform PictData::computeToImageTx() const
     return rectToRectTx(bounds, QRectF(0, 0, _image.width(), _image.height()));
 }
 
-QImage PictData::copyPixels(const QRectF& rect) const
+QRect PictData::clonePixels(const QRectF& rect) const
 {
     const double h = _h_resolution != 0 ? _h_resolution : 1.0;
     const double v = _v_resolution != 0 ? _v_resolution : 1.0;
     const QRectF bounds(0, 0, _image.width() / h, _image.height() / v);
     const QRectF r = rect.intersected(bounds);
     if (r.isEmpty())
-        return QImage();
-    const QRect pixels(wholePixels(r.x() * h), wholePixels(r.y() * v), wholePixels(r.width() * h),
-                       wholePixels(r.height() * v));
+        return QRect();
+    return QRect(wholePixels(r.x() * h), wholePixels(r.y() * v), wholePixels(r.width() * h),
+                 wholePixels(r.height() * v));
+}
+
+QImage PictData::copyPixels(const QRectF& rect) const
+{
+    const QRect pixels = clonePixels(rect);
     if (pixels.isEmpty())
         return QImage();
     return _image.copy(pixels).convertToFormat(QImage::Format_ARGB32);

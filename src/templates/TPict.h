@@ -44,6 +44,8 @@ public:
 
     // A copy of the part of the picture inside the rectangle (bounds coordinates).
     virtual TPict clone(const QRectF& rect);
+    // The image pixels such a copy takes; empty when it takes none.
+    QRect clonePixels(const QRectF& rect) const;
 
     QImage& image() { return _image; }
     const QImage& image() const { return _image; }
