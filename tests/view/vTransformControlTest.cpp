@@ -1,0 +1,356 @@
+#include "commands/UndoTestSupport.h"
+
+#include "model/TLrSection.h"
+#include "model/vEnvironment.h"
+#include "templates/TPict.h"
+#include "view/vGLWidget.h"
+#include "view/vTransformControl.h"
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsSceneMouseEvent>
+#include <QUndoStack>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace undotest;
+
+namespace {
+
+std::unique_ptr<QGraphicsSceneMouseEvent> event(const QPointF& p, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    auto e = std::make_unique<QGraphicsSceneMouseEvent>(QEvent::GraphicsSceneMouseMove);
+    e->setScenePos(p);
+    e->setModifiers(m);
+    e->setButtons(Qt::LeftButton);
+    return e;
+}
+
+// Press where the pointer hovers, drag through the points, release.
+void dragFrom(TransformControlData* c, const QPointF& from, const QList<QPointF>& path,
+              Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    c->canAcceptHover(event(from, m).get());
+    ASSERT_TRUE(c->canAcceptDrag(event(from, m).get()));
+    c->beginDrag(event(from, m).get());
+    for (const QPointF& p : path)
+        c->drag(event(p, m).get());
+    c->endDrag(event(path.isEmpty() ? from : path.last(), m).get());
+}
+
+QVector<QPointF> positions(const vCurve& curve)
+{
+    QVector<QPointF> out;
+    for (const vNode& node : curve->nodes())
+        out << node.position;
+    return out;
+}
+
+bool sameBits(const QTransform& a, const QTransform& b)
+{
+    const double x[9] = {a.m11(), a.m12(), a.m13(), a.m21(), a.m22(), a.m23(), a.m31(), a.m32(), a.m33()};
+    const double y[9] = {b.m11(), b.m12(), b.m13(), b.m21(), b.m22(), b.m23(), b.m31(), b.m32(), b.m33()};
+    return std::memcmp(x, y, sizeof x) == 0;
+}
+
+bool sameBits(const QVector<QPointF>& a, const QVector<QPointF>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), sizeof(QPointF) * a.size()) == 0;
+}
+
+// A page with a layer of two curves: "Curve A" spans (0, 0)-(20, 10),
+// "Curve B" (30, 0)-(40, 20).
+struct Scene
+{
+    vDocument document{QSizeF(100, 100), 72};
+    TLrSection model{QStringLiteral("model")};
+    TLayer layer;
+    vCurve a = polyline({{0, 0}, {10, 10}, {20, 0}, {5, 3}});
+    vCurve b = polyline({{30, 0}, {40, 20}, {35, 5}});
+    vGLWidget view;
+    vTransformControl control;
+
+    Scene()
+    {
+        a->setCaption(QStringLiteral("Curve A"));
+        b->setCaption(QStringLiteral("Curve B"));
+        layer->addChild(a);
+        layer->addChild(b);
+        model->addChild(layer);
+        document.setModel(model);
+        view.installDocument(document);
+        control = vTransformControl(&view);
+    }
+
+    TransformControlData* c() const { return control.data(); }
+
+    bool frame(const QList<TGraphicsBase>& objects)
+    {
+        view.setSelection(objects, false);
+        const bool framed = control.fetchSelection();
+        c()->setVisible(framed);
+        return framed;
+    }
+};
+
+} // namespace
+
+TEST(vTransformControl, ApplyingAScaleGivesOneNamedUndoEntryAndUndoRestores)
+{
+    Scene s;
+    ASSERT_TRUE(s.frame({s.a}));
+    const QVector<QPointF> original = positions(s.a);
+    // Bottom-right corner from (20, 10) to (30, 20): 1.5 across, 2 down,
+    // about the top-left corner.
+    dragFrom(s.c(), QPointF(20, 10), {QPointF(25, 15), QPointF(30, 20)});
+    ASSERT_TRUE(s.control.hasChanges());
+    EXPECT_EQ(s.c()->pendingTransform().type(), QTransform::TxScale);
+    // Live: the geometry waits, the transform shows the change.
+    EXPECT_TRUE(sameBits(positions(s.a), original));
+
+    emit vEnvironment::instance()->applyChanges();
+    ASSERT_EQ(s.view.undoStack()->count(), 1);
+    EXPECT_EQ(s.view.undoStack()->text(0), QStringLiteral("scale 'curve a'"));
+    EXPECT_FALSE(s.control.hasChanges());
+    EXPECT_TRUE(s.c()->isVisible());
+    EXPECT_TRUE(s.a->transform().isIdentity());
+    const QVector<QPointF> scaled = positions(s.a);
+    for (int i = 0; i < original.size(); ++i) {
+        EXPECT_NEAR(scaled[i].x(), original[i].x() * 1.5, 1e-9);
+        EXPECT_NEAR(scaled[i].y(), original[i].y() * 2.0, 1e-9);
+    }
+    // The control frames what it transformed anew.
+    EXPECT_EQ(s.c()->frame()._bottom_right, QPointF(30, 20));
+
+    s.view.undo();
+    const QVector<QPointF> undone = positions(s.a);
+    for (int i = 0; i < original.size(); ++i) {
+        EXPECT_NEAR(undone[i].x(), original[i].x(), 1e-9);
+        EXPECT_NEAR(undone[i].y(), original[i].y(), 1e-9);
+    }
+    s.view.redo();
+    const QVector<QPointF> redone = positions(s.a);
+    for (int i = 0; i < original.size(); ++i) {
+        EXPECT_NEAR(redone[i].x(), scaled[i].x(), 1e-9);
+        EXPECT_NEAR(redone[i].y(), scaled[i].y(), 1e-9);
+    }
+}
+
+TEST(vTransformControl, UndoTextsNameTheKindOfTransform)
+{
+    struct Case {
+        const char* name;
+        bool both;
+        // Press point and drag end, with the modifiers of the drag.
+        QPointF from;
+        QPointF to;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    };
+    // Curve A alone is framed by (0, 0)-(20, 10), pivot (10, 5); both curves
+    // by (0, 0)-(40, 20).
+    const Case cases[] = {
+        {"move", true, QPointF(15, 12), QPointF(18, 14), Qt::NoModifier, "transform objects"},
+        {"scale", false, QPointF(20, 5), QPointF(26, 5), Qt::NoModifier, "scale 'curve a'"},
+        {"quarter turn", false, QPointF(10, -10), QPointF(25, 5), Qt::NoModifier, "rotate 'curve a'"},
+        {"perspective", false, QPointF(20, 10), QPointF(24, 13), Qt::ControlModifier, "projection 'curve a'"},
+        {"skew", false, QPointF(10, 0), QPointF(14, -2), Qt::ControlModifier | Qt::ShiftModifier,
+         "shear 'curve a'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        ASSERT_TRUE(s.frame(c.both ? QList<TGraphicsBase>{s.a, s.b} : QList<TGraphicsBase>{s.a}));
+        dragFrom(s.c(), c.from, {c.to}, c.modifiers);
+        s.control.applyTransform();
+        ASSERT_EQ(s.view.undoStack()->count(), 1);
+        EXPECT_EQ(s.view.undoStack()->text(0), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(vTransformControl, AClickWithoutADragPushesNothing)
+{
+    Scene s;
+    ASSERT_TRUE(s.frame({s.a}));
+    const QString before = savedXml(s.document);
+    // Inside the frame, clear of the handles: the move area.
+    dragFrom(s.c(), QPointF(15, 5), {});
+    emit vEnvironment::instance()->applyChanges();
+    EXPECT_EQ(s.view.undoStack()->count(), 0);
+    EXPECT_EQ(savedXml(s.document), before);
+}
+
+TEST(vTransformControl, CancelPutsEveryObjectBackBitForBit)
+{
+    Scene s;
+    s.a->setTransform(QTransform().translate(0.1, 0.3).rotate(7.3));
+    s.b->setTransform(QTransform::fromScale(1.1, 0.7));
+    ASSERT_TRUE(s.frame({s.a, s.b}));
+    const QVector<QPointF> nodesA = positions(s.a);
+    const QVector<QPointF> nodesB = positions(s.b);
+    const QTransform txA = s.a->transform();
+    const QTransform txB = s.b->transform();
+    const QRectF r = s.c()->fetchedRect();
+
+    dragFrom(s.c(), r.bottomRight(), {r.bottomRight() + QPointF(7.7, 3.1)}, Qt::ControlModifier);
+    dragFrom(s.c(), r.topLeft(), {r.topLeft() + QPointF(-1.3, 2.9)});
+    ASSERT_TRUE(s.control.hasChanges());
+    EXPECT_FALSE(sameBits(s.a->transform(), txA));
+
+    emit vEnvironment::instance()->cancelChanges();
+    EXPECT_FALSE(s.control.hasChanges());
+    EXPECT_TRUE(sameBits(s.a->transform(), txA));
+    EXPECT_TRUE(sameBits(s.b->transform(), txB));
+    EXPECT_TRUE(sameBits(positions(s.a), nodesA));
+    EXPECT_TRUE(sameBits(positions(s.b), nodesB));
+    EXPECT_EQ(s.view.undoStack()->count(), 0);
+    // Framed anew around the objects as they are.
+    EXPECT_EQ(s.c()->frame().quad(), s.c()->iniFrame().quad());
+}
+
+TEST(vTransformControl, CancelWithNothingLeftToFrameDropsThePendingTransform)
+{
+    // Framed as a list (the way a source picture is), then the selection is
+    // empty when the change is cancelled.
+    Scene s;
+    s.view.setSelection({}, false);
+    ASSERT_TRUE(s.control.fetchSelection({s.a}));
+    s.c()->setVisible(true);
+    dragFrom(s.c(), QPointF(20, 10), {QPointF(30, 20)});
+    ASSERT_TRUE(s.control.hasChanges());
+    s.control.cancelTransform();
+    EXPECT_TRUE(s.a->transform().isIdentity());
+    EXPECT_FALSE(s.control.hasChanges());
+    // Nothing is left to push on a later apply.
+    s.control.applyTransform();
+    EXPECT_EQ(s.view.undoStack()->count(), 0);
+}
+
+TEST(vTransformControl, RotationIgnoresAHairAndStepsBy15DegreesWithMeta)
+{
+    struct Case {
+        double degrees;
+        Qt::KeyboardModifiers modifiers;
+        double expected;
+    };
+    const Case cases[] = {
+        {1.0, Qt::NoModifier, 0.0},
+        {1.8, Qt::NoModifier, 1.8},
+        {20.0, Qt::NoModifier, 20.0},
+        {20.0, Qt::MetaModifier, 15.0},
+        {23.0, Qt::MetaModifier, 30.0},
+        {-8.0, Qt::MetaModifier, -15.0},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        ASSERT_TRUE(s.frame({s.a}));
+        const QPointF pivot(10, 5);
+        // Pressed 20 units right of the frame's right side, on the pivot's level.
+        const QPointF from = pivot + QPointF(30, 0);
+        const double a = c.degrees * M_PI / 180;
+        const QPointF to = pivot + 30 * QPointF(std::cos(a), std::sin(a));
+        dragFrom(s.c(), from, {to}, c.modifiers);
+        const QTransform t = s.c()->pendingTransform();
+        EXPECT_NEAR(std::atan2(t.m12(), t.m11()) * 180 / M_PI, c.expected, 1e-6) << c.degrees;
+        // Turned about the pivot.
+        EXPECT_NEAR(t.map(pivot).x(), pivot.x(), 1e-9);
+        EXPECT_NEAR(t.map(pivot).y(), pivot.y(), 1e-9);
+    }
+}
+
+TEST(vTransformControl, ASourcePictureCanOnlyBeMovedAndScaled)
+{
+    Scene s;
+    TLrSection section(QStringLiteral("with picture"));
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(Qt::gray);
+    section->setSourcePict(TPict(image, 1.0, 1.0));
+    section->addChild(polyline({{0, 0}, {20, 10}}));
+    s.model->addChild(section);
+    ASSERT_TRUE(s.frame({section}));
+    EXPECT_FALSE(s.c()->rotateAllowed());
+    EXPECT_FALSE(s.c()->projectAllowed());
+    const QRectF r = s.c()->fetchedRect();
+
+    s.c()->canAcceptHover(event(r.topRight() + QPointF(20, -20)).get());
+    EXPECT_NE(s.c()->control(), unsigned(RotateArea));
+    EXPECT_FALSE(s.c()->isHovered());
+
+    dragFrom(s.c(), r.bottomRight(), {r.bottomRight() + QPointF(5, 3)}, Qt::ControlModifier);
+    EXPECT_EQ(s.c()->pendingTransform().type(), QTransform::TxScale);
+}
+
+TEST(vTransformControl, FramingNeedsAnArea)
+{
+    Scene s;
+    const vCurve vertical = polyline({{5, 0}, {5, 10}});
+    s.layer->addChild(vertical);
+    EXPECT_FALSE(s.frame({vertical}));
+    EXPECT_FALSE(s.frame({}));
+    EXPECT_TRUE(s.frame({s.a}));
+}
+
+TEST(vTransformControl, SelectedTemplatesFrameTheirStrokesGroupOnce)
+{
+    Scene s;
+    TFreeMesh form(QRectF(0, 0, 40, 20));
+    TLinearStrokesTemplate first;
+    TLinearStrokesTemplate second;
+    form->addTemplate(first);
+    form->addTemplate(second);
+    s.model->addChild(form);
+    ASSERT_TRUE(s.frame({first, second}));
+    ASSERT_EQ(s.c()->framedGroup()->getChildsCount(), 1);
+    EXPECT_EQ(s.c()->framedGroup()->childAt(0), TGraphicsBase(form));
+}
+
+TEST(vTransformControl, RemovalWithoutAChangeLeavesTheDocumentAlone)
+{
+    Scene s;
+    // A placement that baking would push into the geometry.
+    s.layer->setTransform(QTransform::fromTranslate(3, 4));
+    ASSERT_TRUE(s.frame({s.a}));
+    s.c()->controlActivated();
+    const QString before = savedXml(s.document);
+    s.c()->controlDeactivated();
+    EXPECT_EQ(savedXml(s.document), before);
+    EXPECT_EQ(s.view.undoStack()->count(), 0);
+}
+
+TEST(vTransformControl, RemovalKeepsAPendingChangeAsAnUndoStep)
+{
+    Scene s;
+    ASSERT_TRUE(s.frame({s.a}));
+    s.c()->controlActivated();
+    const QVector<QPointF> original = positions(s.a);
+    dragFrom(s.c(), QPointF(15, 5), {QPointF(18, 10)});
+    s.c()->controlDeactivated();
+    ASSERT_EQ(s.view.undoStack()->count(), 1);
+    EXPECT_EQ(s.view.undoStack()->text(0), QStringLiteral("transform 'curve a'"));
+    const QVector<QPointF> moved = positions(s.a);
+    for (int i = 0; i < original.size(); ++i) {
+        EXPECT_NEAR(moved[i].x(), original[i].x() + 3, 1e-9);
+        EXPECT_NEAR(moved[i].y(), original[i].y() + 5, 1e-9);
+    }
+    s.view.undo();
+    const QVector<QPointF> back = positions(s.a);
+    for (int i = 0; i < original.size(); ++i) {
+        EXPECT_NEAR(back[i].x(), original[i].x(), 1e-9);
+        EXPECT_NEAR(back[i].y(), original[i].y(), 1e-9);
+    }
+}
+
+TEST(vTransformControl, ASelectionChangeAppliesThePendingChange)
+{
+    Scene s;
+    ASSERT_TRUE(s.frame({s.a}));
+    dragFrom(s.c(), QPointF(15, 5), {QPointF(16, 5)});
+    s.view.setSelection({s.b}, true);
+    ASSERT_EQ(s.view.undoStack()->count(), 1);
+    EXPECT_EQ(s.view.undoStack()->text(0), QStringLiteral("transform 'curve a'"));
+    // Now framing the new selection.
+    EXPECT_EQ(s.c()->framedGroup()->childAt(0), TGraphicsBase(s.b));
+    EXPECT_TRUE(s.c()->isVisible());
+}
