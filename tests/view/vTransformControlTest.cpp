@@ -354,3 +354,140 @@ TEST(vTransformControl, ASelectionChangeAppliesThePendingChange)
     EXPECT_EQ(s.c()->framedGroup()->childAt(0), TGraphicsBase(s.b));
     EXPECT_TRUE(s.c()->isVisible());
 }
+
+namespace {
+
+// A frame of (0, 0)-(w, h) with its pivot in the middle, framed around a
+// rectangle curve of that size.
+struct FramedRect : Scene
+{
+    vCurve rect;
+    explicit FramedRect(const QRectF& r = QRectF(0, 0, 100, 50))
+        : rect(polyline({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}, true))
+    {
+        layer->addChild(rect);
+        frame({rect});
+    }
+};
+
+} // namespace
+
+TEST(vTransformControl, HitZonesInScreenPixels)
+{
+    struct Case {
+        QPointF p;
+        unsigned int control;
+    };
+    // Handle squares 8 pixels (border inside), side lines within 4, the
+    // pivot's square, the inside, and a 30-pixel band outside.
+    const Case cases[] = {
+        {QPointF(2, 2), TopLeft},
+        {QPointF(4, -4), TopLeft},
+        {QPointF(104, 54), BottomRight},
+        {QPointF(50, -3), TopMiddle},
+        {QPointF(-3, 25), MiddleLeft},
+        {QPointF(75, -3), TopEdge},
+        {QPointF(75, 53.9), BottomEdge},
+        {QPointF(-3.5, 40), LeftEdge},
+        {QPointF(102, 12), RightEdge},
+        {QPointF(54, 29), Center},
+        {QPointF(70, 25), MoveArea},
+        {QPointF(75, -5), RotateArea},
+        {QPointF(75, -30), RotateArea},
+        {QPointF(75, -31), NoControl},
+        {QPointF(-21, -21), RotateArea},
+        {QPointF(-22, -22), NoControl},
+    };
+    FramedRect s;
+    for (const Case& c : cases) {
+        const bool hovered = s.c()->canAcceptHover(event(c.p).get());
+        EXPECT_EQ(s.c()->control(), c.control) << c.p.x() << "," << c.p.y();
+        EXPECT_EQ(hovered, c.control != NoControl) << c.p.x() << "," << c.p.y();
+    }
+}
+
+TEST(vTransformControl, ScaleCursorsFollowTheFrameSides)
+{
+    using C = TransformControlData;
+    struct Case {
+        QRectF rect;
+        QPointF p;
+        int direction;
+    };
+    const Case cases[] = {
+        {QRectF(0, 0, 100, 50), QPointF(50, 0), 0},   // top middle: vertical arrow
+        {QRectF(0, 0, 100, 50), QPointF(75, 50), 0},  // bottom line
+        {QRectF(0, 0, 100, 50), QPointF(0, 25), 2},   // left middle: horizontal
+        {QRectF(0, 0, 100, 50), QPointF(100, 10), 2}, // right line
+        {QRectF(0, 0, 100, 50), QPointF(0, 0), 3},    // top-left: 135
+        {QRectF(0, 0, 100, 50), QPointF(100, 50), 3}, // bottom-right: 135
+        {QRectF(0, 0, 100, 50), QPointF(100, 0), 1},  // top-right: 45
+        {QRectF(0, 0, 100, 50), QPointF(0, 50), 1},   // bottom-left: 45
+        {QRectF(0, 0, 100, 20), QPointF(0, 0), 0},    // five times as wide as high
+        {QRectF(0, 0, 100, 20), QPointF(100, 0), 0},
+        {QRectF(0, 0, 20, 100), QPointF(0, 0), 2},    // five times as high as wide
+        {QRectF(0, 0, 100, 22), QPointF(0, 0), 3},    // a little less than 4.9
+    };
+    for (const Case& c : cases) {
+        FramedRect s(c.rect);
+        ASSERT_TRUE(C::_cursors_loaded);
+        ASSERT_TRUE(s.c()->canAcceptHover(event(c.p).get()));
+        EXPECT_EQ(s.c()->scaleDirection(), c.direction) << c.p.x() << "," << c.p.y();
+        EXPECT_TRUE(s.view.cursor() == C::_cursors_scale[c.direction]) << c.p.x() << "," << c.p.y();
+    }
+    // After a quarter turn the top side shows the horizontal arrow.
+    FramedRect s;
+    dragFrom(s.c(), QPointF(50, -20), {QPointF(80, 25)});
+    ASSERT_NEAR(std::atan2(s.c()->pendingTransform().m12(), s.c()->pendingTransform().m11()), M_PI / 2, 1e-9);
+    s.c()->canAcceptHover(event(s.c()->controlPos(TopMiddle)).get());
+    ASSERT_EQ(s.c()->control(), unsigned(TopMiddle));
+    EXPECT_EQ(s.c()->scaleDirection(), 2);
+}
+
+TEST(vTransformControl, RotationShearMoveAndDefaultCursors)
+{
+    using C = TransformControlData;
+    FramedRect s;
+    s.view.setCursor(Qt::CrossCursor);
+    s.c()->controlActivated();
+    // Straight above the pivot (50, 25), and 23 degrees up from its right.
+    s.c()->canAcceptHover(event(QPointF(50, -20)).get());
+    EXPECT_TRUE(s.view.cursor() == C::_cursors_rotate[2]);
+    const double a = 23 * M_PI / 180;
+    s.c()->canAcceptHover(event(QPointF(50 + 70 * std::cos(a), 25 - 70 * std::sin(a))).get());
+    ASSERT_EQ(s.c()->control(), unsigned(RotateArea));
+    EXPECT_TRUE(s.view.cursor() == C::_cursors_rotate[1]);
+    // Just below the right side's end: 0 degrees up to 22.5 shows index 0,
+    // and a little under it, index 7 wraps past 8 back to 0.
+    s.c()->canAcceptHover(event(QPointF(120, 26)).get());
+    EXPECT_TRUE(s.view.cursor() == C::_cursors_rotate[0]);
+    s.c()->canAcceptHover(event(QPointF(60, 20)).get());
+    EXPECT_TRUE(s.view.cursor() == C::_cursor_move);
+    s.c()->canAcceptHover(event(QPointF(50, 25)).get());
+    EXPECT_TRUE(s.view.cursor() == QCursor());
+    s.c()->canAcceptHover(event(QPointF(75, 1), Qt::ControlModifier).get());
+    EXPECT_TRUE(s.view.cursor() == C::_cursor_shear);
+    // Into empty space: the view gets back the cursor it had at activation.
+    s.c()->canAcceptHover(event(QPointF(300, 300)).get());
+    EXPECT_EQ(s.view.cursor().shape(), Qt::CrossCursor);
+    for (const QCursor& cursor : C::_cursors_rotate)
+        EXPECT_FALSE(cursor.pixmap().isNull());
+    EXPECT_FALSE(C::_cursor_shear.pixmap().isNull());
+}
+
+TEST(vTransformControl, HoverChangesRepaintAndLeavingClearsTheHandle)
+{
+    FramedRect s;
+    int repaints = 0;
+    QObject context;
+    QObject::connect(vEnvironment::instance(), &vEnvironment::updateWorkspace, &context, [&] { ++repaints; });
+    s.c()->canAcceptHover(event(QPointF(0, 0)).get());
+    s.c()->canAcceptHover(event(QPointF(1, 1)).get());
+    EXPECT_EQ(repaints, 1);
+    s.c()->canAcceptHover(event(QPointF(60, 20)).get());
+    EXPECT_EQ(repaints, 2);
+    s.c()->hoverLeave(event(QPointF(0, 0)).get());
+    EXPECT_FALSE(s.c()->isHovered());
+    EXPECT_EQ(s.c()->control(), unsigned(NoControl));
+    EXPECT_EQ(repaints, 3);
+}
