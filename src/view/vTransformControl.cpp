@@ -8,6 +8,8 @@
 #include "view/vGLWidget.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QMetaObject>
+#include <QPointer>
 #include <QUndoCommand>
 
 #include <cmath>
@@ -389,43 +391,56 @@ QString TransformControlData::_command_text() const
     return QStringLiteral("%1 objects").arg(kind);
 }
 
+TransformControlData::PendingChange TransformControlData::_pending_change() const
+{
+    PendingChange change;
+    change.text = _command_text();
+    change.objects = childrenOf(_group);
+    change.transform = _transform;
+    change.before = _ini_transforms;
+    change.freeTemplates = _free_templates;
+    return change;
+}
+
 void TransformControlData::_apply_changes()
 {
     if (_transform.isIdentity())
         return;
-    const QString text = _command_text();
+    const PendingChange change = _pending_change();
     setVisible(false);
-
-    if (!_free_templates.isEmpty()) {
-        _apply_free_templates(text);
-    } else {
-        const QList<TGraphicsBase> objects = childrenOf(_group);
-        auto* command = new commChangeTransform(text, objects, _transform, _view, true);
-        command->setTransformsBefore(_ini_transforms);
-        for (const TGraphicsBase& o : objects) {
-            if (o.isNull())
-                continue;
-            const TGraphicsBase owner = o->owner();
-            if (!isOfType(owner, FreeMeshType))
-                continue;
-            for (const TGraphicsBase& child : childrenOf(owner)) {
-                if (!command->dependent.contains(child))
-                    command->dependent << child;
-            }
-        }
-        if (_view)
-            _view->execute(command, false);
-        else
-            delete command;
-    }
-
+    _push_change(_view, change);
     setVisible(fetchSelection());
     _transform = QTransform();
 }
 
-void TransformControlData::_apply_free_templates(const QString& text)
+void TransformControlData::_push_change(vGLWidget* view, const PendingChange& change)
 {
-    const TGraphicsBase first = _free_templates.first();
+    if (!change.freeTemplates.isEmpty()) {
+        _push_free_templates(view, change);
+        return;
+    }
+    auto* command = new commChangeTransform(change.text, change.objects, change.transform, view, true);
+    command->setTransformsBefore(change.before);
+    for (const TGraphicsBase& o : change.objects) {
+        if (o.isNull())
+            continue;
+        const TGraphicsBase owner = o->owner();
+        if (!isOfType(owner, FreeMeshType))
+            continue;
+        for (const TGraphicsBase& child : childrenOf(owner)) {
+            if (!command->dependent.contains(child))
+                command->dependent << child;
+        }
+    }
+    if (view)
+        view->execute(command, false);
+    else
+        delete command;
+}
+
+void TransformControlData::_push_free_templates(vGLWidget* view, const PendingChange& change)
+{
+    const TGraphicsBase first = change.freeTemplates.first();
     const TFreeMesh mesh(first.isNull() ? TGraphicsBase() : first->owner());
     const QTransform m = isOfType(mesh, FreeMeshType) ? mesh.meshToTemplTx() : QTransform();
     const TGraphicsGroup firstSources = sourceCurvesOf(first);
@@ -433,8 +448,8 @@ void TransformControlData::_apply_free_templates(const QString& text)
     const QTransform mInverse = m.inverted();
     const QTransform x = mInverse * g * m;
 
-    auto* parent = new QUndoCommand(text);
-    for (const TGraphicsBase& freeTemplate : _free_templates) {
+    auto* parent = new QUndoCommand(change.text);
+    for (const TGraphicsBase& freeTemplate : change.freeTemplates) {
         for (const TGraphicsBase& curve : templateCurvesOf(freeTemplate)) {
             if (curve.isNull())
                 continue;
@@ -451,7 +466,7 @@ void TransformControlData::_apply_free_templates(const QString& text)
             // first run bakes it.
             const QTransform before = curve->transform();
             curve->setTransform(before * r, false);
-            auto* step = new commChangeTransform(QString(), {curve}, r, _view, true, parent);
+            auto* step = new commChangeTransform(QString(), {curve}, r, view, true, parent);
             step->setTransformsBefore({before});
             step->dependent << freeTemplate;
         }
@@ -461,13 +476,12 @@ void TransformControlData::_apply_free_templates(const QString& text)
         if (hasBits(freeTemplate, TemplateBits))
             TStrokesTemplate(freeTemplate).setNeedRender(RenderAll);
     }
-    const QList<TGraphicsBase> objects = childrenOf(_group);
-    if (!objects.isEmpty()) {
-        auto* framed = new commChangeTransform(QString(), objects, _transform, _view, true, parent);
-        framed->setTransformsBefore(_ini_transforms);
+    if (!change.objects.isEmpty()) {
+        auto* framed = new commChangeTransform(QString(), change.objects, change.transform, view, true, parent);
+        framed->setTransformsBefore(change.before);
     }
-    if (_view)
-        _view->execute(parent, true);
+    if (view)
+        view->execute(parent, true);
     else
         delete parent;
 }
@@ -520,12 +534,57 @@ void TransformControlData::controlDeactivated()
     // change the document is left exactly as it is, so nothing changes
     // outside the undo stack.
     if (!_transform.isIdentity())
-        _apply_changes();
+        _keep_pending_change();
     if (_view)
         _set_view_cursor(_saved_cursor);
     _has_hover_cursor = false;
     AbstractToolData::controlDeactivated();
     emit vEnvironment::instance()->transformDeactivated();
+}
+
+void TransformControlData::_keep_pending_change()
+{
+    const PendingChange change = _pending_change();
+    _transform = QTransform();
+    if (!_view) {
+        _restore_framed();
+        return;
+    }
+    // The view removes controls also from inside an undo or redo of the
+    // stack, where a push would tangle the history: the step is pushed once
+    // the current event is handled, and only while it still fits the document.
+    const QPointer<vGLWidget> view(_view);
+    const TGraphicsBase model = _view->model();
+    QMetaObject::invokeMethod(
+        _view,
+        [view, model, change]() {
+            if (!view)
+                return;
+            bool carried = true;
+            bool inDocument = view->model() == model && !model.isNull();
+            for (int i = 0; i < change.objects.size(); ++i) {
+                const TGraphicsBase& o = change.objects.at(i);
+                if (o.isNull())
+                    continue;
+                const QTransform expected = change.before.value(i) * change.transform;
+                if (!qFuzzyCompare(o->transform(), expected))
+                    carried = false;
+                if (inDocument && o != model && !o->searchInOwners(model))
+                    inDocument = false;
+            }
+            // Someone else has set the transforms since: they are theirs.
+            if (!carried)
+                return;
+            if (!inDocument) {
+                for (const TGraphicsBase& o : change.objects) {
+                    if (!o.isNull())
+                        o->restoreTransform(IniTransform);
+                }
+                return;
+            }
+            _push_change(view, change);
+        },
+        Qt::QueuedConnection);
 }
 
 void TransformControlData::holdSelf()

@@ -106,12 +106,26 @@ private slots:
     void _transform_data_changed(TransformFrame tf);
 
 private:
+    // What applying records: the step's text, the framed objects with the
+    // pending transform and their transforms before it, the free templates.
+    struct PendingChange
+    {
+        QString text;
+        QList<TGraphicsBase> objects;
+        QTransform transform;
+        QList<QTransform> before;
+        QList<TGraphicsBase> freeTemplates;
+    };
+
     static void _load_cursors();
+    PendingChange _pending_change() const;
+    static void _push_change(vGLWidget* view, const PendingChange& change);
+    static void _push_free_templates(vGLWidget* view, const PendingChange& change);
+    void _keep_pending_change();
     // The handle under the scene point, into _control and _hovered.
     void _hit_test(const QPointF& point);
     void _restore_framed();
     QString _command_text() const;
-    void _apply_free_templates(const QString& text);
     void _set_view_cursor(const QCursor& cursor);
 
     bool _has_hover_cursor = false;

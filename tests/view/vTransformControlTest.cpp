@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QUndoStack>
 
@@ -327,6 +328,9 @@ TEST(vTransformControl, RemovalKeepsAPendingChangeAsAnUndoStep)
     const QVector<QPointF> original = positions(s.a);
     dragFrom(s.c(), QPointF(15, 5), {QPointF(18, 10)});
     s.c()->controlDeactivated();
+    // The step is pushed once the event that removed the control is done.
+    EXPECT_EQ(s.view.undoStack()->count(), 0);
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(s.view.undoStack()->count(), 1);
     EXPECT_EQ(s.view.undoStack()->text(0), QStringLiteral("transform 'curve a'"));
     const QVector<QPointF> moved = positions(s.a);
@@ -490,4 +494,24 @@ TEST(vTransformControl, HoverChangesRepaintAndLeavingClearsTheHandle)
     EXPECT_FALSE(s.c()->isHovered());
     EXPECT_EQ(s.c()->control(), unsigned(NoControl));
     EXPECT_EQ(repaints, 3);
+}
+
+TEST(vTransformControl, APendingChangeOfObjectsThatLeftTheDocumentIsDropped)
+{
+    // The view may remove the control from inside an undo that also takes
+    // the framed objects out of the document: no step may be pushed then.
+    for (bool replaceDocument : {false, true}) {
+        Scene s;
+        ASSERT_TRUE(s.frame({s.a}));
+        const QTransform before = s.a->transform();
+        dragFrom(s.c(), QPointF(15, 5), {QPointF(18, 10)});
+        s.c()->controlDeactivated();
+        if (replaceDocument)
+            s.view.installDocument(vDocument(QSizeF(50, 50), 72));
+        else
+            s.model->removeChild(s.layer);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(s.view.undoStack()->count(), 0) << replaceDocument;
+        EXPECT_TRUE(sameBits(s.a->transform(), before)) << replaceDocument;
+    }
 }
