@@ -8,11 +8,14 @@ namespace {
 
 void bake(const TGraphicsBase& object)
 {
+    GraphicsBaseData* data = object.data();
+    if (!data)
+        return;
     // A copy: a group resets its own transform before it hands the one it
     // was given down to its children, which a reference to that same
     // transform would turn into the identity.
-    const QTransform own = object->transform();
-    object->applyTransform(own);
+    const QTransform own = data->transform();
+    data->applyTransform(own);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 
 #include <cmath>
 
@@ -294,11 +296,18 @@ void TransformControlData::paintGl(PaintParams* params)
     painter->drawPath(device);
     painter->restore();
 
+    // The handle pictures are shared by every control, their textures by
+    // none: a view drawing in another GL context uploads them again.
+    static QPointer<QOpenGLContext> uploadedIn;
+    const bool otherContext = uploadedIn.data() != params->context;
+    uploadedIn = params->context;
     for (TPict* picture : {&_square, &_circle, &_center, &_square_h, &_circle_h, &_center_h}) {
         if (picture->isNull())
             continue;
         picture->setResolution(z);
         (*picture)->updateGeometry();
+        if (otherContext)
+            (*picture)->setTextureDirty();
     }
     const TransformFrameControl painted[] = {TopLeft,    TopMiddle,   TopRight,    BottomLeft, BottomMiddle,
                                              BottomRight, MiddleLeft, MiddleRight, Center};

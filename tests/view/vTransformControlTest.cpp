@@ -376,38 +376,65 @@ struct FramedRect : Scene
 
 } // namespace
 
-TEST(vTransformControl, HitZonesInScreenPixels)
+TEST(vTransformControl, HitZonesInScreenPixelsAtZoomOneAndTwo)
 {
     struct Case {
-        QPointF p;
+        QPointF at;     // a point of the frame, in the scene
+        QPointF pixels; // the pointer's offset from it on screen
         unsigned int control;
     };
-    // Handle squares 8 pixels (border inside), side lines within 4, the
-    // pivot's square, the inside, and a 30-pixel band outside.
+    // Frame (0, 0)-(100, 50), pivot (50, 25): handle squares 8 pixels wide
+    // (border inside), side lines within 4, the pivot's square, the inside,
+    // and a 30-pixel band outside.
     const Case cases[] = {
-        {QPointF(2, 2), TopLeft},
-        {QPointF(4, -4), TopLeft},
-        {QPointF(104, 54), BottomRight},
-        {QPointF(50, -3), TopMiddle},
-        {QPointF(-3, 25), MiddleLeft},
-        {QPointF(75, -3), TopEdge},
-        {QPointF(75, 53.9), BottomEdge},
-        {QPointF(-3.5, 40), LeftEdge},
-        {QPointF(102, 12), RightEdge},
-        {QPointF(54, 29), Center},
-        {QPointF(70, 25), MoveArea},
-        {QPointF(75, -5), RotateArea},
-        {QPointF(75, -30), RotateArea},
-        {QPointF(75, -31), NoControl},
-        {QPointF(-21, -21), RotateArea},
-        {QPointF(-22, -22), NoControl},
+        {QPointF(0, 0), QPointF(2, 2), TopLeft},
+        {QPointF(0, 0), QPointF(4, -4), TopLeft},
+        {QPointF(100, 50), QPointF(4, 4), BottomRight},
+        {QPointF(50, 0), QPointF(0, -3), TopMiddle},
+        {QPointF(0, 25), QPointF(-3, 0), MiddleLeft},
+        {QPointF(0, 0), QPointF(4.5, 0), TopEdge},
+        {QPointF(75, 0), QPointF(0, -3), TopEdge},
+        {QPointF(75, 50), QPointF(0, 3.9), BottomEdge},
+        {QPointF(0, 40), QPointF(-3.5, 0), LeftEdge},
+        {QPointF(100, 12), QPointF(2, 0), RightEdge},
+        {QPointF(50, 25), QPointF(4, 4), Center},
+        {QPointF(50, 25), QPointF(4.5, 0), MoveArea},
+        {QPointF(75, 0), QPointF(0, -5), RotateArea},
+        {QPointF(75, 0), QPointF(0, -30), RotateArea},
+        {QPointF(75, 0), QPointF(0, -31), NoControl},
+        {QPointF(0, 0), QPointF(-21, -21), RotateArea},
+        {QPointF(0, 0), QPointF(-22, -22), NoControl},
     };
-    FramedRect s;
-    for (const Case& c : cases) {
-        const bool hovered = s.c()->canAcceptHover(event(c.p).get());
-        EXPECT_EQ(s.c()->control(), c.control) << c.p.x() << "," << c.p.y();
-        EXPECT_EQ(hovered, c.control != NoControl) << c.p.x() << "," << c.p.y();
+    for (double zoom : {1.0, 2.0}) {
+        FramedRect s;
+        s.view.setViewTransform(QTransform::fromScale(zoom, zoom));
+        ASSERT_EQ(s.view.scale(), zoom);
+        for (const Case& c : cases) {
+            const QPointF p = c.at + c.pixels / zoom;
+            const bool hovered = s.c()->canAcceptHover(event(p).get());
+            EXPECT_EQ(s.c()->control(), c.control) << "zoom " << zoom << " at " << p.x() << "," << p.y();
+            EXPECT_EQ(hovered, c.control != NoControl) << "zoom " << zoom << " at " << p.x() << "," << p.y();
+        }
     }
+    // At zoom 2 the corner squares are 4 scene units wide.
+    FramedRect s;
+    s.view.setViewTransform(QTransform::fromScale(2, 2));
+    s.c()->canAcceptHover(event(QPointF(2, 2)).get());
+    EXPECT_EQ(s.c()->control(), unsigned(TopLeft));
+    s.c()->canAcceptHover(event(QPointF(2.1, 2.1)).get());
+    EXPECT_EQ(s.c()->control(), unsigned(MoveArea));
+    // Without rotation the outer band is nothing.
+    TLrSection section(QStringLiteral("with picture"));
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::gray);
+    section->setSourcePict(TPict(image, 1.0, 1.0));
+    section->addChild(polyline({{0, 0}, {100, 50}}));
+    s.model->addChild(section);
+    ASSERT_TRUE(s.frame({section}));
+    ASSERT_FALSE(s.c()->rotateAllowed());
+    const QRectF r = s.c()->fetchedRect();
+    s.c()->canAcceptHover(event(QPointF(r.center().x(), r.top() - 5.0 / 2)).get());
+    EXPECT_EQ(s.c()->control(), unsigned(NoControl));
 }
 
 TEST(vTransformControl, ScaleCursorsFollowTheFrameSides)
