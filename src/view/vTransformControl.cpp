@@ -140,6 +140,7 @@ void TransformControlData::setFreeTmpl(const TGraphicsBase& freeTemplate)
 bool TransformControlData::fetchSelection()
 {
     _free_templates.clear();
+    _mask_meshes.clear();
     if (!_view)
         return fetchSelection(QList<TGraphicsBase>());
     QList<TGraphicsBase> selected = _view->selection(true)->children();
@@ -150,6 +151,7 @@ bool TransformControlData::fetchSelection()
         if (mesh.hasFreeCurves() && mesh.isUnbounded()) {
             selected = childrenOf(mesh);
             framed << mesh->vectorMask();
+            _mask_meshes << mesh;
         }
     }
 
@@ -164,6 +166,7 @@ bool TransformControlData::fetchSelection()
                 const TFreeMesh mesh(o);
                 if (!mesh->getCombinedVectorMask(TGraphicsBase()).isEmpty()) {
                     framed << mesh->vectorMask();
+                    _mask_meshes << mesh;
                 } else {
                     for (const TGraphicsBase& child : childrenOf(mesh)) {
                         if (isOfType(child, FreeCurveTemplateType))
@@ -349,9 +352,16 @@ bool TransformControlData::_update_transform_frame_data()
             continue;
         o->restoreTransform(IniTransform);
         o->setTransform(o->transform() * _transform, false);
+        // A moved mask curve needs its mesh's mask rasterised anew. Mask
+        // curves do not name their mesh as owner, so the meshes whose masks
+        // were framed are asked as well.
         const TGraphicsBase owner = o->owner();
         if (isOfType(owner, FreeMeshType) && TFreeMesh(owner)->vectorMask().contains(o))
             TFreeMesh(owner)->setMaskRect(QRectF());
+        for (const TGraphicsBase& mesh : _mask_meshes) {
+            if (TFreeMesh(mesh)->vectorMask().contains(o))
+                TFreeMesh(mesh)->setMaskRect(QRectF());
+        }
     }
     return true;
 }

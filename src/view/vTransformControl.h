@@ -151,6 +151,8 @@ private:
     bool _rotate_allowed = false;
     bool _project_allowed = false;
     QList<TGraphicsBase> _free_templates;
+    // Free meshes whose vector-mask curves the selection framed.
+    QList<TGraphicsBase> _mask_meshes;
     QPointF _rotation_center;
     // The framed objects' transforms when they were framed, in group order:
     // what an undo puts back when the pending transform has no inverse.

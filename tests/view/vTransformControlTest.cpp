@@ -3,6 +3,7 @@
 #include "model/TLrSection.h"
 #include "model/vEnvironment.h"
 #include "templates/TPict.h"
+#include "templates/advanced/TFreeCurveStrokesTemplate.h"
 #include "view/vGLWidget.h"
 #include "view/vTransformControl.h"
 
@@ -540,5 +541,51 @@ TEST(vTransformControl, APendingChangeOfObjectsThatLeftTheDocumentIsDropped)
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(s.view.undoStack()->count(), 0) << replaceDocument;
         EXPECT_TRUE(sameBits(s.a->transform(), before)) << replaceDocument;
+    }
+}
+
+TEST(vTransformControl, AnUnboundedMeshWithDrawingsFramesItsMaskAndTheDrawingsLines)
+{
+    // A mesh whose outline is the picture's rectangle is unbounded.
+    struct Case {
+        bool otherKind;
+        bool mask;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        Scene s;
+        TLrSection section(QStringLiteral("picture"));
+        QImage image(100, 50, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        section->setSourcePict(TPict(image, 1.0, 1.0));
+        TFreeMesh mesh(QRectF(0, 0, 100, 50));
+        section->addChild(mesh);
+        s.model->addChild(section);
+        TFreeCurveStrokesTemplate drawing;
+        mesh->addTemplate(drawing);
+        drawing->source_curves->addChild(polyline({{10, 10}, {30, 20}}));
+        if (c.otherKind)
+            mesh->addTemplate(TLinearStrokesTemplate());
+        const vCurve maskCurve = polyline({{5, 5}, {60, 5}, {60, 40}}, true);
+        if (c.mask)
+            mesh->appendVectorMask(maskCurve);
+        ASSERT_TRUE(mesh.isUnbounded());
+        ASSERT_TRUE(mesh.hasFreeCurves());
+
+        ASSERT_TRUE(s.frame({mesh})) << c.otherKind << c.mask;
+        QList<TGraphicsBase> expected;
+        if (c.mask)
+            expected << maskCurve;
+        expected << drawing->source_curves;
+        if (c.otherKind)
+            expected << mesh;
+        EXPECT_EQ(s.c()->framedGroup()->children(), expected) << c.otherKind << c.mask;
+        EXPECT_EQ(s.c()->freeTemplates(), QList<TGraphicsBase>{drawing});
+
+        // Moving the mask's curves asks for the mask to be rasterised anew.
+        mesh->setMaskRect(QRectF(1, 1, 5, 5));
+        const QRectF r = s.c()->fetchedRect();
+        dragFrom(s.c(), r.bottomRight(), {r.bottomRight() + QPointF(4, 4)});
+        ASSERT_TRUE(s.control.hasChanges());
+        EXPECT_EQ(mesh->maskRect(), c.mask ? QRectF() : QRectF(1, 1, 5, 5));
     }
 }
