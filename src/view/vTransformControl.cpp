@@ -211,14 +211,12 @@ bool TransformControlData::fetchSelection(const QList<TGraphicsBase>& objects)
     _rotate_allowed = validator.rotateAllowed;
     _project_allowed = validator.projectAllowed;
 
+    // In the group's order, which leaves out what the group refused.
     _ini_transforms.clear();
-    for (const TGraphicsBase& o : objects) {
-        if (o.isNull()) {
-            _ini_transforms << QTransform();
-            continue;
-        }
-        o->storeTransform(IniTransform);
-        _ini_transforms << o->transform();
+    for (const TGraphicsBase& o : childrenOf(_group)) {
+        if (!o.isNull())
+            o->storeTransform(IniTransform);
+        _ini_transforms << (o.isNull() ? QTransform() : o->transform());
     }
 
     _fetched_rect = _group->boundingRect();
