@@ -589,3 +589,32 @@ TEST(vTransformControl, AnUnboundedMeshWithDrawingsFramesItsMaskAndTheDrawingsLi
         EXPECT_EQ(mesh->maskRect(), c.mask ? QRectF() : QRectF(1, 1, 5, 5));
     }
 }
+
+TEST(vTransformControl, ADrawingFollowsTheFrameThroughItsLinesAndIsRebuiltOnApply)
+{
+    Scene s;
+    TFreeMesh mesh(QRectF(0, 0, 100, 50));
+    s.model->addChild(mesh);
+    TFreeCurveStrokesTemplate drawing;
+    mesh->addTemplate(drawing);
+    drawing->setCaption(QStringLiteral("Drawing"));
+    drawing->source_curves->addChild(polyline({{10, 10}, {30, 20}}));
+    ASSERT_TRUE(s.frame({drawing}));
+    EXPECT_EQ(s.c()->freeTemplates(), QList<TGraphicsBase>{drawing});
+    ASSERT_EQ(s.c()->framedGroup()->children(), QList<TGraphicsBase>{drawing->source_curves});
+
+    // The drawing's lines follow the frame live.
+    dragFrom(s.c(), QPointF(30, 20), {QPointF(50, 30)});
+    ASSERT_TRUE(s.control.hasChanges());
+    EXPECT_FALSE(drawing->source_curves->transform().isIdentity());
+
+    drawing->needSources = false;
+    s.control.applyTransform();
+    ASSERT_EQ(s.view.undoStack()->count(), 1);
+    // Named after the one framed object: the drawing's group of lines.
+    EXPECT_EQ(s.view.undoStack()->text(0), QStringLiteral("scale '%1'").arg(drawing->source_curves->caption()));
+    // The lines are made again from the drawing's curves.
+    EXPECT_TRUE(drawing->source_curves->transform().isIdentity());
+    EXPECT_TRUE(drawing->needSources);
+    EXPECT_FALSE(s.control.hasChanges());
+}
