@@ -60,7 +60,8 @@ QList<TGraphicsBase> templateCurvesOf(const TGraphicsBase& freeTemplate)
 {
     if (!isOfType(freeTemplate, FreeCurveTemplateType))
         return {};
-    // FREE-TEMPLATE-PENDING: the free template's curve group has not landed.
+    // The free-curve kind does not keep template curves of its own yet;
+    // until it does, its lines alone follow the frame.
     return {};
 }
 
