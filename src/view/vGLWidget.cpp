@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGraphicsSceneMouseEvent>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -38,6 +39,8 @@ vGLWidget::vGLWidget(QWidget* parent, unsigned int flags)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
+    // Controls follow the pointer also while no button is held.
+    setMouseTracking(true);
 
     _update_timer = new ViewTimer(this);
     _update_timer->setInterval(200);

@@ -19,6 +19,7 @@
 #include <memory>
 
 class PaintParams;
+class QGraphicsSceneMouseEvent;
 class QUndoCommand;
 class QUndoStack;
 class QWheelEvent;
@@ -147,6 +148,14 @@ public:
     // ---- rulers
     vGLRuler* ruler() const { return _ruler.get(); }
 
+    // ---- input: mouse gestures reach the overlay controls, then the tool
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A widget point in scene coordinates.
+    QPointF mapToGl(const QPoint& point) const;
+    // Sets the view's cursor and remembers it: it comes back when the pointer
+    // enters the view again.
+    void setCursor(const QCursor& cursor);
+
     // Drawn first on every paint; the main window replaces it at start-up.
     vBackground background;
     // Overlay switches read by the paint.
@@ -191,6 +200,13 @@ private slots:
     void _measurement_changed(int unit);
 
 private:
+    void _event_to_scene_event(QEvent* event);
+    void _event_to_press_event(QEvent* event);
+    bool _perform_mouse_btn_press(QEvent* event);
+    bool _perform_mouse_move(QEvent* event);
+    bool _perform_mouse_btn_release(QEvent* event);
+    void _reset_gesture();
+
     void _check_flags();
     void connectHub();
     void paintWithTransform(const TGraphicsBase& object, PaintParams* params);
@@ -241,6 +257,14 @@ private:
     bool _show_params = false;
     bool _selection_changed_flag = false;
     TGraphicsBase _hover_acceptor;
+    // The last pointer event and the last press, converted to the scene.
+    std::unique_ptr<QGraphicsSceneMouseEvent> _scene_event;
+    std::unique_ptr<QGraphicsSceneMouseEvent> _press_event;
+    QPointF _press_position;
+    bool _pressed = false;
+    bool _dragging = false;
+    bool _moved = false;
+    TGraphicsBase _drag_acceptor;
     TGraphicsBase _tool;
     bool _hub_connected = false;
 };
