@@ -1,0 +1,136 @@
+#include "project/vXProjectReader.h"
+
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "model/ViewServices.h"
+#include "model/XmlParsing.h"
+#include "model/vEnvironment.h"
+#include "model/vTimer.h"
+#include "project/vCrashSnapshot.h"
+#include "templates/TPict.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+int versionCode(const QString& version)
+{
+    if (version == QLatin1String("2.0.1"))
+        return 201;
+    if (version == QLatin1String("2.0.2"))
+        return 202;
+    return 0;
+}
+
+} // namespace
+
+vXProjectReader::vXProjectReader(const QString& fileName, bool install, QObject* parent)
+    : vProjectReader(fileName, parent)
+    , _install(install)
+{
+}
+
+vXProjectReader::~vXProjectReader() = default;
+
+bool vXProjectReader::readFrom(QIODevice* device)
+{
+    QDomDocument dom;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!parseXmlDocument(device, dom, MaxXmlElementDepth, &message, &line, &column)) {
+        qWarning().noquote() << QStringLiteral("%1: parse error at line %2, column %3: %4")
+                                    .arg(_original_file_name)
+                                    .arg(line)
+                                    .arg(column)
+                                    .arg(message);
+        return false;
+    }
+
+    QDomElement root = dom.firstChildElement(QStringLiteral("Project"));
+    if (root.isNull()) {
+        qWarning().noquote() << _original_file_name << "has no \"Project\" root";
+        return false;
+    }
+    _storage._version_code = versionCode(root.attribute(QStringLiteral("version"), QStringLiteral("2.0.1")));
+    _file_name = cutCrashSuffix(_original_file_name);
+
+    // Objects read here take their defaults from the document being built.
+    CurrentDocumentScope scope(_document);
+    const TGraphicsPersistent project = vEnvironment::readObject(root, &_storage);
+    if (_storage.depthExceeded || !dynamic_cast<GraphicsGroupData*>(project.data())) {
+        qWarning().noquote() << _original_file_name << "holds no project";
+        return false;
+    }
+    _project = TGraphicsGroup(project);
+    if (_install && !vCrashSnapshot::isUnnamedProjectPath(_file_name))
+        _project->setDynamicProperty("project_file_name", _file_name);
+
+    QDomElement documentElement = root.firstChildElement(QStringLiteral("Document"));
+    if (!documentElement.isNull()) {
+        const TGraphicsPersistent read = vEnvironment::readObject(documentElement, &_storage);
+        if (!dynamic_cast<DocumentData*>(read.data())) {
+            qWarning().noquote() << _original_file_name << "holds an unreadable document";
+            return false;
+        }
+        _document = vDocument(read);
+        if (_document.model() != _project)
+            _document.setModel(_project);
+    } else if (TObjects::isSection(_project->objectType())) {
+        _document = vDocument(TLrSection(_project).sourcePict(true), _project);
+    } else {
+        _document.setModel(_project);
+    }
+
+    _has_back_color = root.hasAttribute(QStringLiteral("project_back_color"));
+    _back_color = root.attribute(QStringLiteral("project_back_color"));
+    return true;
+}
+
+void vXProjectReader::run()
+{
+    QFile file(_original_file_name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        emit readingError(this, CannotRead);
+        return;
+    }
+    emit readingStarted(this);
+    _progress = 0;
+    _progress_timer = new vTimer;
+    _progress_timer->setInterval(100);
+    connect(_progress_timer, &vTimer::timeout, this, &vXProjectReader::_on_progress_timer, Qt::DirectConnection);
+    _progress_timer->start();
+
+    const bool read = readFrom(&file);
+    file.close();
+    _progress_timer->stop();
+    delete _progress_timer;
+    _progress_timer = nullptr;
+    if (!read) {
+        emit readingError(this, CannotRead);
+        return;
+    }
+
+    QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    settings.setValue(QStringLiteral("project_back_color"),
+                      _has_back_color ? QColor(_back_color) : QColor(0xffffff));
+
+    emit documentReaded(this);
+    emit readingFinished(this);
+    emit vEnvironment::instance()->parameterChanged(0);
+}
+
+void vXProjectReader::_on_progress_timer()
+{
+    const int before = _progress;
+    _progress = before + 1;
+    if (before >= 50 && _progress_timer) {
+        _progress_timer->setInterval(int(_progress_timer->interval() * 1.2));
+        if (_progress >= 96)
+            _progress = 80;
+    }
+    emit readingProgress(this, _progress);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "project/vProjectReader.h"
+
+class QIODevice;
+class vTimer;
+
+// Reads a project file of the XML format (".strx", ".qlpx", crash copies).
+class vXProjectReader : public vProjectReader
+{
+    Q_OBJECT
+
+public:
+    vXProjectReader(const QString& fileName, bool install, QObject* parent);
+    ~vXProjectReader() override;
+
+    // Parses the bytes and builds the project and its document, on the
+    // calling thread and without signals; false when the bytes are no
+    // well-formed project.
+    bool readFrom(QIODevice* device);
+
+    // The root's "project_back_color", and whether the root had one.
+    const QString& backColor() const { return _back_color; }
+    bool hasBackColor() const { return _has_back_color; }
+
+protected:
+    void run() override;
+
+private slots:
+    void _on_progress_timer();
+
+private:
+    vTimer* _progress_timer = nullptr;
+    int _progress = 0;
+    bool _install;
+    QString _back_color;
+    bool _has_back_color = false;
+};
