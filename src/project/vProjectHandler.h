@@ -12,10 +12,12 @@
 
 class QAction;
 class QByteArray;
+class QColor;
 class QWidget;
 class TGraphicsBase;
 class TPict;
 class vGLWidget;
+class vDocument;
 class vProjectReader;
 class vTimer;
 
@@ -73,6 +75,11 @@ public:
     void clearCriticalSaved();
     // Where a crash would put the copy of the open project.
     QString crashCopyPath() const;
+    // The bytes of the project file of a document: its model under the root
+    // "Project", the document last; false with the reason when the tree
+    // cannot be written.
+    static bool projectFileBytes(const vDocument& document, const QColor& pageColor, QByteArray& bytes,
+                                 QString* error = nullptr);
 
     bool autoRender() const { return _auto_render; }
 

@@ -57,11 +57,11 @@ bool vProjectHandler::saveProject()
     return saveProject(vEnvironment::activeProject()->dynamicProperty("project_file_name").toString());
 }
 
-bool vProjectHandler::serializeProject(QByteArray& bytes, QString* error) const
+bool vProjectHandler::projectFileBytes(const vDocument& document, const QColor& pageColor, QByteArray& bytes,
+                                       QString* error)
 {
-    const TGraphicsBase project = _view ? _view->model() : TGraphicsBase();
-    const vDocument document = _view ? _view->document() : vDocument();
-    if (project.isNull() || document.isNull()) {
+    const TGraphicsBase project = document.isNull() ? TGraphicsBase() : document.model();
+    if (project.isNull()) {
         if (error)
             *error = tr("there is no document");
         return false;
@@ -71,7 +71,7 @@ bool vProjectHandler::serializeProject(QByteArray& bytes, QString* error) const
     dom.appendChild(root);
     root.setAttribute(QStringLiteral("version"), QStringLiteral("2.0.2"));
     root.setAttribute(QStringLiteral("app"), QStringLiteral("quillion"));
-    root.setAttribute(QStringLiteral("project_back_color"), colourText(_view->background.pageColor()));
+    root.setAttribute(QStringLiteral("project_back_color"), colourText(pageColor));
 
     StorageData storage;
     storage.compressCurves = true;
@@ -84,6 +84,16 @@ bool vProjectHandler::serializeProject(QByteArray& bytes, QString* error) const
     root.appendChild(documentElement);
     document->writeData(documentElement, dom, &storage);
     return writeXmlDocument(dom, bytes, 2, error);
+}
+
+bool vProjectHandler::serializeProject(QByteArray& bytes, QString* error) const
+{
+    if (!_view) {
+        if (error)
+            *error = tr("there is no document");
+        return false;
+    }
+    return projectFileBytes(_view->document(), _view->background.pageColor(), bytes, error);
 }
 
 bool vProjectHandler::saveProject(const QString& fileName)
