@@ -5,7 +5,9 @@
 
 #include "geometry/vCurve.h"
 #include "model/TLrSection.h"
+#include "model/StorageData.h"
 #include "model/ViewServices.h"
+#include "model/XmlParsing.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
+#include <QDomDocument>
 #include <QImage>
 #include <QXmlStreamReader>
 
@@ -105,7 +108,10 @@ void readProject(benchmark::State& state, const QByteArray& bytes)
         vXProjectReader reader(QStringLiteral("bench.strx"), true, nullptr);
         if (!reader.readFrom(&buffer))
             state.SkipWithError("the project did not read");
+        // The reader frees the parsed file after handing the document over;
+        // that is counted on its own below.
         state.PauseTiming();
+        reader.releaseFile();
         reader.project()->clearAll();
         state.ResumeTiming();
     }
@@ -137,6 +143,54 @@ void BM_ProjectRead(benchmark::State& state)
 void BM_ProjectRead_XmlStreamFloor(benchmark::State& state)
 {
     streamFloor(state, largeFile());
+}
+
+// The reader's stages one by one: the bytes parsed into a DOM, the objects
+// built from the DOM, and the DOM freed after the handover.
+void BM_ProjectRead_Stage1_DomParse(benchmark::State& state)
+{
+    const QByteArray& bytes = largeFile();
+    for (auto _ : state) {
+        QDomDocument dom;
+        if (!parseXmlDocument(bytes, dom, MaxXmlElementDepth))
+            state.SkipWithError("the DOM did not parse");
+        benchmark::DoNotOptimize(dom.documentElement());
+        state.PauseTiming();
+        dom = QDomDocument();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+void BM_ProjectRead_Stage2_Objects(benchmark::State& state)
+{
+    const QByteArray& bytes = largeFile();
+    QDomDocument dom;
+    parseXmlDocument(bytes, dom, MaxXmlElementDepth);
+    for (auto _ : state) {
+        QDomElement root = dom.documentElement();
+        StorageData storage;
+        const TGraphicsPersistent project = vEnvironment::readObject(root, &storage);
+        QDomElement documentElement = root.firstChildElement(QStringLiteral("Document"));
+        const TGraphicsPersistent document = vEnvironment::readObject(documentElement, &storage);
+        if (project.isNull() || document.isNull())
+            state.SkipWithError("the objects did not read");
+        state.PauseTiming();
+        project->clearAll();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ProjectRead_Stage3_DomFree(benchmark::State& state)
+{
+    const QByteArray& bytes = largeFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDomDocument dom;
+        parseXmlDocument(bytes, dom, MaxXmlElementDepth);
+        state.ResumeTiming();
+        dom = QDomDocument();
+    }
 }
 
 void BM_PictureProjectRead(benchmark::State& state)
@@ -175,6 +229,9 @@ void BM_PictureDecodeAlone(benchmark::State& state)
 
 BENCHMARK(BM_ProjectRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ProjectRead_XmlStreamFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ProjectRead_Stage1_DomParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ProjectRead_Stage2_Objects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ProjectRead_Stage3_DomFree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PictureProjectRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PictureProjectRead_XmlStreamFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PictureDecodeAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -35,9 +35,14 @@ vXProjectReader::vXProjectReader(const QString& fileName, bool install, QObject*
 
 vXProjectReader::~vXProjectReader() = default;
 
+void vXProjectReader::releaseFile()
+{
+    _dom = QDomDocument();
+}
+
 bool vXProjectReader::readFrom(QIODevice* device)
 {
-    QDomDocument dom;
+    QDomDocument& dom = _dom;
     QString message;
     int line = 0;
     int column = 0;
@@ -110,6 +115,7 @@ void vXProjectReader::run()
     delete _progress_timer;
     _progress_timer = nullptr;
     if (!read) {
+        releaseFile();
         emit readingError(this, CannotRead);
         return;
     }
@@ -121,6 +127,7 @@ void vXProjectReader::run()
     emit documentReaded(this);
     emit readingFinished(this);
     emit vEnvironment::instance()->parameterChanged(0);
+    releaseFile();
 }
 
 void vXProjectReader::_on_progress_timer()

@@ -2,6 +2,8 @@
 
 #include "project/vProjectReader.h"
 
+#include <QDomDocument>
+
 class QIODevice;
 class vTimer;
 
@@ -18,6 +20,9 @@ public:
     // calling thread and without signals; false when the bytes are no
     // well-formed project.
     bool readFrom(QIODevice* device);
+    // Frees the parsed file, which readFrom keeps: freeing a large tree
+    // takes a while, and the reader does it once the document is handed over.
+    void releaseFile();
 
     // The root's "project_back_color", and whether the root had one.
     const QString& backColor() const { return _back_color; }
@@ -30,6 +35,7 @@ private slots:
     void _on_progress_timer();
 
 private:
+    QDomDocument _dom;
     vTimer* _progress_timer = nullptr;
     int _progress = 0;
     bool _install;
