@@ -164,6 +164,8 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, SIGNAL(aboutToQuit()), this, SLOT(_disarm_crash_snapshot()));
 
+    // Read by the free meshes' form mask while the view drags.
+    setProperty("_dsbl_slow_update", false);
     _drops_active = true;
     _workspace_shown = false;
     _source_mode = 3;
