@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDomElement>
+#include <QString>
+
+class QDomDocument;
+class StorageData;
+class TGraphicsBase;
+
+// Whole-object snapshots that an undo command keeps as elements of its own
+// DOM document, written and read back through the object's own XML.
+class CommandSnapshot
+{
+public:
+    // A new element of the given name in `doc` holding the object (empty for
+    // a null handle); `storage` may be null.
+    static QDomElement write(QDomDocument& doc, const QString& name, const TGraphicsBase& object,
+                             StorageData* storage);
+    // Reads the object back from the element and marks it changed; false for
+    // a null handle or when the object could not read the element.
+    static bool restore(const QDomElement& element, const TGraphicsBase& object, StorageData* storage);
+};
