@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QSettings>
+#include <QUndoStack>
 #include <QtEndian>
 
 using namespace projecttest;
@@ -332,6 +333,9 @@ TEST_F(ProjectReading, InsertingAddsTheProjectToTheOpenOne)
     ASSERT_TRUE(read(file, false).finished);
     EXPECT_EQ(view->model(), model);
     EXPECT_EQ(vEnvironment::activeProject(), active);
+    ASSERT_EQ(view->undoStack()->count(), 1);
+    EXPECT_EQ(view->undoStack()->text(0), QStringLiteral("insert from file"));
+    EXPECT_TRUE(controller->hasUnsavedChanges());
     ASSERT_EQ(model->getChildsCount(), children + 1);
     const TGraphicsBase inserted = model->childAt(0);
     EXPECT_EQ(inserted->caption(), QStringLiteral("part"));
