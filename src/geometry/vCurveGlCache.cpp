@@ -59,6 +59,25 @@ void watch(QOpenGLContext* context)
     });
 }
 
+void releaseNames(QOpenGLContext* context, const QVector<unsigned int>& lists,
+                  const QVector<unsigned int>& buffers)
+{
+    if (!context || (lists.isEmpty() && buffers.isEmpty()))
+        return;
+    if (QOpenGLContext::currentContext() == context) {
+        if (QOpenGLFunctions_2_1* f = glFunctionsOf(context)) {
+            freeNames(f, lists, buffers);
+            return;
+        }
+    }
+    QMutexLocker lock(&graveMutex());
+    if (!watched().contains(context))
+        return;
+    Pending& p = graveyard()[context];
+    p.lists += lists;
+    p.buffers += buffers;
+}
+
 } // namespace
 
 vCurveGlCache::~vCurveGlCache()
@@ -89,20 +108,20 @@ void vCurveGlCache::release()
     const QVector<unsigned int> buffers = buffer ? QVector<unsigned int>{buffer} : QVector<unsigned int>();
     list = 0;
     buffer = 0;
+    releaseNames(context, lists, buffers);
+}
+
+void vCurveGlCache::releaseLists(QOpenGLContext* context, const QVector<unsigned int>& lists)
+{
+    releaseNames(context, lists, QVector<unsigned int>());
+}
+
+void vCurveGlCache::track(QOpenGLContext* context)
+{
     if (!context)
         return;
-    if (QOpenGLContext::currentContext() == context) {
-        if (QOpenGLFunctions_2_1* f = glFunctionsOf(context)) {
-            freeNames(f, lists, buffers);
-            return;
-        }
-    }
-    QMutexLocker lock(&graveMutex());
-    if (!watched().contains(context))
-        return;
-    Pending& p = graveyard()[context];
-    p.lists += lists;
-    p.buffers += buffers;
+    watch(context);
+    collect(context);
 }
 
 void vCurveGlCache::collect(QOpenGLContext* context)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QVector>
 
 class QOpenGLContext;
 
@@ -30,6 +31,13 @@ public:
     static void collect(QOpenGLContext* context);
     // Names waiting for their context (for tests).
     static int pendingCount(QOpenGLContext* context);
+
+    // For other owners of display lists. `track` makes the context known, so
+    // that names let go while it is not current wait for it; `releaseLists`
+    // frees lists made in `context` at once when it is current, otherwise at
+    // its next collect; a context that is gone took them along.
+    static void track(QOpenGLContext* context);
+    static void releaseLists(QOpenGLContext* context, const QVector<unsigned int>& lists);
 
 private:
     QPointer<QOpenGLContext> _context;

@@ -84,6 +84,8 @@ public:
     static TGraphicsGroup activeProject();
     static void setActiveProject(const TGraphicsGroup& project);
     static vProjectHandler* projectHandler();
+    // The same controller as a plain QObject, for reading its properties.
+    static QObject* projectHandlerObject();
 
     static double getPropertyDouble(unsigned int id, double defaultValue);
     static unsigned int getPropertyUInt(unsigned int id, unsigned int defaultValue);

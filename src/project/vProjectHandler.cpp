@@ -28,6 +28,11 @@ vProjectHandler* vEnvironment::projectHandler()
     return vProjectHandler::_instance;
 }
 
+QObject* vEnvironment::projectHandlerObject()
+{
+    return vProjectHandler::_instance;
+}
+
 namespace {
 
 const unsigned int TemplateSelectedProperty = 0x11000021;

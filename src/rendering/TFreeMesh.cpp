@@ -1,13 +1,103 @@
+// The free mesh as an object: construction, its outline and corner
+// transforms, flags and settings, the unbounded test, the form-rectangle
+// validation, and the handle.
+
 #include "rendering/TFreeMesh.h"
 
+#include "geometry/Edge.h"
 #include "model/PartPasses.h"
+#include "templates/TStrokesTemplate.h"
 #include "view/PaintParams.h"
 
+#include <QColor>
+#include <QSet>
 #include <QThread>
 
-FreeMeshData::FreeMeshData() = default;
+#include <cmath>
 
-FreeMeshData::~FreeMeshData() = default;
+namespace {
+
+const unsigned int FreeCurveTemplateType = 0x100110au;
+
+void appendNodes(QVector<vNode>& out, const vCurve& curve)
+{
+    if (!curve.isNull())
+        out += curve->nodes();
+}
+
+QPointF unitCorner(int k)
+{
+    static const QPointF corners[4] = {QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)};
+    return corners[k];
+}
+
+QPolygonF unitSquare()
+{
+    return QPolygonF({unitCorner(0), unitCorner(1), unitCorner(2), unitCorner(3)});
+}
+
+QPolygonF mappedCorners(FormCalculator& form)
+{
+    QPolygonF quad;
+    for (int k = 0; k < 4; ++k)
+        quad << form.getNewXY(unitCorner(k).x(), unitCorner(k).y());
+    return quad;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ construction
+
+FreeMeshData::FreeMeshData()
+{
+    _init_mesh(QRectF(0, 0, 100, 100));
+}
+
+FreeMeshData::FreeMeshData(const QRectF& rect)
+{
+    _init_mesh(rect);
+}
+
+FreeMeshData::~FreeMeshData()
+{
+    // The edges hold the mesh as their owner. A mesh deleted while they do
+    // (one made by createData and never handed to a handle) lets go of them
+    // first; the reference taken here keeps their releases from deleting it
+    // a second time.
+    ref.ref();
+    for (const vCurve& edge : _all_edges(*this)) {
+        if (edge->owner().vxGraphics::data() == static_cast<GraphicsData*>(this))
+            edge->setOwner(TGraphicsBase());
+    }
+    rowEdges().clear();
+    columnEdges().clear();
+    _clear_z_edges();
+}
+
+void FreeMeshData::_init_mesh(const QRectF& rect)
+{
+    setFormRect(rect);
+    _cache_timer.setParent(this);
+    _cache_timer.setInterval(50);
+    _cache_timer.setSingleShot(true);
+    connect(&_cache_timer, &QTimer::timeout, this, &FreeMeshData::_rebuid_cache);
+    setCaption(QStringLiteral("Layer"));
+}
+
+// The drawing caches are rebuilt by the drawing code; there are none yet.
+void FreeMeshData::_rebuid_cache() {}
+
+TGraphicsGroup FreeMeshData::_template_curves(const TGraphicsBase&)
+{
+    return TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
+}
+
+StrokesTemplateData* FreeMeshData::_template_of(const TGraphicsBase& child)
+{
+    if (child.isNull() || !StrokesTemplateData::isTemplateType(child->objectType()))
+        return nullptr;
+    return dynamic_cast<StrokesTemplateData*>(child.vxGraphics::data());
+}
 
 unsigned int FreeMeshData::objectType() const
 {
@@ -19,10 +109,34 @@ GraphicsData* FreeMeshData::createData() const
     return new FreeMeshData;
 }
 
+TGraphicsBase FreeMeshData::_self() const
+{
+    return TGraphicsBase(const_cast<GraphicsBaseData*>(static_cast<const GraphicsBaseData*>(this)));
+}
+
+void FreeMeshData::clearAll()
+{
+    rowEdges().clear();
+    columnEdges().clear();
+    setRowsCount(0);
+    setColumnsCount(0);
+    StrokesGroupData::clearAll();
+}
+
+void FreeMeshData::_clear_z_edges()
+{
+    qDeleteAll(_z_edges_positive);
+    qDeleteAll(_z_edges_other);
+    _z_edges_positive.clear();
+    _z_edges_other.clear();
+}
+
 void FreeMeshData::paintGl(PaintParams* params)
 {
+    // Until the mesh paints its own vertex buffers its templates paint
+    // themselves, not through the display lists of a plain group.
     if (params->levelIndex < 0) {
-        StrokesGroupData::paintGl(params);
+        GraphicsGroupData::paintGl(params);
         return;
     }
     const TGraphicsBase child = childAt(params->levelIndex);
@@ -30,20 +144,548 @@ void FreeMeshData::paintGl(PaintParams* params)
         paintPartGl(child, params, params->painter);
 }
 
-TFreeMesh::TFreeMesh() : TStrokesGroup(new FreeMeshData) {}
+// ------------------------------------------------------------ the grid
 
-TFreeMesh::TFreeMesh(const QRectF& rect) : TStrokesGroup(new FreeMeshData)
+void FreeMeshData::_own_edges()
 {
-    data()->setOutline(rect);
+    const TGraphicsBase self = _self();
+    for (const vCurve& edge : rowEdges()) {
+        if (!edge.isNull())
+            edge->setOwner(self);
+    }
+    for (const vCurve& edge : columnEdges()) {
+        if (!edge.isNull())
+            edge->setOwner(self);
+    }
 }
 
-TFreeMesh TFreeMesh::createInstance()
+void FreeMeshData::_drop_caches()
+{
+    _drop_drawing_caches();
+    _z_scene_positive.clear();
+    _z_scene_other.clear();
+    _z_unit_positive.clear();
+    _z_unit_other.clear();
+    _form_mask_dirty = true;
+    needUpdatePaintData();
+}
+
+QList<vCurve> FreeMeshData::_all_edges(const FormCalculator& form)
+{
+    QList<vCurve> result;
+    QSet<const GraphicsData*> seen;
+    for (const QList<vCurve>* list : {&form.rowEdges(), &form.columnEdges()}) {
+        for (const vCurve& edge : *list) {
+            if (edge.isNull() || seen.contains(edge.vxGraphics::data()))
+                continue;
+            seen.insert(edge.vxGraphics::data());
+            result.append(edge);
+        }
+    }
+    return result;
+}
+
+vCurve FreeMeshData::_outline_of(const FormCalculator& form)
+{
+    vCurve outline(QColor(Qt::black), QColor(0, 0, 0, 0));
+    const QList<vCurve>& rows = form.rowEdges();
+    const QList<vCurve>& columns = form.columnEdges();
+    if (rows.size() < 2 || columns.size() < 2)
+        return outline;
+    QVector<vNode> nodes;
+    appendNodes(nodes, rows.first());
+    appendNodes(nodes, columns.last());
+    if (!rows.last().isNull()) {
+        const vCurve bottom = rows.last()->clone();
+        bottom->reverse();
+        appendNodes(nodes, bottom);
+    }
+    if (!columns.first().isNull()) {
+        const vCurve left = columns.first()->clone();
+        left->reverse();
+        appendNodes(nodes, left);
+    }
+    outline->nodesRef() = nodes;
+    outline->updateCurve();
+    return outline;
+}
+
+void FreeMeshData::_update_bounds(FormCalculator& form)
+{
+    form.resetCachedCell();
+    form.setFormBounds(_outline_of(form)->boundingRect());
+    form._init_transform();
+}
+
+vCurve FreeMeshData::formCurve() const
+{
+    return _outline_of(*this);
+}
+
+bool FreeMeshData::setFormCurve(const vCurve& curve, int a, int b, int c, int d)
+{
+    // The grid is built aside: a curve that gives none leaves the old grid.
+    FormCalculator grid;
+    if (!grid.createGrid(curve, a, d, c, b))
+        return false;
+    _take_grid(grid.rowEdges(), grid.columnEdges());
+    return true;
+}
+
+void FreeMeshData::setFormRect(const QRectF& rect)
+{
+    const vCurve outline(rect, QColor(Qt::black), QColor(0, 0, 0, 0));
+    FormCalculator grid;
+    if (!grid.createGrid(outline, 2, 2, 2, 2))
+        return;
+    _take_grid(grid.rowEdges(), grid.columnEdges());
+}
+
+bool FreeMeshData::_take_grid(const QList<vCurve>& rows, const QList<vCurve>& columns)
+{
+    if (rows.size() < 2 || columns.size() < 2)
+        return false;
+    FormCalculator check;
+    check.rowEdges() = rows;
+    check.columnEdges() = columns;
+    check.setRowsCount(rows.size() - 1);
+    check.setColumnsCount(columns.size() - 1);
+    if (!check.updateIndexes())
+        return false;
+    rowEdges() = rows;
+    columnEdges() = columns;
+    setRowsCount(rows.size() - 1);
+    setColumnsCount(columns.size() - 1);
+    _own_edges();
+    updateIndexes();
+    _update_bounds(*this);
+    return true;
+}
+
+FormCalculator::Crossing FreeMeshData::_crossing(int c, int r) const
+{
+    const QVector<QVector<Crossing>>& table = crossingTable();
+    if (c < 0 || r < 0 || c >= table.size() || r >= table.at(c).size())
+        return Crossing(-1, -1);
+    return table.at(c).at(r);
+}
+
+QRectF FreeMeshData::boundingRect()
+{
+    QRectF bounds;
+    for (const vCurve& edge : _all_edges(*this))
+        bounds = bounds.united(edge->boundingRect());
+    return bounds;
+}
+
+// ------------------------------------------------ corner transforms, tests
+
+bool FreeMeshData::getAffineTransform(QTransform& out)
+{
+    return QTransform::quadToQuad(unitSquare(), mappedCorners(*this), out);
+}
+
+QTransform FreeMeshData::meshToTemplTx()
+{
+    // Mapping loads cells: a copy does it, so the mesh's own cache stays.
+    FormCalculator copy;
+    cloneFormCalculatorTo(copy);
+    _update_bounds(copy);
+    QTransform result;
+    if (!QTransform::quadToQuad(mappedCorners(copy), unitSquare(), result))
+        return QTransform();
+    return result;
+}
+
+bool FreeMeshData::isRectForm()
+{
+    if (formCurve()->nodesCount() != 8)
+        return false;
+    QTransform t;
+    if (!getAffineTransform(t))
+        return false;
+    return std::abs(t.determinant()) > 1e-12 && t.type() < QTransform::TxProject;
+}
+
+bool FreeMeshData::isUnbounded()
+{
+    if (_unbounded)
+        return true;
+    const vCurve outline = formCurve();
+    if (outline->nodesCount() == 8) {
+        const TPict picture = sourcePict();
+        if (!picture.isNull()) {
+            const QRectF a = outline->boundingRect();
+            const QRectF b = picture->boundingRect();
+            if (std::abs(a.top() - b.top()) < 0.01 && std::abs(a.bottom() - b.bottom()) < 0.01
+                && std::abs(a.left() - b.left()) < 0.01 && std::abs(a.right() - b.right()) < 0.01)
+                _unbounded = true;
+        }
+    }
+    return _unbounded;
+}
+
+// ------------------------------------------------------ flags and settings
+
+void FreeMeshData::setFlag(int bit, bool on)
+{
+    if (on)
+        _flags |= bit;
+    else
+        _flags &= ~bit;
+}
+
+void FreeMeshData::setZMaskEnbl(bool on)
+{
+    if (on == _z_mask_enabled)
+        return;
+    _z_mask_enabled = on;
+    setNeedRender(RenderSources);
+    doChanged_s();
+}
+
+void FreeMeshData::createZMask(int order, int quality)
+{
+    _z_order = order;
+    _z_mask_quality = quality;
+    _drop_caches();
+    setNeedRender(RenderAll);
+    _z_unit_positive.clear();
+    _z_unit_other.clear();
+    _clear_z_edges();
+    if (!_z_mask_enabled)
+        return;
+    _make_z_mask_pieces();
+}
+
+void FreeMeshData::_make_z_mask_pieces()
+{
+    _z_form_mask.clear();
+    _form_mask_dirty = false;
+    _build_form_mask(_z_form_mask, QList<ClipPolygon*>());
+}
+
+bool FreeMeshData::maskByForm() const
+{
+    return const_cast<FreeMeshData*>(this)->vectorMaskIntf()->addFormOutline();
+}
+
+void FreeMeshData::setMaskByForm(bool on)
+{
+    if (on != maskByForm()) {
+        vectorMaskIntf()->setAddFormOutline(on);
+        _z_mask_dirty = true;
+        _form_mask_dirty = true;
+        clearMaskRect();
+    }
+    setNeedRender(RenderSources);
+    doChanged_s();
+}
+
+void FreeMeshData::setCenterPoint(const QPointF& point)
+{
+    _cx = point.x();
+    _cy = point.y();
+}
+
+bool FreeMeshData::hasFreeCurves() const
+{
+    for (const TGraphicsBase& child : GraphicsGroupData::children()) {
+        if (!child.isNull() && child->objectType() == FreeCurveTemplateType)
+            return true;
+    }
+    return false;
+}
+
+void FreeMeshData::moveMeshToThread(QThread* thread)
+{
+    QObject::moveToThread(thread);
+    // The timer is the mesh's child and moved with it; its connection is made
+    // again all the same, so that it is the only one.
+    disconnect(&_cache_timer, nullptr, this, nullptr);
+    connect(&_cache_timer, &QTimer::timeout, this, &FreeMeshData::_rebuid_cache);
+}
+
+// ------------------------------------------------ form rectangle validation
+
+QRectF FreeMeshData::_free_content_rect()
+{
+    QRectF r;
+    for (const TGraphicsBase& curve : vectorMask()) {
+        if (curve.isNull())
+            continue;
+        const QRectF b = curve->boundingRect();
+        r = (r.width() > 0 && r.height() > 0) ? r.united(b) : b;
+    }
+    const QTransform toMesh = meshToTemplTx().inverted();
+    for (const TGraphicsBase& child : GraphicsGroupData::children()) {
+        StrokesTemplateData* t = _template_of(child);
+        if (!t || t->objectType() != FreeCurveTemplateType || t->is_clone_strokes)
+            continue;
+        const TGraphicsGroup curves = _template_curves(child);
+        if (curves.isNull())
+            continue;
+        const QRectF b = toMesh.mapRect(curves->boundingRect());
+        r = (r.width() > 0 && r.height() > 0) ? r.united(b) : b;
+    }
+    return r;
+}
+
+bool FreeMeshData::needValidateFormRect()
+{
+    if (!isRectForm())
+        return false;
+    const QRectF r = _free_content_rect();
+    return r.width() > 0 && r.height() > 0 && !boundingRect().contains(r);
+}
+
+void FreeMeshData::validateFormRect()
+{
+    const QRectF r = _free_content_rect();
+    if (!(r.width() > 0 && r.height() > 0))
+        return;
+    const QRectF b = boundingRect();
+    if (b.contains(r))
+        return;
+    const QTransform back = meshToTemplTx().inverted();
+    setFormRect(b.united(r));
+    const QTransform follow = back * meshToTemplTx();
+    for (const TGraphicsBase& child : GraphicsGroupData::children()) {
+        StrokesTemplateData* t = _template_of(child);
+        if (!t || t->objectType() != FreeCurveTemplateType || t->is_clone_strokes)
+            continue;
+        const TGraphicsGroup curves = _template_curves(child);
+        if (curves.isNull())
+            continue;
+        for (const TGraphicsBase& curve : curves->children()) {
+            if (curve.isNull())
+                continue;
+            curve->applyTransform(follow);
+            curve->doChanged_s();
+            checkPart(curve.vxGraphics::data());
+            updatePart(curve.vxGraphics::data());
+        }
+    }
+}
+
+// ------------------------------------------------------------------ handle
+
+TFreeMesh::TFreeMesh() : TStrokesGroup(new FreeMeshData) {}
+
+TFreeMesh::TFreeMesh(const QRectF& rect) : TStrokesGroup(new FreeMeshData(rect)) {}
+
+TGraphicsPersistent TFreeMesh::createInstance()
 {
     return TFreeMesh();
 }
 
+FormCalculator* TFreeMesh::formCalculator() const
+{
+    return data();
+}
+
+void TFreeMesh::setFormCurve(const vCurve& curve, int a, int b, int c, int d) const
+{
+    if (data())
+        data()->setFormCurve(curve, a, b, c, d);
+}
+
+vCurve TFreeMesh::formCurve() const
+{
+    return data() ? data()->formCurve() : vCurve(QColor(Qt::black), QColor(0, 0, 0, 0));
+}
+
+void TFreeMesh::setFormRect(const QRectF& rect) const
+{
+    if (data())
+        data()->setFormRect(rect);
+}
+
+QPointF TFreeMesh::getNewXY(const QPointF& point) const
+{
+    return data() ? data()->FormCalculator::getNewXY(point.x(), point.y()) : point;
+}
+
+void TFreeMesh::setFlag(int bit, bool on) const
+{
+    if (data())
+        data()->setFlag(bit, on);
+}
+
+bool TFreeMesh::flag(int bit) const
+{
+    return data() && data()->flag(bit);
+}
+
+QTransform TFreeMesh::meshToTemplTx() const
+{
+    return data() ? data()->meshToTemplTx() : QTransform();
+}
+
+bool TFreeMesh::applyFormData(const FormGeneratorData& generated) const
+{
+    return data() && data()->applyFormData(generated);
+}
+
+int TFreeMesh::rowsCount() const
+{
+    return data() ? data()->FormCalculator::rowsCount() : 0;
+}
+
+int TFreeMesh::colsCount() const
+{
+    return data() ? data()->columnsCount() : 0;
+}
+
+QList<vCurve> TFreeMesh::rowsEdges() const
+{
+    return data() ? data()->rowEdges() : QList<vCurve>();
+}
+
+QList<vCurve> TFreeMesh::colsEdges() const
+{
+    return data() ? data()->columnEdges() : QList<vCurve>();
+}
+
+void TFreeMesh::removeEdge(const vCurve& curve) const
+{
+    if (data())
+        data()->removeEdge(curve);
+}
+
+bool TFreeMesh::isRectForm() const
+{
+    return data() && data()->isRectForm();
+}
+
+bool TFreeMesh::getAffineTransform(QTransform& out) const
+{
+    return data() && data()->getAffineTransform(out);
+}
+
+void TFreeMesh::setZMaskEnbl(bool on) const
+{
+    if (data())
+        data()->setZMaskEnbl(on);
+}
+
+bool TFreeMesh::isZMaskEnbl() const
+{
+    return data() && data()->isZMaskEnbl();
+}
+
+int TFreeMesh::zOrder() const
+{
+    return data() ? data()->zOrder() : 0;
+}
+
+int TFreeMesh::zMaskQuality() const
+{
+    return data() ? data()->zMaskQuality() : 1;
+}
+
+void TFreeMesh::createZMask(int order, int quality) const
+{
+    if (data())
+        data()->createZMask(order, quality);
+}
+
+void TFreeMesh::writeEdges(QDomElement& element, QDomDocument& doc, StorageData* storage) const
+{
+    if (data())
+        data()->writeEdges(element, doc, storage);
+}
+
+bool TFreeMesh::readEdges(const QDomElement& element, StorageData* storage) const
+{
+    return data() && data()->readEdges(element, storage);
+}
+
+bool TFreeMesh::getSegByRowNode(unsigned int id, int node, int& col, int& row) const
+{
+    return data() && data()->getSegByRowNode(id, node, col, row);
+}
+
+QPointF TFreeMesh::centerPoint() const
+{
+    return data() ? data()->centerPoint() : QPointF();
+}
+
+void TFreeMesh::setCenterPoint(const QPointF& point) const
+{
+    if (data())
+        data()->setCenterPoint(point);
+}
+
 void TFreeMesh::moveToThread(QThread* thread) const
 {
-    if (!isNull())
-        data()->moveToThread(thread);
+    if (data())
+        data()->moveMeshToThread(thread);
+}
+
+bool TFreeMesh::hasFreeCurves() const
+{
+    return data() && data()->hasFreeCurves();
+}
+
+bool TFreeMesh::isUnbounded() const
+{
+    return data() && data()->isUnbounded();
+}
+
+bool TFreeMesh::maskByForm() const
+{
+    return data() && data()->maskByForm();
+}
+
+void TFreeMesh::setMaskByForm(bool on) const
+{
+    if (data())
+        data()->setMaskByForm(on);
+}
+
+void TFreeMesh::validateFormRect() const
+{
+    if (data())
+        data()->validateFormRect();
+}
+
+bool TFreeMesh::needValidateFormRect() const
+{
+    return data() && data()->needValidateFormRect();
+}
+
+void TFreeMesh::insertRight(int c, const vCurve&) const
+{
+    if (data())
+        data()->insertRight(c);
+}
+
+void TFreeMesh::insertLeft(int c, const vCurve&) const
+{
+    if (data())
+        data()->insertLeft(c);
+}
+
+void TFreeMesh::insertUnder(int r, const vCurve&) const
+{
+    if (data())
+        data()->insertUnder(r);
+}
+
+void TFreeMesh::insertAbove(int r, const vCurve&) const
+{
+    if (data())
+        data()->insertAbove(r);
+}
+
+bool TFreeMesh::getRowSectorUnit(int col, int row, QVector<vNode>& out) const
+{
+    return data() && data()->getRowSectorUnit(col, row, out);
+}
+
+void TFreeMesh::setRowSectorUnit(int col, int row, const QVector<vNode>& unit) const
+{
+    if (data())
+        data()->setRowSectorUnit(col, row, unit);
 }

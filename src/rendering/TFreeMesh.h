@@ -1,50 +1,266 @@
 #pragma once
 
 #include "rendering/TStrokesGroup.h"
+#include "templates/FormCalculator.h"
 
+#include <QLineF>
+#include <QList>
 #include <QObject>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QTimer>
+#include <QTransform>
+#include <QVector>
 
+class Edge;
 class QThread;
+struct ClipPolygon;
+struct FormGeneratorData;
 
-// A strokes group whose templates are mapped through a deformable grid.
-// A QObject first, so that its cache can be rebuilt from the event loop.
-class FreeMeshData : public QObject, public StrokesGroupData
+// A strokes group whose templates live in the unit square (u to the right,
+// v downwards) and are bent onto a deformable grid: row edges running left to
+// right (the first is the top side, the last the bottom side) and column
+// edges running downwards (the first is the left side, the last the right
+// side), crossing at nodes that carry FormCalculator::CrossingNode. The grid
+// is the mesh's own FormCalculator part; every edge is owned by the mesh.
+//
+// A QObject first, so that it can own a timer and live in a thread. Handles
+// point at its strokes-group part.
+class FreeMeshData : public QObject, public StrokesGroupData, public FormCalculator
 {
     Q_OBJECT
 
 public:
+    // Over the rectangle (0, 0, 100, 100).
     FreeMeshData();
+    explicit FreeMeshData(const QRectF& rect);
     ~FreeMeshData() override;
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;
+    void clearAll() override;
+    void update_s() override;
+    // False when the outline cannot be read or gives no grid.
+    bool readFromStream(ObjStreamReader* reader) override;
+    void writeData(QDomElement& element, QDomDocument& doc, StorageData* storage) const override;
+    // False when the strokes-group part or the grid cannot be read.
+    bool readData(const QDomElement& element, StorageData* storage) override;
+    QRectF boundingRect() override;
     // With a level index i >= 0 only template number i is painted, so that a
     // section can interleave the templates of all its meshes.
     void paintGl(PaintParams* params) override;
+    void applyTransform(const QTransform& transform) override;
+    void updateMask(const QTransform& transform) override;
+    void buildStrokes(RenderStrokesData* ctx) override;
+    QList<TGraphicsBase> getFormMask() override;
+    bool checkChanges_s() override;
+    void reset_s() override;
+    void updatePreviewIcon() override;
 
-    const QRectF& outline() const { return _outline; }
-    void setOutline(const QRectF& rect) { _outline = rect; }
+    // ---- outline and grid
+    // The four sides one after the other (top, right, bottom reversed, left
+    // reversed), corners twice; not closed. Empty without two row and two
+    // column edges.
+    vCurve formCurve() const;
+    // a, b, c, d: node counts of the top, left, bottom and right sides. A
+    // curve that gives no grid leaves the mesh as it was (false).
+    bool setFormCurve(const vCurve& curve, int a, int b, int c, int d);
+    void setFormRect(const QRectF& rect);
+    QTransform meshToTemplTx();
+    bool getAffineTransform(QTransform& out);
+    bool isRectForm();
+    bool isUnbounded();
+    // Refused (false, the grid unchanged) unless the counts, the curves and
+    // their crossings make a whole grid.
+    bool applyFormData(const FormGeneratorData& data);
+    void removeEdge(const vCurve& curve);
+    bool getSegByRowNode(unsigned int id, int node, int& col, int& row);
+
+    // ---- grid editing
+    void insertRight(int c);
+    void insertLeft(int c);
+    void insertUnder(int r);
+    void insertAbove(int r);
+    bool getRowSectorUnit(int col, int row, QVector<vNode>& out);
+    void setRowSectorUnit(int col, int row, const QVector<vNode>& unit);
+
+    // ---- edge XML, as the undo commands keep a grid
+    void writeEdges(QDomElement& element, QDomDocument& doc, StorageData* storage) const;
+    // Refused (false, the grid unchanged) for a grid of fewer than two row or
+    // column edges, or whose crossings do not give every cell its corners.
+    bool readEdges(const QDomElement& element, StorageData* storage);
+
+    // ---- flags, settings
+    int flags() const { return _flags; }
+    void setFlag(int bit, bool on);
+    bool flag(int bit) const { return (_flags & bit) != 0; }
+    bool isZMaskEnbl() const { return _z_mask_enabled; }
+    void setZMaskEnbl(bool on);
+    int zOrder() const { return _z_order; }
+    int zMaskQuality() const { return _z_mask_quality; }
+    void createZMask(int order, int quality);
+    bool maskByForm() const;
+    void setMaskByForm(bool on);
+    QPointF centerPoint() const { return QPointF(_cx, _cy); }
+    void setCenterPoint(const QPointF& point);
+    bool hasFreeCurves() const;
+    bool needValidateFormRect();
+    void validateFormRect();
+    void moveMeshToThread(QThread* thread);
+
+    // ---- state the build, the z-mask and the drawing read
+    bool isFormMaskDirty() const { return _form_mask_dirty; }
+    bool isZMaskDirty() const { return _z_mask_dirty; }
+    const QList<vCurve>& unitGridLines() const { return _unit_grid_lines; }
+    QList<Edge*>& zEdgesPositive() { return _z_edges_positive; }
+    QList<Edge*>& zEdgesOther() { return _z_edges_other; }
+    QList<QPolygonF>& zUnitPolygonsPositive() { return _z_unit_positive; }
+    QList<QPolygonF>& zUnitPolygonsOther() { return _z_unit_other; }
+    QList<QPolygonF>& zScenePolygonsPositive() { return _z_scene_positive; }
+    QList<QPolygonF>& zScenePolygonsOther() { return _z_scene_other; }
+    const QTimer& cacheTimer() const { return _cache_timer; }
+
+    // Resets the cached cell, takes the form bounds from the outline and
+    // loads the corner evaluators.
+    static void _update_bounds(FormCalculator& form);
+    // The row edges, then the column edges, each curve once.
+    static QList<vCurve> _all_edges(const FormCalculator& form);
+    static vCurve _outline_of(const FormCalculator& form);
+
+    // A side of the form mask's outline gives about one point per unit of
+    // length, and at most this many: a side from a file can be any length.
+    static constexpr int MaxSideSamples = 100000;
+
+private slots:
+    void _rebuid_cache();
 
 private:
-    QRectF _outline;
+    void _init_mesh(const QRectF& rect);
+    TGraphicsBase _self() const;
+    void _own_edges();
+    void _drop_caches();
+    // The drawing caches belong to the drawing code; nothing is cached yet.
+    void _drop_drawing_caches() {}
+    // The cells of the z-mask and their clipping belong to the z-mask; until
+    // it cuts cells, none are made and the form mask made with it is the
+    // outline alone.
+    void _make_z_mask_pieces();
+    // The user curves of a free-curve template, which follow the grid. Those
+    // templates keep no curves of their own yet: a null group.
+    static TGraphicsGroup _template_curves(const TGraphicsBase& freeTemplate);
+    // The child as a template; null for anything else a file put there.
+    static StrokesTemplateData* _template_of(const TGraphicsBase& child);
+    QRectF _free_content_rect();
+    vCurve _middle_col_edge(int i, int j) const;
+    vCurve _middle_row_edge(int i, int j) const;
+    bool _row_sector_frame(int col, int row, QPointF& mid, QPointF& dir);
+    // The sector's frame: its middle line and its left and right column
+    // lines, each 100 long.
+    bool _sector_lines(int col, int row, QLineF& middle, QLineF& left, QLineF& right);
+    // The crossing-table entry (column edge c, row edge r), or (-1, -1).
+    Crossing _crossing(int c, int r) const;
+    void _insert_edge(bool column, int at, int neighbour);
+    QList<Edge> _unit_grid_edges();
+    void _build_form_mask(QList<TGraphicsBase>& out, const QList<ClipPolygon*>& cells) const;
+    void _follow_edge(const vCurve& edge);
+    bool _has_rendered_strokes();
+    bool _slow_updates_disabled() const;
+    void _clear_z_edges();
+    // Takes the edges as the mesh's grid when they make one.
+    bool _take_grid(const QList<vCurve>& rows, const QList<vCurve>& columns);
+
+    QList<vCurve> _unit_grid_lines;
+    int _z_grid_columns = 0;
+    int _z_grid_rows = 0;
+    QList<Edge*> _z_edges_positive;
+    QList<Edge*> _z_edges_other;
+    QList<QPolygonF> _z_unit_positive;
+    QList<QPolygonF> _z_unit_other;
+    QList<QPolygonF> _z_scene_positive;
+    QList<QPolygonF> _z_scene_other;
+    QList<TGraphicsBase> _form_mask;
+    QList<TGraphicsBase> _z_form_mask;
+    bool _form_mask_dirty = true;
+    bool _unbounded = false;
+    int _flags = 0;
+    bool _z_mask_dirty = false;
+    bool _z_mask_enabled = false;
+    int _z_order = 0;
+    int _z_mask_quality = 1;
+    QTimer _cache_timer;
+    double _cx = 0.0;
+    double _cy = 0.0;
 };
 
 class TFreeMesh : public TStrokesGroup
 {
 public:
-    // Creates a new free mesh.
+    enum Flag { NoRowInsert = 2, NoColInsert = 4, NoRowRemove = 8, NoColRemove = 16 };
+    enum EjectMode { EjectNodes = 0, EjectOutlines = 1 };
+    // The stacking orders of the z-mask's cells, 0 to 5.
+    enum ZOrder { FirstZOrder = 0, LastZOrder = 5 };
+
+    // Creates a new free mesh over (0, 0, 100, 100).
     TFreeMesh();
-    // A new free mesh whose outline covers the rectangle.
+    // A new free mesh whose outline is the rectangle.
     explicit TFreeMesh(const QRectF& rect);
+    // Shares the other handle's object, unchecked.
     TFreeMesh(const vxGraphics& other) : TStrokesGroup(other) {}
     explicit TFreeMesh(FreeMeshData* data) : TStrokesGroup(data) {}
 
-    static TFreeMesh createInstance();
+    static TGraphicsPersistent createInstance();
 
-    FreeMeshData* data() const { return static_cast<FreeMeshData*>(static_cast<StrokesGroupData*>(_d)); }
+    FreeMeshData* data() const
+    {
+        return _d ? static_cast<FreeMeshData*>(static_cast<StrokesGroupData*>(_d)) : nullptr;
+    }
     FreeMeshData* operator->() const { return data(); }
 
+    // Null for a null handle.
+    FormCalculator* formCalculator() const;
+
+    void setFormCurve(const vCurve& curve, int a, int b, int c, int d) const;
+    vCurve formCurve() const;
+    void setFormRect(const QRectF& rect) const;
+    QPointF getNewXY(const QPointF& point) const;
+    void setFlag(int bit, bool on) const;
+    bool flag(int bit) const;
+    QTransform meshToTemplTx() const;
+    bool applyFormData(const FormGeneratorData& data) const;
+    int rowsCount() const;
+    int colsCount() const;
+    QList<vCurve> rowsEdges() const;
+    QList<vCurve> colsEdges() const;
+    void removeEdge(const vCurve& curve) const;
+    bool isRectForm() const;
+    bool getAffineTransform(QTransform& out) const;
+    void setZMaskEnbl(bool on) const;
+    // False for a null handle.
+    bool isZMaskEnbl() const;
+    int zOrder() const;
+    int zMaskQuality() const;
+    void createZMask(int order, int quality) const;
+    void writeEdges(QDomElement& element, QDomDocument& doc, StorageData* storage) const;
+    bool readEdges(const QDomElement& element, StorageData* storage) const;
+    bool getSegByRowNode(unsigned int id, int node, int& col, int& row) const;
+    QPointF centerPoint() const;
+    void setCenterPoint(const QPointF& point) const;
     void moveToThread(QThread* thread) const;
+    bool hasFreeCurves() const;
+    bool isUnbounded() const;
+    bool maskByForm() const;
+    void setMaskByForm(bool on) const;
+    void validateFormRect() const;
+    bool needValidateFormRect() const;
+
+    // Grid editing; the curve argument is not used.
+    void insertRight(int c, const vCurve& curve = vCurve(static_cast<CurveData*>(nullptr))) const;
+    void insertLeft(int c, const vCurve& curve = vCurve(static_cast<CurveData*>(nullptr))) const;
+    void insertUnder(int r, const vCurve& curve = vCurve(static_cast<CurveData*>(nullptr))) const;
+    void insertAbove(int r, const vCurve& curve = vCurve(static_cast<CurveData*>(nullptr))) const;
+    bool getRowSectorUnit(int col, int row, QVector<vNode>& out) const;
+    void setRowSectorUnit(int col, int row, const QVector<vNode>& unit) const;
 };
 
 Q_DECLARE_METATYPE(TFreeMesh)

@@ -1,6 +1,6 @@
 #include "rendering/TStrokesGroup.h"
 
-#include "geometry/GlFunctions.h"
+#include "geometry/vCurveGlCache.h"
 #include "model/GraphicsGroupMemento.h"
 #include "model/ObjectInfo.h"
 #include "model/PartPasses.h"
@@ -14,7 +14,6 @@
 #include "templates/TStrokesTemplate.h"
 
 #include <QOpenGLContext>
-#include <QOpenGLFunctions_2_1>
 
 namespace {
 
@@ -43,22 +42,12 @@ StrokesTemplateData* templateOf(const TGraphicsBase& child)
     return dynamic_cast<StrokesTemplateData*>(child.vxGraphics::data());
 }
 
-// Display lists live in the view's context; without it current there is
-// nothing that could free them.
-QOpenGLFunctions_2_1* viewGl()
+// Frees a display list in the context it was made in, now or when that
+// context is current again; a context that is gone took its lists along.
+void deleteDisplayList(QOpenGLContext* context, quint32 name)
 {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || !vEnvironment::glWidget())
-        return nullptr;
-    return glFunctionsOf(context);
-}
-
-void deleteDisplayList(quint32 name)
-{
-    if (name == 0)
-        return;
-    if (QOpenGLFunctions_2_1* gl = viewGl())
-        gl->glDeleteLists(name, 1);
+    if (name != 0)
+        vCurveGlCache::releaseLists(context, QVector<unsigned int>{name});
 }
 
 } // namespace
@@ -99,8 +88,12 @@ void StrokesGroupData::deleteDisplayLists()
 {
     if (displayLists.isEmpty())
         return;
-    for (quint32 name : qAsConst(displayLists))
-        deleteDisplayList(name);
+    QVector<unsigned int> names;
+    for (quint32 name : qAsConst(displayLists)) {
+        if (name != 0)
+            names.append(name);
+    }
+    vCurveGlCache::releaseLists(displayListContext, names);
     displayLists.clear();
 }
 
@@ -295,7 +288,7 @@ void StrokesGroupData::removeTemplate(const TStrokesTemplate& strokesTemplate)
 {
     if (strokesTemplate.isNull())
         return;
-    displayLists.remove(strokesTemplate->objectId());
+    deleteDisplayList(displayListContext, displayLists.take(strokesTemplate->objectId()));
     GraphicsGroupData::removeChild(strokesTemplate);
 }
 
@@ -305,7 +298,7 @@ void StrokesGroupData::removeChild(const TGraphicsBase& child)
     if (child.isNull())
         return;
     const quint32 id = child->objectId();
-    deleteDisplayList(displayLists.take(id));
+    deleteDisplayList(displayListContext, displayLists.take(id));
     staleDisplayLists.remove(id);
 }
 
@@ -326,7 +319,7 @@ void StrokesGroupData::changeTemplate(const TStrokesTemplate& replacement, const
     }
     if (!replaced.isNull()) {
         const quint32 id = replaced->objectId();
-        deleteDisplayList(displayLists.take(id));
+        deleteDisplayList(displayListContext, displayLists.take(id));
     }
     if (!replacement.isNull())
         staleDisplayLists.insert(replacement->objectId());

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QRect>
 #include <QRgb>
 #include <QRectF>
@@ -16,6 +17,8 @@
 #include <memory>
 
 class ObjStreamReader;
+class QOpenGLContext;
+class QOpenGLFunctions_2_1;
 class QDomDocument;
 class QDomElement;
 class QImage;
@@ -101,7 +104,7 @@ public:
     void addTemplate(const TStrokesTemplate& strokesTemplate);
     void insertTemplate(int index, const TStrokesTemplate& strokesTemplate);
     void addTemplates(const QList<TGraphicsBase>& templates, bool clone);
-    // Forgets the template's display list without deleting it.
+    // Its display list is freed.
     void removeTemplate(const TStrokesTemplate& strokesTemplate);
     // Puts `replacement` where `replaced` was (appends it when `replaced` is
     // no child) and makes clones of `replaced` follow `replacement`.
@@ -135,6 +138,32 @@ public:
     // ---- paint data
     void needUpdatePaintData();
     void needUpdatePaintData(const TGraphicsBase& strokesTemplate);
+
+    // ---- painting. Both painters draw the visible templates, and of each
+    // stroke only its final visible set (the whole stroke when it has none,
+    // as after reading a file). Painting changes nothing of the document.
+
+    // Canvas: one display list per template in the context of the pass,
+    // compiled when the template is stale and replayed on every paint; with
+    // no current context nothing is drawn.
+    void paintGl(PaintParams* params) override;
+    void _update_gl_list(QOpenGLFunctions_2_1* f);
+    void _paintGL_strokes(QOpenGLFunctions_2_1* f, const TStrokesTemplate& strokesTemplate);
+    // Negative-area strokes cut holes into the positive ones.
+    void _paintGL_solid(QOpenGLFunctions_2_1* f, const TStrokesTemplate& strokesTemplate);
+    bool _paintGL_transformed(QOpenGLFunctions_2_1* f, const vCurve& stroke);
+    bool _paintGL_width_func_transformed(QOpenGLFunctions_2_1* f, const vCurve& stroke);
+    bool _paintGL_curve_transformed(QOpenGLFunctions_2_1* f, const vCurve& stroke);
+
+    // Raster, PDF and SVG output and previews. The sample density follows
+    // the device resolution for raster output.
+    void renderTo(QPainter* painter, RenderParameters* params) override;
+    void _render_strokes(QPainter* painter, const TStrokesTemplate& strokesTemplate, RenderParameters* params);
+    void _render_solid(QPainter* painter, const TStrokesTemplate& strokesTemplate, RenderParameters* params);
+    void _render_transformed(QPainter* painter, const vCurve& stroke, RenderParameters* params);
+    void _render_width_func_transformed(QPainter* painter, const vCurve& stroke, RenderParameters* params);
+    void _render_polygon_transformed(QPainter* painter, const vCurve& stroke, bool unused);
+    void _render_curve_transformed(QPainter* painter, const vCurve& stroke, RenderParameters* params);
 
     // ---- raster mask
     MaskData* maskData() { return this; }
@@ -223,6 +252,8 @@ public:
     bool enbl_move = true;
     QSet<quint32> staleDisplayLists;
     QMap<quint32, quint32> displayLists;
+    // The context the display lists live in; they are freed there.
+    QPointer<QOpenGLContext> displayListContext;
     bool buildInProgress = false;
 
 private:

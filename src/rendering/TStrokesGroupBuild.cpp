@@ -8,6 +8,7 @@
 #include "geometry/vCurve.h"
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
+#include "rendering/TFreeMesh.h"
 #include "templates/RenderingProgressNotifier.h"
 #include "templates/TStrokesTemplate.h"
 
@@ -77,6 +78,19 @@ struct ContextGuard
     const double blur;
     FormCalculator* const form;
 };
+
+// The grid of the free mesh that holds the clone's source; null when the
+// source lies anywhere else.
+FormCalculator* sourceMeshForm(const StrokesTemplateData* clone)
+{
+    const TGraphicsBase& source = clone->sourceTemplate;
+    if (source.isNull())
+        return nullptr;
+    const TGraphicsBase& owner = source->owner();
+    if (owner.isNull() || !dynamic_cast<FreeMeshData*>(owner.vxGraphics::data()))
+        return nullptr;
+    return TFreeMesh(owner).formCalculator();
+}
 
 } // namespace
 
@@ -170,9 +184,15 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
             build(t);
     }
 
-    // Pass 3: the clones, locked or not, after every source is built.
-    for (const TStrokesTemplate& t : qAsConst(clones))
+    // Pass 3: the clones, locked or not, after every source is built, each
+    // through the grid of the mesh that holds its source.
+    for (const TStrokesTemplate& t : qAsConst(clones)) {
+        FormCalculator* const form = ctx->formCalculator;
+        if (FormCalculator* sourceForm = sourceMeshForm(t.data()))
+            ctx->formCalculator = sourceForm;
         build(t);
+        ctx->formCalculator = form;
+    }
 
     // Pass 4: the late steps, from the top down, so that the edges of an
     // edge template reach the templates below it.

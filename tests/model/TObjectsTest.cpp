@@ -100,7 +100,11 @@ TEST(TObjectsTable, NamesCaptionsCreationAndCopies)
         // The old source layer code builds a working layer.
         const unsigned int reported = k.code == 0x1000185u ? 0x1000181u : k.code;
         EXPECT_EQ(object->objectType(), reported);
-        EXPECT_EQ(int(object->ref.loadRelaxed()), 1);
+        // A free mesh's grid edges hold it as their owner from the start.
+        int held = 1;
+        if (auto* mesh = dynamic_cast<FreeMeshData*>(object.data()))
+            held += FreeMeshData::_all_edges(*mesh).size();
+        EXPECT_EQ(int(object->ref.loadRelaxed()), held);
         // The rounded-rectangle mask makes its copies as plain curves.
         const unsigned int copied = k.code == 0x1002406u ? 0x1002400u : reported;
 

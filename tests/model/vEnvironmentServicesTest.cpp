@@ -284,7 +284,7 @@ TEST(EnvironmentServices, DefaultStrokes)
     EXPECT_EQ(hub->defaultStrokes(), first);
     auto* mesh = dynamic_cast<FreeMeshData*>(first.data());
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->outline(), QRectF(0, 0, 100, 100));
+    EXPECT_EQ(mesh->boundingRect(), QRectF(0, 0, 100, 100));
     ASSERT_EQ(mesh->getChildsCount(), 1);
     EXPECT_EQ(mesh->childAt(0)->objectType(), 0x1001101u);
 

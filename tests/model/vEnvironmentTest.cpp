@@ -626,9 +626,12 @@ TEST(vEnvironmentReadObject, FreeMeshesReadOnAWorkerBelongToTheGuiThread)
         GTEST_SKIP() << "no free mesh kind registered";
     TGraphicsPersistent mesh;
     QThread* readerThread = nullptr;
+    // A whole mesh, written here: an element without its grid is no mesh.
+    QDomDocument doc;
+    const QDomElement written =
+        TObjects::createObject(freeMesh)->createDomElement(QStringLiteral("Object"), doc, nullptr);
     QThread* worker = QThread::create([&] {
-        QDomDocument doc;
-        QDomElement e = element(doc, freeMesh);
+        QDomElement e = written;
         mesh = vEnvironment::readObject(e);
         readerThread = QThread::currentThread();
     });

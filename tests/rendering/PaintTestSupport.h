@@ -1,0 +1,192 @@
+#pragma once
+
+// Strokes groups to paint, and measures of painted images, shared by the
+// QPainter and OpenGL painting tests.
+
+#include "geometry/vCurve.h"
+#include "model/RenderParameters.h"
+#include "model/StorageData.h"
+#include "model/ViewServices.h"
+#include "rendering/RenderStrokesData.h"
+#include "rendering/TStrokesGroup.h"
+#include "templates/FormCalculator.h"
+#include "templates/TLinearStrokesTemplate.h"
+#include "templates/TPict.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace painttest {
+
+// The form and the picture cover this square of points.
+const double Side = 100.0;
+const double Mm = 2.83;
+
+// Left half grey 128, right half white; one pixel per point.
+inline QImage halves()
+{
+    QImage image(static_cast<int>(Side), static_cast<int>(Side), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() / 2; ++x)
+            image.setPixel(x, y, qRgb(128, 128, 128));
+    return image;
+}
+
+// A group of linear templates over the two halves, built as a render builds it.
+struct Scene
+{
+    FormCalculator form;
+    RenderStrokesData ctx;
+    TStrokesGroup group;
+
+    Scene()
+    {
+        const vCurve outline(QVector<QPointF>{QPointF(0, 0), QPointF(Side, 0), QPointF(Side, Side),
+                                              QPointF(0, Side)},
+                             true);
+        EXPECT_TRUE(form.createGrid(outline, 2, 2, 2, 2));
+        form._init_transform();
+        ctx.formCalculator = &form;
+        ctx.stepMask = 63;
+        ctx.resolution = 300.0 / 72.0;
+        group->setOwnSourcePict(TPict(halves(), 1.0, 1.0));
+    }
+
+    TLinearStrokesTemplate addLines(double interval, double angle)
+    {
+        TLinearStrokesTemplate t;
+        t->interval = interval;
+        t->angle = angle;
+        // Widths follow the picture sample by sample: no smoothing across the halves.
+        t->smooth_width = 0;
+        t->bsrf_smoothness = 0;
+        group->addTemplate(t);
+        return t;
+    }
+
+    void build()
+    {
+        CurrentDocumentScope none{TGraphicsBase()};
+        group->buildStrokes(&ctx);
+    }
+};
+
+// The full width in points the thickness step gives a pixel of grey g with
+// the template's default limits (brightness window 0..255, darkness 255 - g).
+inline double strokeWidth(const StrokesTemplateData* t, int grey)
+{
+    const double maxExtra = t->multiplier - t->base_width;
+    const double darkness = 255 - grey;
+    return (t->base_width + maxExtra * darkness / 255.0) * 255.0 / 256.0 * Mm;
+}
+
+inline double pixelsPerPoint(double dpi)
+{
+    return dpi / 72.0;
+}
+
+// White page of the square at `dpi`, painted by the group's QPainter output.
+inline QImage renderImage(const TStrokesGroup& group, double dpi, RenderParameters* params = nullptr)
+{
+    const int size = int(std::lround(Side * pixelsPerPoint(dpi)));
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixelsPerPoint(dpi), pixelsPerPoint(dpi));
+    group->renderTo(&painter, params);
+    return image;
+}
+
+inline double darknessOf(QRgb p)
+{
+    return (255 - qGray(p)) / 255.0;
+}
+
+// Mean darkness over a rectangle given in points.
+inline double inkFraction(const QImage& image, const QRectF& points, double dpi)
+{
+    const double k = pixelsPerPoint(dpi);
+    const QRect r = QRectF(points.topLeft() * k, points.bottomRight() * k).toAlignedRect() & image.rect();
+    double sum = 0.0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            sum += darknessOf(image.pixel(x, y));
+    return r.isEmpty() ? 0.0 : sum / (double(r.width()) * r.height());
+}
+
+inline double inkFraction(const QImage& image)
+{
+    double sum = 0.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += darknessOf(image.pixel(x, y));
+    return sum / (double(image.width()) * image.height());
+}
+
+// Intersection over union of the pixels at least half dark.
+inline double binaryIoU(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 0.0;
+    long long both = 0, either = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const bool u = darknessOf(a.pixel(x, y)) >= 0.5;
+            const bool v = darknessOf(b.pixel(x, y)) >= 0.5;
+            both += u && v;
+            either += u || v;
+        }
+    }
+    return either ? double(both) / double(either) : 1.0;
+}
+
+// Everything of the group as it would be saved.
+inline QString savedForm(const TStrokesGroup& group)
+{
+    QDomDocument doc;
+    StorageData storage;
+    doc.appendChild(group->createDomElement(QStringLiteral("Group"), doc, &storage));
+    return doc.toString();
+}
+
+// A constant-width thickness function of `pieces` pieces.
+inline vCurve constantWidth(double width, int pieces = 4)
+{
+    QVector<QPointF> nodes;
+    for (int i = 0; i <= pieces; ++i)
+        nodes.append(QPointF(0.0, width));
+    return vCurve(nodes, false);
+}
+
+// A straight stroke with a constant width, black, drawn where `visible` says
+// (its parameter runs from 0 to 1); no set at all means never cut.
+inline vCurve straightStroke(const QPointF& from, const QPointF& to, double width,
+                             const QVector<double>* visible)
+{
+    vCurve stroke(from, to, QColor(0, 0, 0, 0), Qt::black);
+    stroke.setThicknesFunc(constantWidth(width));
+    if (visible)
+        stroke->setAuxValues(6, *visible);
+    return stroke;
+}
+
+// A template holding the strokes as its rendered strokes.
+inline TLinearStrokesTemplate templateOf(const QList<vCurve>& strokes, int style = 1)
+{
+    TLinearStrokesTemplate t;
+    t->style = style;
+    for (const vCurve& s : strokes)
+        t->add(s);
+    return t;
+}
+
+} // namespace painttest

@@ -1,0 +1,695 @@
+// A free mesh saved as XML and read back, alone and inside a document, its
+// older XML form, grids a reader refuses, and meshes of the old object stream.
+#include "rendering/TFreeMesh.h"
+
+#include "templates/PictTestSupport.h"
+
+#include "geometry/vCurve.h"
+#include "model/StorageData.h"
+#include "model/TObjects.h"
+#include "model/ViewServices.h"
+#include "model/vDocument.h"
+#include "model/vEnvironment.h"
+#include "rendering/RenderStrokesData.h"
+#include "support/ObjStreamBuilder.h"
+#include "templates/TLinearStrokesTemplate.h"
+#include "templates/TPict.h"
+#include "templates/advanced/FormGeneratorData.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+using testsupport::StreamBuilder;
+
+namespace {
+
+const unsigned int MeshType = 0x1004101u;
+
+QDomElement save(const TGraphicsBase& object, QDomDocument& doc, StorageData& storage)
+{
+    return object->createDomElement(TObjects::typeToStr(object->objectType()), doc, &storage);
+}
+
+TGraphicsBase load(QDomElement element)
+{
+    StorageData storage;
+    return TGraphicsBase(vEnvironment::readObject(element, &storage));
+}
+
+FreeMeshData* meshOf(const TGraphicsBase& object)
+{
+    return object.isNull() ? nullptr : dynamic_cast<FreeMeshData*>(object.vxGraphics::data());
+}
+
+QVector<QPointF> points(const vCurve& curve)
+{
+    QVector<QPointF> out;
+    for (const vNode& n : curve->nodes())
+        out.append(n.position);
+    return out;
+}
+
+// Object ids differ from one save to the next: each tree numbers them by first appearance.
+struct IdNumbers
+{
+    QMap<QString, QString> numbers;
+    QString of(const QString& id)
+    {
+        if (!numbers.contains(id))
+            numbers.insert(id, QString::number(numbers.size() + 1));
+        return numbers.value(id);
+    }
+};
+
+QMap<QString, QString> attributesOf(const QDomElement& e, IdNumbers& ids)
+{
+    QMap<QString, QString> out;
+    const QDomNamedNodeMap map = e.attributes();
+    for (int i = 0; i < map.count(); ++i) {
+        const QDomAttr a = map.item(i).toAttr();
+        const bool id = a.name() == QLatin1String("object_id") || a.name() == QLatin1String("href_id");
+        out.insert(a.name(), id ? ids.of(a.value()) : a.value());
+    }
+    return out;
+}
+
+// The first place where the trees differ in tags, attribute sets, texts or
+// the order of children; empty when they are the same.
+QString difference(const QDomElement& a, const QDomElement& b, IdNumbers& ia, IdNumbers& ib,
+                   const QString& path = QString())
+{
+    const QString here = path + QLatin1Char('/') + a.tagName();
+    if (a.tagName() != b.tagName())
+        return here + QStringLiteral(": tag ") + b.tagName();
+    const QMap<QString, QString> aa = attributesOf(a, ia), ab = attributesOf(b, ib);
+    for (const QString& name : aa.keys() + ab.keys()) {
+        if (aa.value(name, QStringLiteral("<none>")) != ab.value(name, QStringLiteral("<none>")))
+            return here + QLatin1Char('@') + name + QStringLiteral(": ") + aa.value(name, QStringLiteral("<none>"))
+                + QStringLiteral(" / ") + ab.value(name, QStringLiteral("<none>"));
+    }
+    QDomNode na = a.firstChild(), nb = b.firstChild();
+    for (; !na.isNull() && !nb.isNull(); na = na.nextSibling(), nb = nb.nextSibling()) {
+        if (na.isElement() != nb.isElement())
+            return here + QStringLiteral(": node kinds");
+        if (na.isElement()) {
+            const QString d = difference(na.toElement(), nb.toElement(), ia, ib, here);
+            if (!d.isEmpty())
+                return d;
+        } else if (na.nodeValue() != nb.nodeValue()) {
+            return here + QStringLiteral(": text");
+        }
+    }
+    if (!na.isNull() || !nb.isNull())
+        return here + QStringLiteral(": number of children");
+    return QString();
+}
+
+QString difference(const QDomElement& a, const QDomElement& b)
+{
+    IdNumbers ia, ib;
+    return difference(a, b, ia, ib);
+}
+
+// A picture as it is after one save: its encoded bytes are kept, so it saves the same every time.
+TPict savedPicture(const QImage& image, double resolution)
+{
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement element = TPict(image, resolution, resolution)->createDomElement(QStringLiteral("Pict"), doc, &storage);
+    return TPict(load(element));
+}
+
+QString wrinkleText(double smooth, double shift, bool active)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("wrinkle"));
+    doc.appendChild(e);
+    e.setAttribute(QStringLiteral("smooth"), smooth);
+    e.setAttribute(QStringLiteral("shift"), shift);
+    e.setAttribute(QStringLiteral("active"), active ? 1 : 0);
+    return doc.toString(1);
+}
+
+// 3 x 2 cells over (0, 0, 300, 200), with a bulging top side, a curved
+// middle row and a crossing pulled off the straight grid.
+TFreeMesh curvedMesh()
+{
+    TFreeMesh mesh(QRectF(0, 0, 300, 200));
+    mesh.insertRight(0);
+    mesh.insertRight(1);
+    mesh.insertUnder(0);
+    QVector<vNode>& top = mesh.rowsEdges().first()->nodesRef();
+    top.insert(2, vNode(QPointF(170, -25), vNode::Control));
+    top.insert(3, vNode(QPointF(205, -25), vNode::Control));
+    QVector<vNode>& middle = mesh.rowsEdges().at(1)->nodesRef();
+    middle.insert(1, vNode(QPointF(30, 80), vNode::Control));
+    middle.insert(2, vNode(QPointF(70, 125), vNode::Control));
+    for (const vCurve& edge : mesh.rowsEdges())
+        edge->updateCurve();
+    mesh->updateIndexes();
+    const vCurve column = mesh.colsEdges().at(2);
+    column->moveNodeTo(1, QPointF(215, 110));
+    column->doChanged_s();
+    mesh->checkChanges_s();
+    mesh->update_s();
+    mesh->reset_s();
+    return mesh;
+}
+
+// Every field of the linear kind and its base away from both defaults.
+TLinearStrokesTemplate everyField(const TPict& grain, const TPict& relief)
+{
+    TLinearStrokesTemplate t;
+    StrokesTemplateData* d = t.data();
+    t->setCaption(QStringLiteral("every field"));
+    t->angle = 17.5;
+    t->interval = 7.25;
+    t->vert_disp = 12.5;
+    t->dispersion = 0.75;
+    d->enbl_dotted = true;
+    d->enbl_width = false;
+    d->enbl_basrelief = true;
+    d->channel_mask = 0xa5u;
+    d->channel_invert = true;
+    d->channel_mode = 2;
+    d->color_mode = 2;
+    d->color_argb = 0xff336699u;
+    d->uplimit = 20;
+    d->downlimit = 240;
+    d->invert_cont = true;
+    d->invert_wdth = true;
+    d->multiplier = 1.6;
+    d->base_width = 0.2;
+    d->static_stroke = true;
+    d->black_max_len = 3.0;
+    d->black_min_constlen = 0.4;
+    d->white_max_len = 1.5;
+    d->white_min_const_len = 0.3;
+    d->white_down_limit = 100;
+    d->invert_dotted = true;
+    d->dashes_cup = 2;
+    d->null_tails_count = 1.5;
+    d->is_edge = true;
+    d->edge_global = false;
+    d->edged_dashes = true;
+    d->edged_strokes = true;
+    d->edge_mul = 1.25;
+    d->random_continuity = false;
+    d->bsrf_rise = 1.5;
+    d->bsrf_smoothness = 3;
+    d->bsrf_random = 0.25;
+    d->bsrf_front = 1;
+    d->dashes_orientation = 1;
+    d->page_b = 1;
+    d->width_mode = 1;
+    d->smooth_width = 3;
+    d->min_length = 0.05;
+    d->null_in_cut = 0;
+    d->curve_cup_front = 2;
+    d->curve_cup_back = 0;
+    d->thick_cup = 1;
+    d->crossed_dir = 1;
+    d->length_black = 25.0;
+    d->length_white = 15.0;
+    d->wrinkles_enbl = false;
+    d->continuity_pict = grain;
+    d->thickness_pict = grain;
+    d->dashes_pict = relief;
+    d->basrelief_pict = relief;
+    return t;
+}
+
+// Every stroke of every template of the mesh, node by node, as a render
+// builds them (the vector mask rasterised first, the jitter repeating).
+QVector<QVector<QPointF>> builtStrokes(const TFreeMesh& mesh)
+{
+    RenderStrokesData ctx;
+    ctx.stepMask = 63;
+    mesh->vectorMaskIntf()->paintMask(ctx.resolution, QRectF(), mesh->getCombinedVectorMask(TGraphicsBase()));
+    mesh->setNeedRender(RenderAll);
+    std::srand(4711);
+    mesh->buildStrokes(&ctx);
+    QVector<QVector<QPointF>> result;
+    for (int i = 0; i < mesh->getChildsCount(); ++i) {
+        const TStrokesTemplate t(mesh->childAt(i));
+        for (int k = 0; k < t->getChildsCount(); ++k) {
+            const TGraphicsBase item = t->childAt(k);
+            result.append(item->objectType() == 0x1002400u ? points(vCurve(item)) : QVector<QPointF>());
+        }
+        result.append(QVector<QPointF>{QPointF(-1, -1)});
+    }
+    return result;
+}
+
+TFreeMesh meshIn(const vDocument& document)
+{
+    const TGraphicsGroup model(document->model());
+    if (model.isNull() || model->getChildsCount() != 1 || !meshOf(model->childAt(0)))
+        return TFreeMesh(vxGraphics());
+    return TFreeMesh(model->childAt(0));
+}
+
+} // namespace
+
+// ------------------------------------------------------- a whole document
+
+TEST(FreeMeshXml, ADocumentWithACurvedMeshSavesLoadsSavesTheSameAndBuildsTheSame)
+{
+    CurrentDocumentScope none{TGraphicsBase()};
+    const TPict picture = savedPicture(pictsupport::noise(60, 40, 3), 0.2);
+    const TPict grain = savedPicture(pictsupport::noise(24, 18, 11), 0.1);
+    const TPict relief = savedPicture(pictsupport::noise(10, 12, 5), 0.05);
+
+    const TFreeMesh mesh = curvedMesh();
+    mesh->setCaption(QStringLiteral("curved"));
+    mesh->setOwnSourcePict(picture);
+    mesh->dpi = picture.resolutionDPI();
+    mesh->addTemplate(everyField(grain, relief));
+    TLinearStrokesTemplate plain;
+    plain->interval = 9.0;
+    plain->angle = 12.0;
+    mesh->addTemplate(plain);
+    mesh->appendVectorMask(TGraphicsBase(vCurve::createCircle(QRectF(20, 10, 250, 170))));
+    mesh->setTolerance(4);
+    vCurve wrinkle(QVector<QPointF>{QPointF(0, 60), QPointF(150, 40), QPointF(300, 70)}, false);
+    wrinkle->setPropertyVariant(1001, wrinkleText(6, 2.5, true));
+    wrinkle->setPropertyVariant(1002, wrinkleText(2, -1.5, true));
+    mesh->appendWrinkle(wrinkle);
+    mesh.setMaskByForm(true);
+    mesh.createZMask(3, 6);
+    mesh.setCenterPoint(QPointF(151.257, 98.5));
+
+    TGraphicsGroup model;
+    model->add(mesh);
+    mesh->setOwner(model);
+    const vDocument document(QSizeF(60, 40), 72);
+    document.setModel(model);
+
+    QDomDocument doc1;
+    StorageData storage1;
+    QDomElement first = save(document, doc1, storage1);
+    const TGraphicsBase back = load(first);
+    ASSERT_FALSE(back.isNull());
+    const TFreeMesh reloaded = meshIn(vDocument(back));
+    ASSERT_FALSE(reloaded.isNull());
+
+    EXPECT_EQ(reloaded->caption(), QStringLiteral("curved"));
+    EXPECT_EQ(reloaded.rowsCount(), 2);
+    EXPECT_EQ(reloaded.colsCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(points(reloaded.rowsEdges().at(r)), points(mesh.rowsEdges().at(r))) << r;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(points(reloaded.colsEdges().at(c)), points(mesh.colsEdges().at(c))) << c;
+    EXPECT_EQ(reloaded->crossingTable(), mesh->crossingTable());
+    for (const vCurve& edge : reloaded.rowsEdges() + reloaded.colsEdges())
+        EXPECT_EQ(edge->owner(), TGraphicsBase(reloaded));
+    EXPECT_TRUE(reloaded.maskByForm());
+    EXPECT_EQ(reloaded.zOrder(), 3);
+    EXPECT_EQ(reloaded.zMaskQuality(), 6);
+    EXPECT_EQ(reloaded.centerPoint(), QPointF(151.26, 98.5));
+    EXPECT_EQ(reloaded->tolerance(), 4);
+    ASSERT_EQ(reloaded->wrinkles().size(), 1);
+    ASSERT_EQ(reloaded->getChildsCount(), 2);
+
+    QDomDocument doc2;
+    StorageData storage2;
+    const QDomElement second = save(back, doc2, storage2);
+    EXPECT_EQ(difference(first, second).toStdString(), "");
+
+    const QVector<QVector<QPointF>> before = builtStrokes(mesh);
+    const QVector<QVector<QPointF>> after = builtStrokes(reloaded);
+    EXPECT_GT(TStrokesTemplate(mesh->childAt(1))->getChildsCount(), 5);
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after.at(i), before.at(i)) << "stroke " << i;
+}
+
+// ---------------------------------------------------------- the attributes
+
+TEST(FreeMeshXml, AttributesAndTheirDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const TFreeMesh&)> set;
+        QMap<QString, QString> written;
+        std::function<bool(const TFreeMesh&)> readBack;
+    };
+    const Case cases[] = {
+        {"defaults", [](const TFreeMesh&) {},
+         {{"z_mask_enbl", "0"}, {"z_mask_mode", "0"}, {"z_mask_quality", "1"}, {"mask_by_form", "0"},
+          {"cx", "<none>"}, {"cy", "<none>"}, {"is_unbounded", "0"}},
+         [](const TFreeMesh& m) {
+             return !m.isZMaskEnbl() && m.zOrder() == 0 && m.zMaskQuality() == 1 && !m.maskByForm()
+                 && m.centerPoint() == QPointF() && !m.isUnbounded();
+         }},
+        {"set", [](const TFreeMesh& m) {
+             m.setZMaskEnbl(true);
+             m.createZMask(5, 9);
+             m.setMaskByForm(true);
+             m.setCenterPoint(QPointF(12.346, 0));
+         },
+         {{"z_mask_enbl", "1"}, {"z_mask_mode", "5"}, {"z_mask_quality", "9"}, {"mask_by_form", "1"},
+          {"cx", "12.35"}, {"cy", "0"}},
+         [](const TFreeMesh& m) {
+             return m.isZMaskEnbl() && m.zOrder() == 5 && m.zMaskQuality() == 9 && m.maskByForm()
+                 && m.centerPoint() == QPointF(12.35, 0) && m->isZMaskDirty() && m->isFormMaskDirty();
+         }},
+        {"centre_y_only", [](const TFreeMesh& m) { m.setCenterPoint(QPointF(0, -3.004)); },
+         {{"cx", "0"}, {"cy", "-3"}},
+         [](const TFreeMesh& m) { return m.centerPoint() == QPointF(0, -3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFreeMesh mesh;
+        c.set(mesh);
+        QDomDocument doc;
+        StorageData storage;
+        const QDomElement element = save(mesh, doc, storage);
+        for (auto it = c.written.begin(); it != c.written.end(); ++it)
+            EXPECT_EQ(element.attribute(it.key(), QStringLiteral("<none>")), it.value()) << it.key().toStdString();
+        EXPECT_EQ(element.elementsByTagName(QStringLiteral("row_grid_edge")).count(), 2);
+        EXPECT_EQ(element.elementsByTagName(QStringLiteral("col_grid_edge")).count(), 2);
+        const TFreeMesh back(load(element));
+        ASSERT_NE(meshOf(back), nullptr);
+        EXPECT_TRUE(c.readBack(back));
+    }
+
+    // A file that names none of them.
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement element = save(TFreeMesh(), doc, storage);
+    for (const char* name : {"z_mask_enbl", "z_mask_mode", "z_mask_quality", "mask_by_form", "is_unbounded"})
+        element.removeAttribute(QLatin1String(name));
+    const TFreeMesh bare(load(element));
+    ASSERT_NE(meshOf(bare), nullptr);
+    EXPECT_EQ(bare.zMaskQuality(), 1);
+    EXPECT_EQ(bare.zOrder(), 0);
+    EXPECT_FALSE(bare.isZMaskEnbl());
+    EXPECT_FALSE(bare->isUnbounded());
+}
+
+TEST(FreeMeshXml, ARingKeepsItsFirstColumnAsItsLast)
+{
+    // Rows closing on themselves, joined by radial columns.
+    FormGeneratorData ring;
+    ring.closedForm = true;
+    ring.rowsCount = 1;
+    ring.columnsCount = 4;
+    for (double radius : {50.0, 100.0}) {
+        FormGeneratorData::Curve row;
+        for (int k = 0; k <= 4; ++k)
+            row.nodes.append(vNode(radius * std::cos(k * M_PI / 2), radius * std::sin(k * M_PI / 2), vNode::Corner));
+        row.crossings = {0, 1, 2, 3};
+        ring.rows.append(row);
+    }
+    for (int k = 0; k <= 4; ++k) {
+        const QPointF d(std::cos(k * M_PI / 2), std::sin(k * M_PI / 2));
+        ring.columns.append(FormGeneratorData::Curve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
+    }
+    const TFreeMesh mesh;
+    ASSERT_TRUE(mesh.applyFormData(ring));
+    QDomDocument doc;
+    StorageData storage;
+    const TFreeMesh back(load(save(mesh, doc, storage)));
+    ASSERT_NE(meshOf(back), nullptr);
+    ASSERT_EQ(back.colsEdges().size(), 5);
+    EXPECT_EQ(back.colsEdges().last(), back.colsEdges().first());
+    EXPECT_EQ(back->crossingTable(), mesh->crossingTable());
+    EXPECT_TRUE(back.rowsEdges().first()->isClosed());
+}
+
+TEST(FreeMeshXml, TheOlderFormRebuildsTheGridFromTheOutline)
+{
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement element = save(TFreeMesh(QRectF(0, 0, 100, 100)), doc, storage);
+    const vCurve outline(QVector<QPointF>{QPointF(10, 10), QPointF(40, 10), QPointF(70, 10), QPointF(70, 30),
+                                          QPointF(10, 30)},
+                         false);
+    element.appendChild(outline->createDomElement(QStringLiteral("FormCurve"), doc, nullptr));
+    element.setAttribute(QStringLiteral("row0_nodes_cnt"), 3);
+    element.setAttribute(QStringLiteral("col1_nodes_cnt"), 2);
+    element.setAttribute(QStringLiteral("row1_nodes_cnt"), 2);
+    element.setAttribute(QStringLiteral("col0_nodes_cnt"), 2);
+
+    const TFreeMesh back(load(element));
+    ASSERT_NE(meshOf(back), nullptr);
+    ASSERT_EQ(back.rowsEdges().size(), 2);
+    EXPECT_EQ(points(back.rowsEdges().first()), (QVector<QPointF>{QPointF(10, 10), QPointF(40, 10), QPointF(70, 10)}));
+    EXPECT_EQ(points(back.rowsEdges().last()), (QVector<QPointF>{QPointF(10, 30), QPointF(70, 30)}));
+    EXPECT_EQ(points(back.colsEdges().first()), (QVector<QPointF>{QPointF(10, 10), QPointF(10, 30)}));
+    EXPECT_EQ(back->boundingRect(), QRectF(10, 10, 60, 20));
+    for (const vCurve& edge : back.rowsEdges() + back.colsEdges())
+        EXPECT_EQ(edge->owner(), TGraphicsBase(back));
+}
+
+// ------------------------------------------------------ grids refused
+
+TEST(FreeMeshXml, GridsThatDoNotHoldTogetherAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const TFreeMesh&)> before;
+        std::function<void(QDomElement&, QDomDocument&)> spoil;
+    };
+    const auto removeLast = [](QDomElement& e, const char* tag) {
+        const QDomNodeList list = e.elementsByTagName(QLatin1String(tag));
+        e.removeChild(list.at(list.count() - 1));
+    };
+    const auto outlineWith = [](QDomElement& e, QDomDocument& doc, int top) {
+        const vCurve outline(QRectF(0, 0, 10, 10));
+        e.appendChild(outline->createDomElement(QStringLiteral("FormCurve"), doc, nullptr));
+        e.setAttribute(QStringLiteral("row0_nodes_cnt"), top);
+        e.setAttribute(QStringLiteral("col1_nodes_cnt"), 2);
+        e.setAttribute(QStringLiteral("row1_nodes_cnt"), 2);
+    };
+    const Case cases[] = {
+        {"one_row_edge", [](const TFreeMesh&) {}, [&](QDomElement& e, QDomDocument&) { removeLast(e, "row_grid_edge"); }},
+        {"no_column_edges", [](const TFreeMesh&) {},
+         [&](QDomElement& e, QDomDocument&) {
+             removeLast(e, "col_grid_edge");
+             removeLast(e, "col_grid_edge");
+         }},
+        {"edge_no_curve", [](const TFreeMesh&) {},
+         [](QDomElement& e, QDomDocument&) {
+             e.firstChildElement(QStringLiteral("col_grid_edge")).setAttribute(QStringLiteral("type"), 16777472);
+         }},
+        {"edge_a_template", [](const TFreeMesh& m) { m->addTemplate(TLinearStrokesTemplate()); },
+         [](QDomElement& e, QDomDocument&) {
+             const QDomElement t = e.firstChildElement(QStringLiteral("Objects")).firstChildElement();
+             QDomElement edge = e.firstChildElement(QStringLiteral("row_grid_edge"));
+             while (edge.hasChildNodes())
+                 edge.removeChild(edge.firstChild());
+             edge.setAttribute(QStringLiteral("href_id"), t.attribute(QStringLiteral("object_id")));
+         }},
+        {"crossing_missing",
+         [](const TFreeMesh& m) {
+             m.insertRight(0);
+             m.rowsEdges().last()->nodesRef()[1].state &= ~0x40;
+         },
+         [](QDomElement&, QDomDocument&) {}},
+        {"outline_counts_too_large", [](const TFreeMesh&) {},
+         [&](QDomElement& e, QDomDocument& doc) {
+             outlineWith(e, doc, 9);
+             e.setAttribute(QStringLiteral("col0_nodes_cnt"), 2);
+         }},
+        {"outline_counts_missing", [](const TFreeMesh&) {},
+         [&](QDomElement& e, QDomDocument& doc) { outlineWith(e, doc, 2); }},
+        {"outline_no_curve", [](const TFreeMesh&) {},
+         [&](QDomElement& e, QDomDocument& doc) {
+             outlineWith(e, doc, 2);
+             e.setAttribute(QStringLiteral("col0_nodes_cnt"), 2);
+             e.firstChildElement(QStringLiteral("FormCurve")).setAttribute(QStringLiteral("type"), 16777472);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFreeMesh mesh;
+        c.before(mesh);
+        QDomDocument doc;
+        StorageData storage;
+        QDomElement element = save(mesh, doc, storage);
+        c.spoil(element, doc);
+        EXPECT_TRUE(load(element).isNull());
+
+        // The undo commands read a grid into a mesh that has one: it stays.
+        const TFreeMesh kept(QRectF(0, 0, 5, 5));
+        const QList<vCurve> rows = kept.rowsEdges();
+        StorageData reading;
+        EXPECT_FALSE(kept.readEdges(element, &reading));
+        EXPECT_EQ(kept.rowsEdges(), rows);
+        EXPECT_EQ(kept->boundingRect(), QRectF(0, 0, 5, 5));
+    }
+}
+
+TEST(FreeMeshXml, WrinklesThatAreNoCurvesNeverReachTheBuild)
+{
+    CurrentDocumentScope none{TGraphicsBase()};
+    const TFreeMesh mesh;
+    mesh->setOwnSourcePict(TPict(pictsupport::filled(20, 20, QColor(90, 90, 90)), 0.2, 0.2));
+    const TLinearStrokesTemplate t;
+    mesh->addTemplate(t);
+    mesh->appendWrinkle(vCurve(QPointF(0, 50), QPointF(100, 40)));
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement element = save(mesh, doc, storage);
+    QDomElement wrinkles = element.firstChildElement(QStringLiteral("Wrinckles"));
+    ASSERT_FALSE(wrinkles.isNull());
+    // The template, read before the wrinkles, named as one; and a group.
+    QDomElement reference = doc.createElement(QStringLiteral("curve"));
+    reference.setAttribute(QStringLiteral("type"), 0x1001101);
+    reference.setAttribute(QStringLiteral("href_id"), t->objectId());
+    wrinkles.appendChild(reference);
+    QDomElement group = doc.createElement(QStringLiteral("curve"));
+    group.setAttribute(QStringLiteral("type"), 16777472);
+    wrinkles.appendChild(group);
+
+    const TFreeMesh back(load(element));
+    ASSERT_NE(meshOf(back), nullptr);
+    ASSERT_EQ(back->wrinkles().size(), 1);
+    EXPECT_EQ(back->wrinkles().first()->objectType(), 0x1002400u);
+    RenderStrokesData ctx;
+    ctx.stepMask = 63;
+    back->buildStrokes(&ctx);
+    EXPECT_TRUE(back->strokesBuilt);
+}
+
+// ---------------------------------------------------------- old stream
+
+namespace {
+
+enum ClassIds { MeshClass = 1, LineClass = 2, NodeClass = 3 };
+
+StreamBuilder meshStream(int version)
+{
+    StreamBuilder s(version);
+    s.cls("TFreeMesh", MeshClass).cls("TLine", LineClass).cls("TNodeXY", NodeClass);
+    return s;
+}
+
+void curveRecord(StreamBuilder& s, const QVector<QPointF>& nodes, bool closed)
+{
+    s.record(LineClass, -1);
+    s.base("outline");
+    for (int i = 0; i < 6; ++i)
+        s.ext(1.0);
+    s.u32(0);
+    if (s.version() > 104001)
+        s.u32(0x1FFFFFFFu);
+    s.u8(0).u32(0);
+    if (s.version() > 104001)
+        s.u8(0).u8(0).u8(0);
+    s.boolean(closed).i32(nodes.size());
+    for (const QPointF& p : nodes)
+        s.record(NodeClass, -1).u8(7).f32(float(p.x())).f32(float(p.y()));
+}
+
+// A mesh record: the strokes-group part without templates or mask objects,
+// the outline, its side counts, then the settings the reader drops.
+void meshRecord(StreamBuilder& s, const std::function<void()>& outline, const QVector<qint32>& counts)
+{
+    s.group(MeshClass, -1, "old mesh", 0);
+    if (s.version() > 15)
+        s.u8(0);
+    s.boolean(true).boolean(false).boolean(true);
+    outline();
+    for (qint32 count : counts)
+        s.i32(count);
+    s.boolean(true).ext(3.5);
+    for (int i = 0; i < 6; ++i)
+        s.boolean(i % 2 == 0);
+    for (int i = 0; i < 6; ++i)
+        s.i32(100 + i);
+    for (int i = 0; i < 6; ++i)
+        s.ext(0.5 * i);
+}
+
+// Top side of three nodes, then the right side, the bottom and the left.
+const QVector<QPointF> Outline{QPointF(0, 0), QPointF(50, 0), QPointF(100, 0), QPointF(100, 60), QPointF(0, 60)};
+
+} // namespace
+
+TEST(FreeMeshOldStream, ReadsTheGridFromTheOutlineAndLeavesTheRestAtTheDefaults)
+{
+    for (int version : {16, 104001, 104005}) {
+        SCOPED_TRACE(version);
+        StreamBuilder s = meshStream(version);
+        meshRecord(s, [&] { curveRecord(s, Outline, true); }, {3, 2, 2, 2});
+        TGraphicsPersistent root;
+        ASSERT_TRUE(testsupport::readRoot(s.build(), root));
+        const TFreeMesh mesh(root);
+        ASSERT_NE(meshOf(mesh), nullptr);
+        EXPECT_EQ(mesh->caption(), version > 104000 ? QStringLiteral("old mesh") : QStringLiteral("Layer"));
+        ASSERT_EQ(mesh.rowsEdges().size(), 2);
+        EXPECT_EQ(points(mesh.rowsEdges().first()), (QVector<QPointF>{QPointF(0, 0), QPointF(50, 0), QPointF(100, 0)}));
+        EXPECT_EQ(points(mesh.rowsEdges().last()), (QVector<QPointF>{QPointF(0, 60), QPointF(100, 60)}));
+        EXPECT_EQ(points(mesh.colsEdges().last()), (QVector<QPointF>{QPointF(100, 0), QPointF(100, 60)}));
+        for (const vCurve& edge : mesh.rowsEdges() + mesh.colsEdges())
+            EXPECT_EQ(edge->owner(), TGraphicsBase(mesh));
+        EXPECT_EQ(mesh->formBounds(), QRectF(0, 0, 100, 60));
+        EXPECT_EQ(mesh.getNewXY(QPointF(0.5, 0.5)), QPointF(50, 30));
+        EXPECT_FALSE(mesh.isZMaskEnbl());
+        EXPECT_EQ(mesh.zMaskQuality(), 1);
+        EXPECT_EQ(mesh.zOrder(), 0);
+        EXPECT_FALSE(mesh.maskByForm());
+        EXPECT_EQ(mesh.centerPoint(), QPointF());
+        EXPECT_EQ(mesh->flags(), 0);
+        EXPECT_FALSE(mesh.isUnbounded());
+    }
+}
+
+TEST(FreeMeshOldStream, OutlinesThatGiveNoGridFailTheRecord)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(StreamBuilder&)> outline;
+        QVector<qint32> counts;
+    };
+    const Case cases[] = {
+        {"no_curve", [](StreamBuilder& s) { s.record(NodeClass, -1).u8(7).f32(1).f32(2); }, {2, 2, 2, 2}},
+        {"counts_past_the_pieces", [](StreamBuilder& s) { curveRecord(s, Outline, true); }, {3, 2, 3, 2}},
+        {"huge_count", [](StreamBuilder& s) { curveRecord(s, Outline, true); }, {0x7fffffff, 2, 2, 2}},
+        {"negative_count", [](StreamBuilder& s) { curveRecord(s, Outline, true); }, {3, -2, 2, 2}},
+        {"side_of_one_node", [](StreamBuilder& s) { curveRecord(s, Outline, true); }, {3, 1, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamBuilder s = meshStream(104001);
+        meshRecord(s, [&] { c.outline(s); }, c.counts);
+        TGraphicsPersistent root;
+        EXPECT_FALSE(testsupport::readRoot(s.build(), root));
+    }
+}
+
+TEST(FreeMeshOldStream, EveryCutOfTheRecordFailsCleanly)
+{
+    StreamBuilder s = meshStream(104001);
+    meshRecord(s, [&] { curveRecord(s, Outline, true); }, {3, 2, 2, 2});
+    // The classes table goes into the unused header texts, so that cutting
+    // the file cuts the record and nothing else.
+    QByteArray full = s.build();
+    const int tableSize = full.size() - 104 - s.body.size();
+    ASSERT_LE(tableSize, 42);
+    const QByteArray table = full.right(tableSize);
+    full.chop(tableSize);
+    full.replace(62, tableSize, table);
+    qToLittleEndian<qint32>(62, full.data() + 12);
+
+    TGraphicsPersistent root;
+    ASSERT_TRUE(testsupport::readRoot(full, root));
+    ASSERT_NE(meshOf(TGraphicsBase(root)), nullptr);
+    for (int n = 104; n < full.size(); ++n) {
+        TGraphicsPersistent cut;
+        EXPECT_FALSE(testsupport::readRoot(full.left(n), cut)) << "cut at " << n;
+    }
+}
