@@ -121,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (reader.readFrom(&buffer))
             fuzzsupport::saveAndReload(reader.document());
         fuzzsupport::close(reader.project());
+        fuzzsupport::close(reader.document());
     }
 
     static MemoryFile file;
@@ -134,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (reader.readFrom(stream) == 0)
                     fuzzsupport::saveAndReload(reader.document());
                 fuzzsupport::close(reader.project());
+                fuzzsupport::close(reader.document());
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "project/vQLPProjectReader.h"
 
+#include "model/GraphicsGroupMemento.h"
 #include "model/ObjStreamReader.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
@@ -92,8 +93,10 @@ int vQLPProjectReader::readFrom(ObjStreamReader& reader)
     // The document is made from the source layer's picture; without one there
     // is nothing to size the page by.
     if (!found || !asGroup(source) || !asGroup(tools) || asGroup(source)->getChildsCount() == 0
-        || !isPicture(asGroup(source)->childAt(0)))
+        || !isPicture(asGroup(source)->childAt(0))) {
+        root->clearAll();
         return UnsupportedFormat;
+    }
 
     TLrSection section;
     const TGraphicsBase sectionHandle(section);
@@ -106,8 +109,20 @@ int vQLPProjectReader::readFrom(ObjStreamReader& reader)
     }
     section->setCaption(QFileInfo(_file_name).baseName());
     section->setExpanded(true);
+    const TPict picture(asGroup(source)->childAt(0));
+
+    // What is left of the old tree holds itself through its owners' handles:
+    // it is cleared, without what moved out of it, or it would never be freed.
+    QSharedDataPointer<GraphicsGroupMemento> none(new GraphicsGroupMemento);
+    asGroup(tools)->setMemento(none);
+    QSharedDataPointer<GraphicsGroupMemento> rest(new GraphicsGroupMemento);
+    rest->children = TGraphicsGroup(source)->children().mid(1);
+    asGroup(source)->setMemento(rest);
+    root->clearAll();
+    picture->setOwner(TGraphicsBase());
+
     _project = section;
-    _document = vDocument(TPict(asGroup(source)->childAt(0)), section);
+    _document = vDocument(picture, section);
     return 0;
 }
 

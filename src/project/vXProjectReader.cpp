@@ -1,5 +1,6 @@
 #include "project/vXProjectReader.h"
 
+#include "model/GraphicsGroupMemento.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
@@ -23,6 +24,24 @@ int versionCode(const QString& version)
     if (version == QLatin1String("2.0.2"))
         return 202;
     return 0;
+}
+
+// Reading the document's copy of the project made the copy the owner of
+// the objects both share; they go back to the project.
+void adoptShared(const TGraphicsGroup& project)
+{
+    project->assignOwner(project);
+    if (!TObjects::isSection(project->objectType()))
+        return;
+    const TLrSection section(project);
+    for (const TGraphicsBase& picture : {TGraphicsBase(section.sourcePict(false)), TGraphicsBase(section.basreliefPict())}) {
+        if (!picture.isNull())
+            picture->setOwner(project);
+    }
+    for (const TGraphicsBase& curve : section.vectorMaskIntf()->vectorMask()) {
+        if (!curve.isNull())
+            curve->setOwner(project);
+    }
 }
 
 } // namespace
@@ -82,8 +101,18 @@ bool vXProjectReader::readFrom(QIODevice* device)
             return false;
         }
         _document = vDocument(read);
-        if (_document.model() != _project)
+        const TGraphicsBase model = _document.model();
+        if (model != _project) {
             _document.setModel(_project);
+            // The document's own copy of the project shares the project's
+            // children; it lets go of them and of the document, or the
+            // handles it and they hold on each other would keep all alive.
+            if (auto* copy = dynamic_cast<GraphicsGroupData*>(model.vxGraphics::data())) {
+                copy->setMemento(QSharedDataPointer<GraphicsGroupMemento>(new GraphicsGroupMemento));
+                copy->setOwner(TGraphicsBase());
+            }
+            adoptShared(_project);
+        }
     } else if (TObjects::isSection(_project->objectType())) {
         _document = vDocument(TLrSection(_project).sourcePict(true), _project);
     } else {

@@ -156,6 +156,15 @@ TEST_F(ProjectReading, TheSuffixChoosesTheReaderOrRefusesTheFile)
             EXPECT_EQ(projectFileOf(project), expected.isEmpty() ? QString() : path(expected));
             EXPECT_EQ(project->caption(), QString::fromLatin1(c.file).section(QLatin1Char('.'), 0, 0));
             EXPECT_EQ(TGraphicsBase(project), view->model());
+            // What the document's copy of the project shared belongs to the project.
+            if (TObjects::isSection(project->objectType())) {
+                const TPict source = TLrSection(project).sourcePict(false);
+                if (!source.isNull()) {
+                    EXPECT_EQ(source->owner(), TGraphicsBase(project));
+                }
+            }
+            for (int i = 0; i < project->getChildsCount(); ++i)
+                EXPECT_EQ(project->childAt(i)->owner(), TGraphicsBase(project));
         }
         bool insertAccepted = false;
         read(file, false, &insertAccepted);
@@ -247,7 +256,10 @@ TEST_F(ProjectReading, OldProjectsBecomeOneSectionWithTheirPictureAndTools)
         const vDocument document = view->document();
         EXPECT_EQ(document.model(), TGraphicsBase(project));
         ASSERT_EQ(document.backgroundPicts().size(), 1);
-        EXPECT_EQ(TPict(document.backgroundPicts().first()).image().size(), QSize(40, 20));
+        const TPict picture(document.backgroundPicts().first());
+        EXPECT_EQ(picture.image().size(), QSize(40, 20));
+        // Nothing of the old tree holds on to what moved out of it.
+        EXPECT_TRUE(picture->owner().isNull());
     }
     QSettings recent(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
     EXPECT_EQ(recent.beginReadArray(QStringLiteral("recent_files")), 0);
