@@ -61,6 +61,8 @@ public:
     // Readers of the raster mask on other threads hold this while they draw from it.
     QMutex& imageLock() const { return _image_lock; }
     const QImage& maskImage() const { return _mask_image; }
+    // For the renderer's mask composition, under the image lock.
+    QImage& maskImage() { return _mask_image; }
     const QRectF& maskRect() const { return _mask_rect; }
     // All 0 asks the renderer for a new raster mask.
     void setMaskRect(const QRectF& rect) { _mask_rect = rect; }

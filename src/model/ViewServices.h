@@ -16,6 +16,8 @@ struct ViewServices
     // The document of the given view (the hub's current view); null when the
     // view has none.
     TGraphicsBase (*viewDocument)(vGLWidget* view) = nullptr;
+    // The view's selection group (all selected objects); null when the view has none.
+    TGraphicsBase (*viewSelection)(vGLWidget* view) = nullptr;
 };
 
 void setViewServices(const ViewServices& services);

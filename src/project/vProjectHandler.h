@@ -82,6 +82,8 @@ public:
                                  QString* error = nullptr);
 
     bool autoRender() const { return _auto_render; }
+    // The renderer of the document in the view; the painting reads its vertex store.
+    vStrokesProcessor& processor() { return _processor; }
 
 public slots:
     void startRender();

@@ -1,33 +1,190 @@
 #pragma once
 
 #include "model/TGraphicsGroup.h"
+#include "model/vxObjectAcceptor.h"
+#include "rendering/StrokeCups.h"
+#include "rendering/TStrokesGroup.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QMutex>
 #include <QObject>
+#include <QRectF>
+#include <QSet>
+#include <QSharedPointer>
+#include <QTimer>
+#include <QVector>
 
-class TStrokesGroup;
+#include <functional>
 
-// The renderer: turns flagged templates of strokes groups into strokes.
-// Only the surface the project controller drives is here so far.
-class vStrokesProcessor : public QObject
+class QPainter;
+class QPointF;
+class QTransform;
+class RenderStrokesData;
+class TFreeMesh;
+class TLrSection;
+class TStrokesTemplate;
+class TaskPaintMask;
+class vCurve;
+class vCurveCalculator;
+class vDocument;
+class vSegment;
+
+// The renderer: on request it brings the rasterised vector masks up to date,
+// walks the layer sections and strokes groups from the top of the stack
+// down, has every flagged group build its templates, keeps the progress
+// display moving and turns the freshly built templates into triangle-strip
+// vertex arrays. It has no thread of its own: a render runs to completion on
+// the thread that calls `run`, processing events at fixed points so that the
+// interface stays alive. A render asked for while one runs is queued and
+// runs when the current one has ended, never inside it.
+class vStrokesProcessor : public QObject, public vxObjectAcceptor
 {
     Q_OBJECT
 
 public:
+    // The vertex store: per object id, one float array per strip or outline.
+    using VertexArrays = QVector<QVector<float>>;
+    // Milliseconds of a monotonic clock.
+    using Clock = std::function<qint64()>;
+
     explicit vStrokesProcessor(QObject* parent = nullptr);
     ~vStrokesProcessor() override;
 
-    void init(const TGraphicsGroup& root, bool a, bool b, bool c, bool d);
-    // The groups a run with false renders.
+    // Collects the strokes groups of a walk into `strokesToRender`.
+    bool acceptObject(vxGraphics& object) override;
+
+    // Prepares the next run on `root`, which the run then renders whatever
+    // the view shows (the batch export renders its own document this way).
+    void init(const TGraphicsGroup& root, bool useEnvFlag, bool force, bool update, bool option);
+    // The groups that a run with false builds.
     void setStrokesToRender(const QList<TStrokesGroup>& groups);
-    // Renders synchronously: with true every flagged group under the root,
-    // with false the list set before.
+    // One render; with true every strokes group under the root is flagged
+    // and built. Called during a render, the request waits for its end.
     void run(bool all);
+    QRectF get_brect(const TStrokesGroup& group);
+
+    // Builds and stores the vertex arrays of one template's rendered strokes.
+    void renderTemplateVBO(const TStrokesTemplate& strokesTemplate);
+
+    // The builders: each appends to `out` and keeps no state.
+    static void renderFilledVBO(const vCurve& curve, VertexArrays* out, int density,
+                                const QTransform& transform);
+    static void renderSimpleLineVBO(const vCurve& curve, VertexArrays* out, double width, bool round);
+    static void renderStrokeVBO(const vCurve& curve, VertexArrays* out, double unused,
+                                double resolution, CurveCup front, CurveCup back,
+                                DashesCup dashesCup, ThickCup thickCup);
+    static void renderAutoStrokeVBO(const vCurve& curve, VertexArrays* out, double unused1,
+                                    double unused2, bool round, ThickCup thickCup);
+    static void renderCurveVBO(const vCurve& curve, VertexArrays* out, double unused,
+                               double resolution, CurveCup front, CurveCup back,
+                               DashesCup dashesCup, ThickCup thickCup);
+    static void renderAutoCurveVBO(const vCurve& curve, VertexArrays* out, double unused1,
+                                   double unused2, bool round, ThickCup thickCup);
+    static void renderFilledTraceVBO(const vCurve& curve, VertexArrays* out);
+    // The quantities of one sample of a variable-width stroke: the half
+    // width, the relief offset, the centre, the centre moved by the unit
+    // normal, and the unit normal.
+    static void _get_curr_norm(vCurveCalculator& function, const vSegment& piece, double lambda,
+                               double parameter, int pieces, double& halfWidth, double& offset,
+                               QPointF& centre, QPointF& normalEnd, QPointF& normal);
+
+    // Replaces the clock that paces progress reports (tests drive time with it).
+    void setClock(Clock clock);
+
+    // Guards `vertexArrays`; painters hold it while they copy and remove an entry.
+    QMutex vboMutex;
+    QMap<quint32, VertexArrays> vertexArrays;
+    QList<TStrokesGroup> strokesToRender;
+    QSet<TStrokesGroup> forcedGroups;
+    TGraphicsGroup root = TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
+    // Raised whenever a group passes the render filter; the controller clears it.
+    bool groupBuilt = false;
+    int doneCount = 0;
+    int totalCount = 0;
+    int currentCount = 0;
+    bool needRender = false;
+    bool forceBuild = false;
+    int runCounter = 0;
+    bool placeholderPict = false;
+    QRectF dirtyRect = QRectF(0, 0, 0, 0);
+    bool runFlag = false;
+    bool updateWorkspace = true;
+    bool renderPending = false;
+    bool initOption = false;
+    bool progressBusy = false;
+    bool renderAll = false;
+    QSet<quint32> listedIds;
+    QTimer progressTimer;
+    QTimer spareTimer;
+
+    // Milliseconds between two progress reports at most.
+    static constexpr int ProgressInterval = 300;
+
+signals:
+    void renderingFinished();
 
 public slots:
-    void onStartRendering(bool ignoreMask);
+    void onStartRendering(bool force);
+
+private slots:
+    void _on_break_render();
+    void _need_render_request(const QRectF& rect);
+    void _notify_progress(int value);
+    void _notify_progress_timer();
+    void prepareStrokes();
 
 private:
-    TGraphicsGroup _root;
-    QList<TStrokesGroup> _strokes_to_render;
+    // One render; false when nothing was built or the render could not run.
+    bool runOnce(bool all);
+    // The root of the next run: the one given to `init`, else the view's model.
+    TGraphicsGroup renderRoot() const;
+    // The document the root belongs to, else the view's; null without either.
+    vDocument documentOf(const TGraphicsBase& model) const;
+    void applyStartRendering(bool force);
+
+    bool _build_object(const TGraphicsBase& object, RenderStrokesData& ctx, QPainter* painter, bool flag);
+    bool _build_objects(const QList<TGraphicsBase>& objects, RenderStrokesData& ctx, QPainter* painter,
+                        bool restore, const TGraphicsBase& parent);
+    bool _build_section(const TLrSection& section, RenderStrokesData& ctx, QPainter* painter);
+    bool _build_strokes(const TStrokesGroup& group, RenderStrokesData& ctx, QPainter* painter, bool flag);
+
+    // The mask composition of a run.
+    void buildMaskTree(const TGraphicsBase& section, TaskPaintMask& parent,
+                       QList<QSharedPointer<TaskPaintMask>>& groups, double resolution);
+    void _render_mask(TaskPaintMask& rootTask, const QList<QSharedPointer<TaskPaintMask>>& groups,
+                      const TGraphicsBase& section, const QRectF& rect, bool compose);
+    void composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage);
+
+    // The progress value of the units done so far: 0 to 98, never lower
+    // than the last one sent in this run.
+    int progressValue();
+
+    Clock _clock;
+    QElapsedTimer _default_clock;
+    qint64 _last_progress_time = 0;
+    int _last_progress_value = 0;
+    // Units of the group being built: its reports count up to this share.
+    int _current_share = 0;
+    bool _init_root = false;
+    // What the current run was started with: a request that arrives during
+    // the run changes the next one only.
+    bool _run_force = false;
+    bool _run_update = true;
+    bool _built_any = false;
+    // Pixels per millimetre of the document being rendered, for the strips.
+    double _run_px_mm = 0.0;
+
+    // Requests that arrived during a run.
+    bool _running = false;
+    bool _queued_run = false;
+    bool _queued_all = false;
+    QList<TStrokesGroup> _queued_groups;
+    bool _queued_start = false;
+    bool _queued_force = false;
+
+    // Per template, the shapes whose entries its last vertex build stored.
+    QHash<quint32, QVector<quint32>> _shape_entries;
 };

@@ -185,8 +185,9 @@ void BigPictData::paintGl(PaintParams* params)
     QPainter* painter = params->painter;
     painter->beginNativePainting();
 
-    const double scale = std::isfinite(params->scale) && params->scale > 0 ? params->scale : 1.0;
-    const QTransform m = painter->transform() * QTransform::fromScale(scale, scale);
+    // The painter's transform already holds the zoom; only device pixels remain.
+    const double ratio = params->devicePixelRatio > 0 ? params->devicePixelRatio : 1;
+    const QTransform m = painter->transform() * QTransform::fromScale(ratio, ratio);
     const GLdouble matrix[16] = {m.m11(), m.m12(), 0, m.m13(), m.m21(), m.m22(), 0, m.m23(),
                                  0,       0,       1, 0,       m.m31(), m.m32(), 0, m.m33()};
     gl->glPushMatrix();

@@ -5,6 +5,7 @@
 #include "model/TGraphicsGroup.h"
 #include "templates/TPict.h"
 
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QRectF>
@@ -12,7 +13,6 @@
 #include <memory>
 
 class FormCalculator;
-class QImage;
 class QPainterPath;
 class QPixmap;
 class QPolygonF;
@@ -277,6 +277,10 @@ public:
     TPict basrelief_pict;
     bool wrinkles_enbl = true;
     bool fromMask = false;
+    // A picture some kinds draw for the mesh painting; dropped when the
+    // template's vertex arrays are built again.
+    bool rasterOverlayValid = false;
+    QImage rasterOverlay;
 
 private:
     // The owner when it is a strokes group, else null.

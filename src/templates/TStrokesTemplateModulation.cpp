@@ -10,6 +10,8 @@
 #include "geometry/vSegment.h"
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
+#include "rendering/TStrokesGroup.h"
+#include "templates/RenderingProgressNotifier.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -368,6 +370,8 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
     qint32 seed = 100174;
     double jitter = 0.0;
     KeyCensus census;
+    const int total = strokes.size();
+    int done = 0;
 
     for (const TGraphicsBase& item : qAsConst(strokes)) {
         if (!isCurve(item))
@@ -475,12 +479,18 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
             census.add(0.0);
         function->doChanged_s();
 
-        // Long renders keep the interface alive.
+        // Long renders keep the interface alive and tell the renderer how far they are.
+        ++done;
         QElapsedTimer& clock = vEnvironment::progressTime;
         if (!clock.isValid()) {
             clock.start();
         } else if (clock.elapsed() > 100) {
             QCoreApplication::processEvents();
+            const TGraphicsBase group = ownerGroup();
+            if (!group.isNull()) {
+                RenderingProgressNotifier* notifier = TStrokesGroup(group)->progressNotifier();
+                emit notifier->renderingProgress(notifier->offset() + int(qint64(done) * 50 / total));
+            }
             clock.restart();
         }
     }

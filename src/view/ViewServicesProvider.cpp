@@ -21,11 +21,17 @@ TGraphicsBase viewDocument(vGLWidget* view)
     return view ? TGraphicsBase(view->document()) : TGraphicsBase();
 }
 
+TGraphicsBase viewSelection(vGLWidget* view)
+{
+    return view ? TGraphicsBase(view->selection(false)) : TGraphicsBase();
+}
+
 bool provide()
 {
     ViewServices services;
     services.sectionSearchStart = &sectionSearchStart;
     services.viewDocument = &viewDocument;
+    services.viewSelection = &viewSelection;
     setViewServices(services);
     return true;
 }

@@ -2,24 +2,74 @@
 
 #include "commands/commAddToModel.h"
 #include "commands/commEditProperties.h"
+#include "dialogs/WorkspaceControls.h"
 #include "model/PartPasses.h"
+#include "model/TLayer.h"
+#include "model/TLrSection.h"
+#include "model/TLrWorking.h"
+#include "model/TObjects.h"
 #include "model/vEnvironment.h"
-#include "model/vxObjectAcceptor.h"
 #include "tools/vAbstractTool.h"
+#include "view/UpdaterByRect.h"
+#include "view/ViewClock.h"
+#include "view/ViewTimer.h"
+#include "view/vGLRuler.h"
+#include "view/vPaper.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QUndoCommand>
 #include <QUndoStack>
 
-vGLWidget::vGLWidget(QWidget* parent, unsigned int flags)
-    : QOpenGLWidget(parent), _undo_stack(new QUndoStack), _widget_flags(flags | RulerCornerHighlight)
+namespace {
+
+// The change passes of one root, through the change-state wrappers.
+template <void (*Pass)(GraphicsData*)>
+void runPass(const TGraphicsBase& root)
 {
+    if (!root.isNull())
+        Pass(root.data());
+}
+
+} // namespace
+
+vGLWidget::vGLWidget(QWidget* parent, unsigned int flags)
+    : QOpenGLWidget(parent), _undo_stack(std::make_unique<QUndoStack>()), _ruler(std::make_unique<vGLRuler>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+
+    _update_timer = new ViewTimer(this);
+    _update_timer->setInterval(200);
+    _update_timer->setSingleShot(true);
+    connect(_update_timer, &ViewTimer::timeout, this, &vGLWidget::_update_workspace);
+    connect(_undo_stack.get(), &QUndoStack::indexChanged, this, &vGLWidget::_history_index_changed);
+
+    _widget_flags = flags | RulerCornerHighlight;
+    background = vBackground(QRectF(-10000, -10000, 20000, 20000), QColor::fromRgba(0xff747781u));
+    installDocument(vDocument(QSizeF(150, 100), 300));
+
+    setAttribute(Qt::WA_MouseTracking);
+    _focus_timer = new ViewTimer(this);
+    _focus_timer->setInterval(500);
+    _focus_timer->setSingleShot(true);
+    connect(_focus_timer, &ViewTimer::timeout, this, [this] { setFocus(); });
     connect(vEnvironment::instance(), &vEnvironment::setHasChanges, this, &vGLWidget::_set_has_changes);
 }
 
 vGLWidget::~vGLWidget()
 {
-    delete _undo_stack;
+    // The hub's current view must not outlive the view.
+    if (vEnvironment::glWidget() == this)
+        vEnvironment::setCurrentGLWidget(nullptr);
+    // Commands hold handles into the document: they go before it is torn apart.
+    _undo_stack->clear();
+    if (!_document.isNull())
+        _document->clearAll();
+    _document = vDocument();
 }
+
+// ------------------------------------------------------------------ document
 
 void vGLWidget::installDocument(const vDocument& document)
 {
@@ -29,35 +79,29 @@ void vGLWidget::installDocument(const vDocument& document)
     _selection->clear();
     _undo_stack->clear();
     _has_changes = false;
+
+    if (!_document.isNull())
+        _document->clearAll();
     _document = document;
-    vEnvironment* hub = vEnvironment::instance();
-    emit hub->documentInstalled(_document);
-    emit hub->modelChanged();
+
+    setActiveLayer(TLayer(model()));
+    updateModel();
+
+    emit vEnvironment::instance()->documentInstalled(_document);
+    emit vEnvironment::instance()->modelChanged();
 }
 
 void vGLWidget::insertFromDocument(const vDocument& document)
 {
-    const TGraphicsBase inserted = document.isNull() ? TGraphicsBase() : document.model();
     const TGraphicsBase root = model();
-    if (inserted.isNull() || !dynamic_cast<GraphicsGroupData*>(root.vxGraphics::data()))
+    if (root.isNull() || document.isNull())
         return;
-    execute(new commAddToModel(QStringLiteral("Insert from file"), 0, TGraphicsGroup(root), inserted, this), true);
+    execute(new commAddToModel(QStringLiteral("Insert from file"), 0, TGraphicsGroup(root),
+                               TLrWorking(document.model()), this),
+            true);
     vEnvironment* hub = vEnvironment::instance();
     emit hub->updateUIRequest();
     emit hub->updateWorkspace();
-}
-
-void vGLWidget::_set_has_changes()
-{
-    _has_changes = true;
-    emit vEnvironment::instance()->updateStatusBarRequest();
-}
-
-void vGLWidget::zoomToFit() {}
-
-void vGLWidget::setBackgroundPict(const TPict& picture)
-{
-    _background_pict = picture;
 }
 
 TGraphicsBase vGLWidget::model() const
@@ -69,15 +113,35 @@ void vGLWidget::updateModel()
 {
     const TGraphicsBase roots[] = {_document, _selection, _controls};
     for (const TGraphicsBase& root : roots)
-        if (!root.isNull())
-            checkPart(root.data());
+        runPass<&checkPart>(root);
     for (const TGraphicsBase& root : roots)
-        if (!root.isNull())
-            updatePart(root.data());
+        runPass<&updatePart>(root);
     for (const TGraphicsBase& root : roots)
-        if (!root.isNull())
-            resetPart(root.data());
+        runPass<&resetPart>(root);
+
+    const TGraphicsBase root = model();
+    if (!root.isNull()) {
+        QRectF bounds = root->transform().mapRect(_document->boundingRect());
+        const TPict pict = _document.documentPict();
+        if (!pict.isNull())
+            bounds |= pict->boundingRect();
+        _document_bounds = bounds;
+    }
 }
+
+void vGLWidget::delayedUpdate()
+{
+    _update_timer->stop();
+    _update_timer->start();
+}
+
+void vGLWidget::_update_workspace()
+{
+    updateModel();
+    update();
+}
+
+// ---------------------------------------------------------------------- undo
 
 void vGLWidget::execute(QUndoCommand* command, bool notify)
 {
@@ -131,111 +195,145 @@ bool vGLWidget::canRedo() const
     return _undo_stack->canRedo();
 }
 
-TGraphicsGroup vGLWidget::selection(bool topmost) const
+void vGLWidget::_history_index_changed(int) {}
+
+void vGLWidget::_set_has_changes()
 {
-    if (!topmost)
-        return _selection;
-    QList<TGraphicsBase> list;
-    for (const TGraphicsBase& object : _selection->children()) {
-        bool ownerSelected = false;
-        for (const GraphicsBaseData* o = object->owner().data(); o; o = o->owner().data()) {
-            if (_selection->contains(TGraphicsBase(const_cast<GraphicsBaseData*>(o)))) {
-                ownerSelected = true;
-                break;
-            }
-        }
-        if (!ownerSelected)
-            list.append(object);
-    }
-    return TGraphicsGroup(list);
+    _has_changes = true;
+    emit vEnvironment::instance()->updateStatusBarRequest();
 }
 
-bool vGLWidget::hasSelectedObject() const
+bool vGLWidget::cancelCurrentOperation()
 {
-    return _selection->getChildsCount() == 1;
-}
-
-namespace {
-
-// Collects the selected document objects in tree order.
-class SelectedCollector : public vxObjectAcceptor
-{
-public:
-    bool acceptObject(vxGraphics& object) override
-    {
-        if ((object->objectType() & 0x1000000u) && object->isSelected())
-            selected.append(TGraphicsBase(object));
+    if (focusWidget() != this)
         return false;
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->cancelChanges();
+    bool present = false;
+    for (unsigned int type : {0x1001003u, 0x1001004u}) {
+        if (!hasControl(type))
+            continue;
+        present = true;
+        if (_clear_controls(type))
+            emit hub->controlsChanged();
     }
-    QList<TGraphicsBase> selected;
-};
+    return present;
+}
 
-} // namespace
+// ------------------------------------------------------------------- flags
 
-bool vGLWidget::fetchSelection() const
+void vGLWidget::setWidgetFlags(unsigned int flags)
+{
+    _widget_flags |= flags;
+    _check_flags();
+}
+
+void vGLWidget::setWidgetFlag(GLWidgetsFlag flag, bool on)
+{
+    if (on)
+        _widget_flags |= flag;
+    else
+        _widget_flags &= ~static_cast<unsigned int>(flag);
+    _check_flags();
+}
+
+void vGLWidget::_check_flags()
+{
+    if (!_workspace_controls && (_widget_flags & WorkspaceControlsOverlay))
+        _workspace_controls = new WorkspaceControls(this);
+}
+
+void vGLWidget::setAdjustFit(double margin)
+{
+    _adjust_fit = margin;
+}
+
+// --------------------------------------------------------------- rendering
+
+void vGLWidget::_render_started(const QString&)
+{
+    if (_rendering)
+        return;
+    _rendering = true;
+    _progress = 1;
+    _render_clock = ViewClock::now();
+}
+
+void vGLWidget::_render_progress(const QString&, int percent)
+{
+    // Outside a render there is no progress to show: idle stays -1.
+    if (!_rendering || _render_clock < 0 || ViewClock::now() - _render_clock < 1000)
+        return;
+    if (_workspace_controls)
+        _workspace_controls->hide();
+    if (percent > _progress) {
+        _progress = percent;
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void vGLWidget::_render_finished(bool)
+{
+    _rendering = false;
+    while (!_retired_tools.isEmpty()) {
+        TGraphicsBase tool = _retired_tools.takeFirst();
+        if (!tool.isNull())
+            tool->clearAll();
+    }
+    _progress = -1;
+    if (_workspace_controls)
+        _workspace_controls->show();
+    update();
+}
+
+void vGLWidget::setNeedRenderAll(const QRectF& rect)
 {
     const TGraphicsBase root = model();
-    SelectedCollector collector;
-    if (!root.isNull())
-        root->iterate(&collector);
-    _selection->clear();
-    _selection->append(collector.selected);
-    return _selection->getChildsCount() > 0;
-}
-
-void vGLWidget::setSelection(const QList<TGraphicsBase>& objects, bool notify)
-{
-    unselectAll(false);
-    for (const TGraphicsBase& object : objects) {
-        if (object.isNull())
-            continue;
-        object->setSelected(true);
-        _selection->add(object);
+    if (!root.isNull()) {
+        UpdaterByRect updater(rect);
+        root->iterate(&updater);
     }
-    updateModel();
-    if (notify)
-        vEnvironment::notifySelectionChanged(_selection, true);
+    vEnvironment::instance()->_need_render = true;
 }
 
-void vGLWidget::setSelected(const vxGraphics& object, bool select, bool notify)
+void vGLWidget::setBackgroundPict(const TPict& picture)
 {
-    if (object.isNull())
+    _background_pict = picture;
+}
+
+// ------------------------------------------------------------------- extras
+
+void vGLWidget::appendObjectToDebugLayer(const vxGraphics& object)
+{
+    const TGraphicsBase root = model();
+    if (root.isNull() || object.isNull())
         return;
-    const TGraphicsBase handle(object);
-    if (select == _selection->contains(handle))
-        return;
-    object.setSelected(select);
-    if (select)
-        _selection->add(handle);
-    else
-        _selection->remove(handle);
-    if (notify)
-        vEnvironment::notifySelectionChanged(_selection, true);
+    if (_debug_group->owner().data() != root.data() || root->getChildIndex(_debug_group) < 0)
+        root->addChild(_debug_group);
+    _debug_group->addChild(TGraphicsBase(object));
 }
 
-void vGLWidget::unselectAll(bool notify)
+void vGLWidget::loadTest(const QString& fileName)
 {
-    const bool had = _selection->getChildsCount() > 0;
-    for (const TGraphicsBase& object : _selection->children())
-        object->setSelected(false);
-    _selection->clear();
-    if (notify && had)
-        vEnvironment::notifySelectionChanged(vxGraphics(), false);
+    TGraphicsGroup group;
+    group->add(background);
+    const TGraphicsBase read(vEnvironment::readObjects(fileName));
+    if (!read.isNull())
+        group->add(read);
+    group->updateGeometry();
+    TGraphicsBase tagged;
+    if (group.getObjectByTag(QStringLiteral("ID_ENGRAVINGS_SOURCE_LAYER"), tagged))
+        tagged->insertChild(0, vPaper(tagged->boundingRect()));
+    vEnvironment::setActiveProject(group);
+    QRectF bounds = group->boundingRect();
+    const TPict pict = _document.documentPict();
+    if (!pict.isNull())
+        bounds |= pict->boundingRect();
+    _document_bounds = bounds;
 }
 
-void vGLWidget::clearControls(unsigned int type)
-{
-    bool removed = false;
-    for (const TGraphicsBase& control : QList<TGraphicsBase>(_controls->children())) {
-        if (control->objectType() != type)
-            continue;
-        control->controlDeactivated();
-        _controls->remove(control);
-        removed = true;
-    }
-    if (removed)
-        emit vEnvironment::instance()->controlsChanged();
-}
+// --------------------------------------------------------------------- tools
 
 void vGLWidget::setTool(const vAbstractTool& tool)
 {
@@ -259,28 +357,9 @@ vAbstractTool vGLWidget::tool() const
     return vAbstractTool(_tool);
 }
 
-double vGLWidget::scale() const
-{
-    return _view_transform.m11();
-}
-
-QRectF vGLWidget::sceneRect() const
+QPointF vGLWidget::sceneMousePos()
 {
     bool invertible = false;
     const QTransform inverse = _view_transform.inverted(&invertible);
-    return inverse.mapRect(QRectF(0, 0, width(), height())).normalized();
+    return invertible ? inverse.map(QPointF(mapFromGlobal(QCursor::pos()))) : QPointF();
 }
-
-QPointF vGLWidget::sceneMousePos()
-{
-    return _view_transform.inverted().map(QPointF(mapFromGlobal(QCursor::pos())));
-}
-
-void vGLWidget::setWidgetFlags(unsigned int flags)
-{
-    _widget_flags |= flags;
-}
-
-void vGLWidget::drawRuler(QPainter*, const QRect&) {}
-
-void vGLWidget::zoomTranslateRect(const QRectF&) {}

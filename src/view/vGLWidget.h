@@ -2,119 +2,247 @@
 
 #include "model/TGraphicsGroup.h"
 #include "model/vDocument.h"
+#include "model/vxObjectAcceptor.h"
 #include "templates/TPict.h"
 #include "view/vBackground.h"
 
+#include <QCursor>
 #include <QList>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPolygonF>
+#include <QRect>
+#include <QRectF>
 #include <QString>
+#include <QTransform>
 
-class QPainter;
-class QRect;
+#include <memory>
+
+class PaintParams;
 class QUndoCommand;
 class QUndoStack;
+class QWheelEvent;
+class TLayer;
+class TLrSection;
+class TStrokesGroup;
+class ViewTimer;
+class WorkspaceControls;
 class vAbstractTool;
-class vxGraphics;
+class vGLRuler;
 
-// The document view.
-class vGLWidget : public QOpenGLWidget
+// The object itself when it is a layer section, else the nearest layer
+// section up its owners; empty when there is none.
+TLrSection getOwnerSection(const TGraphicsBase& object);
+// Whether the object is the view's selection control.
+bool is_selection_control(const TGraphicsBase& object);
+
+// The document view: the OpenGL canvas that shows the installed document
+// under one view transform (scene points to widget pixels), owns the one undo
+// stack, the selection, the overlay controls and the rulers, and is the
+// single entry through which reversible edits reach the document.
+class vGLWidget : public QOpenGLWidget, protected QOpenGLFunctions
 {
     Q_OBJECT
 
 public:
-    // Bit values of the widget flags.
-    enum GLWidgetsFlag {
+    enum GLWidgetsFlag : unsigned int {
         RulerCornerHighlight = 1,
         WorkspaceControlsOverlay = 2,
         RenderProgressBar = 4,
         FromImage1 = 8,
         FromImage2 = 16,
-        FitDocument = 32,
+        FitDocument = 32
+    };
+
+    // Collects the selected document objects of a tree, containers before
+    // their children, and the union of their scene bounds.
+    class SelectionAccumulator : public vxObjectAcceptor
+    {
+    public:
+        bool acceptObject(vxGraphics& object) override;
+        QList<TGraphicsBase> objects;
+        QRectF bounds;
     };
 
     explicit vGLWidget(QWidget* parent = nullptr, unsigned int flags = 0);
     ~vGLWidget() override;
 
-    // Shows the document; the selection, the controls and the undo stack are
-    // emptied, and the hub hears documentInstalled and modelChanged.
+    // ---- document and undo
     void installDocument(const vDocument& document);
-    // Puts the other document's model first into this document's model, as
-    // one undo step.
+    // Adds another document's content at the front of the model, as one undo step.
     void insertFromDocument(const vDocument& document);
     const vDocument& document() const { return _document; }
-    // The root of the installed document's object tree.
     TGraphicsBase model() const;
-    // The change passes over the document, the selection group and the controls.
     void updateModel();
-
-    // The single entry of every reversible edit: pushes the command (the
-    // stack owns it and runs its redo once).
-    void execute(QUndoCommand* command, bool notify);
+    void delayedUpdate();
+    // Takes the command over and pushes it; the only road to the undo stack.
+    void execute(QUndoCommand* command, bool notify = true);
     void undo();
     void redo();
     bool canUndo() const;
     bool canRedo() const;
-    QUndoStack* undoStack() const { return _undo_stack; }
-    // The document differs from its saved state.
+    QUndoStack* undoStack() const { return _undo_stack.get(); }
+    // The text of the command being pushed; empty outside `execute`.
+    const QString& currentCommandText() const { return _current_command_text; }
     bool hasChanges() const { return _has_changes; }
     void setHasChanges(bool changes) { _has_changes = changes; }
-    // Clears the guard of a paint that was cut short.
+    // Clears the guard of a paint that was cut short while a project was read.
     void resetPaintGuard() { _painting = false; }
-    void zoomToFit();
-    // The picture drawn in place of the section's source picture; a null
-    // picture clears it.
+    bool cancelCurrentOperation();
+
+    // ---- flags, rendering and pictures
+    void setWidgetFlags(unsigned int flags);
+    void setWidgetFlag(GLWidgetsFlag flag, bool on);
+    unsigned int widgetFlags() const { return _widget_flags; }
+    WorkspaceControls* workspaceControls() const { return _workspace_controls; }
+    void setAdjustFit(double margin);
+    void setNeedRenderAll(const QRectF& rect);
     void setBackgroundPict(const TPict& picture);
     const TPict& backgroundPict() const { return _background_pict; }
+    const QRectF& documentBounds() const { return _document_bounds; }
+    bool isRendering() const { return _rendering; }
+    // The last render progress in percent; -1 while no render runs.
+    int renderProgress() const { return _progress; }
+    void loadTest(const QString& fileName);
 
-    vBackground background;
-
+    // ---- selection, layers and controls
+    bool fetchSelection();
+    bool hasSelectedObject();
     // With false the view's own selection group; with true a new group of the
-    // selected objects without those whose owner is selected too.
-    TGraphicsGroup selection(bool topmost) const;
-    // True when exactly one object is selected; it is then the selection group's first child.
-    bool hasSelectedObject() const;
-    // Rebuilds the selection group from the document's selected objects.
-    bool fetchSelection() const;
+    // selected objects without those that own another selected object.
+    TGraphicsGroup selection(bool innermostOnly) const;
+    const TGraphicsBase& externalSelection() const { return _ext_selection; }
+    const QRectF& selectionBounds() const { return _selection_bounds; }
     void setSelection(const QList<TGraphicsBase>& objects, bool notify);
-    // Removes the overlay controls of one type code.
+    void selectByFrame(const QRectF& rect, bool touching, bool extend);
+    void selectByPolygon(const QPolygonF& polygon, bool touching, bool extend);
+    bool getSelectedMesh(TStrokesGroup& out);
+    bool getCurrentSection(TLrSection& out);
+    bool getActiveLayer(TLayer& out);
+    void setShowParamsSelection(bool on);
+    bool showParamsSelection() const { return _show_params; }
+    void appendControl(const TGraphicsBase& control);
+    bool hasControl(const TGraphicsBase& control) const;
+    bool hasControl(unsigned int type) const;
+    bool getControl(unsigned int type, TGraphicsBase& out) const;
+    void removeControl(const TGraphicsBase& control);
+    void clearControls();
     void clearControls(unsigned int type);
+    QList<TGraphicsBase> controls(unsigned int type) const;
+    const TGraphicsGroup& controlsGroup() const { return _controls; }
 
+    // ---- tools
     void setTool(const vAbstractTool& tool);
     vAbstractTool tool() const;
 
-    // Device pixels per scene unit.
+    // ---- zoom and scroll
     double scale() const;
-    // The part of the scene the view shows.
     QRectF sceneRect() const;
+    // The scene point under the mouse pointer.
     QPointF sceneMousePos();
+    const QTransform& viewTransform() const { return _view_transform; }
+    // For tools that move the view themselves; they then call notifyViewPointChanged.
+    void setViewTransform(const QTransform& transform) { _view_transform = transform; }
+    void notifyViewPointChanged();
+    void viewPoint(double& x, double& y, double& zoom) const;
 
-    unsigned int widgetFlags() const { return _widget_flags; }
-    void setWidgetFlags(unsigned int flags);
-    void drawRuler(QPainter* painter, const QRect& rect);
+    // ---- rulers
+    vGLRuler* ruler() const { return _ruler.get(); }
+
+    // Drawn first on every paint; the main window replaces it at start-up.
+    vBackground background;
+    // Overlay switches read by the paint.
+    bool showBounds = false;
+    bool showSelection = false;
 
 public slots:
     void executeStoreUndoData(const QString& text, int id, const QList<TGraphicsBase>& objects);
+    void appendObjectToDebugLayer(const vxGraphics& object);
     void setSelected(const vxGraphics& object, bool select, bool notify);
-    void unselectAll(bool notify);
+    void unselectAll(bool notify = true);
+    void setActiveLayer(const TLayer& layer);
+    void zoomIncreaseTo(double step, const QPointF& point);
+    void zoomIn();
+    void zoomOut();
+    void zoomToRect(const QRectF& rect);
+    void zoomToFit();
+    void zoomToSelected();
     void zoomTranslateRect(const QRectF& rect);
+    void drawRuler(QPainter* painter, const QRect& view);
 
 signals:
+    void objectsArrived(const QList<TGraphicsBase>& objects);
     void viewPointChanged();
+    void pressedEsc();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
 
 private slots:
+    void _update_workspace();
+    void _render_started(const QString& title);
+    void _render_progress(const QString& title, int percent);
+    void _render_finished(bool success);
+    void _history_index_changed(int index);
     void _set_has_changes();
+    void _selection_changed(const vxGraphics& object, bool group);
+    void _selection_changed_details_request();
+    void _measurement_changed(int unit);
 
 private:
+    void _check_flags();
+    void connectHub();
+    void paintWithTransform(const TGraphicsBase& object, PaintParams* params);
+
+    void _select_by_frame(const QList<TGraphicsBase>& children, const QRectF& rect, bool touching,
+                          QList<TGraphicsBase>& out);
+    void _select_by_plgn(const QList<TGraphicsBase>& children, const QPolygonF& polygon, bool touching,
+                         QList<TGraphicsBase>& out);
+    void _set_ext_selection(const TGraphicsBase& object, bool select);
+    bool _clear_controls(unsigned int type);
+
+    void _gl_increase_zoom_to(double step, const QPointF& point);
+    void _zoom_to_rect(const QRectF& rect);
+    // Pixels of the document picture per point: the bounds of the zoom.
+    double documentResolution() const;
+
     vDocument _document;
+    QCursor _cursor;
     TGraphicsGroup _controls;
+    TGraphicsGroup _debug_group;
     TGraphicsGroup _selection;
-    QUndoStack* _undo_stack;
+    QRectF _selection_bounds;
+    TGraphicsBase _ext_selection;
+    double _view_x = 0;
+    double _view_y = 0;
+    double _view_zoom = 1.0;
+    QRect _last_widget_rect;
+    std::unique_ptr<QUndoStack> _undo_stack;
+    ViewTimer* _update_timer = nullptr;
     QString _current_command_text;
+    bool _rendering = false;
     QList<TGraphicsBase> _retired_tools;
-    unsigned int _widget_flags;
-    TGraphicsBase _tool;
-    bool _has_changes = false;
     bool _painting = false;
+    int _progress = -1;
+    WorkspaceControls* _workspace_controls = nullptr;
     TPict _background_pict;
+    QRectF _document_bounds;
+    std::unique_ptr<vGLRuler> _ruler;
+    unsigned int _widget_flags = 0;
+    double _last_wheel_step = 0;
+    qint64 _wheel_clock = -1;
+    bool _alt_zoom = false;
+    bool _has_changes = false;
+    qint64 _render_clock = -1;
+    ViewTimer* _focus_timer = nullptr;
     QTransform _view_transform;
+    double _adjust_fit = 0;
+    bool _show_params = false;
+    bool _selection_changed_flag = false;
+    TGraphicsBase _hover_acceptor;
+    TGraphicsBase _tool;
+    bool _hub_connected = false;
 };

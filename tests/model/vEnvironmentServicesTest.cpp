@@ -387,8 +387,10 @@ TEST(EnvironmentServices, SectionOfTheCurrentView)
     vGLWidget* previous = vEnvironment::glWidget();
     vEnvironment::setCurrentGLWidget(&view);
 
+    // A new view shows its default document: its model is the section.
     TGraphicsBase found;
-    EXPECT_FALSE(vEnvironment::getLrSection(found));
+    ASSERT_TRUE(vEnvironment::getLrSection(found));
+    EXPECT_EQ(found, view.document().model());
 
     const vDocument document(QSizeF(10, 10), 72);
     TLrSection inner;
@@ -399,7 +401,8 @@ TEST(EnvironmentServices, SectionOfTheCurrentView)
     ASSERT_TRUE(vEnvironment::getLrSection(found));
     EXPECT_EQ(found, document.model());
 
-    view.selection(false)->add(group);
+    // The view reads the selection from the objects' flags.
+    view.setSelected(group, true, false);
     ASSERT_TRUE(vEnvironment::getLrSection(found));
     EXPECT_EQ(found, TGraphicsBase(inner));
 

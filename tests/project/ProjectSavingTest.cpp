@@ -59,6 +59,15 @@ public:
     }
 };
 
+QString withoutPagePicture(QString xml)
+{
+    const int start = xml.indexOf(QStringLiteral("<doc_pict"));
+    const int end = xml.indexOf(QStringLiteral("</doc_pict>"));
+    if (start >= 0 && end > start)
+        xml.remove(start, end - start + int(qstrlen("</doc_pict>")));
+    return xml;
+}
+
 QStringList recentFiles()
 {
     QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
@@ -102,6 +111,8 @@ TEST_F(ProjectSaving, SaveLoadSaveWritesTheSameProject)
     const QString first = path(QStringLiteral("a/work.strx"));
     const QString second = path(QStringLiteral("b/work.strx"));
     view->installDocument(sampleDocument(QStringLiteral("work")));
+    // Rendered as in any session, and as the read renders it again.
+    controller->doStartRendering(false, true);
     emit vEnvironment::instance()->setHasChanges();
     ASSERT_TRUE(controller->saveProject(first));
     EXPECT_FALSE(controller->hasUnsavedChanges());
@@ -111,7 +122,15 @@ TEST_F(ProjectSaving, SaveLoadSaveWritesTheSameProject)
     ASSERT_TRUE(controller->saveProject(second));
     const QByteArray a = readFile(first);
     const QByteArray b = readFile(second);
-    EXPECT_EQ(canonicalXml(a).toStdString(), canonicalXml(b).toStdString());
+    // The page picture is a cache composed from the document's pictures; a
+    // document read from a file has it composed, a new one not yet.
+    EXPECT_EQ(withoutPagePicture(canonicalXml(a)).toStdString(), withoutPagePicture(canonicalXml(b)).toStdString());
+    // Once read back, a project writes itself the same, byte for byte but for the ids.
+    const QString third = path(QStringLiteral("a/third/work.strx"));
+    QDir().mkpath(path(QStringLiteral("a/third")));
+    ASSERT_TRUE(read(second).finished);
+    ASSERT_TRUE(controller->saveProject(third));
+    EXPECT_EQ(canonicalXml(b).toStdString(), canonicalXml(readFile(third)).toStdString());
 
     // The envelope: no declaration, the root's own attributes, the project's
     // tree under the root and "Document" last, referring back to it.

@@ -40,7 +40,7 @@ public:
     QOpenGLContext* context() { return &_context; }
     void makeCurrent() { _context.makeCurrent(&_surface); }
 
-    QImage paint(const TPict& picture, const QTransform& transform, double scale = 1.0)
+    QImage paint(const TPict& picture, const QTransform& transform, int pixelRatio = 1)
     {
         _fbo->bind();
         QOpenGLPaintDevice device(Size, Size);
@@ -50,7 +50,9 @@ public:
         PaintParams params;
         params.painter = &painter;
         params.context = &_context;
-        params.scale = scale;
+        params.devicePixelRatio = pixelRatio;
+        // The zoom is the painter's business: it must not scale the picture again.
+        params.scale = 3.0;
         picture->paintGl(&params);
         painter.end();
         const QImage image = _fbo->toImage();
@@ -155,9 +157,9 @@ TEST(BigPict, DrawsItsTextureOverItsBoundsBothWays)
         expectDrawnAt(canvas.paint(p, at), QRect(10, 30, 40, 20), Qt::green, way);
         p.setOpacity(0.5);
         expectDrawnAt(canvas.paint(p, at), QRect(10, 30, 40, 20), QColor(0, 128, 0), way);
-        // The scale factor scales the device coordinates the painter's transform gives.
+        // The device pixel ratio scales the device coordinates the painter's transform gives.
         p.setOpacity(1.0);
-        expectDrawnAt(canvas.paint(p, QTransform::fromTranslate(5, 5), 2.0), QRect(10, 10, 80, 40), Qt::green,
+        expectDrawnAt(canvas.paint(p, QTransform::fromTranslate(5, 5), 2), QRect(10, 10, 80, 40), Qt::green,
                       way);
     }
 }

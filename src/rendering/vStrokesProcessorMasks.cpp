@@ -1,0 +1,156 @@
+// The mask composition of a render: the vector masks of the free meshes are
+// rasterised where they are missing, and every mesh's raster mask loses what
+// the opaque masks above it cover.
+
+#include "rendering/vStrokesProcessor.h"
+
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "rendering/TaskPaintMask.h"
+#include "templates/TPict.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const unsigned int FreeMeshType = 0x1004101u;
+
+LrSectionData* sectionOf(const TGraphicsBase& object)
+{
+    if (object.isNull() || !TObjects::isSection(object->objectType()))
+        return nullptr;
+    return dynamic_cast<LrSectionData*>(object.data());
+}
+
+bool rectEmpty(const QRectF& r)
+{
+    return !(r.width() > 0.0) || !(r.height() > 0.0);
+}
+
+// Draws a group's mask image into `target` over the group's mask rectangle.
+void drawMaskInto(QImage& target, const QImage& mask, const QRectF& maskRect, double opacity,
+                  const QTransform& toImage)
+{
+    if (target.isNull() || mask.isNull())
+        return;
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(opacity / 100.0);
+    painter.setTransform(toImage);
+    painter.drawImage(maskRect, mask, QRectF(0, 0, mask.width(), mask.height()));
+}
+
+} // namespace
+
+void vStrokesProcessor::buildMaskTree(const TGraphicsBase& section, TaskPaintMask& parent,
+                                      QList<QSharedPointer<TaskPaintMask>>& groups, double resolution)
+{
+    LrSectionData* data = sectionOf(section);
+    QSharedPointer<TaskPaintMask> task(new TaskPaintMask);
+    task->name = data ? data->caption() : QStringLiteral("null");
+    task->resolution = resolution;
+    task->transparent = data ? data->isMaskTransparent() : true;
+    parent.children.append(task);
+    if (!data)
+        return;
+    const QList<TGraphicsBase> children = data->children();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        const TGraphicsBase& child = children.at(i);
+        if (child.isNull())
+            continue;
+        const unsigned int type = child->objectType();
+        if (type == FreeMeshType) {
+            auto* group = dynamic_cast<StrokesGroupData*>(child.data());
+            if (!group)
+                continue;
+            QSharedPointer<TaskPaintMask> groupTask(new TaskPaintMask);
+            groupTask->name = group->caption();
+            groupTask->resolution = resolution;
+            groupTask->transparent = group->isTransparentMask();
+            groupTask->blur = group->tolerance();
+            groupTask->opacity = 100.0 - group->transparency();
+            groupTask->group = TStrokesGroup(group);
+            task->children.append(groupTask);
+            groups.append(groupTask);
+        } else if (TObjects::isSection(type)) {
+            buildMaskTree(child, *task, groups, resolution);
+        }
+    }
+}
+
+void vStrokesProcessor::_render_mask(TaskPaintMask& rootTask, const QList<QSharedPointer<TaskPaintMask>>& groups,
+                                     const TGraphicsBase& section, const QRectF& rect, bool compose)
+{
+    QElapsedTimer time;
+    time.start();
+
+    // Masks drawn afresh change what the masks they overlap lose: those are drawn again too.
+    QPainterPath fresh;
+    for (const QSharedPointer<TaskPaintMask>& task : groups) {
+        const TStrokesGroup& g = task->group;
+        if (rectEmpty(g->maskRect()))
+            fresh.addPath(g->vectorMaskIntf()->getVectorMaskPath(g->vectorMask()));
+    }
+    const QRectF freshBounds = fresh.boundingRect();
+    for (const QSharedPointer<TaskPaintMask>& task : groups) {
+        const TStrokesGroup& g = task->group;
+        if (!rectEmpty(g->maskRect())
+            && g->vectorMaskIntf()->getVectorMaskPath(g->vectorMask()).boundingRect().intersects(freshBounds))
+            g->clearMaskRect();
+    }
+    for (const QSharedPointer<TaskPaintMask>& task : groups) {
+        const TStrokesGroup& g = task->group;
+        if (rectEmpty(g->maskRect()))
+            g->vectorMaskIntf()->paintMask(task->resolution, rect, g->getCombinedVectorMask(TGraphicsBase()));
+    }
+
+    LrSectionData* data = sectionOf(section);
+    if (compose && data) {
+        const TPict picture = data->sourcePict(true);
+        if (!picture.isNull() && !picture.image().isNull()) {
+            QImage above(picture.image().size(), QImage::Format_ARGB32_Premultiplied);
+            if (!above.isNull()) {
+                above.fill(Qt::transparent);
+                composeMask(rootTask, above, picture.toImageTx());
+            }
+        }
+    }
+    qDebug() << "Render mask time:" << time.elapsed();
+}
+
+void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage)
+{
+    if (task.group.isNull()) {
+        QImage inner = image.copy();
+        for (const QSharedPointer<TaskPaintMask>& child : task.children)
+            composeMask(*child, inner, toImage);
+        if (task.transparent)
+            return;
+        for (const QSharedPointer<TaskPaintMask>& child : task.children) {
+            const TStrokesGroup& g = child->group;
+            if (g.isNull())
+                continue;
+            QMutexLocker locker(&g->imageLock());
+            const QImage mask = g->maskImage().copy();
+            if (!g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
+                drawMaskInto(image, mask, g->maskRect(), child->opacity, toImage);
+        }
+        return;
+    }
+
+    const TStrokesGroup& g = task.group;
+    QMutexLocker locker(&g->imageLock());
+    const QImage before = g->maskImage().copy();
+    QImage& mask = g->maskImage();
+    if (!mask.isNull() && !image.isNull()) {
+        QPainter painter(&mask);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.drawImage(-toImage.map(g->maskRect().topLeft()), image);
+    }
+    if (!task.transparent && !g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
+        drawMaskInto(image, before, g->maskRect(), task.opacity, toImage);
+}

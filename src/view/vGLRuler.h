@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QBrush>
+#include <QObject>
+#include <QPen>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+class QTransform;
+
+// The two rulers along the top and left edges of the view and the square
+// where they meet, in the user's display unit; drawn by the holder of the
+// view into its 16-pixel margin.
+class vGLRuler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit vGLRuler(QObject* parent = nullptr);
+    ~vGLRuler() override;
+
+    // `view` is the view's geometry in the painter's coordinates.
+    void drawRuler(QPainter* painter, const QRect& view, const QTransform& transform);
+
+    double _get_current_dimension() const;
+    QString _get_current_dimension_text() const;
+
+    // Spacing of the ticks in display units for a zoom given in pixels per
+    // display unit: labelled ticks `step` apart, every tick `minor` apart.
+    // Not valid for a zoom that is not a finite positive number.
+    struct Spacing
+    {
+        double step = 0;
+        double minor = 0;
+        bool valid = false;
+    };
+    static Spacing tickSpacing(double pixelsPerUnit);
+
+    // One tick of a band: its offset in pixels from the view's edge, its
+    // number counted from the first tick considered (every tenth is labelled)
+    // and the value it stands for in display units.
+    struct Tick
+    {
+        double offset = 0;
+        int index = 0;
+        double value = 0;
+    };
+    // The ticks of a band whose view edge shows the scene coordinate
+    // `origin`, for a zoom `scale` (pixels per point), `unitFactor` points
+    // per display unit, up to and including the first beyond `limit` pixels.
+    // Empty where the zoom or the unit cannot give a finite spacing.
+    static QVector<Tick> ticks(double scale, double unitFactor, double origin, double limit);
+
+private:
+    void _drawScale(QPainter* painter, int kind, const QTransform& transform);
+    void _drawMetricHorz(QPainter* painter, double x, int index, double value, int labelLimit);
+    void _drawMetricVert(QPainter* painter, double y, int index, double value);
+
+    QBrush _band_brush;
+    QBrush _corner_brush;
+    QPen _tick_pen;
+    QPen _text_pen;
+    double _unit_factor = 1.0;
+    QString _unit_text;
+    QRect _view;
+};
+
+// The size of the text's bounding rectangle in a 10-point serif face.
+QSizeF textSize(const QString& text);

@@ -1,0 +1,536 @@
+// The renderer: what a render signals and logs, which groups it builds,
+// how progress reaches the user, what it reports at the end, which document
+// it renders, how requests during a render are handled, and the masks and
+// edges it hands down the layer stack.
+#include "rendering/vStrokesProcessor.h"
+
+#include "geometry/vCurve.h"
+#include "model/TLrSection.h"
+#include "model/vDocument.h"
+#include "model/vEnvironment.h"
+#include "rendering/RenderStrokesData.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/FormCalculator.h"
+#include "templates/RenderingProgressNotifier.h"
+#include "templates/TLinearStrokesTemplate.h"
+#include "templates/TPict.h"
+#include "view/vGLWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainterPath>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const double PageSide = 100.0;
+
+QImage ramp()
+{
+    QImage image{int(PageSide), int(PageSide), QImage::Format_ARGB32};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 2, x * 2, x * 2));
+    return image;
+}
+
+vCurve square(double x, double y, double side)
+{
+    return vCurve(QVector<QPointF>{QPointF(x, y), QPointF(x + side, y), QPointF(x + side, y + side),
+                                   QPointF(x, y + side)},
+                  true);
+}
+
+// A strokes group that builds its templates over a square form of its own,
+// as a free mesh does, and records its builds. A hook runs first; without
+// `buildTemplates` it is all the build does.
+class FormGroupData : public StrokesGroupData
+{
+public:
+    FormGroupData()
+    {
+        EXPECT_TRUE(form.createGrid(square(0, 0, PageSide), 2, 2, 2, 2));
+        form._init_transform();
+    }
+    GraphicsData* createData() const override { return new FormGroupData; }
+    void buildStrokes(RenderStrokesData* ctx) override
+    {
+        ++builds;
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        aboveMaskSeen = ctx->aboveVectorMask.size();
+        edgesSeen = ctx->groupEdges.size();
+        if (hook)
+            hook(ctx);
+        if (buildTemplates) {
+            FormCalculator* saved = ctx->formCalculator;
+            ctx->formCalculator = &form;
+            StrokesGroupData::buildStrokes(ctx);
+            ctx->formCalculator = saved;
+        }
+        --depth;
+    }
+
+    FormCalculator form;
+    int builds = 0;
+    int aboveMaskSeen = -1;
+    int edgesSeen = -1;
+    bool buildTemplates = true;
+    std::function<void(RenderStrokesData*)> hook;
+    static int depth;
+    static int maxDepth;
+};
+int FormGroupData::depth = 0;
+int FormGroupData::maxDepth = 0;
+
+struct Group
+{
+    TStrokesGroup handle;
+    FormGroupData* data;
+    TLinearStrokesTemplate templ;
+};
+
+Group addGroup(const TLrSection& section, const char* name, double angle = 0.0)
+{
+    auto* data = new FormGroupData;
+    TStrokesGroup group(data);
+    group->setCaption(QString::fromLatin1(name));
+    TLinearStrokesTemplate t;
+    t->interval = 10.0;
+    t->angle = angle;
+    group->addTemplate(t);
+    section->add(group);
+    group->setOwner(section);
+    return Group{group, data, t};
+}
+
+TLrSection addSection(const TLrSection& parent, const char* name)
+{
+    TLrSection section{QString::fromLatin1(name)};
+    parent->add(section);
+    section->setOwner(parent);
+    return section;
+}
+
+// A page of 100 x 100 points at 72 dpi whose model section follows a grey ramp.
+struct Doc
+{
+    vDocument document{QSizeF(PageSide / 2.83465, PageSide / 2.83465), 72.0};
+    TLrSection model;
+
+    Doc()
+    {
+        model->setSourcePict(TPict(ramp(), 1.0, 1.0));
+        document.setModel(model);
+    }
+};
+
+// What the hub announces of a render, in order.
+struct Recorder
+{
+    QStringList events;
+    QList<int> progress;
+    QList<bool> progressDuringBuild;
+    int finishedSignals = 0;
+    bool* inBuild = nullptr;
+    QList<QMetaObject::Connection> connections;
+
+    explicit Recorder(vStrokesProcessor& processor)
+    {
+        vEnvironment* env = vEnvironment::instance();
+        connections << QObject::connect(env, &vEnvironment::renderingBegin,
+                                        [this](const QString& t) { events << "begin:" + t; });
+        connections << QObject::connect(env, &vEnvironment::renderingProgress, [this](const QString& t, int v) {
+            events << QStringLiteral("%1:%2").arg(t).arg(v);
+            if (t == QLatin1String("Progress")) {
+                progress << v;
+                progressDuringBuild << (inBuild && *inBuild);
+            }
+        });
+        connections << QObject::connect(env, &vEnvironment::renderingFinished,
+                                        [this](bool ok) { events << (ok ? "end:ok" : "end:failed"); });
+        connections << QObject::connect(&processor, &vStrokesProcessor::renderingFinished,
+                                        [this] { ++finishedSignals; });
+    }
+    ~Recorder()
+    {
+        for (const QMetaObject::Connection& c : connections)
+            QObject::disconnect(c);
+    }
+    QString last() const { return events.isEmpty() ? QString() : events.last(); }
+    QStringList without(const char* prefix) const
+    {
+        QStringList result;
+        for (const QString& e : events)
+            if (!e.startsWith(QLatin1String(prefix)))
+                result << e;
+        return result;
+    }
+};
+
+// Log lines written during its lifetime.
+struct LogCapture
+{
+    static QStringList lines;
+    QtMessageHandler previous;
+    LogCapture()
+    {
+        lines.clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines << m; });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    bool contains(const char* text) const
+    {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(QLatin1String(text)); });
+    }
+};
+QStringList LogCapture::lines;
+
+bool flagged(const TStrokesTemplate& t)
+{
+    return t->needSources || t->needContinuity || t->needBasrelief || t->needThickness || t->needColors;
+}
+
+void clearFlags(const TStrokesTemplate& t)
+{
+    t->needSources = t->needContinuity = t->needBasrelief = t->needThickness = t->needColors = false;
+}
+
+// Shows a document in a view for the lifetime of the scope.
+struct ViewScope
+{
+    vGLWidget view;
+    explicit ViewScope(const vDocument& document)
+    {
+        view.installDocument(document);
+        vEnvironment::setCurrentGLWidget(&view);
+    }
+    ~ViewScope() { vEnvironment::setCurrentGLWidget(nullptr); }
+};
+
+class vStrokesProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FormGroupData::depth = 0;
+        FormGroupData::maxDepth = 0;
+        previousView = vEnvironment::glWidget();
+        vEnvironment::setCurrentGLWidget(nullptr);
+    }
+    void TearDown() override { vEnvironment::setCurrentGLWidget(previousView); }
+
+    vGLWidget* previousView = nullptr;
+    vStrokesProcessor processor;
+};
+
+TEST_F(vStrokesProcessorTest, FullRenderSignalsLogsAndBuildsEveryGroup)
+{
+    Doc doc;
+    const Group a = addGroup(doc.model, "a", 0);
+    const Group b = addGroup(doc.model, "b", 45);
+    const Group c = addGroup(doc.model, "c", 90);
+    Recorder recorder(processor);
+    LogCapture log;
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+
+    EXPECT_EQ(recorder.without("Progress:"),
+              (QStringList{"begin:Rendering", "Rendering:1", "finished:100", "end:ok"}));
+    EXPECT_EQ(recorder.finishedSignals, 1);
+    EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
+    for (int v : recorder.progress)
+        EXPECT_LE(v, 98);
+    EXPECT_TRUE(log.contains("elapsed time[ms]:"));
+    EXPECT_TRUE(log.contains("Render mask time:"));
+
+    for (const Group& g : {a, b, c}) {
+        EXPECT_EQ(g.data->builds, 1) << g.handle->caption().toStdString();
+        EXPECT_GT(g.templ->getChildsCount(), 0);
+        EXPECT_FALSE(flagged(g.templ));
+        EXPECT_FALSE(processor.vertexArrays.value(g.templ->objectId()).isEmpty());
+        EXPECT_FALSE(g.handle->buildInProgress);
+    }
+    EXPECT_EQ(processor.totalCount, 300);
+    EXPECT_EQ(processor.doneCount, 300);
+    EXPECT_TRUE(processor.groupBuilt);
+}
+
+TEST_F(vStrokesProcessorTest, PartialRenderBuildsOnlyListedGroupsThatAreFlaggedAndCountsThemAll)
+{
+    Doc doc;
+    const Group a = addGroup(doc.model, "a");
+    const Group b = addGroup(doc.model, "b");
+    const Group c = addGroup(doc.model, "c");
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+
+    b.templ.setNeedRender(RenderSources);
+    c.templ.setNeedRender(RenderSources);
+    processor.setStrokesToRender({a.handle, b.handle});
+    processor.run(false);
+    EXPECT_EQ(a.data->builds, 1); // listed, nothing to do
+    EXPECT_EQ(b.data->builds, 2); // listed and flagged
+    EXPECT_EQ(c.data->builds, 1); // flagged, not listed
+    EXPECT_TRUE(flagged(c.templ));
+    EXPECT_EQ(processor.totalCount, 300);
+    EXPECT_EQ(processor.doneCount, 300);
+}
+
+TEST_F(vStrokesProcessorTest, ProgressReachesTheUserWhileAGroupIsStillBuilding)
+{
+    Doc doc;
+    const Group g = addGroup(doc.model, "long");
+    g.data->buildTemplates = false;
+    qint64 now = 0;
+    processor.setClock([&now] { return now; });
+    bool inBuild = false;
+    // Reports every 100 ms, never pausing: the display must still move.
+    g.data->hook = [&](RenderStrokesData*) {
+        inBuild = true;
+        for (int i = 1; i <= 9; ++i) {
+            now += 100;
+            emit g.handle->progressNotifier()->renderingProgress(i * 10);
+        }
+        inBuild = false;
+    };
+    Recorder recorder(processor);
+    recorder.inBuild = &inBuild;
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+
+    const int during = int(std::count(recorder.progressDuringBuild.begin(), recorder.progressDuringBuild.end(), true));
+    EXPECT_GE(during, 2);
+    EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
+    // Each value is the share of the units reported so far: p x 98 / 100.
+    for (int i = 0; i < recorder.progress.size(); ++i) {
+        if (!recorder.progressDuringBuild.at(i))
+            continue;
+        const int v = recorder.progress.at(i);
+        bool matches = false;
+        for (int p = 10; p <= 90; p += 10)
+            matches = matches || v == p * 98 / 100;
+        EXPECT_TRUE(matches) << v;
+    }
+    EXPECT_EQ(recorder.last(), "end:ok");
+}
+
+TEST_F(vStrokesProcessorTest, ProgressOfGroupsWithoutUnitsDividesByNothing)
+{
+    Doc doc;
+    auto* data = new FormGroupData;
+    TStrokesGroup empty(data);
+    doc.model->add(empty);
+    empty->setOwner(doc.model);
+    qint64 now = 0;
+    processor.setClock([&now] { return now; });
+    data->hook = [&](RenderStrokesData*) {
+        now += 1000;
+        emit empty->progressNotifier()->renderingProgress(50);
+    };
+    // Without templates it needs nothing: the build is forced.
+    processor.init(doc.model, false, true, true, false);
+    Recorder recorder(processor);
+    processor.run(true);
+    EXPECT_EQ(data->builds, 1);
+    EXPECT_FALSE(recorder.progress.isEmpty());
+    EXPECT_EQ(processor.totalCount, 0);
+    for (int v : recorder.progress)
+        EXPECT_EQ(v, 0);
+}
+
+struct OutcomeCase
+{
+    const char* name;
+    bool picture;
+    bool flagged;
+    bool success;
+};
+
+class RenderOutcomeTest : public vStrokesProcessorTest, public ::testing::WithParamInterface<OutcomeCase>
+{
+};
+
+TEST_P(RenderOutcomeTest, OnlyARenderThatBuiltIsReportedAsASuccess)
+{
+    const OutcomeCase& param = GetParam();
+    // Without a document nothing stands in for the section's own picture.
+    TLrSection model;
+    if (param.picture)
+        model->setSourcePict(TPict(ramp(), 1.0, 1.0));
+    const Group g = addGroup(model, "g");
+    processor.init(model, false, false, true, false);
+    if (!param.flagged) {
+        processor.run(true);
+        g.data->builds = 0;
+    }
+    Recorder recorder(processor);
+    LogCapture log;
+    processor.setStrokesToRender({g.handle});
+    processor.run(false);
+
+    EXPECT_EQ(recorder.finishedSignals, 1);
+    EXPECT_EQ(recorder.last(), param.success ? "end:ok" : "end:failed");
+    EXPECT_EQ(recorder.events.contains("finished:100"), param.success);
+    EXPECT_EQ(log.contains("Not found source pict!"), !param.picture);
+    EXPECT_EQ(g.data->builds, param.success ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, RenderOutcomeTest,
+                         ::testing::Values(OutcomeCase{"built", true, true, true},
+                                           OutcomeCase{"noPicture", false, true, false},
+                                           OutcomeCase{"nothingFlagged", true, false, false}),
+                         [](const ::testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(vStrokesProcessorTest, RendersTheRootItWasGivenNotTheDocumentInTheView)
+{
+    Doc shown;
+    const Group inView = addGroup(shown.model, "shown");
+    ViewScope scope(shown.document);
+
+    Doc batch;
+    const Group inBatch = addGroup(batch.model, "batch");
+    vStrokesProcessor batchRenderer;
+    batchRenderer.init(batch.model, false, false, false, true);
+    batchRenderer.run(true);
+    EXPECT_EQ(inBatch.data->builds, 1);
+    EXPECT_EQ(inView.data->builds, 0);
+    EXPECT_TRUE(flagged(inView.templ));
+
+    // A renderer that was given no root follows the view.
+    processor.run(true);
+    EXPECT_EQ(inView.data->builds, 1);
+    EXPECT_EQ(inBatch.data->builds, 1);
+    EXPECT_TRUE(processor.root == shown.model);
+
+    // Asked to start by the controller, it marks the selected groups from continuity on.
+    clearFlags(inView.templ);
+    scope.view.selection(false)->add(inView.handle);
+    vEnvironment::instance()->_need_render = false;
+    processor.onStartRendering(false);
+    EXPECT_TRUE(inView.templ->needContinuity);
+    EXPECT_FALSE(inView.templ->needSources);
+    EXPECT_FALSE(processor.needRender);
+}
+
+TEST_F(vStrokesProcessorTest, RequestDuringARenderIsQueuedNotNested)
+{
+    Doc doc;
+    const Group lower = addGroup(doc.model, "lower");
+    const Group upper = addGroup(doc.model, "upper");
+    ViewScope scope(doc.document);
+    // While the lower group builds (after the upper one), the interface asks
+    // for the upper group again, as a timer or a click would.
+    lower.data->hook = [&](RenderStrokesData*) {
+        if (lower.data->builds > 1)
+            return;
+        upper.templ.setNeedRender(RenderSources);
+        processor.setStrokesToRender({upper.handle});
+        processor.run(false);
+        processor.onStartRendering(false);
+    };
+    Recorder recorder(processor);
+    processor.run(true);
+
+    EXPECT_EQ(FormGroupData::maxDepth, 1);
+    EXPECT_EQ(lower.data->builds, 1);
+    EXPECT_EQ(upper.data->builds, 2);
+    EXPECT_EQ(recorder.without("Progress:"),
+              (QStringList{"begin:Rendering", "Rendering:1", "finished:100", "end:ok", "begin:Rendering",
+                           "Rendering:1", "finished:100", "end:ok"}));
+    EXPECT_EQ(recorder.finishedSignals, 2);
+}
+
+TEST_F(vStrokesProcessorTest, GroupRemovedDuringARenderIsNotBuilt)
+{
+    Doc doc;
+    const Group lower = addGroup(doc.model, "lower");
+    const Group upper = addGroup(doc.model, "upper");
+    upper.data->hook = [&](RenderStrokesData*) { doc.model->removeChild(lower.handle); };
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    EXPECT_EQ(upper.data->builds, 1);
+    EXPECT_EQ(lower.data->builds, 0);
+}
+
+TEST_F(vStrokesProcessorTest, ChangedGroupWithGlobalEdgesForcesTheGroupsItOverlaps)
+{
+    Doc doc;
+    const Group lower = addGroup(doc.model, "lower");
+    const Group upper = addGroup(doc.model, "upper", 90);
+    upper.templ->is_edge = true;
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    // The upper group's global edges reached the lower group's build.
+    EXPECT_EQ(upper.data->edgesSeen, 0);
+    EXPECT_GT(lower.data->edgesSeen, 0);
+
+    upper.templ.setNeedRender(RenderSources);
+    processor.setStrokesToRender({upper.handle});
+    processor.run(false);
+    EXPECT_TRUE(processor.forcedGroups.contains(lower.handle));
+    EXPECT_TRUE(lower.templ->needSources);
+    EXPECT_EQ(lower.data->builds, 1);
+
+    // The next preparation flags it once more, from continuity on.
+    clearFlags(lower.templ);
+    processor.setStrokesToRender({upper.handle});
+    processor.run(false);
+    EXPECT_TRUE(processor.forcedGroups.isEmpty());
+    EXPECT_TRUE(lower.templ->needContinuity);
+    EXPECT_FALSE(lower.templ->needSources);
+}
+
+class SectionMaskTest : public vStrokesProcessorTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SectionMaskTest, OnlyAnOpaqueSectionMaskReachesTheGroupsBelow)
+{
+    const bool transparent = GetParam();
+    Doc doc;
+    const TLrSection low = addSection(doc.model, "low");
+    const Group below = addGroup(low, "below");
+    const TLrSection up = addSection(doc.model, "up");
+    const Group inside = addGroup(up, "inside");
+    up->appendVectorMask(square(20, 20, 40));
+    up.setMaskIsTransparent(transparent);
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    EXPECT_EQ(inside.data->aboveMaskSeen, 1);
+    EXPECT_EQ(below.data->aboveMaskSeen, transparent ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transparency, SectionMaskTest, ::testing::Bool());
+
+TEST_F(vStrokesProcessorTest, MaskOfAMeshLosesWhatTheOpaqueMaskAboveCovers)
+{
+    Doc doc;
+    TFreeMesh lower;
+    lower->appendVectorMask(square(10, 10, 50));
+    TFreeMesh upper;
+    upper->appendVectorMask(square(40, 40, 50));
+    upper->setTransparentMask(false);
+    for (const TFreeMesh& mesh : {lower, upper}) {
+        doc.model->add(mesh);
+        mesh->setOwner(doc.model);
+    }
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+
+    // The mask image covers its rectangle at one pixel a point.
+    const auto alphaAt = [](const TFreeMesh& mesh, const QPointF& p) {
+        const QPointF q = p - mesh->maskRect().topLeft();
+        return qAlpha(mesh->maskImage().pixel(int(q.x()), int(q.y())));
+    };
+    EXPECT_EQ(alphaAt(lower, QPointF(25, 25)), 255);
+    EXPECT_EQ(alphaAt(lower, QPointF(50, 50)), 0);  // under the upper mask
+    EXPECT_EQ(alphaAt(upper, QPointF(50, 50)), 255);
+    EXPECT_EQ(alphaAt(upper, QPointF(80, 80)), 255);
+}
+
+} // namespace

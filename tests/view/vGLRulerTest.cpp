@@ -1,0 +1,229 @@
+// Tick spacing, tick values and the drawn bands of the rulers.
+
+#include "model/TempSettings.h"
+#include "model/vEnvironment.h"
+#include "view/vGLRuler.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QSettings>
+#include <QTransform>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+struct Unit
+{
+    int code;
+    const char* name;
+    double factor; // points per display unit
+};
+
+const Unit Units[] = {{0, "px", 1.0}, {1, "mm", 2.83465}, {2, "inch", 72.00011}};
+
+bool dark(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 200;
+}
+
+// Columns of row y that hold a tick, given as the first column of each run.
+QVector<int> darkColumns(const QImage& image, int y, int from, int to)
+{
+    QVector<int> columns;
+    for (int x = from; x < to; ++x) {
+        if (dark(image, x, y) && (x == from || !dark(image, x - 1, y)))
+            columns.append(x);
+    }
+    return columns;
+}
+
+} // namespace
+
+TEST(RulerSpacing, TheTableForPixelsPerDisplayUnit)
+{
+    struct Case
+    {
+        double pixelsPerUnit;
+        double step;
+        double minor;
+    };
+    const Case cases[] = {{1, 25, 2.5}, {10, 5, 0.5}, {0.1, 250, 25}, {1000, 0.2, 0.01}};
+    for (const Case& c : cases) {
+        const vGLRuler::Spacing s = vGLRuler::tickSpacing(c.pixelsPerUnit);
+        ASSERT_TRUE(s.valid);
+        EXPECT_NEAR(s.step, c.step, c.step * 1e-12) << c.pixelsPerUnit;
+        EXPECT_NEAR(s.minor, c.minor, c.minor * 1e-12) << c.pixelsPerUnit;
+    }
+}
+
+TEST(RulerTicks, EveryUnitTicksAtItsOwnRoundValues)
+{
+    // The table holds for every unit once the zoom is read as the pixels one
+    // display unit takes.
+    struct Case
+    {
+        double pixelsPerUnit;
+        double minor;
+    };
+    const Case cases[] = {{1, 2.5}, {10, 0.5}, {0.1, 25}, {1000, 0.01}, {72.00011, 0.1}};
+    for (const Unit& unit : Units) {
+        for (const Case& c : cases) {
+            const double scale = c.pixelsPerUnit / unit.factor;
+            for (double origin : {0.0, 123.4, -57.0}) {
+                const double limit = 900;
+                const QVector<vGLRuler::Tick> ticks = vGLRuler::ticks(scale, unit.factor, origin, limit);
+                ASSERT_GE(ticks.size(), 2) << unit.name;
+                const double spacing = scale * c.minor * unit.factor;
+                EXPECT_LT(ticks.first().offset, spacing + 1e-9) << unit.name;
+                EXPECT_GT(ticks.last().offset, limit) << unit.name;
+                EXPECT_LE(ticks[ticks.size() - 2].offset, limit) << unit.name;
+                for (int i = 0; i < ticks.size(); ++i) {
+                    const vGLRuler::Tick& t = ticks[i];
+                    // Each tick sits where its value is shown and falls on a
+                    // whole number of minor steps.
+                    EXPECT_NEAR(t.offset, scale * (t.value * unit.factor - origin), 1e-6) << unit.name;
+                    const double steps = t.value / c.minor;
+                    EXPECT_NEAR(steps, std::round(steps), 1e-6) << unit.name << " " << t.value;
+                    if (t.index % 10 == 0) {
+                        const double labelled = t.value / (10 * c.minor);
+                        EXPECT_NEAR(labelled, std::round(labelled), 1e-6) << unit.name << " " << t.value;
+                    }
+                    if (i > 0) {
+                        EXPECT_NEAR(t.value - ticks[i - 1].value, c.minor, c.minor * 1e-9) << unit.name;
+                        EXPECT_EQ(t.index, ticks[i - 1].index + 1);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RulerTicks, AnInchRulerTicksAtFractionsOfAnInch)
+{
+    // At zoom 1 an inch is 72 pixels: ticks a tenth of an inch apart,
+    // labelled at every inch.
+    const QVector<vGLRuler::Tick> ticks = vGLRuler::ticks(1.0, 72.00011, 0, 500);
+    ASSERT_GE(ticks.size(), 60);
+    EXPECT_NEAR(ticks[1].offset - ticks[0].offset, 7.2, 1e-3);
+    for (const vGLRuler::Tick& t : ticks) {
+        if (t.index % 10 == 0) {
+            EXPECT_NEAR(t.value, std::round(t.value), 1e-9);
+        }
+    }
+}
+
+TEST(RulerTicks, ZeroReadsZero)
+{
+    for (const Unit& unit : Units) {
+        for (double ppu : {1.0, 3.0, 10.0, 72.0, 250.0, 1000.0}) {
+            const double scale = ppu / unit.factor;
+            const QVector<vGLRuler::Tick> ticks = vGLRuler::ticks(scale, unit.factor, -33.3 / scale, 800);
+            bool sawZero = false;
+            for (const vGLRuler::Tick& t : ticks) {
+                if (std::fabs(t.value) < 1e-9) {
+                    sawZero = true;
+                    EXPECT_EQ(t.value, 0.0);
+                    EXPECT_FALSE(std::signbit(t.value));
+                    EXPECT_EQ(QString::number(t.value, 'g', 6), "0");
+                }
+            }
+            EXPECT_TRUE(sawZero) << unit.name << " " << ppu;
+        }
+    }
+}
+
+TEST(RulerTicks, ZoomsWithoutAFiniteSpacingGiveNoTicks)
+{
+    const double nan = std::nan("");
+    for (double scale : {0.0, -1.0, nan, double(INFINITY), -double(INFINITY), 1e-320}) {
+        EXPECT_FALSE(vGLRuler::tickSpacing(scale).valid) << scale;
+        EXPECT_TRUE(vGLRuler::ticks(scale, 2.83465, 0, 1000).isEmpty()) << scale;
+    }
+    // A zoom whose pixels per unit overflow gives none either.
+    EXPECT_TRUE(vGLRuler::ticks(1e308, 2.83465, 0, 1000).isEmpty());
+    EXPECT_TRUE(vGLRuler::ticks(1.0, 0.0, 0, 1000).isEmpty());
+    EXPECT_TRUE(vGLRuler::ticks(1.0, nan, 0, 1000).isEmpty());
+    EXPECT_TRUE(vGLRuler::ticks(1.0, 1.0, nan, 1000).isEmpty());
+
+    // Drawn with such views the bands come and go at once.
+    TempSettings settings;
+    vGLRuler ruler;
+    QImage image(400, 300, QImage::Format_ARGB32);
+    const auto start = std::chrono::steady_clock::now();
+    for (const QTransform& t : {QTransform::fromScale(0, 0), QTransform(nan, 0, 0, nan, 0, 0),
+                                QTransform::fromScale(-3, -3), QTransform::fromScale(1e-300, 1e-300),
+                                QTransform::fromScale(1e300, 1e300)}) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ruler.drawRuler(&painter, QRect(16, 16, 384, 284), t);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(RulerDrawing, TicksLandWhereTheirValuesAreShown)
+{
+    TempSettings settings;
+    QSettings("quillion_config").setValue("measurement", 0);
+    vGLRuler ruler;
+    EXPECT_EQ(ruler._get_current_dimension_text(), "px");
+    EXPECT_EQ(ruler._get_current_dimension(), 1.0);
+
+    // Eight pixels a point: a tick every half point, 4 px apart, starting at
+    // the view's left edge where scene x is 0.
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    const QRect view(16, 16, 384, 284);
+    {
+        QPainter painter(&image);
+        ruler.drawRuler(&painter, view, QTransform::fromScale(8, 8));
+    }
+    const double w = QFontMetricsF(QFont("Arial", 9)).horizontalAdvance("px");
+    const int labelLimit = int(view.width() - (w + 2) - 1);
+    const QVector<int> columns = darkColumns(image, 13, 17, 400);
+    ASSERT_FALSE(columns.isEmpty());
+    QVector<int> expected;
+    for (int x = 16 + 4; x < labelLimit; x += 4)
+        expected.append(x);
+    ASSERT_EQ(columns.size(), expected.size());
+    for (int i = 0; i < columns.size(); ++i)
+        EXPECT_LE(std::abs(columns[i] - expected[i]), 1) << i;
+    // Every tenth tick is a long one: value 5, 10, ... at 40 px steps.
+    for (int x = 16 + 40; x < labelLimit; x += 40)
+        EXPECT_TRUE(dark(image, x, 4) || dark(image, x - 1, 4) || dark(image, x + 1, 4)) << x;
+    // No tick beyond where the unit's name begins.
+    for (int x = labelLimit + 1; x < 400; ++x)
+        EXPECT_FALSE(dark(image, x, 14)) << x;
+
+    // The vertical band follows the same rule downwards.
+    const QVector<int> rows = [&] {
+        QVector<int> r;
+        for (int y = 17; y < 300; ++y)
+            if (dark(image, 13, y) && !dark(image, 13, y - 1))
+                r.append(y);
+        return r;
+    }();
+    ASSERT_GE(rows.size(), 60);
+    for (int i = 1; i < rows.size(); ++i)
+        EXPECT_LE(std::abs(rows[i] - rows[i - 1] - 4), 1) << i;
+}
+
+TEST(RulerDrawing, TheUnitComesFromTheSettings)
+{
+    TempSettings settings;
+    for (const Unit& unit : Units) {
+        QSettings("quillion_config").setValue("measurement", unit.code);
+        vGLRuler ruler;
+        EXPECT_EQ(ruler._get_current_dimension(), unit.factor);
+        EXPECT_EQ(ruler._get_current_dimension_text(), unit.name);
+    }
+    QSettings("quillion_config").setValue("measurement", 7);
+    vGLRuler ruler;
+    EXPECT_EQ(ruler._get_current_dimension(), 1.0);
+    EXPECT_TRUE(ruler._get_current_dimension_text().isEmpty());
+}
