@@ -1,14 +1,13 @@
 #include "project/vProjectHandler.h"
 
 #include "model/TObjects.h"
-#include "model/vClock.h"
 #include "model/vEnvironment.h"
-#include "model/vTimer.h"
 #include "model/vxObjectAcceptor.h"
 #include "project/vCrashSnapshot.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/TPict.h"
 #include "templates/TStrokesTemplate.h"
+#include "view/ViewTimer.h"
 #include "view/vGLWidget.h"
 
 #include <QAction>
@@ -139,8 +138,8 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     : QObject(nullptr)
     , _processor(nullptr)
     , _view(view)
-    , _render_timer(new vTimer(this))
-    , _crash_snapshot_timer(new vTimer(this))
+    , _render_timer(new ViewTimer(this))
+    , _crash_snapshot_timer(new ViewTimer(this))
 {
     vEnvironment* hub = vEnvironment::instance();
     connect(hub, SIGNAL(renderingBegin(QString)), this, SIGNAL(renderingBegin(QString)));

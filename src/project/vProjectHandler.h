@@ -19,7 +19,7 @@ class TPict;
 class vGLWidget;
 class vDocument;
 class vProjectReader;
-class vTimer;
+class ViewTimer;
 
 // The project controller: one per process, made by the main window on the
 // workspace view. It owns the renderer and the render timer, opens, saves
@@ -140,7 +140,7 @@ private:
     QStringList _recent_files;
     int _source_mode = 3;
     QList<TPict> _background_picts;
-    vTimer* _render_timer;
+    ViewTimer* _render_timer;
     bool _auto_render = true;
     bool _workspace_shown = false;
     bool _ignore_mask = false;
@@ -163,7 +163,7 @@ private:
     // The crash copy is serialised ahead of time, a short while after the
     // document last changed, and never later than a few seconds after a
     // change however busy the editing.
-    vTimer* _crash_snapshot_timer;
+    ViewTimer* _crash_snapshot_timer;
     qint64 _first_unsnapshot_change = -1;
     bool _crash_record_armed = false;
     QString _crash_record_before;

@@ -6,13 +6,13 @@
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/XmlWriting.h"
-#include "model/vClock.h"
 #include "model/vEnvironment.h"
-#include "model/vTimer.h"
 #include "project/vCrashSnapshot.h"
 #include "project/SafeFileWriter.h"
 #include "project/vProjectReader.h"
 #include "templates/TPict.h"
+#include "view/ViewClock.h"
+#include "view/ViewTimer.h"
 #include "view/vGLWidget.h"
 
 #include <QBuffer>
@@ -260,14 +260,15 @@ void vProjectHandler::clearCriticalSaved()
 
 void vProjectHandler::_document_changed()
 {
-    const qint64 now = vClock::now();
+    const qint64 now = ViewClock::now();
     if (_first_unsnapshot_change < 0)
         _first_unsnapshot_change = now;
     if (now - _first_unsnapshot_change >= CrashSnapshotMaxAge) {
         _refresh_crash_snapshot();
         return;
     }
-    _crash_snapshot_timer->start(CrashSnapshotDelay);
+    _crash_snapshot_timer->setInterval(CrashSnapshotDelay);
+    _crash_snapshot_timer->start();
 }
 
 void vProjectHandler::_refresh_crash_snapshot()

@@ -6,9 +6,9 @@
 #include "model/ViewServices.h"
 #include "model/XmlParsing.h"
 #include "model/vEnvironment.h"
-#include "model/vTimer.h"
 #include "project/vCrashSnapshot.h"
 #include "templates/TPict.h"
+#include "view/ViewTimer.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -16,6 +16,8 @@
 #include <QSettings>
 
 namespace {
+
+const int MaxProgressInterval = 24 * 3600 * 1000;
 
 int versionCode(const QString& version)
 {
@@ -48,8 +50,11 @@ void adoptShared(const TGraphicsGroup& project)
 
 vXProjectReader::vXProjectReader(const QString& fileName, bool install, QObject* parent)
     : vProjectReader(fileName, parent)
+    , _progress_timer(new ViewTimer(this))
     , _install(install)
 {
+    _progress_timer->setInterval(100);
+    connect(_progress_timer, &ViewTimer::timeout, this, &vXProjectReader::_on_progress_timer);
 }
 
 vXProjectReader::~vXProjectReader() = default;
@@ -132,17 +137,12 @@ void vXProjectReader::run()
         return;
     }
     emit readingStarted(this);
-    _progress = 0;
-    _progress_timer = new vTimer;
-    _progress_timer->setInterval(100);
-    connect(_progress_timer, &vTimer::timeout, this, &vXProjectReader::_on_progress_timer, Qt::DirectConnection);
-    _progress_timer->start();
+    QMetaObject::invokeMethod(this, "_start_progress", Qt::QueuedConnection);
 
     const bool read = readFrom(&file);
     file.close();
-    _progress_timer->stop();
-    delete _progress_timer;
-    _progress_timer = nullptr;
+    // Queued like the signals below, so that no tick comes after them.
+    QMetaObject::invokeMethod(this, "_stop_progress", Qt::QueuedConnection);
     if (!read) {
         releaseFile();
         emit readingError(this, CannotRead);
@@ -159,12 +159,27 @@ void vXProjectReader::run()
     releaseFile();
 }
 
+void vXProjectReader::_start_progress()
+{
+    _progress = 0;
+    _progress_timer->setInterval(100);
+    _progress_timer->start();
+}
+
+void vXProjectReader::_stop_progress()
+{
+    _progress_timer->stop();
+}
+
 void vXProjectReader::_on_progress_timer()
 {
     const int before = _progress;
     _progress = before + 1;
-    if (before >= 50 && _progress_timer) {
-        _progress_timer->setInterval(int(_progress_timer->interval() * 1.2));
+    if (before >= 50) {
+        // Each later tick waits longer; a day apart is far beyond any read
+        // and keeps the interval a number.
+        _progress_timer->setInterval(int(qMin(_progress_timer->interval() * 1.2, double(MaxProgressInterval))));
+        _progress_timer->start();
         if (_progress >= 96)
             _progress = 80;
     }

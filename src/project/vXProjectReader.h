@@ -5,7 +5,7 @@
 #include <QDomDocument>
 
 class QIODevice;
-class vTimer;
+class ViewTimer;
 
 // Reads a project file of the XML format (".strx", ".qlpx", crash copies).
 class vXProjectReader : public vProjectReader
@@ -33,10 +33,14 @@ protected:
 
 private slots:
     void _on_progress_timer();
+    // The progress timer runs beside the reading, on the thread the reader
+    // object lives on, so that its ticks come while the file is parsed.
+    void _start_progress();
+    void _stop_progress();
 
 private:
     QDomDocument _dom;
-    vTimer* _progress_timer = nullptr;
+    ViewTimer* _progress_timer;
     int _progress = 0;
     bool _install;
     QString _back_color;

@@ -2,7 +2,7 @@
 
 #include "model/TLrSection.h"
 #include "model/ViewServices.h"
-#include "model/vClock.h"
+#include "view/ViewClock.h"
 #include "project/vCrashSnapshot.h"
 #include "templates/TPict.h"
 
@@ -58,11 +58,11 @@ protected:
     void SetUp() override
     {
         ControllerFixture::SetUp();
-        vClock::setManual(true);
+        ViewClock::setManual(true);
     }
     void TearDown() override
     {
-        vClock::setManual(false);
+        ViewClock::setManual(false);
         ControllerFixture::TearDown();
     }
 
@@ -78,7 +78,7 @@ protected:
         }
         view->model()->childAt(0)->setCaption(QStringLiteral("changed"));
         emit vEnvironment::instance()->setHasChanges();
-        vClock::advance(1000);
+        ViewClock::advance(1000);
     }
 };
 
@@ -88,13 +88,13 @@ TEST_F(CrashCopy, TheSnapshotFollowsTheDocumentWhileItHasChanges)
     const QString file = path(QStringLiteral("follow.strx"));
     view->installDocument(smallDocument(QStringLiteral("follow")));
     ASSERT_TRUE(controller->saveProject(file));
-    vClock::advance(5000);
+    ViewClock::advance(5000);
     EXPECT_FALSE(vCrashSnapshot::isArmed()) << "nothing to save";
 
     emit vEnvironment::instance()->setHasChanges();
-    vClock::advance(999);
+    ViewClock::advance(999);
     EXPECT_FALSE(vCrashSnapshot::isArmed());
-    vClock::advance(1);
+    ViewClock::advance(1);
     ASSERT_TRUE(vCrashSnapshot::isArmed());
     EXPECT_EQ(vCrashSnapshot::armedPath(), file + QStringLiteral("~saved"));
     EXPECT_EQ(crashRecord(), file + QStringLiteral("~saved"));
@@ -108,7 +108,7 @@ TEST_F(CrashCopy, TheSnapshotFollowsTheDocumentWhileItHasChanges)
         const QByteArray copy = readFile(file + QStringLiteral("~saved"));
         if (copy.contains("first edit"))
             ++snapshots;
-        vClock::advance(500);
+        ViewClock::advance(500);
     }
     EXPECT_GT(snapshots, 0);
 
@@ -259,7 +259,7 @@ TEST_F(CrashCopy, NothingIsWrittenWithoutChangesOrWithoutACopy)
     const QString file = path(QStringLiteral("clean.strx"));
     view->installDocument(smallDocument(QStringLiteral("clean")));
     ASSERT_TRUE(controller->saveProject(file));
-    vClock::advance(2000);
+    ViewClock::advance(2000);
     controller->criticalSave();
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("~saved")));
     EXPECT_FALSE(controller->hasCriticalSaved());

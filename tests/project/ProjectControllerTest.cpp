@@ -2,7 +2,7 @@
 
 #include "model/TLrSection.h"
 #include "model/ViewServices.h"
-#include "model/vClock.h"
+#include "view/ViewClock.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/TLinearStrokesTemplate.h"
 
@@ -63,12 +63,12 @@ protected:
     void SetUp() override
     {
         ControllerFixture::SetUp();
-        vClock::setManual(true);
+        ViewClock::setManual(true);
         QObject::connect(vEnvironment::instance(), &vEnvironment::applyChanges, controller, [this] { ++renders; });
     }
     void TearDown() override
     {
-        vClock::setManual(false);
+        ViewClock::setManual(false);
         ControllerFixture::TearDown();
     }
 
@@ -91,14 +91,14 @@ TEST_F(ProjectController, RequestsWithinTheDelayEndInOneRender)
     for (const Case& c : cases) {
         renders = 0;
         for (int gap : c.gaps) {
-            vClock::advance(gap);
+            ViewClock::advance(gap);
             emit vEnvironment::instance()->startRender();
         }
         const int beforeDelay = renders;
-        vClock::advance(99);
+        ViewClock::advance(99);
         EXPECT_EQ(renders, beforeDelay);
-        vClock::advance(1);
-        vClock::advance(1000);
+        ViewClock::advance(1);
+        ViewClock::advance(1000);
         EXPECT_EQ(renders, c.rendersAfter);
     }
 }
@@ -108,13 +108,13 @@ TEST_F(ProjectController, WithAutoRenderOffRequestsDoNothing)
     view->installDocument(threeGroups().document);
     emit vEnvironment::instance()->setAutoRender(false);
     controller->startRender();
-    vClock::advance(1000);
+    ViewClock::advance(1000);
     EXPECT_EQ(renders, 0);
     emit vEnvironment::instance()->setAutoRender(true);
-    vClock::advance(1000);
+    ViewClock::advance(1000);
     EXPECT_EQ(renders, 0) << "switching it on starts nothing";
     controller->startRender();
-    vClock::advance(100);
+    ViewClock::advance(100);
     EXPECT_EQ(renders, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "support/ObjStreamBuilder.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
+#include "view/ViewClock.h"
 
 #include <QBuffer>
 #include <QSettings>
@@ -394,4 +395,45 @@ TEST_F(ProjectReading, AnEmbeddedPictureIsBoundedBeforeItIsDecoded)
     ASSERT_TRUE(outcome.finished);
     // The project opens without the picture it could not hold.
     EXPECT_TRUE(TLrSection(vEnvironment::activeProject()).sourcePict(false).isNull());
+}
+
+TEST_F(ProjectReading, TheProgressOfAnXmlReadClimbsAndNeverPassesNinetyFive)
+{
+    ViewClock::setManual(true);
+    vXProjectReader reader(path(QStringLiteral("p.strx")), true, nullptr);
+    QVector<int> values;
+    QVector<qint64> moments;
+    const qint64 start = ViewClock::now();
+    QObject::connect(&reader, &vProjectReader::readingProgress, [&](vProjectReader*, int progress) {
+        values.append(progress);
+        moments.append(ViewClock::now() - start);
+    });
+    QMetaObject::invokeMethod(&reader, "_start_progress");
+    // Ticks come 100 ms apart until the counter passes 50; from then on each
+    // interval is 1.2 times the last, and at 96 the counter falls back to 80.
+    QVector<int> expectedValues;
+    QVector<qint64> expectedMoments;
+    int counter = 0;
+    int interval = 100;
+    qint64 now = 0;
+    for (int tick = 0; tick < 100; ++tick) {
+        now += interval;
+        const int before = counter++;
+        if (before >= 50) {
+            interval = int(interval * 1.2);
+            if (counter >= 96)
+                counter = 80;
+        }
+        expectedValues.append(counter);
+        expectedMoments.append(now);
+    }
+    ViewClock::advance(now);
+    QMetaObject::invokeMethod(&reader, "_stop_progress");
+    ViewClock::advance(100000000);
+    ViewClock::setManual(false);
+
+    EXPECT_EQ(values, expectedValues);
+    EXPECT_EQ(moments, expectedMoments);
+    EXPECT_EQ(*std::max_element(values.begin(), values.end()), 95);
+    EXPECT_TRUE(values.contains(80));
 }
