@@ -43,6 +43,7 @@ public:
     StreamSeedWriter& boolean(bool v) { return u8(v ? 1 : 0); }
     StreamSeedWriter& f32(float v) { quint32 bits; std::memcpy(&bits, &v, 4); return u32(bits); }
     StreamSeedWriter& str(const QByteArray& s) { i32(s.size()); _body.append(s); return *this; }
+    StreamSeedWriter& raw(const QByteArray& bytes) { _body.append(bytes); return *this; }
 
     // 80-bit extended: |d| = m * 2^e with m in [0.5, 1): significand m * 2^64
     // (explicit integer bit), biased exponent e - 1 + 16383.

@@ -15,6 +15,9 @@ public:
     bool rereadReferences = false;
     bool writeTemplateCurves = true;
     bool skipPluginData = false;
+    // The file's format version for the object readers: 201 for "2.0.1",
+    // 202 for "2.0.2", 0 for anything else or when not set.
+    int _version_code = 0;
 
     // Nesting of object elements being read; bounded so that a hostile file
     // cannot exhaust the stack.

@@ -25,6 +25,8 @@ const double NoHitDistance = 16777215.0;
 // Widest preview built; keeps a degenerate bounding rectangle from asking
 // for an enormous image.
 const int MaxPreviewWidth = 8192;
+// Longer owner chains than any real tree holds are taken for loops.
+const int MaxOwnerChain = 100000;
 
 double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
 {
@@ -453,6 +455,19 @@ bool GraphicsBaseData::isLockedSibling()
     if (isLocked())
         return true;
     return !_owner.isNull() && _owner->isLockedSibling();
+}
+
+bool GraphicsBaseData::isVisibleInOwners() const
+{
+    // Owner chains come from files too; one that loops must not hang the walk.
+    int steps = 0;
+    for (const GraphicsBaseData* o = this; o; o = o->_owner.data()) {
+        if (!o->isVisible())
+            return false;
+        if (++steps > MaxOwnerChain)
+            return false;
+    }
+    return true;
 }
 
 QTransform GraphicsBaseData::transformTo(const TGraphicsBase& target) const

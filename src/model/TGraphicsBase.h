@@ -112,6 +112,8 @@ public:
     const TGraphicsBase& owner() const { return _owner; }
     bool getSelectedOwner(TGraphicsBase& out) const;
     bool isLockedSibling();
+    // Whether the object and every owner up the chain are visible.
+    bool isVisibleInOwners() const;
     QTransform transformTo(const TGraphicsBase& target) const;
 
     const QTransform& transform() const { return _transform; }

@@ -2,6 +2,7 @@
 
 #include "geometry/GeometryUtils.h"
 #include "geometry/vCurve.h"
+#include "model/MaxLevelsCounter.h"
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
 #include "model/PartPasses.h"
@@ -39,22 +40,6 @@ TGraphicsBase readPicture(QDomElement& element, StorageData* storage)
     const TGraphicsPersistent object = vEnvironment::readObject(element, storage);
     return !object.isNull() && isPictureType(object->objectType()) ? TGraphicsBase(object) : TGraphicsBase();
 }
-
-// Finds the largest number of templates of one strokes group, not entering the groups.
-class LevelsCounter : public vxObjectAcceptor
-{
-public:
-    bool acceptObject(vxGraphics& object) override
-    {
-        if (!object.isNull() && TObjects::isStrokesGroup(object->objectType())) {
-            if (auto* group = dynamic_cast<GraphicsBaseData*>(object.vxGraphics::data()))
-                levels = std::max(levels, group->getChildsCount());
-            skipChildren = true;
-        }
-        return false;
-    }
-    int levels = 0;
-};
 
 // Asks every free mesh for a complete new rendering, not entering the meshes.
 class FreeMeshFlagger : public vxObjectAcceptor
@@ -257,7 +242,7 @@ bool LrSectionData::getHitObject(const QPointF& point, ObjectInfo& info)
 
 int LrSectionData::levelsCount()
 {
-    LevelsCounter counter;
+    MaxLevelsCounter counter;
     iterate(&counter);
     return counter.levels;
 }

@@ -1,11 +1,45 @@
 #include "model/XmlParsing.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QXmlStreamReader>
 
+#include <deque>
 #include <vector>
 
 namespace {
+
+// Names, and short values, repeat throughout an object file ("type",
+// "caption", "0", "1"): each distinct one is made into a string once and
+// shared by every node that carries it, which saves most of the
+// allocations of building the DOM. The table is bounded, so that a file of
+// ever new names costs no more than one without the table.
+class SharedStrings
+{
+public:
+    const QString& get(const QStringRef& text)
+    {
+        const auto it = _index.constFind(text);
+        if (it != _index.constEnd())
+            return _strings[size_t(it.value())];
+        if (_strings.size() >= MaxStrings) {
+            _spare = text.toString();
+            return _spare;
+        }
+        _strings.push_back(text.toString());
+        _index.insert(QStringRef(&_strings.back()), int(_strings.size() - 1));
+        return _strings.back();
+    }
+
+    static constexpr int MaxShortValue = 12;
+
+private:
+    static constexpr size_t MaxStrings = 8192;
+    // A deque never moves what it holds, so the keys' strings stay put.
+    std::deque<QString> _strings;
+    QHash<QStringRef, int> _index;
+    QString _spare;
+};
 
 bool parse(QXmlStreamReader& reader, QDomDocument& doc, int maxDepth, QString* message, int* line, int* column)
 {
@@ -13,6 +47,7 @@ bool parse(QXmlStreamReader& reader, QDomDocument& doc, int maxDepth, QString* m
     doc = QDomDocument(QDomDocumentType());
     std::vector<QDomNode> stack;
     stack.reserve(64);
+    SharedStrings shared;
     stack.push_back(doc);
     auto fail = [&](const QString& text) {
         if (message)
@@ -30,13 +65,15 @@ bool parse(QXmlStreamReader& reader, QDomDocument& doc, int maxDepth, QString* m
             if (int(stack.size()) > maxDepth)
                 return fail(QStringLiteral("elements nested deeper than %1 levels").arg(maxDepth));
             QDomElement element = reader.namespaceUri().isEmpty()
-                                      ? doc.createElement(reader.qualifiedName().toString())
+                                      ? doc.createElement(shared.get(reader.qualifiedName()))
                                       : doc.createElementNS(reader.namespaceUri().toString(),
                                                             reader.qualifiedName().toString());
             const QXmlStreamAttributes attributes = reader.attributes();
             for (const QXmlStreamAttribute& a : attributes) {
                 if (a.namespaceUri().isEmpty())
-                    element.setAttribute(a.qualifiedName().toString(), a.value().toString());
+                    element.setAttribute(shared.get(a.qualifiedName()),
+                                         a.value().size() <= SharedStrings::MaxShortValue ? shared.get(a.value())
+                                                                                           : a.value().toString());
                 else
                     element.setAttributeNS(a.namespaceUri().toString(), a.qualifiedName().toString(),
                                            a.value().toString());

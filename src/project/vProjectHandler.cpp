@@ -1,6 +1,22 @@
 #include "project/vProjectHandler.h"
 
+#include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "model/vxObjectAcceptor.h"
+#include "project/vCrashSnapshot.h"
+#include "rendering/TStrokesGroup.h"
+#include "templates/TPict.h"
+#include "templates/TStrokesTemplate.h"
+#include "view/ViewTimer.h"
+#include "view/vGLWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSet>
+#include <QSettings>
 
 vProjectHandler* vProjectHandler::_instance = nullptr;
 
@@ -14,4 +30,392 @@ vProjectHandler* vEnvironment::projectHandler()
 QObject* vEnvironment::projectHandlerObject()
 {
     return vProjectHandler::_instance;
+}
+
+namespace {
+
+const unsigned int TemplateSelectedProperty = 0x11000021;
+
+// The strokes groups a render takes: every group met, and the group of every
+// template met whose group was not met yet, when that first template of the
+// group needs rendering.
+class StrokesFounder : public vxObjectAcceptor
+{
+public:
+    bool acceptObject(vxGraphics& object) override
+    {
+        if (object.isNull())
+            return false;
+        const unsigned int id = object->objectId();
+        if (ids.contains(id))
+            return false;
+        const unsigned int type = object->objectType();
+        if (TObjects::isStrokesGroup(type)) {
+            strokes_list.append(TStrokesGroup(object));
+            ids.insert(id);
+        } else if (TObjects::isStrokesTemplate(type)) {
+            auto* strokesTemplate = dynamic_cast<StrokesTemplateData*>(object.data());
+            const TGraphicsBase group = strokesTemplate ? strokesTemplate->owner() : TGraphicsBase();
+            if (!group.isNull() && TObjects::isStrokesGroup(group->objectType())) {
+                const unsigned int groupId = group->objectId();
+                if (!ids.contains(groupId)) {
+                    if (TStrokesTemplate(object).isNeedRender())
+                        strokes_list.append(TStrokesGroup(group));
+                    ids.insert(groupId);
+                }
+            }
+        }
+        return false;
+    }
+
+    QList<TStrokesGroup> strokes_list;
+    QSet<unsigned int> ids;
+};
+
+class phSelector : public vxObjectAcceptor
+{
+public:
+    explicit phSelector(vGLWidget* view) : _view(view) {}
+    bool acceptObject(vxGraphics& object) override
+    {
+        if (!object.isNull() && TObjects::isStrokesGroup(object->objectType())) {
+            if (!object->isSelected())
+                _view->setSelected(object, true, false);
+            skipChildren = true;
+        }
+        return false;
+    }
+
+private:
+    vGLWidget* _view;
+};
+
+class phUnselector : public vxObjectAcceptor
+{
+public:
+    bool acceptObject(vxGraphics& object) override
+    {
+        if (!object.isNull() && object->isSelected()) {
+            object.setSelected(false);
+            emit vEnvironment::instance()->objectSelectionChanged(object->objectId());
+        }
+        return false;
+    }
+};
+
+class phUnselectorPreview : public vxObjectAcceptor
+{
+public:
+    bool acceptObject(vxGraphics& object) override
+    {
+        if (!object.isNull() && TObjects::isStrokesTemplate(object->objectType())) {
+            object.setSelected(false);
+            object->setPropertyBool(TemplateSelectedProperty, false);
+            skipChildren = true;
+        }
+        return false;
+    }
+};
+
+// Every visible action that is not a separator, has a text and is not the
+// recent-files menu.
+bool isListed(const QAction* action)
+{
+    return action && action->isVisible()
+           && action->text().toLower() != QLatin1String("recent files");
+}
+
+} // namespace
+
+void vProjectHandler::init(vGLWidget* view)
+{
+    if (_instance)
+        return;
+    _instance = new vProjectHandler(view);
+}
+
+vProjectHandler::vProjectHandler(vGLWidget* view)
+    : QObject(nullptr)
+    , _processor(nullptr)
+    , _view(view)
+    , _render_timer(new ViewTimer(this))
+    , _crash_snapshot_timer(new ViewTimer(this))
+{
+    vEnvironment* hub = vEnvironment::instance();
+    connect(hub, SIGNAL(renderingBegin(QString)), this, SIGNAL(renderingBegin(QString)));
+    connect(hub, SIGNAL(renderingProgress(QString,int)), this, SLOT(_rendering_progress(QString,int)));
+    connect(hub, SIGNAL(renderingFinished(bool)), this, SIGNAL(renderingFinished(bool)));
+    connect(hub, SIGNAL(unselectAllPreview()), this, SLOT(_unselect_all_preview()));
+    connect(hub, SIGNAL(updateCompositions()), this, SLOT(_update_composition()));
+    connect(hub, SIGNAL(showWelcomeRequest()), this, SLOT(_show_welcome()));
+    connect(hub, SIGNAL(showWorkspaceRequest()), this, SLOT(_show_workspace()));
+    connect(hub, SIGNAL(startRender()), this, SLOT(startRender()));
+    connect(hub, SIGNAL(hotStartRender(bool)), this, SLOT(doStartRendering(bool)));
+    connect(hub, SIGNAL(breakRender()), this, SLOT(breakRender()));
+    connect(hub, SIGNAL(setAutoRender(bool)), this, SLOT(_set_auto_render(bool)));
+    if (_view)
+        connect(hub, SIGNAL(editPropertiesFinished()), _view, SLOT(setFocus()));
+
+    // Every sign that the document changed brings the crash copy up to date.
+    connect(hub, SIGNAL(commandExecuted()), this, SLOT(_document_changed()));
+    connect(hub, SIGNAL(setHasChanges()), this, SLOT(_document_changed()));
+    connect(hub, SIGNAL(historyIndexChanged()), this, SLOT(_document_changed()));
+    connect(hub, SIGNAL(transactionFinished()), this, SLOT(_document_changed()));
+    connect(hub, SIGNAL(objectChanged(TGraphicsBase,QString)), this, SLOT(_document_changed()));
+    connect(hub, SIGNAL(documentInstalled(TGraphicsBase)), this, SLOT(_document_changed()));
+    _crash_snapshot_timer->setSingleShot(true);
+    connect(_crash_snapshot_timer, SIGNAL(timeout()), this, SLOT(_refresh_crash_snapshot()));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, SIGNAL(aboutToQuit()), this, SLOT(_disarm_crash_snapshot()));
+
+    // Read by the free meshes' form mask while the view drags.
+    setProperty("_dsbl_slow_update", false);
+    _drops_active = true;
+    _workspace_shown = false;
+    _source_mode = 3;
+    vEnvironment::setSourceVisible(true);
+    vEnvironment::setCurrentGLWidget(_view);
+    _render_timer->setInterval(100);
+    _render_timer->setSingleShot(true);
+    connect(_render_timer, SIGNAL(timeout()), this, SLOT(_start_rendering()));
+    connect(this, SIGNAL(strokesProcessorStartRendering(bool)), &_processor, SLOT(onStartRendering(bool)));
+}
+
+vProjectHandler::~vProjectHandler()
+{
+    _disarm_crash_snapshot();
+    if (_instance == this)
+        _instance = nullptr;
+}
+
+vProjectHandler::Prompts vProjectHandler::defaultPrompts()
+{
+    Prompts defaults;
+    defaults.warning = [](const QString& title, const QString& text) {
+        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+    };
+    defaults.saveFileName = [](QWidget* parent, const QString& title, const QString& filter) {
+        QFileDialog dialog(parent, title, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    };
+    return defaults;
+}
+
+vProjectHandler::Prompts& vProjectHandler::prompts()
+{
+    static Prompts current = defaultPrompts();
+    return current;
+}
+
+void vProjectHandler::setPrompts(const Prompts& replacement)
+{
+    const Prompts defaults = defaultPrompts();
+    prompts().warning = replacement.warning ? replacement.warning : defaults.warning;
+    prompts().saveFileName = replacement.saveFileName ? replacement.saveFileName : defaults.saveFileName;
+}
+
+void vProjectHandler::_show_warning(const QString& title, const QString& text)
+{
+    prompts().warning(title, text);
+}
+
+// ------------------------------------------------------------ action shortcuts
+
+void vProjectHandler::fetchActions(const QList<QAction*>& actions, QList<QAction*>& out)
+{
+    for (QAction* action : actions) {
+        if (isListed(action) && !action->text().isEmpty() && !action->isSeparator() && !action->menu())
+            out.append(action);
+    }
+    for (QAction* action : actions) {
+        if (isListed(action) && action->menu()) {
+            out.append(action);
+            fetchActions(action->menu()->actions(), out);
+        }
+    }
+}
+
+void vProjectHandler::initActions(const QList<QAction*>& actions)
+{
+    QList<QAction*> flat;
+    fetchActions(actions, flat);
+    QSettings store(QStringLiteral("actions"), QStringLiteral("default_actions"));
+    vEnvironment::restoreActions(flat, store);
+}
+
+void vProjectHandler::storeActions(const QList<QAction*>& actions)
+{
+    QList<QAction*> flat;
+    fetchActions(actions, flat);
+    QSettings store(QStringLiteral("actions"), QStringLiteral("default_actions"));
+    vEnvironment::storeActions(flat, store);
+}
+
+// ------------------------------------------------------------ rendering
+
+void vProjectHandler::startRender()
+{
+    if (!_auto_render)
+        return;
+    _render_timer->stop();
+    _render_timer->start();
+}
+
+void vProjectHandler::_set_auto_render(bool on)
+{
+    _auto_render = on;
+}
+
+void vProjectHandler::_start_rendering()
+{
+    doStartRendering(false, false);
+}
+
+void vProjectHandler::doStartRendering(bool ignoreMask, bool render_all)
+{
+    // The renderer lets events in while it works; a request among them waits
+    // for the render under way instead of nesting inside it.
+    if (_rendering) {
+        _render_pending = true;
+        _pending_ignore_mask = ignoreMask;
+        _pending_render_all = _pending_render_all || render_all;
+        return;
+    }
+    _rendering = true;
+    for (;;) {
+        emit vEnvironment::instance()->applyChanges();
+        if (_view)
+            _view->updateModel();
+        _ignore_mask = ignoreMask;
+        if (render_all) {
+            _processor.run(true);
+        } else {
+            StrokesFounder founder;
+            TGraphicsBase start;
+            if (_view)
+                start = _view->fetchSelection() ? TGraphicsBase(_view->selection(false)) : _view->model();
+            if (!start.isNull())
+                start->iterate(&founder);
+            if (!founder.strokes_list.isEmpty()) {
+                vEnvironment::log(QStringLiteral("sf.strokes_list.count()) %1").arg(founder.strokes_list.count()));
+                _processor.setStrokesToRender(founder.strokes_list);
+                _processor.run(false);
+            }
+        }
+        if (!_render_pending)
+            break;
+        ignoreMask = _pending_ignore_mask;
+        render_all = _pending_render_all;
+        _render_pending = false;
+        _pending_render_all = false;
+    }
+    _rendering = false;
+}
+
+void vProjectHandler::_update_composition()
+{
+    QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    if (settings.value(QStringLiteral("001"), false).toBool())
+        emit strokesProcessorStartRendering(_ignore_mask);
+}
+
+void vProjectHandler::_rendering_progress(const QString& caption, int progress)
+{
+    vEnvironment::log(QStringLiteral("%1%").arg(progress));
+    emit renderingProgress(caption, progress);
+}
+
+void vProjectHandler::breakRender()
+{
+    if (!_view || QApplication::focusWidget() != _view)
+        return;
+    _view->updateModel();
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->updateWorkspace();
+    emit hub->transactionFinished();
+}
+
+// ------------------------------------------------------------ selection
+
+void vProjectHandler::selectAll()
+{
+    if (!_view)
+        return;
+    const TGraphicsBase model = _view->model();
+    if (!model.isNull()) {
+        phSelector selector(_view);
+        model->iterate(&selector);
+    }
+    emit vEnvironment::instance()->updateWorkspace();
+    vEnvironment::notifySelectionChanged(_view->selection(false), true);
+}
+
+void vProjectHandler::unselectAll(bool notify)
+{
+    if (!_instance || !_instance->_view)
+        return;
+    const TGraphicsBase model = _instance->_view->model();
+    if (!model.isNull()) {
+        phUnselector unselector;
+        model->iterate(&unselector);
+    }
+    if (notify)
+        vEnvironment::notifySelectionChanged(TGraphicsGroup(), false);
+}
+
+void vProjectHandler::_unselect_all()
+{
+    if (_view)
+        _view->unselectAll(true);
+}
+
+void vProjectHandler::_unselect_all_preview()
+{
+    if (!_view)
+        return;
+    const TGraphicsBase model = _view->model();
+    if (model.isNull())
+        return;
+    phUnselectorPreview unselector;
+    model->iterate(&unselector);
+}
+
+// ------------------------------------------------------------ workspace
+
+void vProjectHandler::showStrongSource()
+{
+    const TGraphicsBase model = _view ? _view->model() : TGraphicsBase();
+    if (!model.isNull()) {
+        model->setVisible(true);
+        model->doChanged_s();
+    }
+    if (_source_mode != 3) {
+        _source_mode = 3;
+        vEnvironment::setSourceOpacity(0.9);
+    }
+    vEnvironment::setSourceVisible(true);
+}
+
+void vProjectHandler::emitUpdateWorkspace()
+{
+    emit vEnvironment::instance()->updateWorkspace();
+}
+
+void vProjectHandler::_show_welcome()
+{
+    _workspace_shown = false;
+}
+
+void vProjectHandler::_show_workspace()
+{
+    _workspace_shown = true;
+}
+
+bool vProjectHandler::hasUnsavedChanges() const
+{
+    return _view && _view->hasChanges();
 }

@@ -1,12 +1,30 @@
 #pragma once
 
+#include "model/ExportParams.h"
 #include "rendering/vStrokesProcessor.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-// The project controller. For now it is its singleton pointer, which the
-// environment hub hands out and never creates, and the renderer of the
-// document in the view, whose vertex store the painting reads.
+#include <functional>
+
+class QAction;
+class QByteArray;
+class QColor;
+class QWidget;
+class TGraphicsBase;
+class TPict;
+class vGLWidget;
+class vDocument;
+class vProjectReader;
+class ViewTimer;
+
+// The project controller: one per process, made by the main window on the
+// workspace view. It owns the renderer and the render timer, opens, saves
+// and crash-saves projects and carries out the document-level work that
+// menus, panels, tools and drops ask for.
 class vProjectHandler : public QObject
 {
     Q_OBJECT
@@ -14,8 +32,139 @@ class vProjectHandler : public QObject
 public:
     static vProjectHandler* _instance;
 
+    // Creates the controller on the view once; later calls do nothing.
+    static void init(vGLWidget* view);
+    ~vProjectHandler() override;
+
+    // Where the controller's warnings and file questions go. The defaults
+    // are modal boxes and file dialogs; a run without a user puts its own
+    // answers here. An empty file name means the question was cancelled.
+    struct Prompts
+    {
+        std::function<void(const QString& title, const QString& text)> warning;
+        std::function<QString(QWidget* parent, const QString& title, const QString& filter)> saveFileName;
+    };
+    static void setPrompts(const Prompts& prompts);
+    static Prompts defaultPrompts();
+
+    // Action shortcuts.
+    static void fetchActions(const QList<QAction*>& actions, QList<QAction*>& out);
+    static void initActions(const QList<QAction*>& actions);
+    static void storeActions(const QList<QAction*>& actions);
+
+    static void unselectAll(bool notify);
+    static void emitUpdateWorkspace();
+
+    // Files.
+    bool readProject(const QString& fileName);
+    bool insertProject(const QString& fileName);
+    void updateRecentFilesSettings();
+    bool saveProject();
+    bool saveProject(const QString& fileName);
+    bool saveAsProject();
+    bool saveSourceImage();
+    // The file-name part of the active project's file; empty when it has none.
+    static QString projectFileName();
+    bool hasUnsavedChanges() const;
+
+    // Crash copy. criticalSave is meant for the handler of a fatal signal
+    // and does nothing that is unsafe there.
+    void criticalSave();
+    bool hasCriticalSaved() const;
+    bool restoreCriticalSaved();
+    void clearCriticalSaved();
+    // Where a crash would put the copy of the open project.
+    QString crashCopyPath() const;
+    // The bytes of the project file of a document: its model under the root
+    // "Project", the document last; false with the reason when the tree
+    // cannot be written.
+    static bool projectFileBytes(const vDocument& document, const QColor& pageColor, QByteArray& bytes,
+                                 QString* error = nullptr);
+
+    bool autoRender() const { return _auto_render; }
+    // The renderer of the document in the view; the painting reads its vertex store.
     vStrokesProcessor& processor() { return _processor; }
 
+public slots:
+    void startRender();
+    void doStartRendering(bool ignoreMask = false, bool render_all = false);
+    void breakRender();
+    void selectAll();
+    void showStrongSource();
+    void _set_auto_render(bool on);
+    void onCriticalReadingFinished(vProjectReader* reader);
+    void onCriticalDocumentInstalled(const TGraphicsBase& document);
+
+signals:
+    void readingStarted(vProjectReader* reader);
+    void readingProgress(vProjectReader* reader, int progress);
+    void readingFinished(vProjectReader* reader);
+    void readingError(vProjectReader* reader, int code);
+    void documentReaded(vProjectReader* reader);
+    void renderingBegin(const QString& caption);
+    void renderingProgress(const QString& caption, int progress);
+    void renderingFinished(bool success);
+    void strokesProcessorStartRendering(bool ignore_mask);
+
+private slots:
+    void _start_rendering();
+    void _update_composition();
+    void _rendering_progress(const QString& caption, int progress);
+    void _unselect_all();
+    void _unselect_all_preview();
+    void _show_welcome();
+    void _show_workspace();
+    void _reading_started(vProjectReader* reader);
+    void _document_readed(vProjectReader* reader);
+    void _reading_finished(vProjectReader* reader);
+    void _show_warning(const QString& title, const QString& text);
+    void _document_changed();
+    void _refresh_crash_snapshot();
+    void _disarm_crash_snapshot();
+
 private:
+    explicit vProjectHandler(vGLWidget* view);
+    static Prompts& prompts();
+
+    bool startReader(const QString& fileName, bool install);
+    void _read_project_new(const QString& fileName, bool install);
+    void _read_project_old(const QString& fileName, bool install);
+    void connectReader(vProjectReader* reader);
+    // The project file's bytes for the open document; false with the reason
+    // when the tree cannot be written.
+    bool serializeProject(QByteArray& bytes, QString* error) const;
+
+    bool _install_mode = true;
     vStrokesProcessor _processor;
+    vGLWidget* _view;
+    QStringList _recent_files;
+    int _source_mode = 3;
+    QList<TPict> _background_picts;
+    ViewTimer* _render_timer;
+    bool _auto_render = true;
+    bool _workspace_shown = false;
+    bool _ignore_mask = false;
+    bool _drops_active = true;
+    void* _current_plugin = nullptr;
+    QWidget* _plugin_widget = nullptr;
+    bool _console_export = false;
+    QString _export_file;
+    int _export_dpi = 300;
+    ExportFileFormat _export_format = ExportOther;
+    QString _export_image;
+
+    // A render runs synchronously and lets events in; requests arriving
+    // meanwhile are gathered and run once it ends.
+    bool _rendering = false;
+    bool _render_pending = false;
+    bool _pending_ignore_mask = false;
+    bool _pending_render_all = false;
+
+    // The crash copy is serialised ahead of time, a short while after the
+    // document last changed, and never later than a few seconds after a
+    // change however busy the editing.
+    ViewTimer* _crash_snapshot_timer;
+    qint64 _first_unsnapshot_change = -1;
+    bool _crash_record_armed = false;
+    QString _crash_record_before;
 };

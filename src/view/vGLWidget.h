@@ -87,6 +87,8 @@ public:
     const QString& currentCommandText() const { return _current_command_text; }
     bool hasChanges() const { return _has_changes; }
     void setHasChanges(bool changes) { _has_changes = changes; }
+    // Clears the guard of a paint that was cut short while a project was read.
+    void resetPaintGuard() { _painting = false; }
     bool cancelCurrentOperation();
 
     // ---- flags, rendering and pictures

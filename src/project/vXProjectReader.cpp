@@ -1,0 +1,187 @@
+#include "project/vXProjectReader.h"
+
+#include "model/GraphicsGroupMemento.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "model/ViewServices.h"
+#include "model/XmlParsing.h"
+#include "model/vEnvironment.h"
+#include "project/vCrashSnapshot.h"
+#include "templates/TPict.h"
+#include "view/ViewTimer.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+const int MaxProgressInterval = 24 * 3600 * 1000;
+
+int versionCode(const QString& version)
+{
+    if (version == QLatin1String("2.0.1"))
+        return 201;
+    if (version == QLatin1String("2.0.2"))
+        return 202;
+    return 0;
+}
+
+// Reading the document's copy of the project made the copy the owner of
+// the objects both share; they go back to the project.
+void adoptShared(const TGraphicsGroup& project)
+{
+    project->assignOwner(project);
+    if (!TObjects::isSection(project->objectType()))
+        return;
+    const TLrSection section(project);
+    for (const TGraphicsBase& picture : {TGraphicsBase(section.sourcePict(false)), TGraphicsBase(section.basreliefPict())}) {
+        if (!picture.isNull())
+            picture->setOwner(project);
+    }
+    for (const TGraphicsBase& curve : section.vectorMaskIntf()->vectorMask()) {
+        if (!curve.isNull())
+            curve->setOwner(project);
+    }
+}
+
+} // namespace
+
+vXProjectReader::vXProjectReader(const QString& fileName, bool install, QObject* parent)
+    : vProjectReader(fileName, parent)
+    , _progress_timer(new ViewTimer(this))
+    , _install(install)
+{
+    _progress_timer->setInterval(100);
+    connect(_progress_timer, &ViewTimer::timeout, this, &vXProjectReader::_on_progress_timer);
+}
+
+vXProjectReader::~vXProjectReader() = default;
+
+void vXProjectReader::releaseFile()
+{
+    _dom = QDomDocument();
+}
+
+bool vXProjectReader::readFrom(QIODevice* device)
+{
+    QDomDocument& dom = _dom;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!parseXmlDocument(device, dom, MaxXmlElementDepth, &message, &line, &column)) {
+        qWarning().noquote() << QStringLiteral("%1: parse error at line %2, column %3: %4")
+                                    .arg(_original_file_name)
+                                    .arg(line)
+                                    .arg(column)
+                                    .arg(message);
+        return false;
+    }
+
+    QDomElement root = dom.firstChildElement(QStringLiteral("Project"));
+    if (root.isNull()) {
+        qWarning().noquote() << _original_file_name << "has no \"Project\" root";
+        return false;
+    }
+    _storage._version_code = versionCode(root.attribute(QStringLiteral("version"), QStringLiteral("2.0.1")));
+    _file_name = cutCrashSuffix(_original_file_name);
+
+    // Objects read here take their defaults from the document being built.
+    CurrentDocumentScope scope(_document);
+    const TGraphicsPersistent project = vEnvironment::readObject(root, &_storage);
+    if (_storage.depthExceeded || !dynamic_cast<GraphicsGroupData*>(project.data())) {
+        qWarning().noquote() << _original_file_name << "holds no project";
+        return false;
+    }
+    _project = TGraphicsGroup(project);
+    if (_install && !vCrashSnapshot::isUnnamedProjectPath(_file_name))
+        _project->setDynamicProperty("project_file_name", _file_name);
+
+    QDomElement documentElement = root.firstChildElement(QStringLiteral("Document"));
+    if (!documentElement.isNull()) {
+        const TGraphicsPersistent read = vEnvironment::readObject(documentElement, &_storage);
+        if (!dynamic_cast<DocumentData*>(read.data())) {
+            qWarning().noquote() << _original_file_name << "holds an unreadable document";
+            return false;
+        }
+        _document = vDocument(read);
+        const TGraphicsBase model = _document.model();
+        if (model != _project) {
+            _document.setModel(_project);
+            // The document's own copy of the project shares the project's
+            // children; it lets go of them and of the document, or the
+            // handles it and they hold on each other would keep all alive.
+            if (auto* copy = dynamic_cast<GraphicsGroupData*>(model.vxGraphics::data())) {
+                copy->setMemento(QSharedDataPointer<GraphicsGroupMemento>(new GraphicsGroupMemento));
+                copy->setOwner(TGraphicsBase());
+            }
+            adoptShared(_project);
+        }
+    } else if (TObjects::isSection(_project->objectType())) {
+        _document = vDocument(TLrSection(_project).sourcePict(true), _project);
+    } else {
+        _document.setModel(_project);
+    }
+
+    _has_back_color = root.hasAttribute(QStringLiteral("project_back_color"));
+    _back_color = root.attribute(QStringLiteral("project_back_color"));
+    return true;
+}
+
+void vXProjectReader::run()
+{
+    QFile file(_original_file_name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        emit readingError(this, CannotRead);
+        return;
+    }
+    emit readingStarted(this);
+    QMetaObject::invokeMethod(this, "_start_progress", Qt::QueuedConnection);
+
+    const bool read = readFrom(&file);
+    file.close();
+    // Queued like the signals below, so that no tick comes after them.
+    QMetaObject::invokeMethod(this, "_stop_progress", Qt::QueuedConnection);
+    if (!read) {
+        releaseFile();
+        emit readingError(this, CannotRead);
+        return;
+    }
+
+    QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    settings.setValue(QStringLiteral("project_back_color"),
+                      _has_back_color ? QColor(_back_color) : QColor(0xffffff));
+
+    emit documentReaded(this);
+    emit readingFinished(this);
+    emit vEnvironment::instance()->parameterChanged(0);
+    releaseFile();
+}
+
+void vXProjectReader::_start_progress()
+{
+    _progress = 0;
+    _progress_timer->setInterval(100);
+    _progress_timer->start();
+}
+
+void vXProjectReader::_stop_progress()
+{
+    _progress_timer->stop();
+}
+
+void vXProjectReader::_on_progress_timer()
+{
+    const int before = _progress;
+    _progress = before + 1;
+    if (before >= 50) {
+        // Each later tick waits longer; a day apart is far beyond any read
+        // and keeps the interval a number.
+        _progress_timer->setInterval(int(qMin(_progress_timer->interval() * 1.2, double(MaxProgressInterval))));
+        _progress_timer->start();
+        if (_progress >= 96)
+            _progress = 80;
+    }
+    emit readingProgress(this, _progress);
+}

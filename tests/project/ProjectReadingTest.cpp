@@ -1,0 +1,439 @@
+#include "ProjectTestSupport.h"
+
+#include "geometry/vCurve.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "model/ViewServices.h"
+#include "project/vXProjectReader.h"
+#include "rendering/TStrokesGroup.h"
+#include "support/ObjStreamBuilder.h"
+#include "templates/TLinearStrokesTemplate.h"
+#include "templates/TPict.h"
+#include "view/ViewClock.h"
+
+#include <QBuffer>
+#include <QSettings>
+#include <QUndoStack>
+#include <QtEndian>
+
+using namespace projecttest;
+
+namespace {
+
+QImage checker(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, ((x / 4 + y / 4) % 2) ? 0xff202020u : 0xffe0e0e0u);
+    return image;
+}
+
+// A document with a source picture, a strokes group holding a template, a
+// loose curve and a hidden sub-section.
+vDocument sampleDocument()
+{
+    vDocument document(QSizeF(150, 100), 300);
+    CurrentDocumentScope scope(document);
+    TLrSection model(document.model());
+    model->setCaption(QStringLiteral("root"));
+    model.setSourcePict(TPict(checker(64, 48), 300.0 / 72, 300.0 / 72));
+
+    TStrokesGroup group;
+    group->setCaption(QStringLiteral("strokes"));
+    group.data()->addTemplate(TLinearStrokesTemplate());
+    model->addChild(group);
+    group->setOwner(model);
+
+    vCurve curve(QPointF(10, 10), QPointF(100, 50), Qt::black, Qt::transparent);
+    model->addChild(curve);
+    curve->setOwner(model);
+
+    TLrSection sub(QStringLiteral("sub"));
+    sub->setVisible(false);
+    model->addChild(sub);
+    sub->setOwner(model);
+    return document;
+}
+
+const qint32 GroupClass = 1;
+const qint32 PictClass = 2;
+
+// An old project: a root group holding the source layer (its picture first)
+// and the tools layer with two plain groups.
+QByteArray oldProject(int version, bool withTools = true, bool withPicture = true, bool toolsFirst = false)
+{
+    testsupport::StreamBuilder b(version);
+    b.cls("TGraphGroup", GroupClass).cls("TPict", PictClass);
+    auto source = [&] {
+        b.group(GroupClass, -1, "ID_ENGRAVINGS_SOURCE_LAYER", withPicture ? 1 : 0, [&] {
+            if (withPicture)
+                b.record(PictClass).base("source").f32(0).f32(0).raw(testsupport::bmpFile(checker(40, 20)));
+        });
+    };
+    auto tools = [&] {
+        b.group(GroupClass, -1, "ID_ENGRAVINGS_TOOLS", 2, [&] {
+            b.group(GroupClass, -1, "first", 0);
+            b.group(GroupClass, -1, "second", 0);
+        });
+    };
+    b.group(GroupClass, -1, "root", withTools ? 2 : 1, [&] {
+        if (toolsFirst && withTools)
+            tools();
+        source();
+        if (!toolsFirst && withTools)
+            tools();
+    });
+    return b.build();
+}
+
+// The CRC-32 of PNG chunks, bit by bit.
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    return crc ^ 0xffffffffu;
+}
+
+QString projectFileOf(const TGraphicsGroup& project)
+{
+    return project.isNull() ? QString() : project->dynamicProperty("project_file_name").toString();
+}
+
+} // namespace
+
+class ProjectReading : public ControllerFixture
+{
+protected:
+    // The bytes of a saved project of the sample document.
+    QByteArray savedSample()
+    {
+        view->installDocument(sampleDocument());
+        const QString name = path(QStringLiteral("sample.strx"));
+        EXPECT_TRUE(controller->saveProject(name));
+        return readFile(name);
+    }
+};
+
+TEST_F(ProjectReading, TheSuffixChoosesTheReaderOrRefusesTheFile)
+{
+    const QByteArray xml = savedSample();
+    const QByteArray old = oldProject(104005);
+    struct Case {
+        const char* file;
+        const QByteArray* bytes;
+        bool opens;
+        bool inserts;
+        const char* projectFile; // what the opened project calls its file
+    };
+    const Case cases[] = {
+        {"a.strx", &xml, true, true, "a.strx"},
+        {"b.qlpx", &xml, true, true, "b.qlpx"},
+        {"C.STRX", &xml, false, false, nullptr},
+        {"d.Strx", &xml, false, false, nullptr},
+        {"e.strx~saved", &xml, true, false, "e.strx"},
+        {"f.qlpx~saved", &xml, true, false, "f.qlpx"},
+        {"g.xml", &xml, false, false, nullptr},
+        {"h.qlp", &old, true, true, ""},
+        {"i.str", &old, true, true, ""},
+        {"j.QLP", &old, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = path(QString::fromLatin1(c.file));
+        ASSERT_TRUE(writeFile(file, *c.bytes));
+        bool accepted = false;
+        const ReadOutcome opened = read(file, true, &accepted);
+        EXPECT_EQ(accepted, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(opened.finished);
+            EXPECT_EQ(opened.error, 0);
+            const TGraphicsGroup project = vEnvironment::activeProject();
+            const QString expected = QString::fromLatin1(c.projectFile);
+            EXPECT_EQ(projectFileOf(project), expected.isEmpty() ? QString() : path(expected));
+            EXPECT_EQ(project->caption(), QString::fromLatin1(c.file).section(QLatin1Char('.'), 0, 0));
+            EXPECT_EQ(TGraphicsBase(project), view->model());
+            // What the document's copy of the project shared belongs to the project.
+            if (TObjects::isSection(project->objectType())) {
+                const TPict source = TLrSection(project).sourcePict(false);
+                if (!source.isNull()) {
+                    EXPECT_EQ(source->owner(), TGraphicsBase(project));
+                }
+            }
+            for (int i = 0; i < project->getChildsCount(); ++i)
+                EXPECT_EQ(project->childAt(i)->owner(), TGraphicsBase(project));
+        }
+        bool insertAccepted = false;
+        read(file, false, &insertAccepted);
+        EXPECT_EQ(insertAccepted, c.inserts);
+    }
+}
+
+TEST_F(ProjectReading, AFileThatCannotBeReadReportsItsErrorCode)
+{
+    QByteArray badHeader = oldProject(104005);
+    badHeader[0] = 'X';
+    QByteArray cut = oldProject(104005);
+    cut.chop(cut.size() / 2);
+    // The classes table at the start, so that the cut falls inside the records.
+    testsupport::StreamBuilder early(104005);
+    early.tableAtEnd = false;
+    early.cls("TGraphGroup", GroupClass).group(GroupClass, -1, "root", 3);
+    struct Case {
+        const char* name;
+        QByteArray bytes; // empty: no file at all
+        int error;
+        bool started;
+    };
+    const Case cases[] = {
+        {"missing.strx", QByteArray(), 5, false},
+        {"missing.qlp", QByteArray(), 5, false},
+        {"broken.strx", "<Project type=\"16777602\"><Document></Project>", 5, true},
+        {"not-xml.strx", "\x89PNG garbage", 5, true},
+        {"other-root.strx", "<Other type=\"16777602\"/>", 5, true},
+        {"untyped-root.strx", "<Project version=\"2.0.2\"/>", 5, true},
+        {"bad-document.strx", "<Project type=\"16777602\"><Document type=\"16777218\"/></Project>", 5, true},
+        {"bad-header.qlp", badHeader, 3, false},
+        {"cut-records.qlp", early.build(), 3, true},
+        {"no-tools.qlp", oldProject(104005, false), 4, true},
+        {"no-picture.qlp", oldProject(104005, true, false), 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        view->installDocument(sampleDocument());
+        const TGraphicsBase before = view->model();
+        const QString file = path(QString::fromLatin1(c.name));
+        if (!c.bytes.isEmpty()) {
+            ASSERT_TRUE(writeFile(file, c.bytes));
+        }
+        const ReadOutcome outcome = read(file);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.startedBeforeError != 0, c.started);
+        EXPECT_FALSE(outcome.readed);
+        EXPECT_EQ(view->model(), before) << "the open document stays";
+        if (c.error == 4) {
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_EQ(warnings.first(), QStringLiteral("Warning: Unsopported format of file: %1").arg(file));
+        } else {
+            EXPECT_TRUE(warnings.isEmpty());
+        }
+    }
+}
+
+TEST_F(ProjectReading, OldProjectsBecomeOneSectionWithTheirPictureAndTools)
+{
+    struct Case {
+        int version;
+        bool toolsFirst;
+    };
+    // Up to 104000 the stream has no captions: the layers are known by shape.
+    const Case cases[] = {{104005, false}, {104003, true}, {104000, false}, {103999, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString file = path(QStringLiteral("old%1.qlp").arg(c.version));
+        ASSERT_TRUE(writeFile(file, oldProject(c.version, true, true, c.toolsFirst)));
+        const ReadOutcome outcome = read(file);
+        ASSERT_TRUE(outcome.finished) << outcome.error;
+
+        const TGraphicsGroup project = vEnvironment::activeProject();
+        ASSERT_TRUE(TObjects::isSection(project->objectType()));
+        EXPECT_EQ(project->caption(), QStringLiteral("old%1").arg(c.version));
+        EXPECT_TRUE(project->isExpanded());
+        ASSERT_EQ(project->getChildsCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(project->childAt(i)->owner(), TGraphicsBase(project));
+        if (c.version > 104000) {
+            EXPECT_EQ(project->childAt(0)->caption(), QStringLiteral("first"));
+            EXPECT_EQ(project->childAt(1)->caption(), QStringLiteral("second"));
+        }
+        // A converted project has no file: saving asks for one.
+        EXPECT_TRUE(projectFileOf(project).isEmpty());
+
+        const vDocument document = view->document();
+        EXPECT_EQ(document.model(), TGraphicsBase(project));
+        ASSERT_EQ(document.backgroundPicts().size(), 1);
+        const TPict picture(document.backgroundPicts().first());
+        EXPECT_EQ(picture.image().size(), QSize(40, 20));
+        // Nothing of the old tree holds on to what moved out of it.
+        EXPECT_TRUE(picture->owner().isNull());
+    }
+    QSettings recent(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    EXPECT_EQ(recent.beginReadArray(QStringLiteral("recent_files")), 0);
+    recent.endArray();
+}
+
+TEST_F(ProjectReading, TheXmlReaderTakesItsDefaultsFromTheRoot)
+{
+    // A root without "version" and without "Document": the document comes
+    // from the section's picture.
+    vDocument document = sampleDocument();
+    QDomDocument dom;
+    QDomElement root = dom.createElement(QStringLiteral("Project"));
+    dom.appendChild(root);
+    StorageData storage;
+    document.model()->writeData(root, dom, &storage);
+    const QByteArray bare = dom.toByteArray(1);
+
+    struct Case {
+        const char* version; // null: none
+        int code;
+    };
+    const Case cases[] = {{nullptr, 201}, {"2.0.1", 201}, {"2.0.2", 202}, {"3.0", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "none");
+        QDomDocument copy;
+        ASSERT_TRUE(copy.setContent(bare));
+        if (c.version)
+            copy.documentElement().setAttribute(QStringLiteral("version"), QString::fromLatin1(c.version));
+        QByteArray bytes = copy.toByteArray(1);
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        vXProjectReader reader(QStringLiteral("x.strx"), true, nullptr);
+        ASSERT_TRUE(reader.readFrom(&buffer));
+        EXPECT_EQ(reader.storage()._version_code, c.code);
+        ASSERT_FALSE(reader.project().isNull());
+        EXPECT_EQ(reader.document().model(), TGraphicsBase(reader.project()));
+        // 64 x 48 pixels at 300 dpi.
+        EXPECT_NEAR(reader.document().resolutionDPI(), 300, 1e-9);
+        EXPECT_EQ(reader.document().sizeMM(), TPict(TLrSection(reader.project()).sourcePict(false)).sizeMM());
+    }
+}
+
+TEST_F(ProjectReading, ThePageColourOfTheFileGoesIntoTheSettings)
+{
+    const QByteArray saved = savedSample();
+    struct Case {
+        const char* colour; // null: attribute removed
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"#123456", QColor(0x12, 0x34, 0x56)},
+        {"#80ff0000", QColor(255, 0, 0, 128)},
+        {nullptr, QColor(Qt::white)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour ? c.colour : "none");
+        QDomDocument dom;
+        ASSERT_TRUE(dom.setContent(saved));
+        if (c.colour)
+            dom.documentElement().setAttribute(QStringLiteral("project_back_color"), QString::fromLatin1(c.colour));
+        else
+            dom.documentElement().removeAttribute(QStringLiteral("project_back_color"));
+        const QString file = path(QStringLiteral("colour.strx"));
+        ASSERT_TRUE(writeFile(file, dom.toByteArray(2)));
+        QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
+            .setValue(QStringLiteral("project_back_color"), QColor(Qt::green));
+        ASSERT_TRUE(read(file).finished);
+        EXPECT_EQ(view->document().color(), c.expected);
+    }
+}
+
+TEST_F(ProjectReading, InsertingAddsTheProjectToTheOpenOne)
+{
+    const QByteArray saved = savedSample();
+    const QString file = path(QStringLiteral("part.strx"));
+    ASSERT_TRUE(writeFile(file, saved));
+    ASSERT_TRUE(read(path(QStringLiteral("sample.strx"))).finished);
+    const TGraphicsGroup active = vEnvironment::activeProject();
+    const TGraphicsBase model = view->model();
+    const int children = model->getChildsCount();
+
+    ASSERT_TRUE(read(file, false).finished);
+    EXPECT_EQ(view->model(), model);
+    EXPECT_EQ(vEnvironment::activeProject(), active);
+    ASSERT_EQ(view->undoStack()->count(), 1);
+    EXPECT_EQ(view->undoStack()->text(0), QStringLiteral("insert from file"));
+    EXPECT_TRUE(controller->hasUnsavedChanges());
+    ASSERT_EQ(model->getChildsCount(), children + 1);
+    const TGraphicsBase inserted = model->childAt(0);
+    EXPECT_EQ(inserted->caption(), QStringLiteral("part"));
+    EXPECT_TRUE(projectFileOf(TGraphicsGroup(inserted)).isEmpty());
+
+    // Opening it replaces the document instead.
+    ASSERT_TRUE(read(file).finished);
+    EXPECT_NE(view->model(), model);
+    EXPECT_EQ(projectFileOf(vEnvironment::activeProject()), file);
+}
+
+TEST_F(ProjectReading, AnEmbeddedPictureIsBoundedBeforeItIsDecoded)
+{
+    // A PNG whose header claims 30000 x 30000 pixels (3.6 GB of ARGB) over
+    // a few bytes of data.
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr("IHDR", 4);
+    char size[8];
+    qToBigEndian<quint32>(30000, size);
+    qToBigEndian<quint32>(30000, size + 4);
+    ihdr.append(size, 8).append("\x08\x06\x00\x00\x00", 5);
+    char length[4];
+    qToBigEndian<quint32>(13, length);
+    png.append(length, 4).append(ihdr);
+    char crc[4];
+    qToBigEndian<quint32>(crc32(ihdr), crc);
+    png.append(crc, 4);
+    png.append(QByteArray(64, '\0'));
+
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(savedSample()));
+    QDomElement data = dom.documentElement()
+                           .firstChildElement(QStringLiteral("SourcePict"))
+                           .firstChildElement(QStringLiteral("ImageData"));
+    ASSERT_FALSE(data.isNull());
+    while (data.hasChildNodes())
+        data.removeChild(data.firstChild());
+    data.setAttribute(QStringLiteral("pict_format"), QStringLiteral("PNG"));
+    data.appendChild(dom.createCDATASection(QString::fromLatin1(qCompress(png).toBase64())));
+    const QString file = path(QStringLiteral("bomb.strx"));
+    ASSERT_TRUE(writeFile(file, dom.toByteArray(2)));
+
+    const ReadOutcome outcome = read(file);
+    ASSERT_TRUE(outcome.finished);
+    // The project opens without the picture it could not hold.
+    EXPECT_TRUE(TLrSection(vEnvironment::activeProject()).sourcePict(false).isNull());
+}
+
+TEST_F(ProjectReading, TheProgressOfAnXmlReadClimbsAndNeverPassesNinetyFive)
+{
+    ViewClock::setManual(true);
+    vXProjectReader reader(path(QStringLiteral("p.strx")), true, nullptr);
+    QVector<int> values;
+    QVector<qint64> moments;
+    const qint64 start = ViewClock::now();
+    QObject::connect(&reader, &vProjectReader::readingProgress, [&](vProjectReader*, int progress) {
+        values.append(progress);
+        moments.append(ViewClock::now() - start);
+    });
+    QMetaObject::invokeMethod(&reader, "_start_progress");
+    // Ticks come 100 ms apart until the counter passes 50; from then on each
+    // interval is 1.2 times the last, and at 96 the counter falls back to 80.
+    QVector<int> expectedValues;
+    QVector<qint64> expectedMoments;
+    int counter = 0;
+    int interval = 100;
+    qint64 now = 0;
+    for (int tick = 0; tick < 100; ++tick) {
+        now += interval;
+        const int before = counter++;
+        if (before >= 50) {
+            interval = int(interval * 1.2);
+            if (counter >= 96)
+                counter = 80;
+        }
+        expectedValues.append(counter);
+        expectedMoments.append(now);
+    }
+    ViewClock::advance(now);
+    QMetaObject::invokeMethod(&reader, "_stop_progress");
+    ViewClock::advance(100000000);
+    ViewClock::setManual(false);
+
+    EXPECT_EQ(values, expectedValues);
+    EXPECT_EQ(moments, expectedMoments);
+    EXPECT_EQ(*std::max_element(values.begin(), values.end()), 95);
+    EXPECT_TRUE(values.contains(80));
+}
