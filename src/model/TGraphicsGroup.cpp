@@ -384,8 +384,10 @@ void GraphicsGroupData::rotate(const QPointF& centre, double angle)
     doChanged_s();
 }
 
-void GraphicsGroupData::applyTransform(const QTransform& transform)
+void GraphicsGroupData::applyTransform(const QTransform& given)
 {
+    // A copy: the argument may be this group's own transform, which is reset below.
+    const QTransform transform = given;
     setTransformSilently(QTransform());
     for (const TGraphicsBase& child : _children) {
         if (!child.isNull())

@@ -175,8 +175,10 @@ void FreeMeshData::buildStrokes(RenderStrokesData* ctx)
 
 // ------------------------------------------------------------- transform
 
-void FreeMeshData::applyTransform(const QTransform& t)
+void FreeMeshData::applyTransform(const QTransform& given)
 {
+    // A copy: the argument may be the mesh's own transform, which is reset below.
+    const QTransform t = given;
     if (transform().isIdentity() && t.isIdentity())
         return;
     setTransformSilently(QTransform());

@@ -514,8 +514,10 @@ void StrokesGroupData::transformChanged()
     }
 }
 
-void StrokesGroupData::applyTransform(const QTransform& t)
+void StrokesGroupData::applyTransform(const QTransform& given)
 {
+    // A copy: the argument may be the group's own transform, which is reset below.
+    const QTransform t = given;
     if (transform().type() == QTransform::TxNone && t.type() == QTransform::TxNone)
         return;
     // The group's own placement is dropped, not composed into the templates.

@@ -5,6 +5,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TStrokesTemplate.h"
+#include "templates/advanced/TFreeStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -58,11 +59,11 @@ QList<TGraphicsBase> childrenOf(const TGraphicsBase& object)
 // The template curves of a free-curve template.
 QList<TGraphicsBase> templateCurvesOf(const TGraphicsBase& freeTemplate)
 {
-    if (!isOfType(freeTemplate, FreeCurveTemplateType))
+    if (!isOfType(freeTemplate, FreeCurveTemplateType)
+        || !TFreeStrokesTemplate::isFreeStrokesTemplate(freeTemplate))
         return {};
-    // The free-curve kind does not keep template curves of its own yet;
-    // until it does, its lines alone follow the frame.
-    return {};
+    const TGraphicsGroup curves = TFreeStrokesTemplate(freeTemplate).templateCurves();
+    return curves.isNull() ? QList<TGraphicsBase>() : childrenOf(curves);
 }
 
 TGraphicsGroup sourceCurvesOf(const TGraphicsBase& strokesTemplate)

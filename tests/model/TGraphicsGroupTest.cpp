@@ -160,6 +160,14 @@ TEST(GraphicsGroupGeometry, BoundsTransformsAndResize)
     ASSERT_EQ(asBox(b)->applied.size(), 1);
     EXPECT_EQ(asBox(b)->applied[0], b->transform() * QTransform::fromTranslate(1, 2));
 
+    // Baking the group's own transform, passed by reference, hands it to the
+    // children; it is not turned into the identity by the reset on the way.
+    asBox(b)->applied.clear();
+    g->setTransform(QTransform::fromTranslate(3, 4));
+    g->applyTransform(g->transform());
+    ASSERT_EQ(asBox(b)->applied.size(), 1);
+    EXPECT_EQ(asBox(b)->applied[0], b->transform() * QTransform::fromTranslate(3, 4));
+
     // resize maps the corners of the bounds onto the target.
     asBox(a)->applied.clear();
     g->resize(QRectF(-4, 0, 28, 5));

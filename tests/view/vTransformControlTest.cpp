@@ -599,6 +599,10 @@ TEST(vTransformControl, ADrawingFollowsTheFrameThroughItsLinesAndIsRebuiltOnAppl
     mesh->addTemplate(drawing);
     drawing->setCaption(QStringLiteral("Drawing"));
     drawing->source_curves->addChild(polyline({{10, 10}, {30, 20}}));
+    // The drawing's own template curves, from which its lines are made again.
+    const vCurve templateCurve = polyline({{10, 10}, {30, 20}});
+    drawing->templateCurves()->addChild(templateCurve);
+    const QRectF curveBefore = templateCurve->boundingRect();
     ASSERT_TRUE(s.frame({drawing}));
     EXPECT_EQ(s.c()->freeTemplates(), QList<TGraphicsBase>{drawing});
     ASSERT_EQ(s.c()->framedGroup()->children(), QList<TGraphicsBase>{drawing->source_curves});
@@ -617,4 +621,10 @@ TEST(vTransformControl, ADrawingFollowsTheFrameThroughItsLinesAndIsRebuiltOnAppl
     EXPECT_TRUE(drawing->source_curves->transform().isIdentity());
     EXPECT_TRUE(drawing->needSources);
     EXPECT_FALSE(s.control.hasChanges());
+    // The template curve moved with the frame, and undo puts it back.
+    const QRectF curveAfter = templateCurve->transform().mapRect(templateCurve->boundingRect());
+    EXPECT_GT(curveAfter.width(), curveBefore.width() + 1);
+    s.view.undoStack()->undo();
+    EXPECT_NEAR(templateCurve->transform().mapRect(templateCurve->boundingRect()).left(), curveBefore.left(), 1e-9);
+    EXPECT_NEAR(templateCurve->transform().mapRect(templateCurve->boundingRect()).width(), curveBefore.width(), 1e-9);
 }
