@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QUndoStack>
 
 using namespace canvastest;
@@ -69,6 +70,22 @@ struct SelectionScene : ::testing::Test
     vCurve c = box(QRectF(140, 20, 40, 30), QString());
     SelectionToolData* tool = nullptr;
 };
+
+// A bare overlay control of a type code.
+class TypedControl : public GraphicsBaseData
+{
+public:
+    explicit TypedControl(unsigned int type) : _type(type) {}
+    unsigned int objectType() const override { return _type; }
+
+private:
+    unsigned int _type;
+};
+
+TGraphicsBase viewtestControl(unsigned int type)
+{
+    return TGraphicsBase(new TypedControl(type));
+}
 
 } // namespace
 
@@ -265,4 +282,49 @@ TEST_F(SelectionScene, DraggingInsideASelectedSectionMovesItsStrokesGroups)
     EXPECT_EQ(tool->movedObjects()->children(), QList<TGraphicsBase>({first, second}));
     EXPECT_EQ(sceneBounds(inside), before);
     EXPECT_EQ(undo()->count(), 1);
+}
+
+TEST_F(SelectionScene, AClickOnEmptyCanvasFirstCancelsARunningTransform)
+{
+    REQUIRE_SHOWN_VIEW(shown);
+    // Cancelling is for the view that has the keyboard.
+    QApplication::setActiveWindow(&shown.view);
+    shown.view.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.view.focusWidget(), &shown.view);
+
+    // With a curve first in the selection, the transform keeps the click.
+    shown.view.setSelection({a}, false);
+    shown.view.appendControl(viewtestControl(0x1001003u));
+    click(QPointF(100, 110));
+    EXPECT_TRUE(shown.view.hasControl(0x1001003u));
+    EXPECT_EQ(selected(), QList<TGraphicsBase>({a}));
+
+    const TGraphicsGroup group;
+    shown.root->addChild(group);
+    shown.view.setSelection({group}, false);
+    shown.view.appendControl(viewtestControl(0x1001003u));
+    click(QPointF(100, 110));
+    EXPECT_FALSE(shown.view.hasControl(0x1001003u));
+    EXPECT_EQ(selected(), QList<TGraphicsBase>({group}));
+    click(QPointF(100, 110));
+    EXPECT_TRUE(selected().isEmpty());
+}
+
+TEST_F(SelectionScene, AltAtThePressShowsTheCloneCursorUntilAKeyIsReleased)
+{
+    REQUIRE_SHOWN_VIEW(shown);
+    const QRectF before = sceneBounds(b);
+    const QImage normal = tool->toolCursor().pixmap().toImage();
+    shown.press(QPointF(80, 30), Qt::AltModifier);
+    shown.move(QPointF(82, 30), Qt::AltModifier);
+    shown.move(QPointF(84, 30), Qt::AltModifier);
+    EXPECT_TRUE(tool->cloneCursorShown());
+    EXPECT_NE(shown.view.cursor().pixmap().toImage(), normal);
+    shown.release(QPointF(84, 30), Qt::AltModifier);
+    // The objects move; no copy is made.
+    EXPECT_EQ(sceneBounds(b), before.translated(4, 0));
+    EXPECT_EQ(shown.root->getChildsCount(), 3);
+    EXPECT_FALSE(tool->cloneCursorShown());
+    EXPECT_EQ(shown.view.cursor().pixmap().toImage(), normal);
 }
