@@ -81,6 +81,7 @@ public:
 
 protected:
     void setToolCursor(const QCursor& cursor) { _tool_cursor = cursor; }
+    void setSavedViewCursor(const QCursor& cursor) { _saved_view_cursor = cursor; }
 
 private slots:
     void _validate_screen_view();

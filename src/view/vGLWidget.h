@@ -23,6 +23,8 @@ class QGraphicsSceneMouseEvent;
 class QUndoCommand;
 class QUndoStack;
 class QWheelEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class TLayer;
 class TLrSection;
 class TStrokesGroup;
@@ -131,6 +133,8 @@ public:
     void clearControls(unsigned int type);
     QList<TGraphicsBase> controls(unsigned int type) const;
     const TGraphicsGroup& controlsGroup() const { return _controls; }
+    // Frames the selection with the selection control, made on first need.
+    void _update_selection_ctrl();
 
     // ---- tools
     void setTool(const vAbstractTool& tool);
@@ -186,6 +190,8 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void initializeGL() override;
     void resizeGL(int width, int height) override;

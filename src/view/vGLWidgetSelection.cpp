@@ -7,6 +7,7 @@
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
 #include "rendering/TStrokesGroup.h"
+#include "view/vSelectionControl.h"
 
 #include <QSettings>
 
@@ -469,4 +470,30 @@ void vGLWidget::_selection_changed(const vxGraphics&, bool)
 void vGLWidget::_selection_changed_details_request()
 {
     vEnvironment::notifySelectionChanged(_selection, true);
+}
+
+void vGLWidget::_update_selection_ctrl()
+{
+    _selection_changed_flag = false;
+    if (!fetchSelection()) {
+        _controls->clear();
+        return;
+    }
+    if (hasControl(0x1001003u))
+        return;
+    vSelectionControl control;
+    for (const TGraphicsBase& existing : _controls->children()) {
+        if (is_selection_control(existing)) {
+            control = vSelectionControl(existing);
+            break;
+        }
+    }
+    if (control.isNull()) {
+        control = vSelectionControl(this);
+        _controls->add(control);
+    }
+    if (_selection->getChildsCount() == 1)
+        control.setSelection(_selection->childAt(0), false);
+    else
+        control.setSelection(_selection, true);
 }

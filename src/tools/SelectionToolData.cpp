@@ -1,0 +1,381 @@
+#include "tools/SelectionToolData.h"
+
+#include "commands/commChangeTransform.h"
+#include "geometry/vCurve.h"
+#include "model/ObjectInfo.h"
+#include "model/TObjects.h"
+#include "model/vEnvironment.h"
+#include "rendering/TFreeMesh.h"
+#include "rendering/TStrokesGroup.h"
+#include "tools/StrokesGroupAccumulator.h"
+#include "view/vGLWidget.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+const unsigned int CurveEditControlType = 0x1001004u;
+const unsigned int TransformControlType = 0x1001003u;
+const unsigned int FreeMeshType = 0x1004101u;
+const unsigned int FreeCurveTemplateType = 0x100110au;
+const unsigned int CurveType = 0x1002400u;
+// Scene units, whatever the zoom: a hit is forgiving at every scale.
+const double HitDistance = 25.0;
+// Owner chains come from files; a looping one must not hang the walk.
+const int MaxOwnerChain = 10000;
+
+QCursor selectorCursor(bool clone)
+{
+    const QString name = clone ? QStringLiteral("selector_clone_cursor") : QStringLiteral("selector_cursor");
+    const bool doubled = QGuiApplication::instance() && qGuiApp->devicePixelRatio() == 2.0;
+    const QPixmap picture(QStringLiteral(":/cursors/resources/cursors/") + name
+                          + (doubled ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+    return QCursor(picture, 0, 0);
+}
+
+bool isOfType(const TGraphicsBase& object, unsigned int type)
+{
+    return !object.isNull() && object->objectType() == type;
+}
+
+bool moveDisabled(const TGraphicsBase& object)
+{
+    if (!TObjects::isStrokesGroup(object->objectType()))
+        return false;
+    const auto* group = dynamic_cast<const StrokesGroupData*>(object.data());
+    return group && !group->enbl_move;
+}
+
+} // namespace
+
+bool findOwnerMesh(const TGraphicsBase& object, TGraphicsBase& out)
+{
+    int steps = 0;
+    for (TGraphicsBase o = object; !o.isNull() && steps < MaxOwnerChain; o = o->owner(), ++steps) {
+        if (o->objectType() == FreeMeshType) {
+            out = o;
+            return true;
+        }
+    }
+    return false;
+}
+
+SelectionToolData::SelectionToolData(vGLWidget* view) : AbstractToolData(view)
+{
+    setProperty("tool_type", SelectionTool);
+    setToolCursor(selectorCursor(false));
+}
+
+SelectionToolData::~SelectionToolData() = default;
+
+void SelectionToolData::controlActivated()
+{
+    AbstractToolData::controlActivated();
+    if (view())
+        view()->setCursor(toolCursor());
+}
+
+void SelectionToolData::controlDeactivated()
+{
+    if (view())
+        view()->setCursor(savedViewCursor());
+    AbstractToolData::controlDeactivated();
+}
+
+void SelectionToolData::holdSelf()
+{
+    _self = TGraphicsPersistent(static_cast<GraphicsPersistentData*>(this));
+}
+
+void SelectionToolData::releaseSelf()
+{
+    _self.release();
+}
+
+GraphicsData* SelectionToolData::createData() const
+{
+    return new SelectionToolData(nullptr);
+}
+
+void SelectionToolData::_show_cursor(bool clone)
+{
+    setToolCursor(selectorCursor(clone));
+    if (view())
+        view()->setCursor(toolCursor());
+}
+
+// ------------------------------------------------------------------ hit test
+
+bool SelectionToolData::findHitObject(const QPointF& point, TGraphicsBase& out, bool)
+{
+    out.release();
+    if (!view())
+        return false;
+    const TGraphicsBase root = view()->model();
+    if (root.isNull())
+        return false;
+    bool invertible = false;
+    const QTransform toModel = root->transform().inverted(&invertible);
+    if (!invertible)
+        return false;
+    ObjectInfo info;
+    info.distance = HitDistance;
+    if (!root->getHitObject(toModel.map(point), info) || info.object.isNull())
+        return false;
+    out = info.object;
+    return true;
+}
+
+// ------------------------------------------------------------------- drags
+
+bool SelectionToolData::canAcceptDrag(QGraphicsSceneMouseEvent* event)
+{
+    _cancelled = false;
+    if (!view() || !event)
+        return true;
+    if (view()->hasControl(CurveEditControlType)) {
+        _frame_flag = true;
+        return true;
+    }
+    _frame_flag = false;
+    TStrokesGroup selected{vxGraphics()};
+    if (view()->getSelectedMesh(selected)) {
+        const QPolygonF outline = TFreeMesh(selected).formCurve().getPath().toFillPolygon(QTransform());
+        if (outline.containsPoint(event->scenePos(), Qt::WindingFill)) {
+            _drag_target = selected;
+            return true;
+        }
+    }
+    if (!findHitObject(event->scenePos(), _drag_target, false))
+        _frame_flag = true;
+    return true;
+}
+
+void SelectionToolData::beginDrag(QGraphicsSceneMouseEvent* event)
+{
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->breakRender();
+    if (!view() || !event)
+        return;
+    _clone = event->modifiers() & Qt::AltModifier;
+    if (_clone)
+        _show_cursor(true);
+    _press_pos = event->scenePos();
+    _last_pos = _press_pos;
+
+    if (_frame_flag) {
+        _curve_edit = view()->hasControl(CurveEditControlType);
+        if (!(event->modifiers() & Qt::ShiftModifier) && !_curve_edit)
+            view()->clearControls();
+        _frame = vSelectionFrame(view(), vSelectionFrame::Rectangle);
+        _frame.setFrameRect(QRectF(_press_pos, QSizeF(1, 1)));
+        view()->appendControl(_frame);
+        return;
+    }
+
+    _translation = QTransform();
+    _moved->clear();
+    if (_drag_target.isNull())
+        return;
+    if (TObjects::isStrokesTemplate(_drag_target->objectType()) && !_drag_target->owner().isNull())
+        _drag_target = _drag_target->owner();
+
+    QList<TGraphicsBase> candidates;
+    TGraphicsBase selectedOwner;
+    if (_drag_target->getSelectedOwner(selectedOwner) && TObjects::isSection(selectedOwner->objectType())) {
+        StrokesGroupAccumulator accumulator;
+        selectedOwner->iterate(&accumulator);
+        candidates = accumulator.objects;
+    } else if (!_drag_target->isSelected()) {
+        emit hub->unselectAll(false);
+        view()->clearControls();
+        candidates << _drag_target;
+    }
+    candidates += view()->selection(false)->children();
+    _append_selection(candidates);
+}
+
+void SelectionToolData::_append_selection(const QList<TGraphicsBase>& candidates)
+{
+    for (const TGraphicsBase& object : candidates) {
+        // An object that may not be edited stays where it is; the objects
+        // after it in the list still move.
+        if (object.isNull() || !object->isEditable())
+            continue;
+        if (moveDisabled(object) || _moved->contains(object))
+            continue;
+        bool ownsAnother = false;
+        for (const TGraphicsBase& other : candidates) {
+            if (!other.isNull() && other != object && other->searchInOwners(object)) {
+                ownsAnother = true;
+                break;
+            }
+        }
+        if (!ownsAnother)
+            _moved->add(object);
+    }
+}
+
+void SelectionToolData::_translate_selection(const QPointF& offset, TGraphicsGroup& objects)
+{
+    const QTransform step = QTransform::fromTranslate(offset.x(), offset.y());
+    for (const TGraphicsBase& object : objects->children()) {
+        if (!object.isNull())
+            object->setTransform(object->transform() * step, false);
+    }
+    _translation *= step;
+}
+
+void SelectionToolData::drag(QGraphicsSceneMouseEvent* event)
+{
+    if (_cancelled || !event)
+        return;
+    const QPointF p = event->scenePos();
+    if (_frame_flag) {
+        if (!_frame.isNull()) {
+            if (event->modifiers() & Qt::AltModifier) {
+                _frame.setMode(vSelectionFrame::Polygon);
+                _frame.addPoint(p);
+            } else {
+                _frame.setMode(vSelectionFrame::Rectangle);
+                const QRectF r = _frame.frameRect();
+                _frame.setFrameRect(QRectF(r.x(), r.y(), p.x() - r.x(), p.y() - r.y()));
+            }
+        }
+    } else {
+        const QPointF offset = p - _last_pos;
+        _last_pos = p;
+        _translate_selection(offset, _moved);
+    }
+    emit vEnvironment::instance()->updateWorkspace();
+}
+
+void SelectionToolData::endDrag(QGraphicsSceneMouseEvent* event)
+{
+    vEnvironment* hub = vEnvironment::instance();
+    if (_clone) {
+        _clone = false;
+        _show_cursor(false);
+    }
+    const bool shift = event && (event->modifiers() & Qt::ShiftModifier);
+    if (_frame_flag) {
+        if (view() && !_frame.isNull()) {
+            // Picking nodes inside the band belongs to the curve-edit
+            // controls; objects are picked only without them.
+            if (!_curve_edit) {
+                if (_frame.mode() == vSelectionFrame::Polygon)
+                    view()->selectByPolygon(_frame.polygon(), true, shift);
+                else
+                    view()->selectByFrame(_frame.frameRect(), true, shift);
+            }
+            view()->removeControl(_frame);
+        }
+        _frame = vSelectionFrame();
+        _frame_flag = false;
+        if (view())
+            view()->updateModel();
+        emit hub->updateWorkspace();
+    } else if (!_cancelled && view()) {
+        const QList<TGraphicsBase> moved = _moved->children();
+        QString text = QStringLiteral("translate selected");
+        if (moved.size() == 1 && !moved.first()->caption().isEmpty())
+            text = QStringLiteral("translate '%1'").arg(moved.first()->caption());
+        if (!(moved.size() == 1 && !moved.first()->transformUndo()))
+            view()->execute(new commChangeTransform(text, moved, _translation, view(), true), true);
+    }
+    emit hub->transactionFinished();
+}
+
+// ------------------------------------------------------------------ clicks
+
+bool SelectionToolData::canAcceptClick(QGraphicsSceneMouseEvent* event)
+{
+    if (event)
+        findHitObject(event->scenePos(), _click_target, true);
+    return true;
+}
+
+void SelectionToolData::click(QGraphicsSceneMouseEvent* event)
+{
+    vEnvironment* hub = vEnvironment::instance();
+    if (!view() || !event)
+        return;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    vGLWidget* current = vEnvironment::glWidget();
+    // Without node selection to clear, a plain click closes the node editors.
+    if (!shift && current && current->hasControl(CurveEditControlType))
+        current->clearControls(CurveEditControlType);
+
+    emit hub->applyChanges();
+    if (_click_to_free_curve(event->scenePos(), !shift))
+        return;
+
+    if (_click_target.isNull()) {
+        if (!view()->cancelCurrentOperation())
+            view()->unselectAll(true);
+    } else {
+        if (!shift)
+            view()->unselectAll(false);
+        view()->setSelected(_click_target, true, true);
+        _click_target.release();
+    }
+    emit hub->transactionFinished();
+    view()->updateModel();
+    emit hub->updateWorkspace();
+}
+
+bool SelectionToolData::_click_to_free_curve(const QPointF&, bool replace)
+{
+    const TGraphicsGroup selected = view()->selection(false);
+    TGraphicsBase first = selected->getChildsCount() > 0 ? selected->childAt(0) : TGraphicsBase();
+    bool editorShown = false;
+    if (isOfType(first, FreeCurveTemplateType)) {
+        editorShown = view()->hasControl(CurveEditControlType);
+        first = first->owner();
+    }
+
+    TGraphicsBase curve;
+    if (isOfType(first, CurveType)) {
+        curve = first;
+    } else if (isOfType(first, FreeMeshType)) {
+        emit vEnvironment::instance()->breakRender();
+        if (first->isLockedSibling())
+            return false;
+        QTransform affine;
+        if (TFreeMesh(first).getAffineTransform(affine))
+            return editorShown && !replace;
+    }
+    if (curve.isNull())
+        return false;
+    if (view()->hasControl(TransformControlType))
+        return true;
+    // Opening a curve in the node editor needs the curve-edit control; until
+    // the view has one, the click selects as any other.
+    return false;
+}
+
+// -------------------------------------------------------------------- keys
+
+bool SelectionToolData::keyPressed(QKeyEvent* event)
+{
+    if (!event || event->key() != Qt::Key_Escape || _frame.isNull())
+        return false;
+    if (view())
+        view()->removeControl(_frame);
+    _frame = vSelectionFrame();
+    _frame_flag = false;
+    _cancelled = true;
+    if (view())
+        view()->updateModel();
+    emit vEnvironment::instance()->updateWorkspace();
+    return true;
+}
+
+void SelectionToolData::keyReleased(QKeyEvent*)
+{
+    _show_cursor(false);
+}
