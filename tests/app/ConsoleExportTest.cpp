@@ -21,7 +21,7 @@
 
 namespace {
 
-struct Run
+struct Outcome
 {
     bool finished = false;
     int status = -1;
@@ -56,7 +56,7 @@ protected:
 
     // Runs the program without a display, with settings of its own and no
     // input: a question in a window would hang it, which the time limit catches.
-    static Run quillion(const QStringList& arguments)
+    static Outcome quillion(const QStringList& arguments)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
@@ -67,7 +67,7 @@ protected:
         process.setProcessEnvironment(env);
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(QStringLiteral(QUILLION_EXECUTABLE), arguments);
-        Run run;
+        Outcome run;
         run.finished = process.waitForFinished(240000);
         if (!run.finished) {
             process.kill();
@@ -78,7 +78,7 @@ protected:
         return run;
     }
 
-    static Run exportTo(const QString& name, const QStringList& extra = {})
+    static Outcome exportTo(const QString& name, const QStringList& extra = {})
     {
         return quillion(QStringList{project(), QStringLiteral("--export"), QStringLiteral("dst=") + path(name)} + extra);
     }
@@ -135,9 +135,11 @@ TEST_F(ConsoleExport, RasterOutputsHaveThePageSizeAndAgreeWithThePdfInInk)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("identify").isEmpty(), "ImageMagick (identify)");
     QUILLION_REQUIRE(!testsupport::findProgram("pdfinfo").isEmpty(), "poppler (pdfinfo)");
-    const int dpi = 100;
+    // Fine enough that the rasterisers' different treatment of the thinnest
+    // strokes' edges stays small beside the ink itself.
+    const int dpi = 300;
     for (const char* name : {"out.png", "out.jpg", "out.pdf"}) {
-        const Run run = exportTo(QString::fromLatin1(name), {QStringLiteral("res=%1").arg(dpi)});
+        const Outcome run = exportTo(QString::fromLatin1(name), {QStringLiteral("res=%1").arg(dpi)});
         ASSERT_TRUE(run.finished) << name;
         ASSERT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
     }
@@ -153,7 +155,7 @@ TEST_F(ConsoleExport, RasterOutputsHaveThePageSizeAndAgreeWithThePdfInInk)
     ASSERT_TRUE(size.hasMatch()) << info.toStdString();
     EXPECT_NEAR(size.captured(1).toDouble(), PageWidthPt, 1.0);
     EXPECT_NEAR(size.captured(2).toDouble(), PageHeightPt, 1.0);
-    EXPECT_NE(info.indexOf(QStringLiteral("Pages:          1")), -1) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
 
     ASSERT_TRUE(tool("pdftoppm", {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
                                   QStringLiteral("-singlefile"), path(QStringLiteral("out.pdf")),
@@ -163,8 +165,9 @@ TEST_F(ConsoleExport, RasterOutputsHaveThePageSizeAndAgreeWithThePdfInInk)
     const QImage pdf(path(QStringLiteral("pdfpage.png")));
     ASSERT_FALSE(png.isNull());
     ASSERT_FALSE(pdf.isNull());
-    EXPECT_NEAR(pdf.width(), expected.width(), 1);
-    EXPECT_NEAR(pdf.height(), expected.height(), 1);
+    // The PDF page is a whole number of points.
+    EXPECT_NEAR(pdf.width(), expected.width(), 0.5 * dpi / 72.0 + 1);
+    EXPECT_NEAR(pdf.height(), expected.height(), 0.5 * dpi / 72.0 + 1);
 
     const double inkPng = inkCoverage(png);
     const double inkJpg = inkCoverage(jpg);
@@ -199,7 +202,7 @@ TEST_F(ConsoleExport, VectorOutputsAreReadByTheirConsumers)
     QUILLION_REQUIRE(!gs.isEmpty(), "Ghostscript (gs)");
     QUILLION_REQUIRE(!testsupport::findProgram("rsvg-convert").isEmpty(), "rsvg (rsvg-convert)");
     for (const char* name : {"out.svg", "out.eps", "out.ai"}) {
-        const Run run = exportTo(QString::fromLatin1(name));
+        const Outcome run = exportTo(QString::fromLatin1(name));
         ASSERT_TRUE(run.finished) << name;
         ASSERT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
     }
@@ -260,7 +263,7 @@ TEST_F(ConsoleExport, AnotherPictureChangesTheEngraving)
     ASSERT_TRUE(dark.save(path(QStringLiteral("dark.png"))));
     ASSERT_TRUE(light.save(path(QStringLiteral("light.png"))));
     for (const char* name : {"dark", "light"}) {
-        const Run run = exportTo(QStringLiteral("%1-out.png").arg(QLatin1String(name)),
+        const Outcome run = exportTo(QStringLiteral("%1-out.png").arg(QLatin1String(name)),
                                  {QStringLiteral("res=72"), QStringLiteral("img=") + path(QLatin1String(name) + QStringLiteral(".png"))});
         ASSERT_TRUE(run.finished);
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
@@ -306,7 +309,7 @@ TEST_F(ConsoleExport, FailuresEndWithAStatusAndAReasonAndWriteNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Run run = quillion(c.arguments);
+        const Outcome run = quillion(c.arguments);
         ASSERT_TRUE(run.finished) << "the run did not end";
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.indexOf(QLatin1String("quillion: ")), -1) << run.err.toStdString();
@@ -315,7 +318,7 @@ TEST_F(ConsoleExport, FailuresEndWithAStatusAndAReasonAndWriteNothing)
     }
 
     // The bounds themselves are accepted.
-    const Run smallest = exportTo(QStringLiteral("one-dpi.png"), {QStringLiteral("res=1")});
+    const Outcome smallest = exportTo(QStringLiteral("one-dpi.png"), {QStringLiteral("res=1")});
     EXPECT_EQ(smallest.status, 0) << smallest.err.toStdString();
     EXPECT_EQ(QImage(path(QStringLiteral("one-dpi.png"))).size(),
               QSize(int(PageWidthPt / 72.0), int(PageHeightPt / 72.0)));
