@@ -111,7 +111,8 @@ void vProjectHandler::exportProject()
 {
     QFileDialog dialog(_view, QString(), QString(), QString());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The export makes a new file: a name that does not exist yet is accepted.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("Adobe Illustrator (*.ai)"), QStringLiteral("Scalable Vector Graphics (*.svg)"),
                            QStringLiteral("Portable Document Format (*.pdf)"), QStringLiteral("PostScript (*.eps)"),
                            QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("JPEG (*.jpg)")});
