@@ -138,7 +138,8 @@ TEST_F(ConsoleExport, RasterOutputsHaveThePageSizeAndAgreeWithThePdfInInk)
     // Fine enough that the rasterisers' different treatment of the thinnest
     // strokes' edges stays small beside the ink itself.
     const int dpi = 300;
-    for (const char* name : {"out.png", "out.jpg", "out.pdf"}) {
+    QUILLION_REQUIRE(!testsupport::findProgram("rsvg-convert").isEmpty(), "rsvg (rsvg-convert)");
+    for (const char* name : {"out.png", "out.jpg", "out.pdf", "page.svg"}) {
         const Outcome run = exportTo(QString::fromLatin1(name), {QStringLiteral("res=%1").arg(dpi)});
         ASSERT_TRUE(run.finished) << name;
         ASSERT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
@@ -177,6 +178,10 @@ TEST_F(ConsoleExport, RasterOutputsHaveThePageSizeAndAgreeWithThePdfInInk)
     EXPECT_LT(inkPng, 0.95);
     EXPECT_NEAR(inkJpg, inkPng, 0.03 * inkPng);
     EXPECT_NEAR(inkPdf, inkPng, 0.03 * inkPng);
+    ASSERT_TRUE(tool("rsvg-convert", {QStringLiteral("-d"), QString::number(dpi), QStringLiteral("-p"),
+                                      QString::number(dpi), QStringLiteral("-o"), path(QStringLiteral("svgpage.png")),
+                                      path(QStringLiteral("page.svg"))}));
+    EXPECT_NEAR(inkCoverage(QImage(path(QStringLiteral("svgpage.png")))), inkPng, 0.03 * inkPng);
 
     // The PNG is see-through where nothing is painted; the JPEG shows the
     // page colour (white) there.
