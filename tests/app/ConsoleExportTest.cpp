@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QResource>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -123,6 +124,35 @@ QSize identifiedSize(const QString& file)
         return QSize();
     const QStringList parts = output.trimmed().split(QLatin1Char(' '));
     return parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+}
+
+// The CRC-32 of PNG chunks, bit by bit.
+quint32 pngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    return crc ^ 0xffffffffu;
+}
+
+// A PNG whose header claims 30000 x 30000 pixels (3.6 GB of ARGB) over a few bytes.
+QByteArray hugePngHeader()
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr("IHDR", 4);
+    char size[8];
+    qToBigEndian<quint32>(30000, size);
+    qToBigEndian<quint32>(30000, size + 4);
+    ihdr.append(size, 8).append("\x08\x06\x00\x00\x00", 5);
+    char number[4];
+    qToBigEndian<quint32>(13, number);
+    png.append(number, 4).append(ihdr);
+    qToBigEndian<quint32>(pngCrc(ihdr), number);
+    png.append(number, 4);
+    return png.append(QByteArray(64, '\0'));
 }
 
 QByteArray readAll(const QString& file)
@@ -288,6 +318,10 @@ TEST_F(ConsoleExport, FailuresEndWithAStatusAndAReasonAndWriteNothing)
     ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
     notPicture.write("no pixels here");
     notPicture.close();
+    QFile huge(path(QStringLiteral("huge.png")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(hugePngHeader());
+    huge.close();
 
     struct Case {
         QStringList arguments;
@@ -309,6 +343,7 @@ TEST_F(ConsoleExport, FailuresEndWithAStatusAndAReasonAndWriteNothing)
         {{project(), exportSwitch, dst, QStringLiteral("img=") + path(QStringLiteral("nothere.png"))}, "cannot be used"},
         {{project(), exportSwitch, dst, QStringLiteral("img=") + path(QStringLiteral("not-a-picture.png"))},
          "cannot be used"},
+        {{project(), exportSwitch, dst, QStringLiteral("img=") + path(QStringLiteral("huge.png"))}, "larger than"},
         {{project(), exportSwitch, QStringLiteral("dst=") + path(QStringLiteral("no/such/folder/x.png"))},
          "export to"},
     };
