@@ -2,7 +2,9 @@
 
 #include "model/vxGraphics.h"
 
+class ExportParams;
 class ObjStreamReader;
+class QString;
 class QPainter;
 class RenderParameters;
 
@@ -15,6 +17,11 @@ public:
     // Slots 23 and 24.
     virtual bool readFromStream(ObjStreamReader* reader);
     virtual void renderTo(QPainter* painter, RenderParameters* params);
+
+    // Paints the object into a PDF, SVG, PNG or JPEG file as the settings'
+    // format asks; false, leaving any earlier file whole, when nothing or
+    // only part could be written.
+    bool exportTo(const QString& fileName, ExportParams* params);
 };
 
 class TGraphicsPersistent : public vxGraphics

@@ -179,6 +179,7 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     _render_timer->setSingleShot(true);
     connect(_render_timer, SIGNAL(timeout()), this, SLOT(_start_rendering()));
     connect(this, SIGNAL(strokesProcessorStartRendering(bool)), &_processor, SLOT(onStartRendering(bool)));
+    _init_vparams();
 }
 
 vProjectHandler::~vProjectHandler()

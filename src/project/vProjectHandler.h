@@ -21,6 +21,10 @@ class vDocument;
 class vProjectReader;
 class ViewTimer;
 
+// The export format of a file suffix, compared in upper case; ExportOther
+// when the suffix names none of the six formats.
+ExportFileFormat exportFormatFromSuffix(const QString& suffix);
+
 // The project controller: one per process, made by the main window on the
 // workspace view. It owns the renderer and the render timer, opens, saves
 // and crash-saves projects and carries out the document-level work that
@@ -81,6 +85,14 @@ public:
     static bool projectFileBytes(const vDocument& document, const QColor& pageColor, QByteArray& bytes,
                                  QString* error = nullptr);
 
+    // Console export: started with "--export" among the process arguments.
+    // The reason the console-export arguments cannot be used, or empty when
+    // they can (or when no console export was asked for).
+    static QString consoleExportProblem(const QStringList& arguments);
+    bool consoleExport() const { return _console_export; }
+    // Ends a console run with a non-zero status, the reason on stderr.
+    void consoleExportFailed(const QString& reason);
+
     bool autoRender() const { return _auto_render; }
     // The renderer of the document in the view; the painting reads its vertex store.
     vStrokesProcessor& processor() { return _processor; }
@@ -94,6 +106,11 @@ public slots:
     void _set_auto_render(bool on);
     void onCriticalReadingFinished(vProjectReader* reader);
     void onCriticalDocumentInstalled(const TGraphicsBase& document);
+    // The export dialog, then the export.
+    void exportProject();
+    // Exports the open document; a negative image_dpi lets raster formats
+    // ask for their options. False when no file was written.
+    bool exportProject(const QString& file_name, ExportFileFormat format, int image_dpi);
 
 signals:
     void readingStarted(vProjectReader* reader);
@@ -121,6 +138,7 @@ private slots:
     void _document_changed();
     void _refresh_crash_snapshot();
     void _disarm_crash_snapshot();
+    void _console_reading_error(vProjectReader* reader, int code);
 
 private:
     explicit vProjectHandler(vGLWidget* view);
@@ -130,6 +148,8 @@ private:
     void _read_project_new(const QString& fileName, bool install);
     void _read_project_old(const QString& fileName, bool install);
     void connectReader(vProjectReader* reader);
+    void _init_vparams();
+    void _run_console_export();
     // The project file's bytes for the open document; false with the reason
     // when the tree cannot be written.
     bool serializeProject(QByteArray& bytes, QString* error) const;

@@ -139,4 +139,6 @@ void vProjectHandler::_reading_finished(vProjectReader* reader)
     if (_view)
         _view->zoomToFit();
     emit hub->sourcePictChanged();
+    if (_console_export && _install_mode)
+        _run_console_export();
 }
