@@ -1,11 +1,11 @@
 // EPS export of 4 free meshes of 3 linear templates of about 400 lines each
-// (see MeshBenchDocument.h), filled outlines, the writer's y flip. Measured
-// side by side: our export writing the paths of every mesh into memory, and
+// (MeshSquares of BenchDocuments.h), filled outlines, the writer's y flip.
+// Measured side by side: our export writing the paths of every mesh into memory, and
 // Ghostscript reading the same text as a whole EPS file (with a prolog that
 // defines the path operators) onto its null page. Both report the bytes of
 // the mesh text per second of wall-clock time; Ghostscript's run includes
 // starting the interpreter, which is measured alone as a third figure.
-#include "MeshBenchDocument.h"
+#include "BenchDocuments.h"
 
 #include "model/ExportParams.h"
 
@@ -40,7 +40,7 @@ ExportParams params(const QRectF& page)
     return p;
 }
 
-QByteArray exportBody(const meshbench::Document& doc)
+QByteArray exportBody(const benchdoc::MeshSquares& doc)
 {
     QByteArray bytes;
     QTextStream out(&bytes);
@@ -51,15 +51,15 @@ QByteArray exportBody(const meshbench::Document& doc)
     return bytes;
 }
 
-meshbench::Document& document()
+benchdoc::MeshSquares& document()
 {
-    static meshbench::Document doc;
+    static benchdoc::MeshSquares doc;
     return doc;
 }
 
 void BM_EpsExport(benchmark::State& state)
 {
-    meshbench::Document& doc = document();
+    benchdoc::MeshSquares& doc = document();
     qint64 bytes = 0;
     for (auto _ : state) {
         const QByteArray body = exportBody(doc);
@@ -80,7 +80,7 @@ void runGhostscript(benchmark::State& state, bool withBody)
         state.SkipWithError("gs is not installed");
         return;
     }
-    meshbench::Document& doc = document();
+    benchdoc::MeshSquares& doc = document();
     const QByteArray body = withBody ? exportBody(doc) : QByteArray();
     QTemporaryDir dir;
     const QString file = dir.path() + "/doc.eps";
@@ -124,13 +124,5 @@ BENCHMARK(BM_GhostscriptStartsAlone)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QGuiApplication>(argc, argv);
 }

@@ -5,15 +5,10 @@
 // the floor: the same band polygons, sampled beforehand at the same density,
 // filled by a plain QPainter loop. Both include clearing the page; neither
 // encodes the PNG.
-#include "geometry/vCurve.h"
+#include "BenchDocuments.h"
+
 #include "model/RenderParameters.h"
-#include "model/ViewServices.h"
-#include "rendering/RenderStrokesData.h"
 #include "rendering/StrokeSampler.h"
-#include "rendering/TStrokesGroup.h"
-#include "templates/FormCalculator.h"
-#include "templates/TLinearStrokesTemplate.h"
-#include "templates/TPict.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -27,58 +22,9 @@
 
 namespace {
 
-const double Side = 400.0;
-const double Lines = 400.0;
-const double Dpi = 300.0;
-const double Scale = Dpi / 72.0;
-const double Angles[] = {0.0, 60.0, 120.0};
-
-QImage makePicture()
-{
-    QImage image(static_cast<int>(Side), static_cast<int>(Side), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const quint32 g = quint32((x + y) * 255 / (2 * (image.width() - 1)));
-            line[x] = 0xff000000u | (g << 16) | (g << 8) | g;
-        }
-    }
-    return image;
-}
-
-struct Setup
-{
-    FormCalculator form;
-    RenderStrokesData ctx;
-    TStrokesGroup group;
-    QList<TLinearStrokesTemplate> templates;
-
-    Setup()
-    {
-        const vCurve outline(QVector<QPointF>{QPointF(0, 0), QPointF(Side, 0), QPointF(Side, Side),
-                                              QPointF(0, Side)},
-                             true);
-        form.createGrid(outline, 2, 2, 2, 2);
-        form._init_transform();
-        ctx.formCalculator = &form;
-        ctx.stepMask = 63;
-        ctx.resolution = Dpi / 72.0;
-        group->setOwnSourcePict(TPict(makePicture(), 1.0, 1.0));
-        CurrentDocumentScope none{TGraphicsBase()};
-        for (double angle : Angles) {
-            TLinearStrokesTemplate t;
-            const double r = angle * M_PI / 180.0;
-            // About 400 lines cross the square whatever the angle.
-            t->interval = Side * (std::abs(std::cos(r)) + std::abs(std::sin(r))) / Lines;
-            t->angle = angle;
-            t->multiplier = 0.25;
-            t->base_width = 0.03;
-            group->addTemplate(t);
-            templates.append(t);
-        }
-        group->buildStrokes(&ctx);
-    }
-};
+using Setup = benchdoc::RampGroup;
+const double Side = Setup::Side;
+const double Scale = Setup::Dpi / 72.0;
 
 QImage blankPage()
 {
@@ -159,13 +105,5 @@ BENCHMARK(BM_PlainPolygonLoopPng300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QGuiApplication>(argc, argv);
 }

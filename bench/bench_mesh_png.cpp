@@ -1,9 +1,9 @@
-// The 4 free meshes of MeshBenchDocument.h painted into a PNG page at 300
+// The 4 free meshes of BenchDocuments.h (MeshSquares) painted into a PNG page at 300
 // dpi (3333 x 3333 pixels, antialiased). Measured side by side: the meshes'
 // QPainter output (sampling, caps, outlines, filling), and the floor: the
 // very polygons that output fills, recorded once beforehand, filled by a
 // plain QPainter loop. Both include clearing the page; neither encodes the PNG.
-#include "MeshBenchDocument.h"
+#include "BenchDocuments.h"
 
 #include "model/RenderParameters.h"
 
@@ -64,19 +64,19 @@ public:
     mutable PolygonRecorder recorder;
 };
 
-meshbench::Document& document()
+benchdoc::MeshSquares& document()
 {
-    static meshbench::Document doc;
+    static benchdoc::MeshSquares doc;
     return doc;
 }
 
-QImage blankPage(const meshbench::Document& doc)
+QImage blankPage(const benchdoc::MeshSquares& doc)
 {
     return QImage(int(std::lround(doc.page.width() * Scale)), int(std::lround(doc.page.height() * Scale)),
                   QImage::Format_ARGB32_Premultiplied);
 }
 
-void paintMeshes(QPainter& p, const meshbench::Document& doc)
+void paintMeshes(QPainter& p, const benchdoc::MeshSquares& doc)
 {
     p.scale(Scale, Scale);
     RenderParameters params;
@@ -86,7 +86,7 @@ void paintMeshes(QPainter& p, const meshbench::Document& doc)
 
 void BM_MeshPng300(benchmark::State& state)
 {
-    meshbench::Document& doc = document();
+    benchdoc::MeshSquares& doc = document();
     QImage page = blankPage(doc);
     for (auto _ : state) {
         page.fill(Qt::white);
@@ -101,7 +101,7 @@ BENCHMARK(BM_MeshPng300)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The floor: the same polygons filled by a plain loop.
 void BM_PlainPolygonLoopPng300(benchmark::State& state)
 {
-    meshbench::Document& doc = document();
+    benchdoc::MeshSquares& doc = document();
     RecordingDevice device;
     {
         QPainter p(&device);
@@ -127,13 +127,5 @@ BENCHMARK(BM_PlainPolygonLoopPng300)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QGuiApplication>(argc, argv);
 }

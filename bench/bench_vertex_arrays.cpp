@@ -6,19 +6,12 @@
 // as glibc rounds them, the list of arrays of each entry). Beside it, the
 // floor: the same strokes walked at the same samples with the point and
 // normal of every sample computed and summed, nothing stored.
-#include "geometry/vCurve.h"
+#include "BenchDocuments.h"
+
 #include "geometry/vSegment.h"
-#include "model/TLrSection.h"
-#include "model/ViewServices.h"
-#include "model/vDocument.h"
-#include "rendering/RenderStrokesData.h"
-#include "rendering/TFreeMesh.h"
 #include "rendering/vStrokesProcessor.h"
-#include "templates/TLinearStrokesTemplate.h"
-#include "templates/TPict.h"
 
 #include <QApplication>
-#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -26,79 +19,17 @@
 
 namespace {
 
-const double PageWidth = 210.0 / 25.4 * 72.0;
-const double PageHeight = 297.0 / 25.4 * 72.0;
-const double Dpi = 300.0;
-const int Lines = 400;
-
-QImage makePicture()
-{
-    const int w = int(std::lround(PageWidth * Dpi / 72.0));
-    const int h = int(std::lround(PageHeight * Dpi / 72.0));
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const double v = 0.5 + 0.25 * std::sin(x * 0.004) + 0.25 * std::cos(y * 0.003);
-            const quint32 g = quint32(std::lround(255.0 * v)) & 255u;
-            line[x] = 0xff000000u | (g << 16) | (g << 8) | g;
-        }
-    }
-    return image;
-}
-
-vCurve curvedOutline(const QRectF& r, double bulge)
-{
-    const QPointF tl = r.topLeft(), tr = r.topRight(), br = r.bottomRight(), bl = r.bottomLeft();
-    auto side = [](const QPointF& a, const QPointF& b, const QPointF& push, QVector<vNode>& nodes) {
-        nodes << vNode(a, vNode::Corner) << vNode(a + (b - a) / 3 + push, vNode::Control)
-              << vNode(a + 2 * (b - a) / 3 + push, vNode::Control);
-    };
-    QVector<vNode> nodes;
-    side(tl, tr, QPointF(0, -bulge), nodes);
-    side(tr, br, QPointF(bulge, 0), nodes);
-    side(br, bl, QPointF(0, bulge), nodes);
-    side(bl, tl, QPointF(-bulge, 0), nodes);
-    return vCurve(nodes, true);
-}
+using Page = benchdoc::MeshPage;
 
 // Built once: the strokes the arrays are made from.
-struct Page
+struct BuiltPage : Page
 {
-    vDocument document{QSizeF(210.0, 297.0), Dpi};
-    TLrSection model;
-    QList<TLinearStrokesTemplate> templates;
-
-    Page()
-    {
-        model->setSourcePict(TPict(makePicture(), Dpi / 72.0, Dpi / 72.0));
-        document.setModel(model);
-        CurrentDocumentScope scope(document);
-        const double w = PageWidth / 2, h = PageHeight / 2;
-        for (int q = 0; q < 4; ++q) {
-            const QRectF area((q % 2) * w, (q / 2) * h, w, h);
-            TFreeMesh mesh(area);
-            mesh.setFormCurve(curvedOutline(area, 12.0), 2, 2, 2, 2);
-            for (int k = 0; k < 3; ++k) {
-                TLinearStrokesTemplate t;
-                t->interval = h / Lines;
-                t->angle = 60.0 * k;
-                mesh->addTemplate(t);
-                templates.append(t);
-            }
-            model->add(mesh);
-            mesh->setOwner(model);
-            RenderStrokesData ctx;
-            ctx.resolution = document.resolution();
-            ctx.stepMask = 63;
-            mesh->buildStrokes(&ctx);
-        }
-    }
+    BuiltPage() { build(); }
 };
 
 Page& page()
 {
-    static Page p;
+    static BuiltPage p;
     return p;
 }
 
@@ -179,14 +110,5 @@ BENCHMARK(BM_SampleWalkFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv, true);
 }

@@ -14,29 +14,21 @@
 // in turn within one benchmark so that both meet the same load. Needs an X
 // display (run under xvfb-run); without one it reports an error and
 // measures nothing.
+#include "BenchDocuments.h"
+
 #include "geometry/GlFunctions.h"
-#include "geometry/vCurve.h"
-#include "model/TLrSection.h"
-#include "model/ViewServices.h"
 #include "model/vEnvironment.h"
-#include "rendering/RenderStrokesData.h"
-#include "rendering/TStrokesGroup.h"
-#include "templates/FormCalculator.h"
 #include "templates/TBigPict.h"
-#include "templates/TLinearStrokesTemplate.h"
-#include "templates/TPict.h"
 #include "view/PaintParams.h"
 #include "view/vGLWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_1>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -45,21 +37,7 @@
 
 namespace {
 
-const double Side = 400.0;
-const int Templates = 5;
-
-QImage makePicture()
-{
-    QImage image(static_cast<int>(Side), static_cast<int>(Side), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const quint32 g = quint32((x * 3 + y * 5) & 255);
-            line[x] = 0xff000000u | (g << 16) | (g << 8) | g;
-        }
-    }
-    return image;
-}
+const double Side = benchdoc::CrossingGroup::Side;
 
 void loadMatrix(QOpenGLFunctions_2_1* gl, const QTransform& m)
 {
@@ -71,52 +49,9 @@ void loadMatrix(QOpenGLFunctions_2_1* gl, const QTransform& m)
 }
 
 // The group of the group-build benchmark, built.
-struct Strokes
+struct Strokes : benchdoc::CrossingGroup
 {
-    FormCalculator form;
-    RenderStrokesData ctx;
-    TStrokesGroup group;
-    QList<TLinearStrokesTemplate> templates;
-
-    Strokes()
-    {
-        const vCurve outline(
-            QVector<QPointF>{QPointF(0, 0), QPointF(Side, 0), QPointF(Side, Side), QPointF(0, Side)}, true);
-        form.createGrid(outline, 2, 2, 2, 2);
-        form._init_transform();
-        ctx.formCalculator = &form;
-        ctx.stepMask = 63;
-        const TPict picture(makePicture(), 1.0, 1.0);
-        ctx.sourcePict = picture;
-        group->setOwnSourcePict(picture);
-        CurrentDocumentScope none{TGraphicsBase()};
-        for (int i = 0; i < Templates; ++i) {
-            TLinearStrokesTemplate t;
-            t->interval = 1.0;
-            t->angle = 90.0 * i / Templates;
-            t->is_edge = i == Templates - 1;
-            t->edged_strokes = i < Templates - 1;
-            t->crossed_dir = i % 2;
-            t->enbl_dotted = i < Templates - 1;
-            group->addTemplate(t);
-            templates.append(t);
-        }
-        QPainterPath circle;
-        circle.addEllipse(QPointF(Side / 2, Side / 2), Side * 0.4, Side * 0.4);
-        QList<TGraphicsBase> curves;
-        vCurve::convertPath(circle, curves, true, QColor(Qt::red), QColor(0, 0, 0, 0), 1.0);
-        group->appendVectorMask(curves);
-        group->vectorMaskIntf()->paintMask(ctx.resolution, QRectF(), group->getCombinedVectorMask(TGraphicsBase()));
-        group->buildStrokes(&ctx);
-    }
-
-    int strokes() const
-    {
-        int count = 0;
-        for (const TLinearStrokesTemplate& t : templates)
-            count += t->getChildsCount();
-        return count;
-    }
+    Strokes() { build(); }
 };
 
 struct Scene
@@ -128,7 +63,7 @@ struct Scene
         vEnvironment::setCurrentGLWidget(view.get());
         const vDocument document(QSizeF(Side / 2.83465, Side / 2.83465), 300);
         document.model()->addChild(strokes.group);
-        TLrSection(document.model()).setSourcePict(TBigPict(makePicture(), 1.0, 1.0, true));
+        TLrSection(document.model()).setSourcePict(TBigPict(benchdoc::bands(int(Side)), 1.0, 1.0, true));
         view->installDocument(document);
         view->resize(1200, 800);
         view->show();
@@ -214,7 +149,7 @@ void BM_ViewRepaintAgainstFloor(benchmark::State& state)
         state.SkipWithError("no OpenGL view on an X display");
         return;
     }
-    if (s->lists() != Templates) {
+    if (s->lists() != benchdoc::CrossingGroup::Templates) {
         state.SkipWithError("the view's paint compiled no display lists");
         return;
     }

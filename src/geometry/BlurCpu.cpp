@@ -1,15 +1,13 @@
 #include "geometry/BlurCpu.h"
 
 #include "geometry/Blur.h"
+#include "geometry/ParallelSlices.h"
 
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -75,47 +73,8 @@ private:
     std::vector<Complex> _tw;
 };
 
-// Runs f(begin, end) over [0, n) in a few contiguous slices at once; the
-// transforms of separate rows and columns are independent. An exception in
-// any slice is handed on to the caller once all slices are done.
-template <typename F>
-void parallelSlices(int n, F f)
-{
-    const int threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-    const int slices = std::min(threads, n / 64);
-    if (slices <= 1) {
-        f(0, n);
-        return;
-    }
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto guarded = [&](int begin, int end) {
-        try {
-            f(begin, end);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(failureLock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(slices - 1);
-    for (int s = 1; s < slices; ++s) {
-        const int begin = int((long long)n * s / slices);
-        const int end = int((long long)n * (s + 1) / slices);
-        try {
-            pool.emplace_back(guarded, begin, end);
-        } catch (...) {
-            // No thread to be had: the slice runs here instead.
-            guarded(begin, end);
-        }
-    }
-    guarded(0, int((long long)n / slices));
-    for (std::thread& t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
+// Rows (or columns) a slice must have before the work is split.
+const int SliceGrain = 64;
 
 int nextPowerOfTwo(int n)
 {
@@ -153,7 +112,7 @@ public:
 
     void rows(int first, int count, bool inverse)
     {
-        parallelSlices(count, [&](int begin, int end) {
+        parallelSlices(count, SliceGrain, [&](int begin, int end) {
             for (int y = first + begin; y < first + end; ++y)
                 _rowFft.run(row(y), inverse);
         });
@@ -175,7 +134,7 @@ private:
     {
         const int block = 8;
         const int blocks = (_nx + block - 1) / block;
-        parallelSlices(blocks, [&](int begin, int end) {
+        parallelSlices(blocks, SliceGrain, [&](int begin, int end) {
             std::vector<Complex> scratch(size_t(block) * _ny);
             for (int x0 = begin * block; x0 < std::min(_nx, end * block); x0 += block) {
                 const int count = std::min(block, _nx - x0);

@@ -454,11 +454,21 @@ bool CurveData::getSegment(int& index, vSegment& s) const
 QVector<vSegment> CurveData::getSegments() const
 {
     QVector<vSegment> pieces;
-    pieces.reserve(_closed ? _nodes.size() : qMax(0, _nodes.size() - 1));
+    const int n = _nodes.size();
+    pieces.reserve(_closed ? n : qMax(0, n - 1));
+    const vNode* nodes = _nodes.constData();
     vSegment s;
     int index = 0;
-    while (getSegment(index, s))
+    for (;;) {
+        // Two corner nodes make a straight piece, as getSegment would find;
+        // sampled curves are long runs of them, made here in place.
+        for (; index + 1 < n && nodes[index].kind() == vNode::Corner && nodes[index + 1].kind() == vNode::Corner;
+             ++index)
+            pieces.append(vSegment::line(nodes[index].position, nodes[index + 1].position, index));
+        if (!getSegment(index, s))
+            break;
         pieces.append(s);
+    }
     return pieces;
 }
 

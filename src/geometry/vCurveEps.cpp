@@ -2,69 +2,64 @@
 
 #include "geometry/vCurve.h"
 
-#include "geometry/GeometryUtils.h"
+#include "geometry/EpsText.h"
 #include "geometry/vSegment.h"
 #include "model/ExportParams.h"
 
 #include <QTextStream>
-
-namespace {
-
-QString cmykText(const QColor& color)
-{
-    const QColor c = color.toCmyk();
-    return QStringLiteral("%1 %2 %3 %4")
-        .arg(c.cyanF(), 0, 'g', 6)
-        .arg(c.magentaF(), 0, 'g', 6)
-        .arg(c.yellowF(), 0, 'g', 6)
-        .arg(c.blackF(), 0, 'g', 6);
-}
-
-QString pointText(const QPointF& p)
-{
-    return QStringLiteral("%1 %2").arg(fmtValue(p.x(), 6, QStringLiteral("%1")),
-                                       fmtValue(p.y(), 6, QStringLiteral("%1")));
-}
-
-} // namespace
 
 void CurveData::exportEPS(QTextStream* stream, const ExportParams& params)
 {
     if (!stream)
         return;
     QTextStream& out = *stream;
+    // A line of a cubic piece is about 80 bytes.
+    QByteArray text;
+    text.reserve(64 + 30 * _nodes.size());
     if (params.format == ExportAI || params.format == ExportEPS) {
-        out << cmykText(penColor()) << " K\n";
-        out << "1 j\n";
-        out << (roundCups() ? "1 J\n" : "0 J\n");
+        EpsText::appendCmyk(text, penColor());
+        text += " K\n1 j\n";
+        text += roundCups() ? "1 J\n" : "0 J\n";
+        // The width in the stream's own number form.
+        EpsText::flush(stream, text);
         out << thickness() << " w\n";
-        out << "[]0 d\n";
+        text += "[]0 d\n";
     }
-    out << cmykText(brushColor()) << " k\n";
+    EpsText::appendCmyk(text, brushColor());
+    text += " k\n";
 
     // After a skipped piece the next one starts a new subpath, so the path
     // never runs from a point it did not reach.
     bool needMove = true;
-    for (const vSegment& s : getSegments()) {
+    vSegment s;
+    int index = 0;
+    while (getSegment(index, s)) {
         if (s.isNan()) {
             needMove = true;
             continue;
         }
         if (needMove) {
-            out << pointText(s.d) << " m\n";
+            EpsText::appendPoint(text, s.d);
+            text += " m\n";
             needMove = false;
         }
         const QPointF end = s.a + s.b + s.c + s.d;
         if (s.type == vSegment::Straight) {
-            out << pointText(end) << " L\n";
+            EpsText::appendPoint(text, end);
+            text += " L\n";
         } else {
             // Spline pieces go out as the cubic they evaluate to.
-            out << pointText(s.d + s.c / 3.0) << ' ' << pointText(s.d + 2.0 * s.c / 3.0 + s.b / 3.0)
-                << ' ' << pointText(end) << " C\n";
+            EpsText::appendPoint(text, s.d + s.c / 3.0);
+            text += ' ';
+            EpsText::appendPoint(text, s.d + 2.0 * s.c / 3.0 + s.b / 3.0);
+            text += ' ';
+            EpsText::appendPoint(text, end);
+            text += " C\n";
         }
     }
     if (!isClosed())
-        out << "S\n";
+        text += "S\n";
     else
-        out << (brushColor().alpha() > 0 ? "f\n" : "s\n");
+        text += brushColor().alpha() > 0 ? "f\n" : "s\n";
+    EpsText::flush(stream, text);
 }

@@ -4,11 +4,13 @@
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vSegment.h"
 
+#include <QLineF>
 #include <QList>
 #include <QVector>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,12 +41,12 @@ double turn(double a, double b)
     return d > kPi ? 2.0 * kPi - d : d;
 }
 
-// Replaces a too short first or last piece by one cubic with its neighbour.
-void mergeShortEnds(vCurve& work)
+// Replaces a too short first or last piece of `pieces` by one cubic with its
+// neighbour; true when it did.
+bool mergeShortEnds(QVector<vSegment>& pieces)
 {
-    QVector<vSegment> pieces = work.getSegments();
     if (pieces.size() < 3)
-        return;
+        return false;
     bool merged = false;
     if (3.0 * tenChordLength(pieces.at(0)) < tenChordLength(pieces.at(1))) {
         const vSegment& second = pieces.at(1);
@@ -61,13 +63,48 @@ void mergeShortEnds(vCurve& work)
         pieces.removeLast();
         merged = true;
     }
-    if (!merged)
-        return;
-    vCurve rebuilt(0);
-    for (const vSegment& s : pieces)
-        rebuilt->addSeg(s);
-    rebuilt->updateCurve();
-    work = rebuilt;
+    return merged;
+}
+
+// The curve's draft length (three chords a piece) from pieces at hand.
+double draftLength(const QVector<vSegment>& pieces)
+{
+    double length = 0.0;
+    for (const vSegment& s : pieces) {
+        const QPointF p1 = s.point(1.0 / 3.0);
+        const QPointF p2 = s.point(2.0 / 3.0);
+        length += QLineF(s.d, p1).length() + QLineF(p1, p2).length() + QLineF(p2, s.endPoint()).length();
+    }
+    return length;
+}
+
+double chord(const QPointF& a, const QPointF& b)
+{
+    const double x = b.x() - a.x();
+    const double y = b.y() - a.y();
+    return std::sqrt(x * x + y * y);
+}
+
+// The step count: floor(draft length x density), 10 at least. The draft
+// length's chords are taken with hypot, which is slow; the sum is first
+// taken with plain square roots, whose error is bounded, and the careful sum
+// only when the count could come out otherwise.
+int stepCount(const QVector<vSegment>& pieces, double density)
+{
+    double quick = 0.0;
+    for (const vSegment& s : pieces) {
+        const QPointF p1 = s.point(1.0 / 3.0);
+        const QPointF p2 = s.point(2.0 / 3.0);
+        quick += chord(s.d, p1) + chord(p1, p2) + chord(p2, s.endPoint());
+    }
+    // A few units in the last place for each chord and each sum, and the
+    // squares of coordinates below 1e-154 lost to underflow.
+    const double chords = 3.0 * pieces.size();
+    const double slack = 16.0 * (chords + 4.0) * std::numeric_limits<double>::epsilon() * quick + chords * 1e-150;
+    double wanted = std::floor((quick - slack) * density);
+    if (!(wanted == std::floor((quick + slack) * density)))
+        wanted = std::floor(draftLength(pieces) * density);
+    return int(std::max(10.0, std::min(std::isfinite(wanted) ? wanted : 10.0, MaxSteps)));
 }
 
 } // namespace
@@ -82,50 +119,73 @@ vCurve vReduce::reduceCurve(const vCurve& curve, double tolerance, double densit
     if (closed && !nodes.isEmpty())
         nodes.append(vNode(nodes.first().position, vNode::Corner));
     vCurve work(nodes, false);
-    work->updateCurve();
-    mergeShortEnds(work);
+    // The pieces are taken once and serve the merge, the length and the
+    // evaluation alike: polylines of samples come here by the hundred thousand.
+    QVector<vSegment> pieces = work->getSegments();
+    if (mergeShortEnds(pieces)) {
+        vCurve rebuilt(0);
+        rebuilt->nodesRef().reserve(1 + 3 * pieces.size());
+        for (const vSegment& s : qAsConst(pieces))
+            rebuilt->addSeg(s);
+        work = rebuilt;
+        pieces = work->getSegments();
+    }
 
     if (work->nodesCount() <= 3) {
+        work->updateCurve();
         vCurve copy = work->clone();
         copy->setClosed(closed);
         copy->updateCurve();
         return copy;
     }
 
-    const double length = work->getDraftLength();
-    const double wanted = std::floor(length * density);
-    const int n = int(std::max(10.0, std::min(std::isfinite(wanted) ? wanted : 10.0, MaxSteps)));
-    vCurveCalculator calc(work);
-    const int pieces = calc.count();
+    const int n = stepCount(pieces, density);
+    vCurveCalculator calc(pieces);
+    const int count = calc.count();
     vCurve result(0);
-    if (pieces == 0)
+    if (count == 0)
         return result;
-    auto param = [n, pieces](int i) { return std::min(double(i) * pieces / n, double(pieces)); };
+    auto param = [n, count](int i) { return std::min(double(i) * count / n, double(count)); };
     auto f = [&calc](double u) { return calc.getFuncXY(u); };
+    // Every kept piece spans two steps or more and adds three nodes.
+    result->nodesRef().reserve(1 + 3 * (n / 2 + 1));
 
     int s = 0;
     while (s < n) {
         const double us = param(s);
-        const double startAngle = angleOf(f(us + 0.001) - f(us));
+        const QPointF fs = f(us);
+        const double startAngle = angleOf(f(us + 0.001) - fs);
         int k = std::min(n, s + 3);
         int lastTrial = k;
+        // The last two trials, for the piece finally kept is one of them.
+        vSegment trial, previous;
+        int trialEnd = -1, previousEnd = -1;
         for (;;) {
             lastTrial = k;
             const double uk = param(k);
             const double h = (uk - us) / 3.0;
-            const vSegment trial = interpolate(f(us), f(us + h), f(us + 2.0 * h), f(uk));
+            const QPointF fk = f(uk);
+            previous = trial;
+            previousEnd = trialEnd;
+            trial = interpolate(fs, f(us + h), f(us + 2.0 * h), fk);
+            trialEnd = k;
             const bool accepted =
                 turn(angleOf(trial.d1(0.0)), startAngle) < tolerance
-                && turn(angleOf(trial.point(1.0) - trial.point(0.999)), angleOf(f(uk) - f(uk - 0.001)))
-                       < tolerance;
+                && turn(angleOf(trial.point(1.0) - trial.point(0.999)), angleOf(fk - f(uk - 0.001))) < tolerance;
             if (!accepted || k == n || (k - s) == MaxStepsPerPiece)
                 break;
             ++k;
         }
         const int d = lastTrial == n ? n : lastTrial - 1;
-        const double ud = param(d);
-        const double h = (ud - us) / 3.0;
-        result->addSeg(interpolate(f(us), f(us + h), f(us + 2.0 * h), f(ud)));
+        if (d == trialEnd) {
+            result->addSeg(trial);
+        } else if (d == previousEnd) {
+            result->addSeg(previous);
+        } else {
+            const double ud = param(d);
+            const double h = (ud - us) / 3.0;
+            result->addSeg(interpolate(fs, f(us + h), f(us + 2.0 * h), f(ud)));
+        }
         s = d;
     }
     if (closed)

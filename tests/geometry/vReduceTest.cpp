@@ -1,4 +1,5 @@
 #include "geometry/vCurve.h"
+#include "geometry/vCurveCalculator.h"
 #include "geometry/vReduce.h"
 #include "geometry/vSegment.h"
 
@@ -7,6 +8,8 @@
 #include <QVector>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -237,5 +240,162 @@ TEST(vReduceTest, ShortEndPiecesMergeBelowAThirdOfTheirNeighbour)
             EXPECT_NEAR(got.x(), want.x(), 1e-9) << c.name << " t=" << t;
             EXPECT_NEAR(got.y(), want.y(), 1e-9) << c.name << " t=" << t;
         }
+    }
+}
+
+namespace {
+
+// The reduction written plainly through the curve's own calls: a fresh
+// working curve, its draft length, a calculator made from it and every
+// point evaluated where it is used. The reduction must give exactly this.
+vCurve plainReduction(const vCurve& curve, double tolerance, double density)
+{
+    const auto interpolate = [](const QPointF& p0, const QPointF& q1, const QPointF& q2, const QPointF& p3) {
+        const QPointF b1 = (-5.0 * p0 + 18.0 * q1 - 9.0 * q2 + 2.0 * p3) / 6.0;
+        const QPointF b2 = (2.0 * p0 - 9.0 * q1 + 18.0 * q2 - 5.0 * p3) / 6.0;
+        return vSegment::fromBezier(p0, b1, b2, p3, -1, vSegment::Cubic);
+    };
+    const auto angleOf = [](const QPointF& v) { return std::atan2(v.y(), v.x()); };
+    const auto turn = [](double a, double b) {
+        const double d = std::fmod(std::abs(a - b), 2.0 * kPi);
+        return d > kPi ? 2.0 * kPi - d : d;
+    };
+    const bool closed = curve->isClosed();
+    QVector<vNode> nodes = curve->nodes();
+    if (closed && !nodes.isEmpty())
+        nodes.append(vNode(nodes.first().position, vNode::Corner));
+    vCurve work(nodes, false);
+    work->updateCurve();
+    QVector<vSegment> pieces = work.getSegments();
+    if (pieces.size() >= 3) {
+        bool merged = false;
+        if (3.0 * tenChordLength(pieces.at(0)) < tenChordLength(pieces.at(1))) {
+            const vSegment second = pieces.at(1);
+            pieces[1] = interpolate(pieces.at(0).point(0.0), second.point(1.0 / 3.0), second.point(2.0 / 3.0),
+                                    second.point(1.0));
+            pieces.removeFirst();
+            merged = true;
+        }
+        const int n = pieces.size();
+        if (n >= 2 && 3.0 * tenChordLength(pieces.at(n - 1)) < tenChordLength(pieces.at(n - 2))) {
+            const vSegment before = pieces.at(n - 2);
+            pieces[n - 2] = interpolate(before.point(0.0), before.point(1.0 / 3.0), before.point(2.0 / 3.0),
+                                        pieces.at(n - 1).point(1.0));
+            pieces.removeLast();
+            merged = true;
+        }
+        if (merged) {
+            vCurve rebuilt(0);
+            for (const vSegment& s : qAsConst(pieces))
+                rebuilt->addSeg(s);
+            rebuilt->updateCurve();
+            work = rebuilt;
+        }
+    }
+    if (work->nodesCount() <= 3) {
+        vCurve copy = work->clone();
+        copy->setClosed(closed);
+        copy->updateCurve();
+        return copy;
+    }
+    const double wanted = std::floor(work->getDraftLength() * density);
+    const int n = int(std::max(10.0, std::min(std::isfinite(wanted) ? wanted : 10.0, 1e7)));
+    vCurveCalculator calc(work);
+    const int count = calc.count();
+    const auto param = [n, count](int i) { return std::min(double(i) * count / n, double(count)); };
+    const auto f = [&calc](double u) { return calc.getFuncXY(u); };
+    vCurve result(0);
+    for (int s = 0; s < n;) {
+        const double us = param(s);
+        const double startAngle = angleOf(f(us + 0.001) - f(us));
+        int k = std::min(n, s + 3);
+        int lastTrial = k;
+        for (;;) {
+            lastTrial = k;
+            const double uk = param(k);
+            const double h = (uk - us) / 3.0;
+            const vSegment trial = interpolate(f(us), f(us + h), f(us + 2.0 * h), f(uk));
+            const bool accepted =
+                turn(angleOf(trial.d1(0.0)), startAngle) < tolerance
+                && turn(angleOf(trial.point(1.0) - trial.point(0.999)), angleOf(f(uk) - f(uk - 0.001))) < tolerance;
+            if (!accepted || k == n || (k - s) == 25)
+                break;
+            ++k;
+        }
+        const int d = lastTrial == n ? n : lastTrial - 1;
+        const double h = (param(d) - us) / 3.0;
+        result->addSeg(interpolate(f(us), f(us + h), f(us + 2.0 * h), f(param(d))));
+        s = d;
+    }
+    if (closed)
+        result->setClosed(true);
+    result->updateCurve();
+    return result;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// The reduction takes the pieces of its working curve once and keeps the
+// trials it has computed; the curve it returns is the plain one to the bit.
+TEST(vReduceTest, GivesThePlainReductionToTheBit)
+{
+    std::mt19937 random(1213);
+    std::normal_distribution<double> noise(0.0, 0.05);
+    QVector<QPointF> wobbly;
+    for (int i = 0; i < 3000; ++i)
+        wobbly.append(QPointF(i * 0.31 + noise(random), 40.0 * std::sin(i * 0.013) + noise(random)));
+    QVector<QPointF> shortFirst{{0, 0}, {0, 0.5}};
+    for (const QPointF& p : arc(QPointF(0, 60.5), 60, -kPi / 2, kPi / 2, 200))
+        shortFirst.append(p);
+    QVector<QPointF> shortLast = arc(QPointF(0, 0), 60, 0.0, 2.5, 150);
+    shortLast.append(shortLast.last() + QPointF(0.01, 0.02));
+    QVector<QPointF> ring = arc(QPointF(5, 5), 30, 0.0, 2 * kPi, 121);
+    ring.removeLast();
+    vCurve bezier(QVector<vNode>{vNode(0, 0, vNode::Corner), vNode(30, 80, vNode::Control),
+                                 vNode(70, -40, vNode::Control), vNode(100, 20, vNode::Corner),
+                                 vNode(130, 40, vNode::Corner), vNode(160, 90, vNode::SplineNode),
+                                 vNode(190, 20, vNode::SplineNode), vNode(220, 60, vNode::Corner)},
+                  false);
+    // Chords of exactly 1: the draft length is a whole number, right on a
+    // step count's edge.
+    QVector<QPointF> ruler;
+    for (int i = 0; i <= 40; ++i)
+        ruler.append(QPointF(3.0 * i, i % 2 ? 1e-9 : 0.0));
+    QVector<QPointF> straightRuler;
+    for (int i = 0; i <= 40; ++i)
+        straightRuler.append(QPointF(0.0, 3.0 * i));
+    const vCurve curves[] = {vCurve(wobbly, false),
+                             vCurve(ruler, false),
+                             vCurve(straightRuler, false),
+                             vCurve(arc(QPointF(0, 0), 1e-160, 0.0, 3.0, 40), false),
+                             vCurve(shortFirst, false),
+                             vCurve(shortLast, false),
+                             vCurve(ring, true),
+                             bezier,
+                             vCurve(arc(QPointF(0, 0), 1e-3, 0.0, 3.0, 40), false),
+                             vCurve(QVector<QPointF>{{0, 0}, {1, 1}, {2, 0}, {3, 1}}, false),
+                             vCurve(QVector<QPointF>{{0, 0}, {1, 1}, {2, 0}}, true)};
+    const double settings[][2] = {{0.001, 1.0}, {0.02, 1.0}, {0.1, 0.3}, {0.5, 4.0}, {10.0, 1.0}};
+    int index = 0;
+    for (const vCurve& curve : curves) {
+        for (const auto& setting : settings) {
+            const vCurve got = vReduce::reduceCurve(curve, setting[0], setting[1]);
+            const vCurve want = plainReduction(curve, setting[0], setting[1]);
+            ASSERT_EQ(got->nodesCount(), want->nodesCount()) << index << " " << setting[0];
+            EXPECT_EQ(got->isClosed(), want->isClosed()) << index;
+            for (int i = 0; i < want->nodesCount(); ++i) {
+                const vNode& a = got->nodes().at(i);
+                const vNode& b = want->nodes().at(i);
+                ASSERT_TRUE(sameBits(a.position.x(), b.position.x()) && sameBits(a.position.y(), b.position.y())
+                            && a.kind() == b.kind())
+                    << index << " node " << i;
+            }
+        }
+        ++index;
     }
 }

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPdfWriter>
-#include <QSvgGenerator>
 
 #include <functional>
 
@@ -26,59 +24,17 @@ using PageMaker = std::function<QImage(const TFreeMesh&, const QTemporaryDir&)>;
 
 QImage throughPng(const TFreeMesh& mesh, const QTemporaryDir& dir)
 {
-    const QString file = dir.path() + "/page.png";
-    if (!renderImage(mesh, Dpi).save(file))
-        return QImage();
-    return QImage(file);
+    return pngPage(mesh, dir, Dpi);
 }
 
 QImage throughPdf(const TFreeMesh& mesh, const QTemporaryDir& dir)
 {
-    const QString pdf = dir.path() + "/page.pdf";
-    {
-        QPdfWriter writer(pdf);
-        writer.setPageSize(QPageSize(QSizeF(Side, Side), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter p(&writer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(writer.resolution() / 72.0, writer.resolution() / 72.0);
-        RenderParameters params;
-        params.vectorOutput = true;
-        mesh->renderTo(&p, &params);
-    }
-    // Read at twice the resolution and averaged down: poppler snaps fills a
-    // pixel or so wide to whole pixels at 300 dpi.
-    QProcess pp;
-    pp.start(testsupport::findProgram("pdftoppm"),
-             {"-r", QString::number(2 * Dpi), "-png", "-singlefile", pdf, dir.path() + "/pdf"});
-    if (!pp.waitForFinished(60000) || pp.exitCode() != 0)
-        return QImage();
-    const int size = int(std::lround(Side * pixelsPerPoint(Dpi)));
-    return QImage(dir.path() + "/pdf.png").scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return pdfPage([&](QPainter& p, RenderParameters& params) { mesh->renderTo(&p, &params); }, dir, Dpi);
 }
 
 QImage throughSvg(const TFreeMesh& mesh, const QTemporaryDir& dir)
 {
-    const QString svg = dir.path() + "/page.svg";
-    {
-        QSvgGenerator gen;
-        gen.setFileName(svg);
-        gen.setSize(QSize(int(Side), int(Side)));
-        gen.setViewBox(QRectF(0, 0, Side, Side));
-        gen.setResolution(72);
-        QPainter p(&gen);
-        p.setRenderHint(QPainter::Antialiasing);
-        RenderParameters params;
-        params.vectorOutput = true;
-        mesh->renderTo(&p, &params);
-    }
-    QProcess rs;
-    rs.start(testsupport::findProgram("rsvg-convert"),
-             {"-d", QString::number(Dpi), "-p", QString::number(Dpi), "-b", "white", "-o",
-              dir.path() + "/svg.png", svg});
-    if (!rs.waitForFinished(60000) || rs.exitCode() != 0)
-        return QImage();
-    return QImage(dir.path() + "/svg.png");
+    return svgPage([&](QPainter& p, RenderParameters& params) { mesh->renderTo(&p, &params); }, dir, Dpi);
 }
 
 QImage throughEps(const TFreeMesh& mesh, const QTemporaryDir& dir)

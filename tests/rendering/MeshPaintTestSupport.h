@@ -39,12 +39,7 @@ struct MeshScene
 
     TLinearStrokesTemplate addLines(double interval, double angle)
     {
-        TLinearStrokesTemplate t;
-        t->interval = interval;
-        t->angle = angle;
-        // Widths follow the picture sample by sample: no smoothing across the halves.
-        t->smooth_width = 0;
-        t->bsrf_smoothness = 0;
+        const TLinearStrokesTemplate t = linesOverHalves(interval, angle);
         mesh->addTemplate(t);
         return t;
     }

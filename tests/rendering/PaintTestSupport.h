@@ -12,15 +12,21 @@
 #include "templates/FormCalculator.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
+#include "support/RequiredTool.h"
 
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSvgGenerator>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace painttest {
@@ -38,6 +44,18 @@ inline QImage halves()
         for (int x = 0; x < image.width() / 2; ++x)
             image.setPixel(x, y, qRgb(128, 128, 128));
     return image;
+}
+
+// Lines whose widths follow the picture sample by sample: no smoothing
+// across the halves.
+inline TLinearStrokesTemplate linesOverHalves(double interval, double angle)
+{
+    TLinearStrokesTemplate t;
+    t->interval = interval;
+    t->angle = angle;
+    t->smooth_width = 0;
+    t->bsrf_smoothness = 0;
+    return t;
 }
 
 // A group of linear templates over the two halves, built as a render builds it.
@@ -62,12 +80,7 @@ struct Scene
 
     TLinearStrokesTemplate addLines(double interval, double angle)
     {
-        TLinearStrokesTemplate t;
-        t->interval = interval;
-        t->angle = angle;
-        // Widths follow the picture sample by sample: no smoothing across the halves.
-        t->smooth_width = 0;
-        t->bsrf_smoothness = 0;
+        const TLinearStrokesTemplate t = linesOverHalves(interval, angle);
         group->addTemplate(t);
         return t;
     }
@@ -104,6 +117,70 @@ inline QImage renderImage(const TStrokesGroup& group, double dpi, RenderParamete
     painter.scale(pixelsPerPoint(dpi), pixelsPerPoint(dpi));
     group->renderTo(&painter, params);
     return image;
+}
+
+// The page through a PNG file; null when it could not be written.
+inline QImage pngPage(const TStrokesGroup& group, const QTemporaryDir& dir, double dpi)
+{
+    const QString file = dir.path() + "/page.png";
+    if (!renderImage(group, dpi).save(file))
+        return QImage();
+    return QImage(file);
+}
+
+// One page of the square painted in vector form by `paint`.
+using VectorPaint = std::function<void(QPainter&, RenderParameters&)>;
+
+// The page through QPdfWriter, read back by poppler; null when the reader failed.
+inline QImage pdfPage(const VectorPaint& paint, const QTemporaryDir& dir, double dpi)
+{
+    const QString pdf = dir.path() + "/page.pdf";
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(Side, Side), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&writer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(writer.resolution() / 72.0, writer.resolution() / 72.0);
+        RenderParameters params;
+        params.vectorOutput = true;
+        paint(p, params);
+    }
+    // Read at twice the resolution and averaged down: at 300 dpi poppler
+    // snaps fills a pixel or so wide to whole pixels (Qt's PDFs always ask
+    // for stroke adjustment), which is the reader's rounding, not the file's.
+    QProcess pp;
+    pp.start(testsupport::findProgram("pdftoppm"),
+             {"-r", QString::number(2 * dpi), "-png", "-singlefile", pdf, dir.path() + "/pdf"});
+    if (!pp.waitForFinished(60000) || pp.exitCode() != 0)
+        return QImage();
+    const int size = int(std::lround(Side * pixelsPerPoint(dpi)));
+    return QImage(dir.path() + "/pdf.png").scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The page through QSvgGenerator, read back by rsvg; null when the reader failed.
+inline QImage svgPage(const VectorPaint& paint, const QTemporaryDir& dir, double dpi)
+{
+    const QString svg = dir.path() + "/page.svg";
+    {
+        QSvgGenerator gen;
+        gen.setFileName(svg);
+        gen.setSize(QSize(int(Side), int(Side)));
+        gen.setViewBox(QRectF(0, 0, Side, Side));
+        gen.setResolution(72);
+        QPainter p(&gen);
+        p.setRenderHint(QPainter::Antialiasing);
+        RenderParameters params;
+        params.vectorOutput = true;
+        paint(p, params);
+    }
+    QProcess rs;
+    rs.start(testsupport::findProgram("rsvg-convert"),
+             {"-d", QString::number(dpi), "-p", QString::number(dpi), "-b", "white", "-o",
+              dir.path() + "/svg.png", svg});
+    if (!rs.waitForFinished(60000) || rs.exitCode() != 0)
+        return QImage();
+    return QImage(dir.path() + "/svg.png");
 }
 
 inline double darknessOf(QRgb p)

@@ -3,6 +3,8 @@
 // follow from the rectangle alone.
 #include "rendering/TFreeMesh.h"
 
+#include "GroupTestSupport.h"
+
 #include "templates/advanced/FormGeneratorData.h"
 
 #include <gtest/gtest.h>
@@ -169,21 +171,7 @@ TEST(FreeMeshGrid, ForbiddenInsertionsChangeNothing)
 TEST(FreeMeshGrid, AnEdgeListedTwiceIsSplitOnce)
 {
     // A ring: the rows close on themselves and the last column is the first.
-    FormGeneratorData ring;
-    ring.closedForm = true;
-    ring.rowsCount = 1;
-    ring.columnsCount = 4;
-    for (double radius : {50.0, 100.0}) {
-        FormGeneratorData::Curve row;
-        for (int k = 0; k <= 4; ++k)
-            row.nodes.append(vNode(radius * std::cos(k * M_PI / 2), radius * std::sin(k * M_PI / 2), vNode::Corner));
-        row.crossings = {0, 1, 2, 3, 4};
-        ring.rows.append(row);
-    }
-    for (int k = 0; k <= 4; ++k) {
-        const QPointF d(std::cos(k * M_PI / 2), std::sin(k * M_PI / 2));
-        ring.columns.append(FormGeneratorData::Curve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
-    }
+    const FormGeneratorData ring = grouptest::ringForm({0, 1, 2, 3, 4});
     const TFreeMesh mesh;
     ASSERT_TRUE(mesh.applyFormData(ring));
     ASSERT_EQ(mesh.colsEdges().first(), mesh.colsEdges().last());

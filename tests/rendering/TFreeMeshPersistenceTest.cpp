@@ -2,7 +2,10 @@
 // older XML form, grids a reader refuses, and meshes of the old object stream.
 #include "rendering/TFreeMesh.h"
 
+#include "GroupTestSupport.h"
+
 #include "templates/PictTestSupport.h"
+#include "templates/TemplateTestSupport.h"
 
 #include "geometry/vCurve.h"
 #include "model/StorageData.h"
@@ -12,6 +15,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
 #include "support/ObjStreamBuilder.h"
+#include "support/XmlTreeDifference.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 #include "templates/advanced/FormGeneratorData.h"
@@ -30,18 +34,12 @@ using testsupport::StreamBuilder;
 
 namespace {
 
+using grouptest::load;
+using grouptest::save;
+using grouptest::savedPicture;
+using grouptest::wrinkleText;
+
 const unsigned int MeshType = 0x1004101u;
-
-QDomElement save(const TGraphicsBase& object, QDomDocument& doc, StorageData& storage)
-{
-    return object->createDomElement(TObjects::typeToStr(object->objectType()), doc, &storage);
-}
-
-TGraphicsBase load(QDomElement element)
-{
-    StorageData storage;
-    return TGraphicsBase(vEnvironment::readObject(element, &storage));
-}
 
 FreeMeshData* meshOf(const TGraphicsBase& object)
 {
@@ -56,86 +54,8 @@ QVector<QPointF> points(const vCurve& curve)
     return out;
 }
 
-// Object ids differ from one save to the next: each tree numbers them by first appearance.
-struct IdNumbers
-{
-    QMap<QString, QString> numbers;
-    QString of(const QString& id)
-    {
-        if (!numbers.contains(id))
-            numbers.insert(id, QString::number(numbers.size() + 1));
-        return numbers.value(id);
-    }
-};
-
-QMap<QString, QString> attributesOf(const QDomElement& e, IdNumbers& ids)
-{
-    QMap<QString, QString> out;
-    const QDomNamedNodeMap map = e.attributes();
-    for (int i = 0; i < map.count(); ++i) {
-        const QDomAttr a = map.item(i).toAttr();
-        const bool id = a.name() == QLatin1String("object_id") || a.name() == QLatin1String("href_id");
-        out.insert(a.name(), id ? ids.of(a.value()) : a.value());
-    }
-    return out;
-}
-
-// The first place where the trees differ in tags, attribute sets, texts or
-// the order of children; empty when they are the same.
-QString difference(const QDomElement& a, const QDomElement& b, IdNumbers& ia, IdNumbers& ib,
-                   const QString& path = QString())
-{
-    const QString here = path + QLatin1Char('/') + a.tagName();
-    if (a.tagName() != b.tagName())
-        return here + QStringLiteral(": tag ") + b.tagName();
-    const QMap<QString, QString> aa = attributesOf(a, ia), ab = attributesOf(b, ib);
-    for (const QString& name : aa.keys() + ab.keys()) {
-        if (aa.value(name, QStringLiteral("<none>")) != ab.value(name, QStringLiteral("<none>")))
-            return here + QLatin1Char('@') + name + QStringLiteral(": ") + aa.value(name, QStringLiteral("<none>"))
-                + QStringLiteral(" / ") + ab.value(name, QStringLiteral("<none>"));
-    }
-    QDomNode na = a.firstChild(), nb = b.firstChild();
-    for (; !na.isNull() && !nb.isNull(); na = na.nextSibling(), nb = nb.nextSibling()) {
-        if (na.isElement() != nb.isElement())
-            return here + QStringLiteral(": node kinds");
-        if (na.isElement()) {
-            const QString d = difference(na.toElement(), nb.toElement(), ia, ib, here);
-            if (!d.isEmpty())
-                return d;
-        } else if (na.nodeValue() != nb.nodeValue()) {
-            return here + QStringLiteral(": text");
-        }
-    }
-    if (!na.isNull() || !nb.isNull())
-        return here + QStringLiteral(": number of children");
-    return QString();
-}
-
-QString difference(const QDomElement& a, const QDomElement& b)
-{
-    IdNumbers ia, ib;
-    return difference(a, b, ia, ib);
-}
-
-// A picture as it is after one save: its encoded bytes are kept, so it saves the same every time.
-TPict savedPicture(const QImage& image, double resolution)
-{
-    QDomDocument doc;
-    StorageData storage;
-    QDomElement element = TPict(image, resolution, resolution)->createDomElement(QStringLiteral("Pict"), doc, &storage);
-    return TPict(load(element));
-}
-
-QString wrinkleText(double smooth, double shift, bool active)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(QStringLiteral("wrinkle"));
-    doc.appendChild(e);
-    e.setAttribute(QStringLiteral("smooth"), smooth);
-    e.setAttribute(QStringLiteral("shift"), shift);
-    e.setAttribute(QStringLiteral("active"), active ? 1 : 0);
-    return doc.toString(1);
-}
+using testsupport::IdNumbers;
+using testsupport::difference;
 
 // 3 x 2 cells over (0, 0, 300, 200), with a bulging top side, a curved
 // middle row and a crossing pulled off the straight grid.
@@ -167,62 +87,7 @@ TFreeMesh curvedMesh()
 TLinearStrokesTemplate everyField(const TPict& grain, const TPict& relief)
 {
     TLinearStrokesTemplate t;
-    StrokesTemplateData* d = t.data();
-    t->setCaption(QStringLiteral("every field"));
-    t->angle = 17.5;
-    t->interval = 7.25;
-    t->vert_disp = 12.5;
-    t->dispersion = 0.75;
-    d->enbl_dotted = true;
-    d->enbl_width = false;
-    d->enbl_basrelief = true;
-    d->channel_mask = 0xa5u;
-    d->channel_invert = true;
-    d->channel_mode = 2;
-    d->color_mode = 2;
-    d->color_argb = 0xff336699u;
-    d->uplimit = 20;
-    d->downlimit = 240;
-    d->invert_cont = true;
-    d->invert_wdth = true;
-    d->multiplier = 1.6;
-    d->base_width = 0.2;
-    d->static_stroke = true;
-    d->black_max_len = 3.0;
-    d->black_min_constlen = 0.4;
-    d->white_max_len = 1.5;
-    d->white_min_const_len = 0.3;
-    d->white_down_limit = 100;
-    d->invert_dotted = true;
-    d->dashes_cup = 2;
-    d->null_tails_count = 1.5;
-    d->is_edge = true;
-    d->edge_global = false;
-    d->edged_dashes = true;
-    d->edged_strokes = true;
-    d->edge_mul = 1.25;
-    d->random_continuity = false;
-    d->bsrf_rise = 1.5;
-    d->bsrf_smoothness = 3;
-    d->bsrf_random = 0.25;
-    d->bsrf_front = 1;
-    d->dashes_orientation = 1;
-    d->page_b = 1;
-    d->width_mode = 1;
-    d->smooth_width = 3;
-    d->min_length = 0.05;
-    d->null_in_cut = 0;
-    d->curve_cup_front = 2;
-    d->curve_cup_back = 0;
-    d->thick_cup = 1;
-    d->crossed_dir = 1;
-    d->length_black = 25.0;
-    d->length_white = 15.0;
-    d->wrinkles_enbl = false;
-    d->continuity_pict = grain;
-    d->thickness_pict = grain;
-    d->dashes_pict = relief;
-    d->basrelief_pict = relief;
+    templatetest::setEveryLinearField(t, grain, relief);
     return t;
 }
 
@@ -399,21 +264,7 @@ TEST(FreeMeshXml, AttributesAndTheirDefaults)
 TEST(FreeMeshXml, ARingKeepsItsFirstColumnAsItsLast)
 {
     // Rows closing on themselves, joined by radial columns.
-    FormGeneratorData ring;
-    ring.closedForm = true;
-    ring.rowsCount = 1;
-    ring.columnsCount = 4;
-    for (double radius : {50.0, 100.0}) {
-        FormGeneratorData::Curve row;
-        for (int k = 0; k <= 4; ++k)
-            row.nodes.append(vNode(radius * std::cos(k * M_PI / 2), radius * std::sin(k * M_PI / 2), vNode::Corner));
-        row.crossings = {0, 1, 2, 3};
-        ring.rows.append(row);
-    }
-    for (int k = 0; k <= 4; ++k) {
-        const QPointF d(std::cos(k * M_PI / 2), std::sin(k * M_PI / 2));
-        ring.columns.append(FormGeneratorData::Curve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
-    }
+    const FormGeneratorData ring = grouptest::ringForm({0, 1, 2, 3});
     const TFreeMesh mesh;
     ASSERT_TRUE(mesh.applyFormData(ring));
     QDomDocument doc;
@@ -677,13 +528,8 @@ TEST(FreeMeshOldStream, EveryCutOfTheRecordFailsCleanly)
     meshRecord(s, [&] { curveRecord(s, Outline, true); }, {3, 2, 2, 2});
     // The classes table goes into the unused header texts, so that cutting
     // the file cuts the record and nothing else.
-    QByteArray full = s.build();
-    const int tableSize = full.size() - 104 - s.body.size();
-    ASSERT_LE(tableSize, 42);
-    const QByteArray table = full.right(tableSize);
-    full.chop(tableSize);
-    full.replace(62, tableSize, table);
-    qToLittleEndian<qint32>(62, full.data() + 12);
+    const QByteArray full = s.buildWithTableInHeader();
+    ASSERT_FALSE(full.isEmpty()) << "the classes table fits the header";
 
     TGraphicsPersistent root;
     ASSERT_TRUE(testsupport::readRoot(full, root));

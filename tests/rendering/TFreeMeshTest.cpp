@@ -3,6 +3,8 @@
 // settings, and painting one template per level.
 #include "rendering/TFreeMesh.h"
 
+#include "GroupTestSupport.h"
+
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 #include "templates/advanced/FormGeneratorData.h"
@@ -279,21 +281,7 @@ TEST(FreeMesh, FormGeneratorGridsAreTakenWhole)
 
 TEST(FreeMesh, AClosedFormGridIsARing)
 {
-    FormGeneratorData ring;
-    ring.closedForm = true;
-    ring.rowsCount = 1;
-    ring.columnsCount = 4;
-    for (double radius : {50.0, 100.0}) {
-        FormGeneratorData::Curve row;
-        for (int k = 0; k <= 4; ++k)
-            row.nodes.append(vNode(radius * std::cos(k * M_PI / 2), radius * std::sin(k * M_PI / 2), vNode::Corner));
-        row.crossings = {0, 1, 2, 3};
-        ring.rows.append(row);
-    }
-    for (int k = 0; k <= 4; ++k) {
-        const QPointF d(std::cos(k * M_PI / 2), std::sin(k * M_PI / 2));
-        ring.columns.append(FormGeneratorData::Curve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
-    }
+    const FormGeneratorData ring = grouptest::ringForm({0, 1, 2, 3});
     const TFreeMesh mesh;
     ASSERT_TRUE(mesh.applyFormData(ring));
     ASSERT_EQ(mesh.colsEdges().size(), 5);

@@ -1,5 +1,6 @@
 #include "rendering/TStrokesGroup.h"
 
+#include "GroupTestSupport.h"
 #include "templates/PictTestSupport.h"
 
 #include "geometry/vCurve.h"
@@ -30,20 +31,14 @@ using testsupport::StreamBuilder;
 
 namespace {
 
+using grouptest::load;
+using grouptest::save;
+using grouptest::savedPicture;
+using grouptest::wrinkleText;
+
 const unsigned int GroupType = 0x1004100u;
 const unsigned int MaskGroupType = 0x1000103u;
 const unsigned int CurveType = 0x1002400u;
-
-QDomElement save(const TGraphicsBase& object, QDomDocument& doc, StorageData& storage)
-{
-    return object->createDomElement(TObjects::typeToStr(object->objectType()), doc, &storage);
-}
-
-TGraphicsBase load(QDomElement element)
-{
-    StorageData storage;
-    return TGraphicsBase(vEnvironment::readObject(element, &storage));
-}
 
 StrokesGroupData* groupOf(const TGraphicsBase& object)
 {
@@ -82,27 +77,6 @@ QDomElement parsed(QDomDocument& doc, const QString& xml)
 {
     EXPECT_TRUE(doc.setContent(xml)) << xml.toStdString();
     return doc.documentElement();
-}
-
-// A picture as it is after one save: its JPEG bytes are kept, so it saves the same every time.
-TPict savedPicture(const QImage& image, double resolution)
-{
-    QDomDocument doc;
-    StorageData storage;
-    QDomElement element = TPict(image, resolution, resolution)->createDomElement(QStringLiteral("Pict"), doc, &storage);
-    return TPict(load(element));
-}
-
-// The text of one wrinkle record, as the wrinkle tool stores it.
-QString wrinkleText(double smooth, double shift, bool active)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(QStringLiteral("wrinkle"));
-    doc.appendChild(e);
-    e.setAttribute(QStringLiteral("smooth"), smooth);
-    e.setAttribute(QStringLiteral("shift"), shift);
-    e.setAttribute(QStringLiteral("active"), active ? 1 : 0);
-    return doc.toString(1);
 }
 
 vCurve square(double x, double y, double side)
@@ -630,13 +604,8 @@ TEST(OldStreamGroupFile, EveryCutOfTheRecordFailsCleanly)
         s.boolean(true);
         maskRecord(s, -1, 0);
     });
-    QByteArray full = s.build();
-    const int tableSize = full.size() - 104 - s.body.size();
-    ASSERT_LE(tableSize, 42);
-    const QByteArray table = full.right(tableSize);
-    full.chop(tableSize);
-    full.replace(62, tableSize, table);
-    qToLittleEndian<qint32>(62, full.data() + 12);
+    const QByteArray full = s.buildWithTableInHeader();
+    ASSERT_FALSE(full.isEmpty()) << "the classes table fits the header";
 
     TGraphicsPersistent root;
     ASSERT_TRUE(testsupport::readRoot(full, root));

@@ -166,6 +166,23 @@ public:
             file.append(table);
         return file;
     }
+
+    // The file with its classes table moved from the end into the unused
+    // header texts 3 and 4 (42 bytes from offset 62), so that cutting the
+    // file anywhere cuts the records and nothing else; empty when the table
+    // does not fit there.
+    QByteArray buildWithTableInHeader() const
+    {
+        QByteArray full = build();
+        const int tableSize = full.size() - 104 - body.size();
+        if (!tableAtEnd || tableSize > 42)
+            return QByteArray();
+        const QByteArray table = full.right(tableSize);
+        full.chop(tableSize);
+        full.replace(62, tableSize, table);
+        qToLittleEndian<qint32>(62, full.data() + 12);
+        return full;
+    }
 };
 
 class TempFiles

@@ -624,13 +624,8 @@ TEST(ParametricKindsStream, EveryCutOfARecordFailsCleanly)
         // The class table sits in the unused header texts 3 and 4, so that
         // cutting the file cuts the record and nothing else.
         StreamBuilder s = kindRecord(k.className, k.own);
-        QByteArray full = s.build();
-        const int tableSize = full.size() - 104 - s.body.size();
-        ASSERT_LE(tableSize, 42);
-        const QByteArray table = full.right(tableSize);
-        full.chop(tableSize);
-        full.replace(62, tableSize, table);
-        qToLittleEndian<qint32>(62, full.data() + 12);
+        const QByteArray full = s.buildWithTableInHeader();
+        ASSERT_FALSE(full.isEmpty()) << "the classes table fits the header";
 
         TGraphicsPersistent root;
         {

@@ -11,6 +11,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
 #include "support/ObjStreamBuilder.h"
+#include "support/XmlTreeDifference.h"
 #include "templates/FormCalculator.h"
 
 #include <QDomDocument>
@@ -102,68 +103,8 @@ int freshLineCount()
     return t->source_curves->getChildsCount();
 }
 
-// Object ids differ from one save to the next: each tree numbers them by first appearance.
-struct IdNumbers
-{
-    QMap<QString, QString> numbers;
-    QString of(const QString& id)
-    {
-        if (!numbers.contains(id))
-            numbers.insert(id, QString::number(numbers.size() + 1));
-        return numbers.value(id);
-    }
-};
-
-QMap<QString, QString> attributesOf(const QDomElement& e, IdNumbers& ids)
-{
-    QMap<QString, QString> out;
-    const QDomNamedNodeMap map = e.attributes();
-    for (int i = 0; i < map.count(); ++i) {
-        const QDomAttr a = map.item(i).toAttr();
-        const bool id = a.name() == QLatin1String("object_id") || a.name() == QLatin1String("href_id");
-        out.insert(a.name(), id ? ids.of(a.value()) : a.value());
-    }
-    return out;
-}
-
-// The first place where the trees differ in tags, attribute sets, texts or
-// the order of children; empty when they are the same.
-QString difference(const QDomElement& a, const QDomElement& b, IdNumbers& ia, IdNumbers& ib,
-                   const QString& path = QString())
-{
-    const QString here = path + QLatin1Char('/') + a.tagName();
-    if (a.tagName() != b.tagName())
-        return here + QStringLiteral(": tag ") + b.tagName();
-    const QMap<QString, QString> aa = attributesOf(a, ia), ab = attributesOf(b, ib);
-    if (aa != ab) {
-        for (const QString& name : aa.keys() + ab.keys())
-            if (aa.value(name, QStringLiteral("<none>")) != ab.value(name, QStringLiteral("<none>")))
-                return here + QLatin1Char('@') + name + QStringLiteral(": ")
-                    + aa.value(name, QStringLiteral("<none>")) + QStringLiteral(" / ")
-                    + ab.value(name, QStringLiteral("<none>"));
-    }
-    QDomNode na = a.firstChild(), nb = b.firstChild();
-    for (; !na.isNull() && !nb.isNull(); na = na.nextSibling(), nb = nb.nextSibling()) {
-        if (na.isElement() != nb.isElement())
-            return here + QStringLiteral(": node kinds");
-        if (na.isElement()) {
-            const QString d = difference(na.toElement(), nb.toElement(), ia, ib, here);
-            if (!d.isEmpty())
-                return d;
-        } else if (na.nodeValue() != nb.nodeValue()) {
-            return here + QStringLiteral(": text");
-        }
-    }
-    if (!na.isNull() || !nb.isNull())
-        return here + QStringLiteral(": number of children");
-    return QString();
-}
-
-QString difference(const QDomElement& a, const QDomElement& b)
-{
-    IdNumbers ia, ib;
-    return difference(a, b, ia, ib);
-}
+using testsupport::IdNumbers;
+using testsupport::difference;
 
 // The text with its object ids numbered by first appearance.
 QByteArray canonicalIds(const QByteArray& bytes)
@@ -646,62 +587,7 @@ TEST(TemplateXml, ALinearTemplateWithEveryFieldSetSavesLoadsAndSavesTheSameAndBu
     const TPict grain = savedPicture(pictsupport::noise(24, 18, 11));
     const TPict relief = savedPicture(pictsupport::noise(10, 12, 5));
     TLinearStrokesTemplate t = newTemplate();
-    StrokesTemplateData* d = t.data();
-    t->setCaption(QStringLiteral("every field"));
-    t->angle = 17.5;
-    t->interval = 7.25;
-    t->vert_disp = 12.5;
-    t->dispersion = 0.75;
-    d->enbl_dotted = true;
-    d->enbl_width = false;
-    d->enbl_basrelief = true;
-    d->channel_mask = 0xa5u;
-    d->channel_invert = true;
-    d->channel_mode = 2;
-    d->color_mode = 2;
-    d->color_argb = 0xff336699u;
-    d->uplimit = 20;
-    d->downlimit = 240;
-    d->invert_cont = true;
-    d->invert_wdth = true;
-    d->multiplier = 1.6;
-    d->base_width = 0.2;
-    d->static_stroke = true;
-    d->black_max_len = 3.0;
-    d->black_min_constlen = 0.4;
-    d->white_max_len = 1.5;
-    d->white_min_const_len = 0.3;
-    d->white_down_limit = 100;
-    d->invert_dotted = true;
-    d->dashes_cup = 2;
-    d->null_tails_count = 1.5;
-    d->is_edge = true;
-    d->edge_global = false;
-    d->edged_dashes = true;
-    d->edged_strokes = true;
-    d->edge_mul = 1.25;
-    d->random_continuity = false;
-    d->bsrf_rise = 1.5;
-    d->bsrf_smoothness = 3;
-    d->bsrf_random = 0.25;
-    d->bsrf_front = 1;
-    d->dashes_orientation = 1;
-    d->page_b = 1;
-    d->width_mode = 1;
-    d->smooth_width = 3;
-    d->min_length = 0.05;
-    d->null_in_cut = 0;
-    d->curve_cup_front = 2;
-    d->curve_cup_back = 0;
-    d->thick_cup = 1;
-    d->crossed_dir = 1;
-    d->length_black = 25.0;
-    d->length_white = 15.0;
-    d->wrinkles_enbl = false;
-    d->continuity_pict = grain;
-    d->thickness_pict = grain;
-    d->dashes_pict = relief;
-    d->basrelief_pict = relief;
+    templatetest::setEveryLinearField(t, grain, relief);
 
     SquareForm square;
     t.setNeedRender(RenderSources);
@@ -910,13 +796,8 @@ TEST(OldStreamTemplateFile, EveryCutOfTheRecordFailsCleanly)
     // record and nothing else.
     StreamBuilder s = linearRecord({"cut", 104005, true, true, true, true, true, true, 0, -1});
     s.classes = {{"TLinearStrokesTemplate", LinearClass}};
-    QByteArray full = s.build();
-    const int tableSize = full.size() - 104 - s.body.size();
-    ASSERT_LE(tableSize, 42);
-    const QByteArray table = full.right(tableSize);
-    full.chop(tableSize);
-    full.replace(62, tableSize, table);
-    qToLittleEndian<qint32>(62, full.data() + 12);
+    const QByteArray full = s.buildWithTableInHeader();
+    ASSERT_FALSE(full.isEmpty()) << "the classes table fits the header";
 
     TGraphicsPersistent root;
     ASSERT_TRUE(testsupport::readRoot(full, root));

@@ -2,17 +2,11 @@
 
 #include "templates/advanced/GaborCpu.h"
 
-#include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLBuffer>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
+#include "geometry/GlQuadPass.h"
+
 #include <QOpenGLShaderProgram>
-#include <QOpenGLTexture>
 #include <QPainter>
 #include <QPen>
-#include <QThread>
 #include <QtDebug>
 
 #include <cmath>
@@ -28,20 +22,6 @@ const char* const vertexShaderText = "attribute vec3 aPos;\n"
                                      "    gl_Position = vec4(aPos, 1.0);\n"
                                      "    qt_TexCoord0 = aTexCoord;\n"
                                      "}\n";
-
-// Leaves no context of ours current on a thread that may end, and gives a
-// caller that was drawing with a context of its own that context back.
-struct DoneCurrent {
-    QOpenGLContext& context;
-    QOpenGLContext* previous;
-    QSurface* previousSurface;
-    ~DoneCurrent()
-    {
-        context.doneCurrent();
-        if (previous && previousSurface)
-            previous->makeCurrent(previousSurface);
-    }
-};
 
 bool finite(float value)
 {
@@ -199,128 +179,25 @@ bool Gabor::processCpu(const QImage& picture)
 
 bool Gabor::processGpu(const QImage& picture)
 {
-    if (picture.isNull() || !isValid())
-        return false;
-    // Offscreen surfaces may be backed by windows, which only the GUI thread
-    // may make; other threads (readers, batch) take the CPU path.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        || QThread::currentThread() != QCoreApplication::instance()->thread())
+    if (picture.isNull() || !isValid() || !GlQuadPass::available())
         return false;
     const int e = kernelRadius(_wavelength);
     const int size = 2 * e + 1;
     if (size > maxGpuKernelSize)
         return false;
-
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     if (rgba.isNull())
         return false;
-    const int width = rgba.width();
-    const int height = rgba.height();
-
-    // Compatibility profile, no multisampling: a full-screen quad has no
-    // edges to smooth, and the fixed-function era is what every driver offers.
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(0);
-
-    QOpenGLContext* previous = QOpenGLContext::currentContext();
-    QSurface* previousSurface = previous ? previous->surface() : nullptr;
-
-    QOffscreenSurface surface;
-    surface.setFormat(format);
-    surface.create();
-    if (!surface.isValid()) {
-        qDebug() << "Surface Failed";
-        return false;
-    }
-    QOpenGLContext context;
-    context.setFormat(format);
-    if (!context.create() || !context.isValid()) {
-        qDebug() << "Context Failed";
-        return false;
-    }
-    // Declared before every GL object, so it runs after they are released.
-    DoneCurrent done{context, previous, previousSurface};
-    if (!context.makeCurrent(&surface)) {
-        qDebug() << "Context Failed";
-        return false;
-    }
-    QOpenGLFunctions* gl = context.functions();
-
-    GLint maxTexture = 0;
-    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    if (width > maxTexture || height > maxTexture)
-        return false;
-    gl->glViewport(0, 0, width, height);
-
-    QOpenGLFramebufferObjectFormat fboFormat;
-    fboFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    fboFormat.setSamples(0);
-    QOpenGLFramebufferObject fbo(width, height, fboFormat);
-    // A framebuffer that cannot be drawn into would hand back undefined
-    // pixels as a response.
-    if (!fbo.isValid() || !fbo.bind())
-        return false;
-
-    static const float vertices[] = {
-        1.0f,  1.0f,  0.0f, 1.0f, 1.0f, //
-        1.0f,  -1.0f, 0.0f, 1.0f, 0.0f, //
-        -1.0f, -1.0f, 0.0f, 0.0f, 0.0f, //
-        -1.0f, 1.0f,  0.0f, 0.0f, 1.0f,
-    };
-    static const unsigned int indices[] = {0, 1, 3, 1, 2, 3};
-    QOpenGLBuffer vbo(QOpenGLBuffer::VertexBuffer);
-    QOpenGLBuffer ibo(QOpenGLBuffer::IndexBuffer);
-    if (!vbo.create() || !ibo.create())
-        return false;
-    vbo.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    ibo.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    vbo.bind();
-    vbo.allocate(vertices, sizeof(vertices));
-    ibo.bind();
-    ibo.allocate(indices, sizeof(indices));
-
     const QVector<float> taps = kernel(_wavelength, _angle * float(M_PI) / 180.0f);
     if (taps.size() != size * size)
         return false;
-    QOpenGLShaderProgram program;
-    if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex, QString::fromLatin1(vertexShaderText))
-        || !program.addShaderFromSourceCode(
-            QOpenGLShader::Fragment, fragmentShaderText(taps, size, _samplingFactor, width, height, darkness())))
+    const QImage drawn = GlQuadPass::run(
+        rgba, QString::fromLatin1(vertexShaderText),
+        fragmentShaderText(taps, size, _samplingFactor, rgba.width(), rgba.height(), darkness()),
+        [](QOpenGLShaderProgram& program) { program.setUniformValue("img_texture", 0); });
+    if (drawn.isNull())
         return false;
-    program.bindAttributeLocation("aPos", 0);
-    program.bindAttributeLocation("aTexCoord", 1);
-    if (!program.link() || !program.bind())
-        return false;
-    program.enableAttributeArray(0);
-    program.setAttributeBuffer(0, GL_FLOAT, 0, 3, 5 * sizeof(float));
-    program.enableAttributeArray(1);
-    program.setAttributeBuffer(1, GL_FLOAT, 3 * sizeof(float), 2, 5 * sizeof(float));
-
-    QOpenGLTexture texture(rgba.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
-    if (!texture.isCreated())
-        return false;
-    texture.setMinificationFilter(QOpenGLTexture::Nearest);
-    texture.setMagnificationFilter(QOpenGLTexture::Linear);
-    texture.setWrapMode(QOpenGLTexture::Repeat);
-    texture.bind(0);
-    program.setUniformValue("img_texture", 0);
-
-    // Errors left from setting up must not be taken for a failed draw.
-    for (int i = 0; i < 16 && gl->glGetError() != GL_NO_ERROR; ++i) {
-    }
-    gl->glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    const bool drawn = gl->glGetError() == GL_NO_ERROR;
-    fbo.release();
-    if (!drawn)
-        return false;
-
-    const QImage result = fbo.toImage().convertToFormat(QImage::Format_RGB32);
-    texture.release();
-    program.release();
+    const QImage result = drawn.convertToFormat(QImage::Format_RGB32);
     if (result.isNull() || result.size() != rgba.size())
         return false;
     setResponse(result);

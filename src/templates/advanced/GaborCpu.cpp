@@ -2,60 +2,20 @@
 
 #include "templates/advanced/Gabor.h"
 
+#include "geometry/ParallelSlices.h"
+
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// Runs f(begin, end) over [0, n) in a few contiguous slices at once; rows
-// are independent in both passes. An exception in any slice is handed on to
-// the caller once all slices are done.
-template <typename F>
-void parallelSlices(int n, F f)
-{
-    const int threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-    const int slices = std::min(threads, n / 32);
-    if (slices <= 1) {
-        f(0, n);
-        return;
-    }
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto guarded = [&](int begin, int end) {
-        try {
-            f(begin, end);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(failureLock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(slices - 1);
-    for (int s = 1; s < slices; ++s) {
-        const int begin = int((long long)n * s / slices);
-        const int end = int((long long)n * (s + 1) / slices);
-        try {
-            pool.emplace_back(guarded, begin, end);
-        } catch (...) {
-            // No thread to be had: the slice runs here instead.
-            guarded(begin, end);
-        }
-    }
-    guarded(0, int((long long)n / slices));
-    for (std::thread& t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
+// Rows (or columns) a slice must have before the work is split.
+const int SliceGrain = 32;
 
 // One tap of one axis: the sample lies `offset` pixels on (wrapped into the
 // picture) plus the fraction of `phase`, weighted by the complex factor of
@@ -133,7 +93,7 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
     // grey is linear in the colour. Like every plane here it is first
     // written by the threads that fill it, never cleared beforehand.
     const std::unique_ptr<float[]> amplitude(new float[cells]);
-    parallelSlices(h, [&](int begin, int end) {
+    parallelSlices(h, SliceGrain, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
             float* out = amplitude.get() + size_t(y) * w;
@@ -168,7 +128,7 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
 
         // Row pass: the squared samples of every column phase at this row
         // phase, laid out twice so that wrapped offsets read straight on.
-        parallelSlices(h, [&](int begin, int end) {
+        parallelSlices(h, SliceGrain, [&](int begin, int end) {
             std::vector<float> samples(size_t(xPhases) * 2 * size_t(w));
             for (int y = begin; y < end; ++y) {
                 const float* top = amplitude.get() + size_t(y) * w;
@@ -213,7 +173,7 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
 
         // Column pass: the row taps of this phase, the real part of the
         // complex product; a pair in one phase shares its products.
-        parallelSlices(h, [&](int begin, int end) {
+        parallelSlices(h, SliceGrain, [&](int begin, int end) {
             auto wrapRow = [h](int y) { return y < h ? y : y - h; };
             for (int y = begin; y < end; ++y) {
                 float* out = total.get() + size_t(y) * w;
@@ -253,7 +213,7 @@ QImage gaborResponseCpu(const QImage& picture, float wavelength, float angleRadi
         throw std::bad_alloc();
     uchar* bits = response.bits();
     const qsizetype stride = response.bytesPerLine();
-    parallelSlices(h, [&](int begin, int end) {
+    parallelSlices(h, SliceGrain, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const float* in = total.get() + size_t(y) * w;
             QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride);

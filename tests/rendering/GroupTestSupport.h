@@ -1,0 +1,76 @@
+#pragma once
+
+// Fixtures the strokes group and free mesh tests share: saving and reading
+// objects as XML, pictures as they are after a save, wrinkle records, and a
+// ring-shaped mesh form.
+
+#include "model/StorageData.h"
+#include "model/TObjects.h"
+#include "model/vEnvironment.h"
+#include "templates/TPict.h"
+#include "templates/advanced/FormGeneratorData.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QImage>
+#include <QVector>
+
+#include <cmath>
+
+namespace grouptest {
+
+inline QDomElement save(const TGraphicsBase& object, QDomDocument& doc, StorageData& storage)
+{
+    return object->createDomElement(TObjects::typeToStr(object->objectType()), doc, &storage);
+}
+
+inline TGraphicsBase load(QDomElement element)
+{
+    StorageData storage;
+    return TGraphicsBase(vEnvironment::readObject(element, &storage));
+}
+
+// A picture as it is after one save: its encoded bytes are kept, so it saves the same every time.
+inline TPict savedPicture(const QImage& image, double resolution)
+{
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement element = TPict(image, resolution, resolution)->createDomElement(QStringLiteral("Pict"), doc, &storage);
+    return TPict(load(element));
+}
+
+// The text of one wrinkle record, as the wrinkle tool stores it.
+inline QString wrinkleText(double smooth, double shift, bool active)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("wrinkle"));
+    doc.appendChild(e);
+    e.setAttribute(QStringLiteral("smooth"), smooth);
+    e.setAttribute(QStringLiteral("shift"), shift);
+    e.setAttribute(QStringLiteral("active"), active ? 1 : 0);
+    return doc.toString(1);
+}
+
+// A ring of 4 cells: two rows (radii 50 and 100) closing on themselves,
+// crossed at `crossings`, joined by 5 radial columns, the last on the first.
+inline FormGeneratorData ringForm(const QVector<int>& crossings)
+{
+    FormGeneratorData ring;
+    ring.closedForm = true;
+    ring.rowsCount = 1;
+    ring.columnsCount = 4;
+    for (double radius : {50.0, 100.0}) {
+        FormGeneratorData::Curve row;
+        for (int k = 0; k <= 4; ++k)
+            row.nodes.append(vNode(radius * std::cos(k * M_PI / 2), radius * std::sin(k * M_PI / 2), vNode::Corner));
+        row.crossings = crossings;
+        ring.rows.append(row);
+    }
+    for (int k = 0; k <= 4; ++k) {
+        const QPointF d(std::cos(k * M_PI / 2), std::sin(k * M_PI / 2));
+        ring.columns.append(FormGeneratorData::Curve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
+    }
+    return ring;
+}
+
+} // namespace grouptest
