@@ -65,6 +65,7 @@ vGLWidget::~vGLWidget()
     // The hub's current view must not outlive the view.
     if (vEnvironment::glWidget() == this)
         vEnvironment::setCurrentGLWidget(nullptr);
+    _release_key_state();
     // Commands hold handles into the document: they go before it is torn apart.
     _undo_stack->clear();
     if (!_document.isNull())
