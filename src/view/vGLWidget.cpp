@@ -360,10 +360,3 @@ vAbstractTool vGLWidget::tool() const
 {
     return vAbstractTool(_tool);
 }
-
-QPointF vGLWidget::sceneMousePos()
-{
-    bool invertible = false;
-    const QTransform inverse = _view_transform.inverted(&invertible);
-    return invertible ? inverse.map(QPointF(mapFromGlobal(QCursor::pos()))) : QPointF();
-}

@@ -120,6 +120,15 @@ QPointF vGLWidget::mapToGl(const QPoint& point) const
     return invertible ? inverse.map(QPointF(point)) : QPointF(point);
 }
 
+QPointF vGLWidget::sceneMousePos()
+{
+    if (!_scene_event)
+        _scene_event = newSceneEvent();
+    const QPointF scene = mapToGl(_scene_event->pos().toPoint());
+    _scene_event->setScenePos(scene);
+    return scene;
+}
+
 QPoint vGLWidget::globalMousePos() const
 {
     return _scene_event ? _scene_event->screenPos() : QPoint();

@@ -5,6 +5,7 @@
 #include "InputTestSupport.h"
 #include "ViewTestSupport.h"
 
+#include "dialogs/WorkspaceControls.h"
 #include "model/TLayer.h"
 #include "panels/vDataServer.h"
 #include "tools/HandToolData.h"
@@ -14,8 +15,8 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QTest>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace inputtest;
@@ -498,4 +499,61 @@ TEST(ViewInput, FocusChangesAreAnnounced)
     QObject::disconnect(in);
     QObject::disconnect(out);
     EXPECT_EQ(seen, (QList<std::pair<bool, vGLWidget*>>{{false, &r.view}, {true, &r.view}}));
+}
+
+TEST(ViewInput, ThePointerIsRememberedWhereItWasLastSeen)
+{
+    REQUIRE_DISPLAY();
+    Routing r;
+    r.view.setViewTransform(QTransform::fromScale(2, 2) * QTransform::fromTranslate(10, -6));
+    r.move(QPointF(40.4, 30.5));
+    // Whole pixels, halves rounded up.
+    EXPECT_EQ(r.view.sceneMousePos(), QPointF((40 - 10) / 2.0, (31 + 6) / 2.0));
+    EXPECT_EQ(r.view.globalMousePos(), r.view.mapToGlobal(QPoint(40, 31)));
+    // The view moved since: the same pixel is another scene point.
+    r.view.setViewTransform(QTransform());
+    EXPECT_EQ(r.view.sceneMousePos(), QPointF(40, 31));
+}
+
+TEST(ViewInput, TheOverlayKeepsToTheBottomRightCorner)
+{
+    REQUIRE_DISPLAY();
+    Routing r;
+    r.view.setWidgetFlags(vGLWidget::WorkspaceControlsOverlay);
+    QWidget* overlay = r.view.workspaceControls();
+    ASSERT_NE(overlay, nullptr);
+    for (const QSize& size : {QSize(500, 320), QSize(260, 410)}) {
+        r.view.resize(size);
+        EXPECT_EQ(overlay->geometry().bottomRight() + QPoint(1, 1),
+                  QPoint(size.width() - 6, size.height() - 6));
+    }
+}
+
+TEST(ViewInput, AToolWhoseViewIsGoneHearsNoKeyRelease)
+{
+    REQUIRE_DISPLAY();
+    // Reads its view when a key is released.
+    class ViewReadingTool : public RecordingTool
+    {
+    public:
+        using RecordingTool::RecordingTool;
+        void keyReleased(QKeyEvent* e) override
+        {
+            RecordingTool::keyReleased(e);
+            scaleSeen = view()->scale();
+        }
+        double scaleSeen = 0;
+    };
+    vAbstractTool kept;
+    {
+        Routing first;
+        auto* tool = new ViewReadingTool(&first.view, AbstractToolData::SelectionTool);
+        tool->takesKeys = true;
+        kept = vAbstractTool(tool);
+        first.view.setTool(kept);
+        first.keyPress(Qt::Key_A);
+    }
+    Routing second;
+    second.keyRelease(Qt::Key_A);
+    EXPECT_FALSE(recording(kept)->log.contains(QStringLiteral("keyReleased 65")));
 }
