@@ -179,3 +179,17 @@ TEST(HandTool, ShowsAnOpenHandAndAClosedOneWhileDragging)
     h.release(QPointF(120, 100));
     EXPECT_EQ(cursorImage(h.view.cursor()), open.convertToFormat(QImage::Format_ARGB32));
 }
+
+TEST(HandTool, AViewThatLostItsScaleStopsTheGlide)
+{
+    REQUIRE_DISPLAY();
+    Hand h;
+    h.dragTo(QPointF(100, 100), QPointF(110, 100), QPointF(120, 100));
+    h.release(QPointF(120, 100));
+    ASSERT_TRUE(h.hand->isGliding());
+    const QTransform lost = QTransform::fromScale(0, 0);
+    h.view.setViewTransform(lost);
+    ViewClock::advance(1000);
+    EXPECT_FALSE(h.hand->isGliding());
+    EXPECT_EQ(h.view.viewTransform(), lost);
+}
