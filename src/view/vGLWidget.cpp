@@ -65,6 +65,7 @@ vGLWidget::~vGLWidget()
     // The hub's current view must not outlive the view.
     if (vEnvironment::glWidget() == this)
         vEnvironment::setCurrentGLWidget(nullptr);
+    _release_key_state();
     // Commands hold handles into the document: they go before it is torn apart.
     _undo_stack->clear();
     if (!_document.isNull())
@@ -358,11 +359,4 @@ void vGLWidget::setTool(const vAbstractTool& tool)
 vAbstractTool vGLWidget::tool() const
 {
     return vAbstractTool(_tool);
-}
-
-QPointF vGLWidget::sceneMousePos()
-{
-    bool invertible = false;
-    const QTransform inverse = _view_transform.inverted(&invertible);
-    return invertible ? inverse.map(QPointF(mapFromGlobal(QCursor::pos()))) : QPointF();
 }

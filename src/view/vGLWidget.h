@@ -19,7 +19,10 @@
 #include <memory>
 
 class PaintParams;
+class QContextMenuEvent;
+class QFocusEvent;
 class QGraphicsSceneMouseEvent;
+class QKeyEvent;
 class QUndoCommand;
 class QUndoStack;
 class QWheelEvent;
@@ -38,6 +41,10 @@ class vGLRuler;
 TLrSection getOwnerSection(const TGraphicsBase& object);
 // Whether the object is the view's selection control.
 bool is_selection_control(const TGraphicsBase& object);
+// The square of the rectangle's smaller (inner) or larger (outer) side,
+// centred on the rectangle.
+QRectF getInnerQuad(const QRectF& rect);
+QRectF getOuterQuad(const QRectF& rect);
 
 // The document view: the OpenGL canvas that shows the installed document
 // under one view transform (scene points to widget pixels), owns the one undo
@@ -138,7 +145,12 @@ public:
 
     // ---- tools
     void setTool(const vAbstractTool& tool);
+    // Installs a new tool of the given number (see vToolFactory).
+    void setTool(int type);
     vAbstractTool tool() const;
+    // A temporary hand (Space held) or zoom (Z held) replaced the tool.
+    bool hasTemporaryHand() const { return _temporary_hand; }
+    bool hasTemporaryZoom() const { return _temporary_zoom; }
 
     // ---- zoom and scroll
     double scale() const;
@@ -150,6 +162,13 @@ public:
     void setViewTransform(const QTransform& transform) { _view_transform = transform; }
     void notifyViewPointChanged();
     void viewPoint(double& x, double& y, double& zoom) const;
+    void validateViewPoint(bool horizontal, bool vertical);
+    // Fits the document's scene bounds.
+    void _zoom_to_fit();
+    // Scrolls by a pixel offset along its dominant axis.
+    void _gl_scroll(const QPointF& delta);
+    // The larger side of b over the smaller side of a.
+    double _get_scale(const QRectF& a, const QRectF& b) const;
 
     // ---- rulers
     vGLRuler* ruler() const { return _ruler.get(); }
@@ -158,6 +177,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A widget point in scene coordinates.
     QPointF mapToGl(const QPoint& point) const;
+    QPoint globalMousePos() const;
     // Sets the view's cursor and remembers it: it comes back when the pointer
     // enters the view again.
     void setCursor(const QCursor& cursor);
@@ -192,7 +212,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void initializeGL() override;
     void resizeGL(int width, int height) override;
 
@@ -213,7 +237,13 @@ private:
     bool _perform_mouse_btn_press(QEvent* event);
     bool _perform_mouse_move(QEvent* event);
     bool _perform_mouse_btn_release(QEvent* event);
+    bool _perform_mouse_btn_dbl_click(QEvent* event);
     void _reset_gesture();
+    bool _key_pressed(QObject* receiver, QKeyEvent* event);
+    bool _key_released(QKeyEvent* event);
+    void _activate_next(bool forward);
+    // Drops the process-wide key state that belongs to this view's tools.
+    void _release_key_state();
 
     void _check_flags();
     void connectHub();
@@ -273,6 +303,15 @@ private:
     bool _dragging = false;
     bool _moved = false;
     TGraphicsBase _drag_acceptor;
+    TGraphicsBase _click_acceptor;
     TGraphicsBase _tool;
+    bool _temporary_hand = false;
+    bool _temporary_zoom = false;
+    unsigned int _remembered_tool_type = 0;
+    bool _release_handled = false;
+    // The tool that took the last key press and whether the model took it;
+    // one for the process.
+    static TGraphicsBase _key_tool;
+    static bool _key_model;
     bool _hub_connected = false;
 };

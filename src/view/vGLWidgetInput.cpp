@@ -1,24 +1,42 @@
-// The view's mouse gestures: every pointer event of the application passes
-// the view's filter; a press, the moves and the release over the view are
+// The view's input: every pointer and key event of the application passes
+// the view's filter. A press, the moves and the release over the view are
 // turned into scene events and handed first to the overlay controls, then to
-// the current tool. Hovering controls is offered only under the selection tool.
+// the current tool; keys go to the tool, then to the model. The filter also
+// runs the temporary hand and zoom tools, walks the selection with Tab and
+// cancels with Escape. Hovering controls is offered only under the selection tool.
 
+#include "dialogs/WorkspaceControls.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
+#include "tools/HandToolData.h"
 #include "tools/vAbstractTool.h"
+#include "tools/vToolFactory.h"
+#include "tools/vZoomTool.h"
 #include "view/ViewTimer.h"
 #include "view/vGLWidget.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFocusEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWindow>
 
 #include <cmath>
 #include <limits>
 
+TGraphicsBase vGLWidget::_key_tool;
+bool vGLWidget::_key_model = false;
+
 namespace {
 
-const unsigned int SelectionToolType = 1;
 // Pixels the pointer may wander after a press before the gesture is a drag.
 const double DeadZone = 2.0;
 
@@ -68,6 +86,31 @@ void convert(const QMouseEvent* e, const QTransform& toScene, const QGraphicsSce
     out->setModifiers(e->modifiers());
 }
 
+unsigned int typeOf(const TGraphicsBase& tool)
+{
+    return tool.isNull() ? 0 : tool->objectType();
+}
+
+// The widget a key event is meant for. Keys go to the focus widget: through
+// its window first, and up through its parents when it leaves them alone.
+QWidget* keyTarget(QObject* receiver)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QWindow*>(receiver))
+        return focus;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (widget && focus && widget->isAncestorOf(focus))
+        return focus;
+    return widget;
+}
+
+bool editsText(const QWidget* widget)
+{
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
 } // namespace
 
 QPointF vGLWidget::mapToGl(const QPoint& point) const
@@ -75,6 +118,20 @@ QPointF vGLWidget::mapToGl(const QPoint& point) const
     bool invertible = false;
     const QTransform inverse = _view_transform.inverted(&invertible);
     return invertible ? inverse.map(QPointF(point)) : QPointF(point);
+}
+
+QPointF vGLWidget::sceneMousePos()
+{
+    if (!_scene_event)
+        _scene_event = newSceneEvent();
+    const QPointF scene = mapToGl(_scene_event->pos().toPoint());
+    _scene_event->setScenePos(scene);
+    return scene;
+}
+
+QPoint vGLWidget::globalMousePos() const
+{
+    return _scene_event ? _scene_event->screenPos() : QPoint();
 }
 
 void vGLWidget::setCursor(const QCursor& cursor)
@@ -135,6 +192,15 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
         return _perform_mouse_btn_release(event);
+    case QEvent::MouseButtonDblClick:
+        if (contextMenuShown()) {
+            _reset_gesture();
+            return false;
+        }
+        // A double click on another widget is no business of the canvas.
+        if (!forView)
+            return false;
+        return _perform_mouse_btn_dbl_click(event);
     case QEvent::MouseMove: {
         if (contextMenuShown()) {
             _reset_gesture();
@@ -151,6 +217,15 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
         }
         return _perform_mouse_move(event);
     }
+    case QEvent::KeyPress:
+        return _key_pressed(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+        return _key_released(static_cast<QKeyEvent*>(event));
+    case QEvent::Resize:
+        if (_workspace_controls)
+            _workspace_controls->move(width() - _workspace_controls->width() - 6,
+                                      height() - _workspace_controls->height() - 6);
+        return false;
     case QEvent::Enter:
         if (forView) {
             unsetCursor();
@@ -170,6 +245,7 @@ bool vGLWidget::_perform_mouse_btn_press(QEvent* event)
     _dragging = false;
     _moved = false;
     _drag_acceptor.release();
+    _click_acceptor.release();
     return true;
 }
 
@@ -184,7 +260,7 @@ bool vGLWidget::_perform_mouse_move(QEvent* event)
             _hover_acceptor.release();
             left->hoverLeave(e);
         }
-        if (_hover_acceptor.isNull() && !_tool.isNull() && _tool->objectType() == SelectionToolType) {
+        if (_hover_acceptor.isNull() && typeOf(_tool) == AbstractToolData::SelectionTool && !_tool.isNull()) {
             for (const TGraphicsBase& control : QList<TGraphicsBase>(_controls->children())) {
                 if (!control.isNull() && control->canAcceptHover(e)) {
                     _hover_acceptor = control;
@@ -197,7 +273,7 @@ bool vGLWidget::_perform_mouse_move(QEvent* event)
             _hover_acceptor->hoverMove(e);
     } else if (!_moved && _press_event) {
         QGraphicsSceneMouseEvent* press = _press_event.get();
-        if (!_tool.isNull() && _tool->objectType() == SelectionToolType) {
+        if (!_tool.isNull() && typeOf(_tool) == AbstractToolData::SelectionTool) {
             for (const TGraphicsBase& control : QList<TGraphicsBase>(_controls->children())) {
                 if (!control.isNull() && control->canAcceptDrag(press)) {
                     _drag_acceptor = control;
@@ -212,7 +288,8 @@ bool vGLWidget::_perform_mouse_move(QEvent* event)
         }
         if (_dragging) {
             setSlowUpdateDisabled(true);
-            _drag_acceptor->beginDrag(press);
+            const TGraphicsBase acceptor = _drag_acceptor;
+            acceptor->beginDrag(press);
         }
     }
 
@@ -228,8 +305,9 @@ bool vGLWidget::_perform_mouse_move(QEvent* event)
             if (!control.isNull())
                 control->mouseMove(e);
         }
-        if (!_tool.isNull())
-            _tool->mouseMove(e);
+        const TGraphicsBase tool = _tool;
+        if (!tool.isNull())
+            tool->mouseMove(e);
     }
     return _dragging;
 }
@@ -245,6 +323,227 @@ bool vGLWidget::_perform_mouse_btn_release(QEvent*)
         _pressed = false;
         return true;
     }
+    if (!_moved && _pressed && _scene_event) {
+        _pressed = false;
+        QGraphicsSceneMouseEvent* e = _scene_event.get();
+        for (const TGraphicsBase& control : QList<TGraphicsBase>(_controls->children())) {
+            if (!control.isNull() && control->canAcceptClick(e)) {
+                _click_acceptor = control;
+                control->click(e);
+                return true;
+            }
+        }
+        const TGraphicsBase tool = _tool;
+        if (!tool.isNull() && tool->canAcceptClick(e)) {
+            _click_acceptor = tool;
+            tool->click(e);
+            return true;
+        }
+        return false;
+    }
     _pressed = false;
     return false;
+}
+
+bool vGLWidget::_perform_mouse_btn_dbl_click(QEvent* event)
+{
+    _event_to_scene_event(event);
+    if (_click_acceptor.isNull())
+        return false;
+    const TGraphicsBase acceptor = _click_acceptor;
+    _click_acceptor.release();
+    acceptor->dblClick(_scene_event.get());
+    _pressed = false;
+    return true;
+}
+
+// ------------------------------------------------------------------- keys
+
+bool vGLWidget::_key_pressed(QObject* receiver, QKeyEvent* event)
+{
+    // A key on its way to a text field or a dialog is theirs: neither the
+    // tool nor the model may take it first. While a panel field is being
+    // edited only Escape is still announced, so that the panel hears it.
+    QWidget* target = receiver == this ? this : keyTarget(receiver);
+    if (target && target != this) {
+        const QWidget* top = target->window();
+        if (top != window() && (qobject_cast<const QDialog*>(top) || top->windowType() == Qt::Dialog || top->isModal()))
+            return false;
+        if (editsText(target))
+            return false;
+    }
+    if (vEnvironment::instance()->_panel_editing) {
+        if (event->key() == Qt::Key_Escape)
+            emit pressedEsc();
+        return false;
+    }
+
+    _key_tool.release();
+    _key_model = false;
+    bool taken = false;
+
+    const TGraphicsBase tool = _tool;
+    if (!tool.isNull() && tool->keyPressed(event)) {
+        _key_tool = tool;
+        taken = true;
+    } else {
+        if (event->key() == Qt::Key_Escape)
+            emit pressedEsc();
+        const TGraphicsBase root = model();
+        if (!root.isNull() && root->keyPressed(event)) {
+            _key_model = true;
+            taken = true;
+        }
+    }
+    if (event->key() == Qt::Key_Alt)
+        _alt_zoom = true;
+
+    _release_handled = false;
+    if (!taken && !_temporary_hand && hasFocus()) {
+        if (event->key() == Qt::Key_Z) {
+            if (typeOf(_tool) != AbstractToolData::ZoomTool) {
+                _remembered_tool_type = typeOf(_tool);
+                _temporary_zoom = true;
+                setTool(vZoomTool(this));
+                taken = true;
+            }
+        } else if (event->key() == Qt::Key_Space) {
+            _remembered_tool_type = typeOf(_tool);
+            _temporary_hand = true;
+            setTool(vAbstractTool(new HandToolData(this)));
+            taken = true;
+        }
+    }
+    return taken;
+}
+
+bool vGLWidget::_key_released(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return false;
+    bool consumed = false;
+    if (!_release_handled) {
+        if (_temporary_hand || _temporary_zoom) {
+            _temporary_hand = false;
+            _temporary_zoom = false;
+            setTool(int(_remembered_tool_type));
+        } else if (!_key_tool.isNull()) {
+            const TGraphicsBase tool = _key_tool;
+            _key_tool.release();
+            tool->keyReleased(event);
+            if (_key_model) {
+                const TGraphicsBase root = model();
+                if (!root.isNull())
+                    root->keyReleased(event);
+                _key_model = false;
+            }
+            consumed = true;
+        } else if (_key_model) {
+            _key_model = false;
+            const TGraphicsBase root = model();
+            if (!root.isNull())
+                root->keyReleased(event);
+            consumed = true;
+        } else if (event->key() == Qt::Key_Tab) {
+            _activate_next(false);
+        } else if (event->key() == Qt::Key_Backtab) {
+            _activate_next(true);
+        } else if (event->key() == Qt::Key_Escape && fetchSelection() && QApplication::focusWidget() == this) {
+            if (hasControl(AbstractToolData::TransformControl) || hasControl(AbstractToolData::CurveEditControl)) {
+                clearControls(AbstractToolData::TransformControl);
+                clearControls(AbstractToolData::CurveEditControl);
+            } else {
+                unselectAll(true);
+            }
+            emit vEnvironment::instance()->selectionChanged();
+            updateModel();
+            update();
+            return true;
+        }
+    }
+    _alt_zoom = false;
+    _release_handled = true;
+    return consumed;
+}
+
+void vGLWidget::_activate_next(bool forward)
+{
+    if (_selection->children().isEmpty())
+        return;
+    const TGraphicsBase first = _selection->children().first();
+    if (first.isNull())
+        return;
+    // An object without an owner has no siblings to walk to.
+    const TGraphicsBase owner = first->owner();
+    if (owner.isNull())
+        return;
+    const int count = owner->getChildsCount();
+    if (count <= 0)
+        return;
+    const int index = owner->getChildIndex(first);
+    int next = forward ? index + 1 : index - 1;
+    next = ((next % count) + count) % count;
+    const TGraphicsBase sibling = owner->childAt(next);
+    if (sibling.isNull())
+        return;
+    setSelection({sibling}, true);
+    emit vEnvironment::instance()->updateWorkspace();
+}
+
+void vGLWidget::_release_key_state()
+{
+    // A tool of this view must not hear a key release after the view is gone.
+    if (auto* tool = dynamic_cast<AbstractToolData*>(_key_tool.data())) {
+        if (tool->view() == this)
+            _key_tool.release();
+    }
+}
+
+void vGLWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!context()) {
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        event->accept();
+        update();
+        return;
+    default:
+        QOpenGLWidget::keyPressEvent(event);
+    }
+}
+
+void vGLWidget::focusInEvent(QFocusEvent*)
+{
+    emit vEnvironment::instance()->glWidgetFocusIn(this);
+}
+
+void vGLWidget::focusOutEvent(QFocusEvent*)
+{
+    emit vEnvironment::instance()->glWidgetFocusOut(this);
+}
+
+void vGLWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    _pressed = false;
+    _dragging = false;
+    _moved = false;
+    emit vEnvironment::instance()->contextMenuRequested(this, event);
+}
+
+// ------------------------------------------------------------------ tools
+
+void vGLWidget::setTool(int type)
+{
+    const vAbstractTool tool = vToolFactory::create(type < 0 ? 0u : unsigned(type), this);
+    // With no tool to make, the current one stays.
+    if (!tool.isNull())
+        setTool(tool);
 }

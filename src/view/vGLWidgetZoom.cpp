@@ -34,7 +34,31 @@ QPolygonF square(const QPointF& centre, double side)
                       centre + QPointF(-h, h)});
 }
 
+// Translates the transform along the axis of the larger offset only.
+void translateDominant(QTransform& transform, double dx, double dy)
+{
+    if (std::fabs(dx) > std::fabs(dy))
+        transform.translate(dx, 0);
+    else
+        transform.translate(0, dy);
+}
+
+QRectF centredSquare(const QRectF& rect, double side)
+{
+    return QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+}
+
 } // namespace
+
+QRectF getInnerQuad(const QRectF& rect)
+{
+    return centredSquare(rect, std::min(rect.width(), rect.height()));
+}
+
+QRectF getOuterQuad(const QRectF& rect)
+{
+    return centredSquare(rect, std::max(rect.width(), rect.height()));
+}
 
 double vGLWidget::scale() const
 {
@@ -63,6 +87,20 @@ void vGLWidget::viewPoint(double& x, double& y, double& zoom) const
     x = _view_x;
     y = _view_y;
     zoom = _view_zoom;
+}
+
+void vGLWidget::validateViewPoint(bool, bool) {}
+
+double vGLWidget::_get_scale(const QRectF& a, const QRectF& b) const
+{
+    const double larger = std::max(b.width(), b.height());
+    const double smaller = std::min(a.width(), a.height());
+    if (larger == 0)
+        return 1.0;
+    // A rectangle without a side to divide by gives no scale either.
+    if (!finitePositive(smaller) || !std::isfinite(larger))
+        return 1.0;
+    return larger / smaller;
 }
 
 double vGLWidget::documentResolution() const
@@ -149,6 +187,11 @@ void vGLWidget::_zoom_to_rect(const QRectF& given)
     emit viewPointChanged();
 }
 
+void vGLWidget::_zoom_to_fit()
+{
+    _zoom_to_rect(_document_bounds);
+}
+
 void vGLWidget::zoomToFit()
 {
     if (!context())
@@ -224,13 +267,18 @@ void vGLWidget::wheelEvent(QWheelEvent* event)
         return;
     }
     const double d = delta / 10;
-    const double dx = horizontal ? d / s : 0;
-    const double dy = horizontal ? 0 : d / s;
-    if (std::fabs(dx) > std::fabs(dy))
-        _view_transform.translate(dx, 0);
-    else
-        _view_transform.translate(0, dy);
+    translateDominant(_view_transform, horizontal ? d / s : 0, horizontal ? 0 : d / s);
     repaint();
     emit viewPointChanged();
     event->accept();
+}
+
+void vGLWidget::_gl_scroll(const QPointF& delta)
+{
+    const double s = scale();
+    if (!finitePositive(s) || !finite(delta))
+        return;
+    translateDominant(_view_transform, delta.x() / s, delta.y() / s);
+    repaint();
+    emit viewPointChanged();
 }

@@ -1,0 +1,188 @@
+#pragma once
+
+// A view shown in a window of its own under the test X server, with the
+// application's event filter in place, and a tool that records what the
+// input routing hands it. Pointer events are sent to the view the way the
+// window system delivers them, through the application.
+
+#include "tools/vAbstractTool.h"
+#include "tools/vToolFactory.h"
+#include "view/ViewClock.h"
+#include "view/vGLWidget.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QStringList>
+#include <QWindow>
+
+namespace inputtest {
+
+inline bool displayAvailable()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    QOpenGLContext context;
+    return context.create();
+}
+
+// A tool or control that logs every input call and accepts what it is told to.
+class RecordingTool : public AbstractToolData
+{
+public:
+    RecordingTool(vGLWidget* view, unsigned int type, const QString& name = QString())
+        : AbstractToolData(view), name(name)
+    {
+        setProperty("tool_type", type);
+    }
+
+    GraphicsData* createData() const override { return new RecordingTool(nullptr, objectType(), name); }
+    bool canAcceptDrag(QGraphicsSceneMouseEvent*) override { return acceptsDrag; }
+    void beginDrag(QGraphicsSceneMouseEvent* e) override { log << at(QStringLiteral("beginDrag"), e); }
+    void drag(QGraphicsSceneMouseEvent* e) override { log << at(QStringLiteral("drag"), e); }
+    void endDrag(QGraphicsSceneMouseEvent* e) override { log << at(QStringLiteral("endDrag"), e); }
+    void mouseMove(QGraphicsSceneMouseEvent* e) override { log << at(QStringLiteral("mouseMove"), e); }
+    bool canAcceptClick(QGraphicsSceneMouseEvent*) override { return acceptsClick; }
+    void click(QGraphicsSceneMouseEvent* e) override { log << at(QStringLiteral("click"), e); }
+    void dblClick(QGraphicsSceneMouseEvent* e) override { log << at(QStringLiteral("dblClick"), e); }
+    bool keyPressed(QKeyEvent* e) override
+    {
+        log << QStringLiteral("keyPressed %1").arg(e->key());
+        return takesKeys;
+    }
+    void keyReleased(QKeyEvent* e) override { log << QStringLiteral("keyReleased %1").arg(e->key()); }
+    bool canAcceptHover(QGraphicsSceneMouseEvent*) override { return acceptsHover; }
+    void hoverEnter(QGraphicsSceneMouseEvent*) override { log << QStringLiteral("hoverEnter"); }
+    void hoverLeave(QGraphicsSceneMouseEvent*) override { log << QStringLiteral("hoverLeave"); }
+    void hoverMove(QGraphicsSceneMouseEvent*) override { log << QStringLiteral("hoverMove"); }
+    void controlActivated() override { log << QStringLiteral("activated"); }
+    void controlDeactivated() override { log << QStringLiteral("deactivated"); }
+
+    static QString at(const QString& what, const QGraphicsSceneMouseEvent* e)
+    {
+        return QStringLiteral("%1 %2,%3").arg(what).arg(e->scenePos().x()).arg(e->scenePos().y());
+    }
+
+    QString name;
+    bool acceptsDrag = false;
+    bool acceptsClick = false;
+    bool acceptsHover = false;
+    bool takesKeys = false;
+    QStringList log;
+};
+
+inline RecordingTool* recording(const TGraphicsBase& tool)
+{
+    return dynamic_cast<RecordingTool*>(tool.data());
+}
+
+// Registers a maker of a tool number for the scope and restores the one it replaced.
+class MakerScope
+{
+public:
+    MakerScope(unsigned int type, vToolFactory::Maker maker) : _type(type)
+    {
+        _previous = vToolFactory::setMaker(type, maker);
+    }
+    ~MakerScope() { vToolFactory::setMaker(_type, _previous); }
+
+private:
+    unsigned int _type;
+    vToolFactory::Maker _previous;
+};
+
+// Makers of recording tools of a given number.
+template <unsigned int Type>
+vAbstractTool makeRecording(vGLWidget* view)
+{
+    return vAbstractTool(new RecordingTool(view, Type));
+}
+
+// The view shown, focused and on the manual clock, at the identity transform.
+struct ShownView
+{
+    ShownView()
+    {
+        ViewClock::setManual(true);
+        view.resize(400, 300);
+        view.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!ready() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        focus();
+        view.setViewTransform(QTransform());
+    }
+    ~ShownView()
+    {
+        view.clearControls();
+        ViewClock::setManual(false);
+    }
+
+    bool ready() const { return view.context() && view.windowHandle() && view.windowHandle()->isExposed(); }
+
+    void focus()
+    {
+        QApplication::setActiveWindow(&view);
+        view.activateWindow();
+        view.setFocus();
+        QCoreApplication::processEvents();
+    }
+
+    // A pointer event at a widget point, through the application's filters.
+    void mouse(QEvent::Type type, const QPointF& local, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::MouseButton changed = type == QEvent::MouseMove ? Qt::NoButton : button;
+        Qt::MouseButtons held = Qt::NoButton;
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            held = button;
+        else if (type == QEvent::MouseMove)
+            held = _held;
+        if (type == QEvent::MouseButtonPress)
+            _held = button;
+        else if (type == QEvent::MouseButtonRelease)
+            _held = Qt::NoButton;
+        QMouseEvent e(type, local, view.mapToGlobal(local.toPoint()), changed, held, modifiers);
+        QCoreApplication::sendEvent(&view, &e);
+    }
+    void press(const QPointF& p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, m);
+    }
+    void move(const QPointF& p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseMove, p, Qt::LeftButton, m);
+    }
+    void release(const QPointF& p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, m);
+    }
+
+    // A key event to the view, through the application's filters.
+    bool key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
+    {
+        QKeyEvent e(type, key, modifiers, QString(), autoRepeat);
+        QCoreApplication::sendEvent(&view, &e);
+        return e.isAccepted();
+    }
+    void keyPress(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { key(QEvent::KeyPress, k, m); }
+    void keyRelease(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { key(QEvent::KeyRelease, k, m); }
+    void keyClick(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        keyPress(k, m);
+        keyRelease(k, m);
+    }
+
+    vGLWidget view;
+
+private:
+    Qt::MouseButtons _held = Qt::NoButton;
+};
+
+} // namespace inputtest
