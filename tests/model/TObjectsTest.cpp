@@ -105,8 +105,10 @@ TEST(TObjectsTable, NamesCaptionsCreationAndCopies)
         if (auto* mesh = dynamic_cast<FreeMeshData*>(object.data()))
             held += FreeMeshData::_all_edges(*mesh).size();
         EXPECT_EQ(int(object->ref.loadRelaxed()), held);
-        // The rounded-rectangle mask makes its copies as plain curves.
-        const unsigned int copied = k.code == 0x1002406u ? 0x1002400u : reported;
+        // The rounded-rectangle mask makes its copies as plain curves, the
+        // curl mesh as plain free meshes.
+        const unsigned int copied =
+            k.code == 0x1002406u ? 0x1002400u : k.code == 0x1000102u ? 0x1004101u : reported;
 
         // createData makes the same kind, and copies through the type code keep it.
         std::unique_ptr<GraphicsData> fresh(object->createData());
