@@ -132,6 +132,7 @@ public:
     bool readFormData(const QDomElement& element, StorageData* storage);
 
     bool transformUndo() const { return _transform_undo; }
+    void setTransformUndo(bool on) { _transform_undo = on; }
 
 protected:
     // Replaces the transform without marking a change (readers).

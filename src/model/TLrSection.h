@@ -38,6 +38,8 @@ public:
     void setSourcePict(const TGraphicsBase& picture);
     void clearSourceImage();
     void setBasreliefPict(const TGraphicsBase& picture);
+    // The section's own bas-relief picture, without the fallback to the source.
+    const TGraphicsBase& ownBasreliefPict() const { return _basrelief_pict; }
     bool isMaskTransparent() const { return _mask_transparent; }
     void setIsMaskTransparent(bool transparent);
     bool isFusionOfTemplates() const { return _fusion_of_templates; }

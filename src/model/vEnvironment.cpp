@@ -36,6 +36,7 @@
 namespace {
 
 const unsigned int FreeMeshType = 0x1004101;
+const unsigned int CurlMeshType = 0x1000102;
 
 QString propertyKey(unsigned int id)
 {
@@ -316,9 +317,9 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     if (isNew && id != 0)
         storage->objects.insert(id, object);
 
-    // Free meshes are QObjects that the GUI thread drives; the reader may be
-    // a worker thread.
-    if (code == FreeMeshType) {
+    // Free meshes, curl meshes among them, are QObjects that the GUI thread
+    // drives; the reader may be a worker thread.
+    if (code == FreeMeshType || code == CurlMeshType) {
         if (QObject* qobject = dynamic_cast<QObject*>(object.data())) {
             if (QCoreApplication* app = QCoreApplication::instance())
                 qobject->moveToThread(app->thread());

@@ -27,12 +27,19 @@
 namespace {
 
 const unsigned int DocumentType = 0x1000003u;
-const unsigned int StrokesGroupBit = 0x4000u;
 const unsigned int AllSteps = 63u;
+const unsigned int CurlMeshType = 0x1000102u;
+
+// Curl meshes are free meshes under a code of their own, which lacks the
+// strokes-group bits.
+bool isGroupType(unsigned int type)
+{
+    return TObjects::isStrokesGroup(type) || type == CurlMeshType;
+}
 
 StrokesGroupData* groupData(const vxGraphics& object)
 {
-    if (object.isNull() || !TObjects::isStrokesGroup(object->objectType()))
+    if (object.isNull() || !isGroupType(object->objectType()))
         return nullptr;
     return dynamic_cast<StrokesGroupData*>(object.data());
 }
@@ -87,7 +94,7 @@ public:
     bool acceptObject(vxGraphics& object) override
     {
         const unsigned int type = object->objectType();
-        if (TObjects::isStrokesGroup(type)) {
+        if (isGroupType(type)) {
             if (groupData(object))
                 groups.append(TStrokesGroup(object));
         } else if (StrokesTemplateData* t = templateData(object)) {
@@ -166,7 +173,7 @@ void vStrokesProcessor::setClock(Clock clock)
 
 bool vStrokesProcessor::acceptObject(vxGraphics& object)
 {
-    if ((object->objectType() & StrokesGroupBit) != 0 && groupData(object))
+    if (groupData(object))
         strokesToRender.append(TStrokesGroup(object));
     return false;
 }

@@ -18,6 +18,7 @@
 namespace {
 
 const unsigned int FreeMeshType = 0x1004101u;
+const unsigned int CurlMeshType = 0x1000102u;
 
 LrSectionData* sectionOf(const TGraphicsBase& object)
 {
@@ -63,7 +64,7 @@ void vStrokesProcessor::buildMaskTree(const TGraphicsBase& section, TaskPaintMas
         if (child.isNull())
             continue;
         const unsigned int type = child->objectType();
-        if (type == FreeMeshType) {
+        if (type == FreeMeshType || type == CurlMeshType) {
             auto* group = dynamic_cast<StrokesGroupData*>(child.data());
             if (!group)
                 continue;

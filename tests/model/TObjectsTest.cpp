@@ -39,7 +39,7 @@ const Kind Kinds[] = {
     {0x1000184, "EngToolsLayer", "Layer", true},
     {0x1000185, "SourceLayer", "Layer", true},
     {0x1000186, "MaskedLayer", "Layer", false},
-    {0x1000187, "HiddenLayer", "Layer", false},
+    {0x1000187, "HiddenLayer", "Layer", true},
     {0x1000200, "Pict", "Picture", true},
     {0x1000201, "BigPict", "Picture", true},
     {0x1008001, "Gallery", "-", true},
@@ -104,9 +104,14 @@ TEST(TObjectsTable, NamesCaptionsCreationAndCopies)
         int held = 1;
         if (auto* mesh = dynamic_cast<FreeMeshData*>(object.data()))
             held += FreeMeshData::_all_edges(*mesh).size();
+        // So do the children a kind is made with (the hidden-image layer's meshes).
+        else if (auto* group = dynamic_cast<GraphicsGroupData*>(object.data()))
+            held += group->getChildsCount();
         EXPECT_EQ(int(object->ref.loadRelaxed()), held);
-        // The rounded-rectangle mask makes its copies as plain curves.
-        const unsigned int copied = k.code == 0x1002406u ? 0x1002400u : reported;
+        // The rounded-rectangle mask makes its copies as plain curves, the
+        // curl mesh as plain free meshes.
+        const unsigned int copied =
+            k.code == 0x1002406u ? 0x1002400u : k.code == 0x1000102u ? 0x1004101u : reported;
 
         // createData makes the same kind, and copies through the type code keep it.
         std::unique_ptr<GraphicsData> fresh(object->createData());
