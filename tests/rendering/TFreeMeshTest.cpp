@@ -59,10 +59,10 @@ TFreeMesh twoByTwo()
 FormGeneratorData lattice(int rows, int columns)
 {
     FormGeneratorData data;
-    data.rowsCount = rows;
-    data.columnsCount = columns;
+    data.lastRow = rows;
+    data.lastColumn = columns;
     for (int r = 0; r <= rows; ++r) {
-        FormGeneratorData::Curve line;
+        FormCurve line;
         for (int c = 0; c <= columns; ++c) {
             line.nodes.append(vNode(QPointF(10.0 * c, 10.0 * r), vNode::Corner));
             line.crossings.append(c);
@@ -70,7 +70,7 @@ FormGeneratorData lattice(int rows, int columns)
         data.rows.append(line);
     }
     for (int c = 0; c <= columns; ++c) {
-        FormGeneratorData::Curve line;
+        FormCurve line;
         for (int r = 0; r <= rows; ++r) {
             line.nodes.append(vNode(QPointF(10.0 * c, 10.0 * r), vNode::Corner));
             line.crossings.append(r);
@@ -280,11 +280,11 @@ TEST(FreeMesh, FormGeneratorGridsAreTakenWhole)
 TEST(FreeMesh, AClosedFormGridIsARing)
 {
     FormGeneratorData ring;
-    ring.closedForm = true;
-    ring.rowsCount = 1;
-    ring.columnsCount = 4;
+    ring.closed = true;
+    ring.lastRow = 1;
+    ring.lastColumn = 4;
     for (double radius : {50.0, 100.0}) {
-        FormGeneratorData::Curve row;
+        FormCurve row;
         for (int k = 0; k <= 4; ++k)
             row.nodes.append(vNode(radius * std::cos(k * M_PI / 2), radius * std::sin(k * M_PI / 2), vNode::Corner));
         row.crossings = {0, 1, 2, 3};
@@ -292,7 +292,7 @@ TEST(FreeMesh, AClosedFormGridIsARing)
     }
     for (int k = 0; k <= 4; ++k) {
         const QPointF d(std::cos(k * M_PI / 2), std::sin(k * M_PI / 2));
-        ring.columns.append(FormGeneratorData::Curve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
+        ring.columns.append(FormCurve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
     }
     const TFreeMesh mesh;
     ASSERT_TRUE(mesh.applyFormData(ring));
@@ -313,11 +313,11 @@ TEST(FreeMesh, FormGeneratorGridsThatDoNotHoldTogetherAreRefused)
         std::function<void(FormGeneratorData&)> spoil;
     };
     const Case cases[] = {
-        {"more_rows_counted", [](FormGeneratorData& d) { d.rowsCount = 3; }},
-        {"fewer_columns_counted", [](FormGeneratorData& d) { d.columnsCount = 1; }},
-        {"huge_counts", [](FormGeneratorData& d) { d.rowsCount = d.columnsCount = 0x7fffffff; }},
+        {"more_rows_counted", [](FormGeneratorData& d) { d.lastRow = 3; }},
+        {"fewer_columns_counted", [](FormGeneratorData& d) { d.lastColumn = 1; }},
+        {"huge_counts", [](FormGeneratorData& d) { d.lastRow = d.lastColumn = 0x7fffffff; }},
         {"one_row", [](FormGeneratorData& d) {
-             d.rowsCount = 0;
+             d.lastRow = 0;
              d.rows.removeLast();
              d.rows.removeLast();
          }},
