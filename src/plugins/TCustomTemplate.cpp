@@ -71,7 +71,7 @@ CustomTemplateData::CustomTemplateData(ICustomTemplatePlugin* plugin)
     enabledSteps = 63;
     uplimit = 0;
     downlimit = 255;
-    // 0.01 mm, the thinnest line there is: the plug-in's paths are drawn as they are.
+    // Hairlines of 0.01 mm until the user sets widths of their own.
     multiplier = 0.01;
     base_width = 0.01;
     if (plugin)
