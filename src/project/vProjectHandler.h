@@ -10,10 +10,13 @@
 
 #include <functional>
 
+struct FormGeneratorData;
 class QAction;
 class QByteArray;
 class QColor;
+class QTransform;
 class QWidget;
+class TFreeMesh;
 class TGraphicsBase;
 class TPict;
 class vGLWidget;
@@ -58,6 +61,10 @@ public:
 
     static void unselectAll(bool notify);
     static void emitUpdateWorkspace();
+
+    // Gives the mesh a generated form as the undo step "Change form".
+    static void actionApplyFormData(TFreeMesh& mesh, FormGeneratorData& form, const QString& settings,
+                                    const QTransform& transform, int type, bool notify);
 
     // Files.
     bool readProject(const QString& fileName);

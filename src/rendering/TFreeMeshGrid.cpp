@@ -177,12 +177,12 @@ bool FreeMeshData::applyFormData(const FormGeneratorData& data)
 {
     // The counts must be those of the curves given: the crossing table is
     // sized by them and filled from the curves.
-    if (data.rowsCount < 1 || data.columnsCount < 1 || data.rows.size() != qint64(data.rowsCount) + 1
-        || data.columns.size() != qint64(data.columnsCount) + 1) {
+    if (data.lastRow < 1 || data.lastColumn < 1 || data.rows.size() != qint64(data.lastRow) + 1
+        || data.columns.size() != qint64(data.lastColumn) + 1) {
         qWarning("FreeMeshData::applyFormData: the counts do not match the curves given");
         return false;
     }
-    const auto make = [](const FormGeneratorData::Curve& given, bool ring, vCurve& out) {
+    const auto make = [](const FormCurve& given, bool ring, vCurve& out) {
         QVector<vNode> nodes = given.nodes;
         for (int index : given.crossings) {
             if (index < 0 || index >= nodes.size())
@@ -199,15 +199,15 @@ bool FreeMeshData::applyFormData(const FormGeneratorData& data)
     };
     QList<vCurve> rows;
     QList<vCurve> columns;
-    for (const FormGeneratorData::Curve& given : data.rows) {
+    for (const FormCurve& given : data.rows) {
         vCurve curve;
-        if (!make(given, data.closedForm, curve)) {
+        if (!make(given, data.closed, curve)) {
             qWarning("FreeMeshData::applyFormData: a row curve gives no grid line");
             return false;
         }
         rows.append(curve);
     }
-    for (const FormGeneratorData::Curve& given : data.columns) {
+    for (const FormCurve& given : data.columns) {
         vCurve curve;
         if (!make(given, false, curve)) {
             qWarning("FreeMeshData::applyFormData: a column curve gives no grid line");
@@ -215,15 +215,15 @@ bool FreeMeshData::applyFormData(const FormGeneratorData& data)
         }
         columns.append(curve);
     }
-    if (data.closedForm) {
+    if (data.closed) {
         columns.removeLast();
         columns.append(columns.first());
     }
     FormCalculator check;
     check.rowEdges() = rows;
     check.columnEdges() = columns;
-    check.setRowsCount(data.rowsCount);
-    check.setColumnsCount(data.columnsCount);
+    check.setRowsCount(data.lastRow);
+    check.setColumnsCount(data.lastColumn);
     if (!check.updateIndexes()) {
         qWarning("FreeMeshData::applyFormData: the crossings do not give every cell its corners");
         return false;
@@ -232,8 +232,8 @@ bool FreeMeshData::applyFormData(const FormGeneratorData& data)
     _flags |= data.flags;
     rowEdges() = rows;
     columnEdges() = columns;
-    setRowsCount(data.rowsCount);
-    setColumnsCount(data.columnsCount);
+    setRowsCount(data.lastRow);
+    setColumnsCount(data.lastColumn);
     _own_edges();
     resetCachedCell();
     updateIndexes();

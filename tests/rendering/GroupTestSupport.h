@@ -56,11 +56,11 @@ inline QString wrinkleText(double smooth, double shift, bool active)
 inline FormGeneratorData ringForm(const QVector<int>& crossings)
 {
     FormGeneratorData ring;
-    ring.closedForm = true;
-    ring.rowsCount = 1;
-    ring.columnsCount = 4;
+    ring.closed = true;
+    ring.lastRow = 1;
+    ring.lastColumn = 4;
     for (double radius : {50.0, 100.0}) {
-        FormGeneratorData::Curve row;
+        FormCurve row;
         for (int k = 0; k <= 4; ++k)
             row.nodes.append(vNode(radius * std::cos(k * M_PI / 2), radius * std::sin(k * M_PI / 2), vNode::Corner));
         row.crossings = crossings;
@@ -68,7 +68,7 @@ inline FormGeneratorData ringForm(const QVector<int>& crossings)
     }
     for (int k = 0; k <= 4; ++k) {
         const QPointF d(std::cos(k * M_PI / 2), std::sin(k * M_PI / 2));
-        ring.columns.append(FormGeneratorData::Curve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
+        ring.columns.append(FormCurve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
     }
     return ring;
 }

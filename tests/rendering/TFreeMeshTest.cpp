@@ -61,10 +61,10 @@ TFreeMesh twoByTwo()
 FormGeneratorData lattice(int rows, int columns)
 {
     FormGeneratorData data;
-    data.rowsCount = rows;
-    data.columnsCount = columns;
+    data.lastRow = rows;
+    data.lastColumn = columns;
     for (int r = 0; r <= rows; ++r) {
-        FormGeneratorData::Curve line;
+        FormCurve line;
         for (int c = 0; c <= columns; ++c) {
             line.nodes.append(vNode(QPointF(10.0 * c, 10.0 * r), vNode::Corner));
             line.crossings.append(c);
@@ -72,7 +72,7 @@ FormGeneratorData lattice(int rows, int columns)
         data.rows.append(line);
     }
     for (int c = 0; c <= columns; ++c) {
-        FormGeneratorData::Curve line;
+        FormCurve line;
         for (int r = 0; r <= rows; ++r) {
             line.nodes.append(vNode(QPointF(10.0 * c, 10.0 * r), vNode::Corner));
             line.crossings.append(r);
@@ -301,11 +301,11 @@ TEST(FreeMesh, FormGeneratorGridsThatDoNotHoldTogetherAreRefused)
         std::function<void(FormGeneratorData&)> spoil;
     };
     const Case cases[] = {
-        {"more_rows_counted", [](FormGeneratorData& d) { d.rowsCount = 3; }},
-        {"fewer_columns_counted", [](FormGeneratorData& d) { d.columnsCount = 1; }},
-        {"huge_counts", [](FormGeneratorData& d) { d.rowsCount = d.columnsCount = 0x7fffffff; }},
+        {"more_rows_counted", [](FormGeneratorData& d) { d.lastRow = 3; }},
+        {"fewer_columns_counted", [](FormGeneratorData& d) { d.lastColumn = 1; }},
+        {"huge_counts", [](FormGeneratorData& d) { d.lastRow = d.lastColumn = 0x7fffffff; }},
         {"one_row", [](FormGeneratorData& d) {
-             d.rowsCount = 0;
+             d.lastRow = 0;
              d.rows.removeLast();
              d.rows.removeLast();
          }},

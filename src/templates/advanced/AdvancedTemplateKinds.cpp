@@ -1,4 +1,4 @@
-// Registers the advanced template kinds and the plug-in host with the object registry.
+// Registers the advanced template kinds with the object registry.
 
 #include "model/TObjects.h"
 #include "templates/advanced/TAutoWireFrameStrokesTemplate.h"
@@ -6,7 +6,6 @@
 #include "templates/advanced/THalftoneStrokesTemplate.h"
 #include "templates/advanced/TPeanoStrokesTemplate.h"
 #include "templates/advanced/TTracedAreaTemplate.h"
-#include "templates/advanced/vPluginsManager.h"
 
 namespace {
 
@@ -14,21 +13,6 @@ template <class Handle>
 TGraphicsPersistent make()
 {
     return Handle();
-}
-
-TGraphicsPersistent hostCreate(unsigned int type)
-{
-    return vPluginsManager::instance()->createObject(type);
-}
-
-QString hostTypeToStr(unsigned int type)
-{
-    return vPluginsManager::instance()->typeToStr(type);
-}
-
-QString hostTypeToCaption(unsigned int type)
-{
-    return vPluginsManager::instance()->typeToCaption(type);
 }
 
 bool registerKinds()
@@ -44,12 +28,6 @@ bool registerKinds()
     TObjects::registerLegacyCreator(27, &make<TAutoWireFrameStrokesTemplate>);
     TObjects::registerLegacyCreator(28, &make<TPeanoStrokesTemplate>);
     TObjects::registerLegacyCreator(29, &make<TTracedAreaTemplate>);
-
-    TObjects::PluginHost host;
-    host.createObject = &hostCreate;
-    host.typeToStr = &hostTypeToStr;
-    host.typeToCaption = &hostTypeToCaption;
-    TObjects::registerPluginHost(host);
     return true;
 }
 

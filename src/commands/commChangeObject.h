@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/TGraphicsBase.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QUndoCommand>
+
+class vGLWidget;
+
+// Wraps a change that someone else makes to one object in place: made before
+// the change, it records the object; `endTransaction` records it after. Undo
+// and redo put back one state or the other.
+class commChangeObject : public QUndoCommand
+{
+public:
+    commChangeObject(const QString& text, const TGraphicsBase& object, vGLWidget* view);
+    ~commChangeObject() override;
+
+    void endTransaction();
+    void undo() override;
+    void redo() override;
+    int id() const override;
+
+    const TGraphicsBase& object() const { return _object; }
+
+private:
+    void _restore(const QDomElement& state);
+
+    TGraphicsBase _object;
+    vGLWidget* _view;
+    QDomDocument _doc;
+    QDomElement _before;
+    QDomElement _after;
+    bool _ended = false;
+    // The first redo comes with the push, when the change is already made.
+    bool _pushed = false;
+};
