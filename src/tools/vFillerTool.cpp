@@ -20,8 +20,10 @@
 #include <QPixmap>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -276,7 +278,15 @@ bool FillerToolData::_fill_region(const QPointF& position, QPainterPath& path, i
     const QImage& image = _picture.image();
     if (image.isNull())
         return false;
-    QImage source = blurred(image, QRect(0, 0, image.width(), image.height()), 4, false);
+    // The picture keeps its blurred copy until its pixels change, so only
+    // the first click on a picture pays for the blur. The copy is shared:
+    // the growing's writes detach it first.
+    QImage source;
+    const TPict soft = _picture.blurred(4);
+    if (!soft.isNull() && soft.image().size() == image.size())
+        source = soft.image();
+    else
+        source = blurred(image, QRect(0, 0, image.width(), image.height()), 4, false);
     if (source.isNull() || source.depth() != 32)
         return false;
     QTransform toPicture;
@@ -355,34 +365,113 @@ bool FillerToolData::_grow_region(ScanlinesIntf* source, int lower, int upper, c
     _lower = lower;
     _upper = upper;
 
-    QList<QPoint> current{seed};
-    // Only whether it passes 1 matters; held there so it cannot overflow.
-    qint64 counter = 0;
-    while (!current.isEmpty()) {
-        QList<QPoint> next;
-        for (const QPoint& p : qAsConst(current)) {
-            const int x = p.x();
-            const int y = p.y();
-            if (x < 1 || x > w - 2 || y < 1 || y > h - 2)
-                continue;
-            _visit_pixel(x - 1, y - 1, next);
-            _visit_pixel(x, y - 1, next);
-            _visit_pixel(x + 1, y - 1, next);
-            _visit_pixel(x - 1, y, next);
-            _visit_pixel(x + 1, y, next);
-            _visit_pixel(x - 1, y + 1, next);
-            _visit_pixel(x, y + 1, next);
-            _visit_pixel(x + 1, y + 1, next);
-            if (counter <= 1)
-                counter += next.size();
+    // The area is every pixel of the band that touches, eight ways, a pixel
+    // grown from: the seed, and every pixel of the area off the outermost
+    // ring. Filled span by span, which reaches the same pixels as growing
+    // ring by ring and reads each row in order.
+    const int sx = seed.x();
+    const int sy = seed.y();
+    qint64 filled = 0;
+    if (sx >= 1 && sx <= w - 2 && sy >= 1 && sy <= h - 2) {
+        const int right = int(w) - 2;
+        const int bottom = int(h) - 2;
+        // Whether each pixel is in the band and not filled yet, one byte a
+        // pixel: the fill reads it several times over.
+        std::vector<unsigned char> openMap(size_t(w) * size_t(h));
+        for (long long y = 0; y < h; ++y) {
+            const quint32* row = _source_rows[int(y)];
+            unsigned char* out = openMap.data() + size_t(y) * size_t(w);
+            for (long long x = 0; x < w; ++x) {
+                const int g = greyOf(row[x]);
+                out[x] = g >= lower && g <= upper;
+            }
         }
-        current.swap(next);
+        const size_t stride = size_t(w);
+        auto open = [&openMap, stride](int x, int y) { return openMap[size_t(y) * stride + size_t(x)] != 0; };
+        std::vector<QPoint> stack;
+        const bool seedOpen = open(sx, sy);
+        if (seedOpen) {
+            stack.push_back(seed);
+        } else {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if ((dx || dy) && sx + dx >= 1 && sx + dx <= right && sy + dy >= 1 && sy + dy <= bottom)
+                        stack.push_back(QPoint(sx + dx, sy + dy));
+        }
+        qint64 inner = 0;
+        while (!stack.empty()) {
+            const QPoint p = stack.back();
+            stack.pop_back();
+            const int y = p.y();
+            if (!open(p.x(), y))
+                continue;
+            int l = p.x();
+            int r = p.x();
+            while (l > 1 && open(l - 1, y))
+                --l;
+            while (r < right && open(r + 1, y))
+                ++r;
+            std::fill(_mask_rows[y] + l, _mask_rows[y] + r + 1, 0u);
+            std::fill(openMap.begin() + ptrdiff_t(size_t(y) * stride + size_t(l)),
+                      openMap.begin() + ptrdiff_t(size_t(y) * stride + size_t(r) + 1), 0);
+            inner += r - l + 1;
+            for (int ny : {y - 1, y + 1}) {
+                if (ny < 1 || ny > bottom)
+                    continue;
+                bool run = false;
+                for (int x = std::max(l - 1, 1), end = std::min(r + 1, right); x <= end; ++x) {
+                    const bool here = open(x, ny);
+                    if (here && !run)
+                        stack.push_back(QPoint(x, ny));
+                    run = here;
+                }
+            }
+        }
+        // The outermost ring is reached but never grown from.
+        qint64 ring = 0;
+        if (lower <= 255 && upper >= 255) {
+            auto grown = [this, sx, sy](int x, int y) { return _mask_rows[y][x] == 0 || (x == sx && y == sy); };
+            auto touches = [&](int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx;
+                        const int ny = y + dy;
+                        if (nx >= 1 && nx <= right && ny >= 1 && ny <= bottom && grown(nx, ny))
+                            return true;
+                    }
+                return false;
+            };
+            QVector<QPoint> edge;
+            for (int x = 0; x < w; ++x) {
+                edge << QPoint(x, 0);
+                if (h > 1)
+                    edge << QPoint(x, int(h) - 1);
+            }
+            for (int y = 1; y < h - 1; ++y) {
+                edge << QPoint(0, y);
+                if (w > 1)
+                    edge << QPoint(int(w) - 1, y);
+            }
+            QVector<QPoint> reached;
+            for (const QPoint& e : qAsConst(edge))
+                if (touches(e.x(), e.y()))
+                    reached << e;
+            for (const QPoint& e : qAsConst(reached))
+                _mask_rows[e.y()][e.x()] = 0;
+            ring = reached.size();
+        }
+        // The seed belongs to the area only when a pixel grown from reaches it.
+        if (seedOpen && inner == 1) {
+            _mask_rows[sy][sx] = 0xffu;
+            inner = 0;
+        }
+        filled = inner + ring;
     }
     _source = nullptr;
     _mask = nullptr;
     _source_rows.clear();
     _mask_rows.clear();
-    return counter > 1;
+    return filled > 1;
 }
 
 bool FillerToolData::_visit_pixel(int x, int y, QList<QPoint>& next)

@@ -165,7 +165,7 @@ TEST_F(FillerFixture, GrowingMatchesAFloodFill)
         int tolerance;
     };
     for (const Case& c : {Case{QPoint(50, 40), 10}, Case{QPoint(100, 80), 50}, Case{QPoint(5, 100), 30},
-                          Case{QPoint(170, 40), 0}, Case{QPoint(170, 40), 300}}) {
+                          Case{QPoint(170, 40), 0}, Case{QPoint(170, 40), 300}, Case{QPoint(50, 40), -1}}) {
         QImage source = soft.copy();
         const int g = grey(source.pixel(c.seed));
         QImage mask(source.size(), source.format());
@@ -174,6 +174,17 @@ TEST_F(FillerFixture, GrowingMatchesAFloodFill)
         const int expected = referenceFlood(soft, g - c.tolerance, g + c.tolerance, c.seed);
         EXPECT_EQ(grown, expected > 1) << c.seed.x();
         EXPECT_EQ(zeros(mask), expected) << c.seed.x() << " " << c.tolerance;
+    }
+
+    // A lone pixel is no area.
+    QImage lone(6, 6, QImage::Format_ARGB32);
+    lone.fill(Qt::white);
+    lone.setPixel(2, 2, qRgb(0, 0, 0));
+    {
+        QImage mask(lone.size(), lone.format());
+        ScanlinesQImage lines(&lone);
+        EXPECT_FALSE(tool->_grow_region(&lines, 0, 10, QPoint(2, 2), &mask));
+        EXPECT_EQ(zeros(mask), 0);
     }
 
     // Exact greys: the band's ends are in, one step beyond is out.
