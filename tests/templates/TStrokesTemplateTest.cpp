@@ -168,10 +168,10 @@ TEST(StrokesTemplate, KindsDeclareTheirStepsAndStyle)
         EXPECT_EQ(k.t.style(), k.style);
         EXPECT_EQ(k.t->fillDetail, k.fillDetail);
         EXPECT_EQ(k.t->null_in_cut, k.nullInCut);
-        // The linear, free, halftone and traced-area kinds key their own parameters too.
+        // The linear, free, halftone, outlines and traced-area kinds key their own parameters too.
         const bool ownKey = dynamic_cast<LinearStrokesTemplateData*>(k.t.data())
             || dynamic_cast<FreeStrokesTemplateData*>(k.t.data()) || k.type == 0x1001106u
-            || k.type == 0x1001109u;
+            || k.type == 0x1001107u || k.type == 0x1001109u;
         if (!ownKey) {
             EXPECT_EQ(k.t->propertiesCode(), qint64(k.type));
         }
