@@ -9,6 +9,7 @@
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "templates/advanced/ContursAccumulator.h"
+#include "tools/vToolFactory.h"
 #include "view/ImageBlur.h"
 #include "view/vGLWidget.h"
 
@@ -488,3 +489,14 @@ bool FillerToolData::_visit_pixel(int x, int y, QList<QPoint>& next)
 // ------------------------------------------------------------------ handle
 
 vFillerTool::vFillerTool(vGLWidget* view) : vAbstractTool(new FillerToolData(view)) {}
+
+namespace {
+
+vAbstractTool makeFiller(vGLWidget* view)
+{
+    return vFillerTool(view);
+}
+
+[[maybe_unused]] const bool fillerRegistered = (vToolFactory::setMaker(AbstractToolData::MaskFillerTool, &makeFiller), true);
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "view/ImageBlur.h"
+#include "tools/vToolFactory.h"
 #include "view/vGLWidget.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -348,4 +349,13 @@ TEST_F(FillerFixture, KeysShowTheCursorOfTheMode)
     tool->endDrag(&drag);
     EXPECT_EQ(view.undoStack()->count(), n);
     EXPECT_EQ(tool->objectType(), 8u);
+}
+
+// The view installs the filler by its tool number.
+TEST_F(FillerFixture, TheViewMakesTheFillerByItsNumber)
+{
+    const vAbstractTool made = vToolFactory::create(AbstractToolData::MaskFillerTool, &view);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->objectType(), unsigned(AbstractToolData::MaskFillerTool));
+    EXPECT_NE(dynamic_cast<FillerToolData*>(made.tool()), nullptr);
 }
