@@ -347,27 +347,6 @@ void FreeMeshData::setZMaskEnbl(bool on)
     doChanged_s();
 }
 
-void FreeMeshData::createZMask(int order, int quality)
-{
-    _z_order = order;
-    _z_mask_quality = quality;
-    _drop_caches();
-    setNeedRender(RenderAll);
-    _z_unit_positive.clear();
-    _z_unit_other.clear();
-    _clear_z_edges();
-    if (!_z_mask_enabled)
-        return;
-    _make_z_mask_pieces();
-}
-
-void FreeMeshData::_make_z_mask_pieces()
-{
-    _z_form_mask.clear();
-    _form_mask_dirty = false;
-    _build_form_mask(_z_form_mask, QList<ClipPolygon*>());
-}
-
 bool FreeMeshData::maskByForm() const
 {
     return const_cast<FreeMeshData*>(this)->vectorMaskIntf()->addFormOutline();
