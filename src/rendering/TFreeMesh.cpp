@@ -66,13 +66,18 @@ FreeMeshData::~FreeMeshData()
     // first; the reference taken here keeps their releases from deleting it
     // a second time.
     ref.ref();
+    _release_edges();
+    rowEdges().clear();
+    columnEdges().clear();
+    _clear_z_edges();
+}
+
+void FreeMeshData::_release_edges()
+{
     for (const vCurve& edge : _all_edges(*this)) {
         if (edge->owner().vxGraphics::data() == static_cast<GraphicsData*>(this))
             edge->setOwner(TGraphicsBase());
     }
-    rowEdges().clear();
-    columnEdges().clear();
-    _clear_z_edges();
 }
 
 void FreeMeshData::_init_mesh(const QRectF& rect)
@@ -119,6 +124,9 @@ TGraphicsBase FreeMeshData::_self() const
 
 void FreeMeshData::clearAll()
 {
+    // The edges hold the mesh as their owner: an edge kept anywhere else
+    // would keep the closed mesh alive with it.
+    _release_edges();
     rowEdges().clear();
     columnEdges().clear();
     setRowsCount(0);

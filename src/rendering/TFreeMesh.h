@@ -188,6 +188,8 @@ private:
     void _init_mesh(const QRectF& rect);
     TGraphicsBase _self() const;
     void _own_edges();
+    // Drops the owner link of every edge that names this mesh.
+    void _release_edges();
     void _drop_caches();
     // The drawing caches belong to the drawing code; nothing is cached yet.
     void _drop_drawing_caches() {}
