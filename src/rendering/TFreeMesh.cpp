@@ -66,13 +66,18 @@ FreeMeshData::~FreeMeshData()
     // first; the reference taken here keeps their releases from deleting it
     // a second time.
     ref.ref();
+    _release_edges();
+    rowEdges().clear();
+    columnEdges().clear();
+    _clear_z_edges();
+}
+
+void FreeMeshData::_release_edges()
+{
     for (const vCurve& edge : _all_edges(*this)) {
         if (edge->owner().vxGraphics::data() == static_cast<GraphicsData*>(this))
             edge->setOwner(TGraphicsBase());
     }
-    rowEdges().clear();
-    columnEdges().clear();
-    _clear_z_edges();
 }
 
 void FreeMeshData::_init_mesh(const QRectF& rect)
@@ -119,6 +124,9 @@ TGraphicsBase FreeMeshData::_self() const
 
 void FreeMeshData::clearAll()
 {
+    // The edges hold the mesh as their owner: an edge kept anywhere else
+    // would keep the closed mesh alive with it.
+    _release_edges();
     rowEdges().clear();
     columnEdges().clear();
     setRowsCount(0);
@@ -345,27 +353,6 @@ void FreeMeshData::setZMaskEnbl(bool on)
     _z_mask_enabled = on;
     setNeedRender(RenderSources);
     doChanged_s();
-}
-
-void FreeMeshData::createZMask(int order, int quality)
-{
-    _z_order = order;
-    _z_mask_quality = quality;
-    _drop_caches();
-    setNeedRender(RenderAll);
-    _z_unit_positive.clear();
-    _z_unit_other.clear();
-    _clear_z_edges();
-    if (!_z_mask_enabled)
-        return;
-    _make_z_mask_pieces();
-}
-
-void FreeMeshData::_make_z_mask_pieces()
-{
-    _z_form_mask.clear();
-    _form_mask_dirty = false;
-    _build_form_mask(_z_form_mask, QList<ClipPolygon*>());
 }
 
 bool FreeMeshData::maskByForm() const

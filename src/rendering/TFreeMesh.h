@@ -15,6 +15,8 @@
 #include <QVector>
 
 class Edge;
+class ObjectInfo;
+class QPainterPath;
 class QTextStream;
 class QThread;
 class TStrokesTemplate;
@@ -60,6 +62,10 @@ public:
     bool checkChanges_s() override;
     void reset_s() override;
     void updatePreviewIcon() override;
+    // Inside the outline only; then by the vector mask (hit-mode bit 2, with
+    // a source picture), by the preview's pixels (bit 4) or by the grid's
+    // outline with some template that can be edited.
+    bool getHitObject(const QPointF& point, ObjectInfo& info) override;
 
     // ---- output. Both draw the visible templates (with every owner
     // visible) and of each stroke only its visible parts, with round caps
@@ -117,7 +123,20 @@ public:
     void setZMaskEnbl(bool on);
     int zOrder() const { return _z_order; }
     int zMaskQuality() const { return _z_mask_quality; }
+    // An order outside FirstZOrder..LastZOrder is refused: nothing changes.
     void createZMask(int order, int quality);
+    static bool isZOrder(int order);
+    // The stacking priority of cell (column, row) of a z-grid of columns x
+    // rows; the higher one is on top. Orders that give several cells the same
+    // value are told apart by the cells' running numbers when clipping.
+    static int zCellPriority(int order, int column, int row, int columns, int rows);
+    int zGridColumns() const { return _z_grid_columns; }
+    int zGridRows() const { return _z_grid_rows; }
+    // The z-grid never has more cells than this, however fine the quality or
+    // large the mesh: its columns and rows shrink together to fit.
+    static constexpr int MaxZCells = 250000;
+    // The z-grid for the total lengths of the row and of the column edges.
+    static void zGridSize(double rowLength, double columnLength, int quality, int& columns, int& rows);
     bool maskByForm() const;
     void setMaskByForm(bool on);
     QPointF centerPoint() const { return QPointF(_cx, _cy); }
@@ -126,6 +145,18 @@ public:
     bool needValidateFormRect();
     void validateFormRect();
     void moveMeshToThread(QThread* thread);
+
+    // ---- hit tests, point mapping, stroke ejection. Out-parameters follow
+    // vCurveCalculator::getDistaceTo: `distance` is the limit on entry.
+    bool hitToCurve(const QPointF& point, double& distance, double& t, QPointF& nearest, vCurve& curve,
+                    TStrokesTemplate& strokesTemplate);
+    bool hitToFormCurve(const QPointF& point, double& distance, double& t, QPointF& nearest, vCurve& curve);
+    bool hitToPreview(const QPointF& point);
+    // The unit-square point the grid maps onto the scene point, found by
+    // halving the square; OutsidePoint when no part of the grid covers it.
+    QPointF mapMeshToTemplate(const QPointF& point);
+    static constexpr double OutsideCoordinate = 16777215.0;
+    QList<vCurve> ejectCurves(int mode);
 
     // ---- state the build, the z-mask and the drawing read
     bool isFormMaskDirty() const { return _form_mask_dirty; }
@@ -157,13 +188,11 @@ private:
     void _init_mesh(const QRectF& rect);
     TGraphicsBase _self() const;
     void _own_edges();
+    // Drops the owner link of every edge that names this mesh.
+    void _release_edges();
     void _drop_caches();
     // The drawing caches belong to the drawing code; nothing is cached yet.
     void _drop_drawing_caches() {}
-    // The cells of the z-mask and their clipping belong to the z-mask; until
-    // it cuts cells, none are made and the form mask made with it is the
-    // outline alone.
-    void _make_z_mask_pieces();
     // The user curves of a free-curve template, which follow the grid; a null
     // group for anything else.
     static TGraphicsGroup _template_curves(const TGraphicsBase& freeTemplate);
@@ -185,6 +214,21 @@ private:
     bool _has_rendered_strokes();
     bool _slow_updates_disabled() const;
     void _clear_z_edges();
+
+    // ---- z-mask
+    void _z_grid_size();
+    // False when a difference failed and the clipping stopped there.
+    bool _clip_z_cells(QList<ClipPolygon*>& cells);
+    static bool __sort_edges_asc(const ClipPolygon& a, const ClipPolygon& b);
+    // The visible pieces of the clipped cells into the result lists.
+    void _store_z_pieces(const QList<ClipPolygon*>& cells, const QVector<QVector<QPointF>>& grid);
+
+    // ---- point mapping and ejection
+    QPainterPath _unit_rect_path(double a, double b, double w, double h);
+    bool _find_unit_point(const QPointF& point, double a, double b, double w, double h, QPointF& out);
+    void _eject_template(const StrokesTemplateData* strokesTemplate, bool outlines, QList<vCurve>& out);
+    void _eject_curve_nodes(const vCurve& item, QList<vCurve>& out);
+    void _eject_curve_outline(const vCurve& item, QList<vCurve>& out);
     // Takes the edges as the mesh's grid when they make one.
     bool _take_grid(const QList<vCurve>& rows, const QList<vCurve>& columns);
 
@@ -269,7 +313,8 @@ class TFreeMesh : public TStrokesGroup
 {
 public:
     enum Flag { NoRowInsert = 2, NoColInsert = 4, NoRowRemove = 8, NoColRemove = 16 };
-    enum EjectMode { EjectNodes = 0, EjectOutlines = 1 };
+    // Any other value ejects nothing.
+    enum EjectMode : int { EjectNodes = 0, EjectOutlines = 1 };
     // The stacking orders of the z-mask's cells, 0 to 5.
     enum ZOrder { FirstZOrder = 0, LastZOrder = 5 };
 
@@ -325,6 +370,16 @@ public:
     void setMaskByForm(bool on) const;
     void validateFormRect() const;
     bool needValidateFormRect() const;
+
+    bool hitToCurve(const QPointF& point, double& distance, double& t, QPointF& nearest, vCurve& curve,
+                    TStrokesTemplate& strokesTemplate) const;
+    bool hitToFormCurve(const QPointF& point, double& distance, double& t, QPointF& nearest, vCurve& curve) const;
+    bool hitToPreview(const QPointF& point) const;
+    // (OutsideCoordinate, OutsideCoordinate) outside the mesh and for a null handle.
+    QPointF mapMeshToTemplate(const QPointF& point) const;
+    // New curves in mesh coordinates; empty for a mode other than EjectNodes
+    // and EjectOutlines.
+    QList<vCurve> ejectCurves(EjectMode mode) const;
 
     // Grid editing; the curve argument is not used.
     void insertRight(int c, const vCurve& curve = vCurve(static_cast<CurveData*>(nullptr))) const;

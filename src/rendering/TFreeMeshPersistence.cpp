@@ -140,6 +140,10 @@ bool FreeMeshData::readData(const QDomElement& element, StorageData* storage)
     _z_mask_enabled = integer(element, "z_mask_enbl", "0") != 0;
     _z_mask_quality = integer(element, "z_mask_quality", "1");
     _z_order = integer(element, "z_mask_mode", "");
+    if (!isZOrder(_z_order)) {
+        qWarning("FreeMeshData::readData: stacking order %d is none; the first is used", _z_order);
+        _z_order = TFreeMesh::FirstZOrder;
+    }
     vectorMaskIntf()->setAddFormOutline(integer(element, "mask_by_form", "0") != 0);
     _cx = element.attribute(QStringLiteral("cx")).toDouble();
     _cy = element.attribute(QStringLiteral("cy")).toDouble();
