@@ -1,6 +1,7 @@
 #include "tools/RulerToolData.h"
 
 #include "model/vEnvironment.h"
+#include "tools/vToolFactory.h"
 #include "view/vGLWidget.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -16,6 +17,13 @@ QCursor rulerCursor()
                                   : QStringLiteral(":/cursors/resources/cursors/ruler_cursor.png"));
     return QCursor(picture, 14, 25);
 }
+
+vAbstractTool makeRulerTool(vGLWidget* view)
+{
+    return vAbstractTool(new RulerToolData(view));
+}
+
+const bool registered = (vToolFactory::setMaker(AbstractToolData::RulerTool, &makeRulerTool), true);
 
 } // namespace
 

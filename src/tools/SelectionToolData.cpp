@@ -8,6 +8,7 @@
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
 #include "tools/StrokesGroupAccumulator.h"
+#include "tools/vToolFactory.h"
 #include "view/vGLWidget.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -36,6 +37,15 @@ QCursor selectorCursor(bool clone)
                           + (doubled ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
     return QCursor(picture, 0, 0);
 }
+
+vAbstractTool makeSelectionTool(vGLWidget* view)
+{
+    return vAbstractTool(new SelectionToolData(view));
+}
+
+// The view makes the selection tool for its own number and for every number
+// that names no tool of its own.
+const bool registered = (vToolFactory::setMaker(AbstractToolData::SelectionTool, &makeSelectionTool), true);
 
 bool isOfType(const TGraphicsBase& object, unsigned int type)
 {

@@ -50,21 +50,30 @@ bool ZoomToolData::canAcceptDrag(QGraphicsSceneMouseEvent*)
 void ZoomToolData::beginDrag(QGraphicsSceneMouseEvent* event)
 {
     _press_point = event->scenePos();
-    _frame_rect = QRectF(_press_point, QSizeF(1, 1));
+    _frame = vSelectionFrame(view(), vSelectionFrame::Rectangle);
+    _frame.setFrameRect(QRectF(_press_point, QSizeF(1, 1)));
+    if (view())
+        view()->appendControl(_frame);
 }
 
 void ZoomToolData::drag(QGraphicsSceneMouseEvent* event)
 {
-    const QRectF r = _frame_rect;
+    if (_frame.isNull())
+        return;
+    const QRectF r = _frame.frameRect();
     const QPointF p = event->scenePos();
-    _frame_rect = QRectF(r.x(), r.y(), p.x() - r.x(), p.y() - r.y());
+    _frame.setFrameRect(QRectF(r.x(), r.y(), p.x() - r.x(), p.y() - r.y()));
     emit vEnvironment::instance()->updateWorkspace();
 }
 
 void ZoomToolData::endDrag(QGraphicsSceneMouseEvent*)
 {
-    if (view())
-        view()->zoomToRect(_frame_rect.normalized());
+    if (_frame.isNull())
+        return;
+    if (view()) {
+        view()->removeControl(_frame);
+        view()->zoomToRect(_frame.frameRect().normalized());
+    }
     emit vEnvironment::instance()->updateWorkspace();
 }
 

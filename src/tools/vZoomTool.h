@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/vAbstractTool.h"
+#include "view/vSelectionFrame.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -26,11 +27,13 @@ public:
     void click(QGraphicsSceneMouseEvent* event) override;
 
     // The rectangle of the drag in scene coordinates, as dragged (not normalised).
-    const QRectF& frameRect() const { return _frame_rect; }
+    QRectF frameRect() const { return _frame.isNull() ? QRectF() : _frame.frameRect(); }
+    // The rubber band of the current or last drag; empty before the first.
+    const vSelectionFrame& selectionFrame() const { return _frame; }
 
 private:
     QPointF _press_point;
-    QRectF _frame_rect;
+    vSelectionFrame _frame;
 };
 
 // Handle of a zoom tool.

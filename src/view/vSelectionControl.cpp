@@ -3,6 +3,7 @@
 #include "geometry/GlFunctions.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
+#include "tools/vCursors.h"
 #include "view/PaintParams.h"
 #include "view/vGLWidget.h"
 
@@ -32,12 +33,6 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
 QPolygonF corners(const QRectF& r)
 {
     return QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});
-}
-
-QCursor edgeCursorFor(int number)
-{
-    // Numbers of the on-canvas cursor table: 1 resizes vertically, 2 horizontally.
-    return number == 1 ? QCursor(Qt::SizeVerCursor) : QCursor(Qt::SizeHorCursor);
 }
 
 } // namespace
@@ -163,7 +158,7 @@ bool SelectionControlData::canAcceptHover(QGraphicsSceneMouseEvent* event)
     for (const Candidate& c : candidates) {
         if (distanceToSegment(p, c.a, c.b) < tolerance) {
             edge = c.edge;
-            edgeCursor = edgeCursorFor(c.cursor);
+            edgeCursor = vCursors::instance().cursor(c.cursor);
             return true;
         }
     }

@@ -1,7 +1,7 @@
 // The ruler tool: the label's figures in every display unit, and the line on
 // a shown view while the pointer drags.
 
-#include "tools/CanvasToolTestSupport.h"
+#include "view/InputTestSupport.h"
 
 #include "tools/RulerToolData.h"
 #include "tools/vRulerItem.h"
@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-using namespace canvastest;
+using namespace inputtest;
 
 namespace {
 
@@ -78,15 +78,21 @@ TEST(RulerItem, TheMovingEndFollowsUnlessLocked)
 
 TEST(RulerToolOnScreen, TheLineFollowsTheDragAndGoesOnRelease)
 {
-    ShownView shown(2.0);
-    REQUIRE_SHOWN_VIEW(shown);
+    CanvasView shown(2.0);
+    REQUIRE_CANVAS_VIEW(shown);
     QSettings(QStringLiteral("quillion_config")).setValue(QStringLiteral("measurement"), 1);
     shown.view.appendControl(TGraphicsBase(new RulerItemData(QPointF())));
-    auto* tool = new RulerToolData(&shown.view);
-    shown.view.setTool(vAbstractTool(tool));
+    // The view makes the ruler by its number.
+    shown.view.setTool(AbstractToolData::RulerTool);
+    auto* tool = dynamic_cast<RulerToolData*>(shown.view.tool().data());
+    ASSERT_NE(tool, nullptr);
     // Activation clears the controls of the view.
     EXPECT_TRUE(shown.view.controls(0).isEmpty());
     EXPECT_EQ(tool->objectType(), 6u);
+
+    // A click without a drag shows nothing.
+    shown.click(QPointF(20, 100));
+    EXPECT_TRUE(shown.view.controls(0).isEmpty());
 
     shown.press(QPointF(20, 100));
     shown.move(QPointF(21, 100));

@@ -1,7 +1,8 @@
-// The selection tool on a real view: pointer events through the view's own
-// routing, the document and the undo stack checked after each gesture.
+// The selection tool on a real view: pointer and key events through the
+// view's own routing, the document and the undo stack checked after each
+// gesture.
 
-#include "tools/CanvasToolTestSupport.h"
+#include "view/InputTestSupport.h"
 
 #include "geometry/vCurve.h"
 #include "model/TLrSection.h"
@@ -13,9 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QUndoStack>
 
-using namespace canvastest;
+using namespace inputtest;
 
 namespace {
 
@@ -35,36 +37,32 @@ vCurve box(const QRectF& rect, const QString& caption)
 // every pixel is half a point, so the moves below are exact in points.
 struct SelectionScene : ::testing::Test
 {
-    SelectionScene() : shown(2.0)
+    SelectionScene()
     {
         for (const TGraphicsBase& b : {a, b, c})
             shown.root->addChild(b);
         shown.view.updateModel();
-        tool = new SelectionToolData(&shown.view);
-        shown.view.setTool(vAbstractTool(tool));
+        // The view makes the tool by its number, as the main window asks for it.
+        shown.view.setTool(AbstractToolData::SelectionTool);
+        tool = currentSelectionTool();
     }
+    void SetUp() override { ASSERT_NE(tool, nullptr) << "the view made no selection tool for its number"; }
 
+    SelectionToolData* currentSelectionTool() { return dynamic_cast<SelectionToolData*>(shown.view.tool().data()); }
     QList<TGraphicsBase> selected() { return shown.view.fetchSelection() ? shown.view.selection(false)->children()
                                                                         : QList<TGraphicsBase>(); }
-    // Clicks reach the tool the way the view hands them on: asked first,
-    // then told.
-    void click(const QPointF& scene, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QGraphicsSceneMouseEvent e(QEvent::GraphicsSceneMouseRelease);
-        e.setScenePos(scene);
-        e.setPos(shown.view.viewTransform().map(scene));
-        e.setModifiers(mods);
-        ASSERT_TRUE(tool->canAcceptClick(&e));
-        tool->click(&e);
-    }
+    void click(const QPointF& scene, Qt::KeyboardModifiers mods = Qt::NoModifier) { shown.click(scene, mods); }
+    // Escape pressed and released on the view; true when the tool took it
+    // (the view announces only an Escape that no tool took).
     bool escape()
     {
-        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        return tool->keyPressed(&e);
+        QSignalSpy announced(&shown.view, &vGLWidget::pressedEsc);
+        shown.keyClick(Qt::Key_Escape);
+        return announced.isEmpty();
     }
     QUndoStack* undo() { return shown.view.undoStack(); }
 
-    ShownView shown;
+    CanvasView shown{2.0};
     vCurve a = box(QRectF(20, 20, 40, 30), QStringLiteral("Alpha"));
     vCurve b = box(QRectF(80, 20, 40, 30), QStringLiteral("Beta"));
     vCurve c = box(QRectF(140, 20, 40, 30), QString());
@@ -91,7 +89,7 @@ TGraphicsBase viewtestControl(unsigned int type)
 
 TEST_F(SelectionScene, DraggingAnUnselectedObjectMovesItAloneAsOneUndoStep)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     const QRectF before = sceneBounds(a), otherBefore = sceneBounds(b);
     // From a point on the box's edge, past the dead zone, then along.
     shown.dragAlong({QPointF(20, 30), QPointF(23, 30), QPointF(30, 34), QPointF(35.5, 40)});
@@ -110,7 +108,7 @@ TEST_F(SelectionScene, DraggingAnUnselectedObjectMovesItAloneAsOneUndoStep)
 
 TEST_F(SelectionScene, DraggingASelectedObjectMovesTheWholeSelection)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     shown.view.setSelection({a, b}, false);
     const QRectF beforeA = sceneBounds(a), beforeB = sceneBounds(b), beforeC = sceneBounds(c);
     shown.dragAlong({QPointF(80, 30), QPointF(82, 30), QPointF(90, 50)});
@@ -127,7 +125,7 @@ TEST_F(SelectionScene, DraggingASelectedObjectMovesTheWholeSelection)
 
 TEST_F(SelectionScene, AnObjectThatMayNotBeEditedIsPassedOverAndTheRestStillMove)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     a->setEditable(false);
     shown.view.setSelection({a, b, c}, false);
     const QRectF beforeA = sceneBounds(a), beforeB = sceneBounds(b), beforeC = sceneBounds(c);
@@ -143,7 +141,7 @@ TEST_F(SelectionScene, WhatAMoveTakesAndWhatItsUndoStepIsCalled)
     // The candidates of a move: objects that may not move, repeats and the
     // owners of other candidates are left out; the text names a single
     // object by its caption.
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     TStrokesGroup fixed;
     fixed.setMoveEnabled(false);
     shown.root->addChild(fixed);
@@ -167,7 +165,7 @@ TEST_F(SelectionScene, WhatAMoveTakesAndWhatItsUndoStepIsCalled)
 
 TEST_F(SelectionScene, AClickSelectsShiftAddsAndEmptyCanvasClears)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     click(QPointF(20, 30));
     EXPECT_EQ(selected(), QList<TGraphicsBase>({a}));
     click(QPointF(80, 30));
@@ -184,7 +182,7 @@ TEST_F(SelectionScene, AClickSelectsShiftAddsAndEmptyCanvasClears)
 
 TEST_F(SelectionScene, ARubberBandSelectsWhatItTouchesEitherWay)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     // Bottom right to top left over the right half of a only.
     shown.press(QPointF(50, 60));
     shown.move(QPointF(48, 60));
@@ -207,7 +205,7 @@ TEST_F(SelectionScene, ARubberBandSelectsWhatItTouchesEitherWay)
 
 TEST_F(SelectionScene, WithAltTheBandIsALasso)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     shown.view.setSelection({a}, false);
     // A thin lasso inside the gap between a and b touches neither; one that
     // reaches into c touches c alone.
@@ -231,7 +229,7 @@ TEST_F(SelectionScene, WithAltTheBandIsALasso)
 
 TEST_F(SelectionScene, EscapeCancelsTheBandAndNothingChanges)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     shown.view.setSelection({b}, false);
     shown.press(QPointF(10, 10), Qt::ShiftModifier);
     shown.move(QPointF(12, 10), Qt::ShiftModifier);
@@ -244,13 +242,16 @@ TEST_F(SelectionScene, EscapeCancelsTheBandAndNothingChanges)
     EXPECT_EQ(selected(), QList<TGraphicsBase>({b}));
     EXPECT_FALSE(shown.view.hasControl(0x1001002u));
     EXPECT_EQ(undo()->count(), 0);
-    // With no band running Escape is not the tool's.
+    // With no band running Escape is not the tool's: the view takes it and
+    // lets go of the selection.
     EXPECT_FALSE(escape());
+    EXPECT_TRUE(selected().isEmpty());
+    EXPECT_EQ(undo()->count(), 0);
 }
 
 TEST_F(SelectionScene, EscapeDoesNotStopAMove)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     const QRectF before = sceneBounds(b);
     shown.press(QPointF(80, 30));
     shown.move(QPointF(82, 30));
@@ -264,7 +265,7 @@ TEST_F(SelectionScene, EscapeDoesNotStopAMove)
 
 TEST_F(SelectionScene, DraggingInsideASelectedSectionMovesItsStrokesGroups)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     TLrSection section;
     const vCurve inside = box(QRectF(20, 70, 30, 20), QStringLiteral("In"));
     TStrokesGroup first, second;
@@ -286,7 +287,7 @@ TEST_F(SelectionScene, DraggingInsideASelectedSectionMovesItsStrokesGroups)
 
 TEST_F(SelectionScene, AClickOnEmptyCanvasFirstCancelsARunningTransform)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     // Cancelling is for the view that has the keyboard.
     QApplication::setActiveWindow(&shown.view);
     shown.view.setFocus();
@@ -313,7 +314,7 @@ TEST_F(SelectionScene, AClickOnEmptyCanvasFirstCancelsARunningTransform)
 
 TEST_F(SelectionScene, AltAtThePressShowsTheCloneCursorUntilAKeyIsReleased)
 {
-    REQUIRE_SHOWN_VIEW(shown);
+    REQUIRE_CANVAS_VIEW(shown);
     const QRectF before = sceneBounds(b);
     const QImage normal = tool->toolCursor().pixmap().toImage();
     shown.press(QPointF(80, 30), Qt::AltModifier);
@@ -327,4 +328,76 @@ TEST_F(SelectionScene, AltAtThePressShowsTheCloneCursorUntilAKeyIsReleased)
     EXPECT_EQ(shown.root->getChildsCount(), 3);
     EXPECT_FALSE(tool->cloneCursorShown());
     EXPECT_EQ(shown.view.cursor().pixmap().toImage(), normal);
+}
+
+TEST_F(SelectionScene, SpaceAndZLendTheHandAndZoomAndGiveTheSelectionToolBack)
+{
+    REQUIRE_CANVAS_VIEW(shown);
+    ASSERT_TRUE(shown.view.hasFocus());
+    const QRectF beforeA = sceneBounds(a);
+
+    // Held Space: a drag over an object pans the view instead of moving it.
+    shown.keyPress(Qt::Key_Space);
+    EXPECT_EQ(shown.view.tool()->objectType(), unsigned(AbstractToolData::HandTool));
+    EXPECT_EQ(currentSelectionTool(), nullptr);
+    const QTransform panFrom = shown.view.viewTransform();
+    shown.dragAlong({QPointF(30, 30), QPointF(32, 30), QPointF(40, 35)});
+    EXPECT_EQ(sceneBounds(a), beforeA);
+    EXPECT_NE(shown.view.viewTransform(), panFrom);
+    shown.keyRelease(Qt::Key_Space);
+    ASSERT_NE(currentSelectionTool(), nullptr);
+    EXPECT_EQ(shown.view.tool()->objectType(), unsigned(AbstractToolData::SelectionTool));
+
+    // Held Z: a click zooms in one step about the point instead of selecting.
+    shown.keyPress(Qt::Key_Z);
+    EXPECT_EQ(shown.view.tool()->objectType(), unsigned(AbstractToolData::ZoomTool));
+    const double scale = shown.view.scale();
+    shown.click(QPointF(20, 30));
+    EXPECT_NEAR(shown.view.scale(), scale * 1.04, 1e-9);
+    EXPECT_TRUE(selected().isEmpty());
+    shown.keyRelease(Qt::Key_Z);
+    tool = currentSelectionTool();
+    ASSERT_NE(tool, nullptr);
+
+    // The tool given back selects and moves as ever, with one undo step
+    // (back at zoom 2, where the moves are exact in points).
+    shown.view.setViewTransform(QTransform::fromScale(2, 2));
+    const QRectF beforeB = sceneBounds(b);
+    click(QPointF(80, 30));
+    EXPECT_EQ(selected(), QList<TGraphicsBase>({b}));
+    shown.dragAlong({QPointF(80, 30), QPointF(82, 30), QPointF(90, 30)});
+    EXPECT_EQ(sceneBounds(b), beforeB.translated(10, 0));
+    ASSERT_EQ(undo()->count(), 1);
+    EXPECT_EQ(undo()->text(0), QStringLiteral("translate 'beta'"));
+    shown.view.undo();
+    EXPECT_EQ(sceneBounds(b), beforeB);
+}
+
+TEST_F(SelectionScene, TabStepsTheSelectionBackAmongItsSiblingsAndShiftTabOn)
+{
+    REQUIRE_CANVAS_VIEW(shown);
+    QList<TGraphicsBase> siblings;
+    for (int i = 0; i < shown.root->getChildsCount(); ++i)
+        siblings << shown.root->childAt(i);
+    const int n = siblings.size();
+    ASSERT_GE(n, 3);
+    click(QPointF(20, 30));
+    ASSERT_EQ(selected(), QList<TGraphicsBase>({a}));
+    int at = siblings.indexOf(a);
+    // Tab goes one sibling back, Shift+Tab one on, both wrapping round.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int step;
+    } presses[] = {{Qt::Key_Tab, Qt::NoModifier, -1},
+                   {Qt::Key_Tab, Qt::NoModifier, -1},
+                   {Qt::Key_Backtab, Qt::ShiftModifier, 1},
+                   {Qt::Key_Backtab, Qt::ShiftModifier, 1},
+                   {Qt::Key_Backtab, Qt::ShiftModifier, 1}};
+    for (const auto& p : presses) {
+        shown.keyClick(p.key, p.mods);
+        at = (at + p.step + n) % n;
+        EXPECT_EQ(selected(), QList<TGraphicsBase>({siblings.at(at)})) << at;
+    }
+    EXPECT_EQ(undo()->count(), 0);
 }

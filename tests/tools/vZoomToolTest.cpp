@@ -4,6 +4,7 @@
 #include "view/InputTestSupport.h"
 
 #include "tools/vZoomTool.h"
+#include "view/vSelectionFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,19 @@ TEST(ZoomTool, ADragFramesItsRectangleWhicheverWayItGoes)
         z.move(to);
         const QRectF frame = z.tool.data()->frameRect();
         EXPECT_NEAR(frame.width(), (way == 0 ? 1 : -1) * (sceneB.x() - sceneA.x()), 1e-9);
+        // The rubber band is on the canvas, as a rectangle from the press to the pointer.
+        TGraphicsBase band;
+        ASSERT_TRUE(z.view.getControl(0x1001002u, band));
+        EXPECT_EQ(band.data(), z.tool.data()->selectionFrame().data());
+        EXPECT_EQ(vSelectionFrame(band).mode(), vSelectionFrame::Rectangle);
+        const QRectF dragged = vSelectionFrame(band).frameRect();
+        const QPointF sceneFrom = way == 0 ? sceneA : sceneB, sceneTo = way == 0 ? sceneB : sceneA;
+        EXPECT_NEAR(dragged.left(), sceneFrom.x(), 1e-9);
+        EXPECT_NEAR(dragged.top(), sceneFrom.y(), 1e-9);
+        EXPECT_NEAR(dragged.right(), sceneTo.x(), 1e-9);
+        EXPECT_NEAR(dragged.bottom(), sceneTo.y(), 1e-9);
         z.release(to);
+        EXPECT_FALSE(z.view.hasControl(0x1001002u));
         results[way] = z.view.viewTransform();
 
         // The frame's larger side and a tenth of it on each side fill the

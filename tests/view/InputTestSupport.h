@@ -3,8 +3,13 @@
 // A view shown in a window of its own under the test X server, with the
 // application's event filter in place, and a tool that records what the
 // input routing hands it. Pointer events are sent to the view the way the
-// window system delivers them, through the application.
+// window system delivers them, through the application. A canvas view adds a
+// document at a zoom, driven by QTest events in scene points, and reads its
+// framebuffer back.
 
+#include "model/TempSettings.h"
+#include "model/vEnvironment.h"
+#include "support/RequiredTool.h"
 #include "tools/vAbstractTool.h"
 #include "tools/vToolFactory.h"
 #include "view/ViewClock.h"
@@ -18,7 +23,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPaintEvent>
 #include <QStringList>
+#include <QTest>
 #include <QWindow>
 
 namespace inputtest {
@@ -106,10 +114,10 @@ vAbstractTool makeRecording(vGLWidget* view)
 // The view shown, focused and on the manual clock, at the identity transform.
 struct ShownView
 {
-    ShownView()
+    explicit ShownView(const QSize& size = QSize(400, 300))
     {
         ViewClock::setManual(true);
-        view.resize(400, 300);
+        view.resize(size);
         view.show();
         QElapsedTimer waited;
         waited.start();
@@ -185,4 +193,82 @@ private:
     Qt::MouseButtons _held = Qt::NoButton;
 };
 
+// A shown view with a document of its own, made the current view, with
+// settings of its own; pointer and key events go through the window system's
+// road (QTest) into the view's filter, pointer positions given in scene points.
+struct CanvasView
+{
+    TempSettings settings;
+    ShownView shown{QSize(500, 300)};
+    vGLWidget& view = shown.view;
+    vDocument document{QSizeF(200, 120), 72};
+    // The model root: a layer section, which hit tests see through.
+    TGraphicsBase root = document.model();
+    vGLWidget* previousCurrent = vEnvironment::glWidget();
+
+    // The view shows the page at `zoom` pixels per point from the origin.
+    explicit CanvasView(double zoom)
+    {
+        view.installDocument(document);
+        view.setViewTransform(QTransform::fromScale(zoom, zoom));
+        vEnvironment::setCurrentGLWidget(&view);
+        shown.focus();
+    }
+    ~CanvasView() { vEnvironment::setCurrentGLWidget(previousCurrent); }
+
+    bool ready() const { return shown.ready(); }
+
+    QPoint pixel(const QPointF& scene) const { return view.viewTransform().map(scene).toPoint(); }
+
+    void press(const QPointF& scene, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mousePress(view.windowHandle(), Qt::LeftButton, mods, pixel(scene));
+    }
+    void move(const QPointF& scene, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mouseEvent(QTest::MouseMove, view.windowHandle(), Qt::NoButton, mods, pixel(scene));
+    }
+    void release(const QPointF& scene, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mouseRelease(view.windowHandle(), Qt::LeftButton, mods, pixel(scene));
+    }
+    // A press and a release at one point: a click.
+    void click(const QPointF& scene, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, mods, pixel(scene));
+    }
+    // A press, a first move that only leaves the dead zone, the moves given
+    // and a release at the last of them.
+    void dragAlong(const QList<QPointF>& scenePoints, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        press(scenePoints.first(), mods);
+        for (int i = 1; i < scenePoints.size(); ++i)
+            move(scenePoints.at(i), mods);
+        release(scenePoints.last(), mods);
+    }
+
+    // Keys reach the view that has the keyboard focus.
+    void keyPress(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyPress(&view, key, mods); }
+    void keyRelease(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyRelease(&view, key, mods); }
+    void keyClick(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&view, key, mods); }
+
+    QImage grab()
+    {
+        QPaintEvent paint(view.rect());
+        QCoreApplication::sendEvent(&view, &paint);
+        view.makeCurrent();
+        QOpenGLFunctions* gl = view.context()->functions();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
+        const int ratio = view.devicePixelRatio();
+        QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
+        gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        view.doneCurrent();
+        return image.mirrored().convertToFormat(QImage::Format_ARGB32);
+    }
+};
+
 } // namespace inputtest
+
+#define REQUIRE_CANVAS_VIEW(canvas)                                                                \
+    QUILLION_REQUIRE(inputtest::displayAvailable(), "an OpenGL context on an X display");          \
+    ASSERT_TRUE((canvas).ready()) << "the view's window never got its context"

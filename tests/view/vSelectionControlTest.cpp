@@ -6,6 +6,7 @@
 #include "model/TempSettings.h"
 
 #include "geometry/vCurve.h"
+#include "tools/vCursors.h"
 #include "view/vSelectionControl.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,11 @@ TEST_F(ControlFixture, TheEdgeUnderThePointerWithinFiveScreenPixels)
         const auto e = at(c.scene);
         EXPECT_EQ(control->canAcceptHover(e.get()), c.taken) << c.scene.x() << "," << c.scene.y();
         EXPECT_EQ(control->edge, c.edge) << c.scene.x() << "," << c.scene.y();
+        if (!c.taken)
+            continue;
+        // The edge cursors come from the handle cursor set: 2 for the sides, 1 for top and bottom.
+        const bool side = c.edge == SelectionControlData::Left || c.edge == SelectionControlData::Right;
+        EXPECT_EQ(control->edgeCursor.shape(), vCursors::instance().cursor(side ? 2 : 1).shape());
     }
 }
 
