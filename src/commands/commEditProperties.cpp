@@ -9,7 +9,6 @@
 namespace {
 
 const QString ObjectElement = QStringLiteral("object");
-const unsigned int FormType = 0x1004101u;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void commEditProperties::redo()
             if (object.isNull() || !TObjects::isStrokesTemplate(object->objectType()))
                 continue;
             const TGraphicsBase form = object->owner();
-            if (form.isNull() || form->objectType() != FormType)
+            if (form.isNull() || !TObjects::isFreeMesh(form->objectType()))
                 continue;
             if (_objects.contains(form) || _before.contains(form->objectId()))
                 continue;

@@ -28,7 +28,6 @@
 namespace {
 
 const unsigned int ResolutionProperty = 14;
-const unsigned int FreeMeshType = 0x1004101u;
 const unsigned int DocumentType = 0x1000003u;
 // Previews wider than this would be allocated for nothing anybody can see.
 const int MaxPreviewWidth = 8192;
@@ -47,7 +46,7 @@ class FreeMeshFlagger : public vxObjectAcceptor
 public:
     bool acceptObject(vxGraphics& object) override
     {
-        if (!object.isNull() && object->objectType() == FreeMeshType) {
+        if (!object.isNull() && TObjects::isFreeMesh(object->objectType())) {
             if (auto* mesh = dynamic_cast<StrokesGroupData*>(object.vxGraphics::data()))
                 mesh->setNeedRender(47);
             skipChildren = true;

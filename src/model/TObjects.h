@@ -25,7 +25,9 @@ public:
     static bool isContainer(unsigned int type) { return (type & 0x100u) != 0; }
     static bool isLayer(unsigned int type) { return (type & 0x1000180u) == 0x1000180u; }
     static bool isSection(unsigned int type) { return (type & 0x1000182u) == 0x1000182u; }
-    static bool isStrokesGroup(unsigned int type) { return (type & 0x1004100u) == 0x1004100u; }
+    // A curl mesh is a free mesh whose code lacks the strokes-group bits.
+    static bool isStrokesGroup(unsigned int type) { return (type & 0x1004100u) == 0x1004100u || type == 0x1000102u; }
+    static bool isFreeMesh(unsigned int type) { return type == 0x1004101u || type == 0x1000102u; }
     static bool isStrokesTemplate(unsigned int type) { return (type & 0x1001100u) == 0x1001100u; }
 
     // Registration; returns true so that it can initialise a static registrar.

@@ -35,9 +35,6 @@
 
 namespace {
 
-const unsigned int FreeMeshType = 0x1004101;
-const unsigned int CurlMeshType = 0x1000102;
-
 QString propertyKey(unsigned int id)
 {
     return QString::number(id);
@@ -319,7 +316,7 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
 
     // Free meshes, curl meshes among them, are QObjects that the GUI thread
     // drives; the reader may be a worker thread.
-    if (code == FreeMeshType || code == CurlMeshType) {
+    if (TObjects::isFreeMesh(code)) {
         if (QObject* qobject = dynamic_cast<QObject*>(object.data())) {
             if (QCoreApplication* app = QCoreApplication::instance())
                 qobject->moveToThread(app->thread());

@@ -3,6 +3,7 @@
 #include "legacy/ZevuroDiziziProjectData.h"
 #include "model/PreviewPictures.h"
 #include "model/StorageData.h"
+#include "model/TObjects.h"
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
@@ -18,7 +19,6 @@
 namespace {
 
 const unsigned int HiddenLayerType = 0x1000187u;
-const unsigned int FreeMeshType = 0x1004101u;
 const unsigned int LinearType = 0x1001101u;
 const unsigned int DocumentType = 0x1000003u;
 
@@ -159,7 +159,7 @@ TFreeMesh newMesh(const QString& caption)
 
 bool isFreeMesh(const TGraphicsBase& object)
 {
-    return !object.isNull() && object->objectType() == FreeMeshType
+    return !object.isNull() && TObjects::isFreeMesh(object->objectType())
            && dynamic_cast<FreeMeshData*>(object.vxGraphics::data());
 }
 

@@ -28,18 +28,10 @@ namespace {
 
 const unsigned int DocumentType = 0x1000003u;
 const unsigned int AllSteps = 63u;
-const unsigned int CurlMeshType = 0x1000102u;
-
-// Curl meshes are free meshes under a code of their own, which lacks the
-// strokes-group bits.
-bool isGroupType(unsigned int type)
-{
-    return TObjects::isStrokesGroup(type) || type == CurlMeshType;
-}
 
 StrokesGroupData* groupData(const vxGraphics& object)
 {
-    if (object.isNull() || !isGroupType(object->objectType()))
+    if (object.isNull() || !TObjects::isStrokesGroup(object->objectType()))
         return nullptr;
     return dynamic_cast<StrokesGroupData*>(object.data());
 }
@@ -94,7 +86,7 @@ public:
     bool acceptObject(vxGraphics& object) override
     {
         const unsigned int type = object->objectType();
-        if (isGroupType(type)) {
+        if (TObjects::isStrokesGroup(type)) {
             if (groupData(object))
                 groups.append(TStrokesGroup(object));
         } else if (StrokesTemplateData* t = templateData(object)) {

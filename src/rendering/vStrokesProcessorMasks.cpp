@@ -17,8 +17,6 @@
 
 namespace {
 
-const unsigned int FreeMeshType = 0x1004101u;
-const unsigned int CurlMeshType = 0x1000102u;
 
 LrSectionData* sectionOf(const TGraphicsBase& object)
 {
@@ -64,7 +62,7 @@ void vStrokesProcessor::buildMaskTree(const TGraphicsBase& section, TaskPaintMas
         if (child.isNull())
             continue;
         const unsigned int type = child->objectType();
-        if (type == FreeMeshType || type == CurlMeshType) {
+        if (TObjects::isFreeMesh(type)) {
             auto* group = dynamic_cast<StrokesGroupData*>(child.data());
             if (!group)
                 continue;

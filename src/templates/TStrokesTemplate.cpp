@@ -19,7 +19,6 @@
 namespace {
 
 const unsigned int DocumentType = 0x1000003u;
-const unsigned int StrokesGroupBits = 0x1004100u;
 const unsigned int CurveType = 0x1002400u;
 const unsigned int ShapeType = 0x1002407u;
 
@@ -619,7 +618,7 @@ TGraphicsBase StrokesTemplateData::cloneStrokes()
 TGraphicsBase StrokesTemplateData::ownerGroup() const
 {
     const TGraphicsBase& group = owner();
-    if (group.isNull() || (group->objectType() & StrokesGroupBits) != StrokesGroupBits)
+    if (group.isNull() || !TObjects::isStrokesGroup(group->objectType()))
         return TGraphicsBase();
     return group;
 }

@@ -21,7 +21,6 @@ namespace {
 
 const unsigned int CurveEditControlType = 0x1001004u;
 const unsigned int TransformControlType = 0x1001003u;
-const unsigned int FreeMeshType = 0x1004101u;
 const unsigned int FreeCurveTemplateType = 0x100110au;
 const unsigned int CurveType = 0x1002400u;
 // Scene units, whatever the zoom: a hit is forgiving at every scale.
@@ -66,7 +65,7 @@ bool findOwnerMesh(const TGraphicsBase& object, TGraphicsBase& out)
 {
     int steps = 0;
     for (TGraphicsBase o = object; !o.isNull() && steps < MaxOwnerChain; o = o->owner(), ++steps) {
-        if (o->objectType() == FreeMeshType) {
+        if (TObjects::isFreeMesh(o->objectType())) {
             out = o;
             return true;
         }
@@ -351,7 +350,7 @@ bool SelectionToolData::_click_to_free_curve(const QPointF&, bool replace)
     TGraphicsBase curve;
     if (isOfType(first, CurveType)) {
         curve = first;
-    } else if (isOfType(first, FreeMeshType)) {
+    } else if (!first.isNull() && TObjects::isFreeMesh(first->objectType())) {
         emit vEnvironment::instance()->breakRender();
         if (first->isLockedSibling())
             return false;

@@ -24,7 +24,6 @@ const QString ItemListFormat = QStringLiteral("application/x-qabstractitemmodeld
 const int KindRole = Qt::UserRole + 11;
 const int IdRole = Qt::UserRole + 10;
 const int StoredObjectKind = 3;
-const unsigned int FreeMeshType = 0x1004101u;
 // Bounds on what one drop may ask for: a gallery drag carries a handful of
 // items with a dozen roles each.
 const int MaxItems = 10000;
@@ -175,7 +174,7 @@ void vGLWidget::dropEvent(QDropEvent* event)
             point = toLayer.map(point);
     }
     for (const TGraphicsBase& copy : copies) {
-        if (copy->objectType() == FreeMeshType && !sourceBounds.isNull()) {
+        if (TObjects::isFreeMesh(copy->objectType()) && !sourceBounds.isNull()) {
             const vCurve form = TFreeMesh(copy).formCurve();
             if (!form.isNull() && fuzzyEqual(form->boundingRect(), sourceBounds))
                 continue;

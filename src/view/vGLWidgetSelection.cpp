@@ -222,7 +222,7 @@ bool vGLWidget::getSelectedMesh(TStrokesGroup& out)
         return false;
     if (TObjects::isStrokesTemplate(object->objectType()))
         object = object->owner();
-    if (object.isNull() || object->objectType() != 0x1004101u)
+    if (object.isNull() || !TObjects::isFreeMesh(object->objectType()))
         return false;
     out = TStrokesGroup(object);
     return true;

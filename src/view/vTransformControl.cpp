@@ -2,6 +2,7 @@
 
 #include "commands/commChangeTransform.h"
 #include "model/TLrSection.h"
+#include "model/TObjects.h"
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TStrokesTemplate.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-const unsigned int StrokesGroupBits = 0x1004100u;
 const unsigned int SectionBits = 0x1000182u;
 const unsigned int TemplateBits = 0x1001100u;
-const unsigned int FreeMeshType = 0x1004101u;
 const unsigned int FreeCurveTemplateType = 0x100110au;
 const unsigned int PreviewCopyId = 9991;
 const QString IniTransform = QStringLiteral("ini_transform");
@@ -33,6 +32,11 @@ bool hasBits(const TGraphicsBase& object, unsigned int bits)
 bool isOfType(const TGraphicsBase& object, unsigned int type)
 {
     return !object.isNull() && object->objectType() == type;
+}
+
+bool isFreeMesh(const TGraphicsBase& object)
+{
+    return !object.isNull() && TObjects::isFreeMesh(object->objectType());
 }
 
 // The direction of d in radians: atan of the slope, turned by a half turn
@@ -80,7 +84,7 @@ TGraphicsGroup sourceCurvesOf(const TGraphicsBase& strokesTemplate)
 bool TransformControlData::OperationsValidator::acceptObject(vxGraphics& object)
 {
     const TGraphicsBase o(object);
-    if (hasBits(o, StrokesGroupBits))
+    if (!o.isNull() && TObjects::isStrokesGroup(o->objectType()))
         skipChildren = true;
     if (hasBits(o, SectionBits) && !TLrSection(o).sourcePict(false).isNull()) {
         rotateAllowed = false;
@@ -148,7 +152,7 @@ bool TransformControlData::fetchSelection()
     QList<TGraphicsBase> selected = _view->selection(true)->children();
     QList<TGraphicsBase> framed;
 
-    if (selected.size() == 1 && isOfType(selected.first(), FreeMeshType)) {
+    if (selected.size() == 1 && isFreeMesh(selected.first())) {
         const TFreeMesh mesh(selected.first());
         if (mesh.hasFreeCurves() && mesh.isUnbounded()) {
             selected = childrenOf(mesh);
@@ -164,7 +168,7 @@ bool TransformControlData::fetchSelection()
         if (!hasBits(o, TemplateBits)) {
             if (framed.contains(o))
                 continue;
-            if (isOfType(o, FreeMeshType) && TFreeMesh(o).isUnbounded()) {
+            if (isFreeMesh(o) && TFreeMesh(o).isUnbounded()) {
                 const TFreeMesh mesh(o);
                 if (!mesh->getCombinedVectorMask(TGraphicsBase()).isEmpty()) {
                     framed << mesh->vectorMask();
@@ -356,7 +360,7 @@ bool TransformControlData::_update_transform_frame_data()
         // curves do not name their mesh as owner, so the meshes whose masks
         // were framed are asked as well.
         const TGraphicsBase owner = o->owner();
-        if (isOfType(owner, FreeMeshType) && TFreeMesh(owner)->vectorMask().contains(o))
+        if (isFreeMesh(owner) && TFreeMesh(owner)->vectorMask().contains(o))
             TFreeMesh(owner)->setMaskRect(QRectF());
         for (const TGraphicsBase& mesh : _mask_meshes) {
             if (TFreeMesh(mesh)->vectorMask().contains(o))
@@ -435,7 +439,7 @@ void TransformControlData::_push_change(vGLWidget* view, const PendingChange& ch
         if (o.isNull())
             continue;
         const TGraphicsBase owner = o->owner();
-        if (!isOfType(owner, FreeMeshType))
+        if (!isFreeMesh(owner))
             continue;
         for (const TGraphicsBase& child : childrenOf(owner)) {
             if (!command->dependent.contains(child))
@@ -452,7 +456,7 @@ void TransformControlData::_push_free_templates(vGLWidget* view, const PendingCh
 {
     const TGraphicsBase first = change.freeTemplates.first();
     const TFreeMesh mesh(first.isNull() ? TGraphicsBase() : first->owner());
-    const QTransform m = isOfType(mesh, FreeMeshType) ? mesh.meshToTemplTx() : QTransform();
+    const QTransform m = isFreeMesh(mesh) ? mesh.meshToTemplTx() : QTransform();
     const TGraphicsGroup firstSources = sourceCurvesOf(first);
     const QTransform g = firstSources.isNull() ? QTransform() : firstSources->transform();
     const QTransform mInverse = m.inverted();

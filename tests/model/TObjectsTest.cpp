@@ -141,8 +141,20 @@ TEST(TObjectsTable, KindChecks)
         EXPECT_EQ(TObjects::isContainer(k.code), (k.code & 0x100u) != 0);
         EXPECT_EQ(TObjects::isLayer(k.code), all(k.code, 0x1000180u));
         EXPECT_EQ(TObjects::isSection(k.code), all(k.code, 0x1000182u));
-        EXPECT_EQ(TObjects::isStrokesGroup(k.code), all(k.code, 0x1004100u));
+        // The curl mesh is a free mesh under a code without the strokes-group bits.
+        const bool curl = k.code == 0x1000102u;
+        EXPECT_EQ(TObjects::isStrokesGroup(k.code), all(k.code, 0x1004100u) || curl);
+        EXPECT_EQ(TObjects::isFreeMesh(k.code), k.code == 0x1004101u || curl);
         EXPECT_EQ(TObjects::isStrokesTemplate(k.code), all(k.code, 0x1001100u));
+    }
+    // What a kind is answers to what its objects are.
+    for (const Kind& k : Kinds) {
+        const TGraphicsPersistent object = TObjects::createObject(k.code);
+        if (object.isNull())
+            continue;
+        SCOPED_TRACE(QString::number(k.code, 16).toStdString());
+        EXPECT_EQ(TObjects::isStrokesGroup(k.code), dynamic_cast<StrokesGroupData*>(object.data()) != nullptr);
+        EXPECT_EQ(TObjects::isFreeMesh(k.code), dynamic_cast<FreeMeshData*>(object.data()) != nullptr);
     }
     struct Case { unsigned int code; bool layer, section, strokesGroup, anyTemplate, container; };
     const Case cases[] = {
@@ -153,6 +165,7 @@ TEST(TObjectsTable, KindChecks)
         {0x1000185, true, false, false, false, true},
         {0x1004100, false, false, true, false, true},
         {0x1004101, false, false, true, false, true},
+        {0x1000102, false, false, true, false, true},
         {0x1001107, false, false, false, true, true},
         {0x1002400, false, false, false, false, false},
         {0x1000200, false, false, false, false, false},

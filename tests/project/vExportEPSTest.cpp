@@ -3,9 +3,13 @@
 #include "geometry/vCurve.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLrSection.h"
+#include "model/ViewServices.h"
 #include "model/vEnvironment.h"
+#include "rendering/RenderStrokesData.h"
 #include "rendering/TStrokesGroup.h"
+#include "support/CurlMeshRecords.h"
 #include "support/RequiredTool.h"
+#include "templates/TStrokesTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +137,68 @@ bool ghostscript(const QStringList& arguments, QString* output)
     return finished && gs.exitStatus() == QProcess::NormalExit && gs.exitCode() == 0;
 }
 
+// Grey on the left half, white on the right.
+QImage halfGrey()
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() / 2; ++x)
+            image.setPixel(x, y, qRgb(128, 128, 128));
+    return image;
+}
+
+// The export of a section holding the old mesh record read as the class,
+// its template built, without the creation date that changes between runs;
+// the number of strokes the template holds goes to strokes.
+QString exportedMeshRecord(int classId, ExportFileFormat format, int* strokes)
+{
+    const TFreeMesh mesh = testsupport::curlrecords::linedMesh(classId, halfGrey());
+    if (mesh.isNull())
+        return QString();
+    EXPECT_EQ(mesh->objectType(), classId == testsupport::curlrecords::CurlClass ? 0x1000102u : 0x1004101u);
+    RenderStrokesData ctx;
+    ctx.stepMask = 63;
+    ctx.resolution = 300.0 / 72.0;
+    {
+        CurrentDocumentScope none{TGraphicsBase()};
+        mesh->buildStrokes(&ctx);
+    }
+    *strokes = TStrokesTemplate(mesh->childAt(0))->getChildsCount();
+    TLrSection section;
+    adopt(section, mesh);
+    QStringList kept;
+    for (const QString& line : lines(run(section, format, QRectF(0, 0, 100, 60)))) {
+        if (!line.startsWith(QLatin1String("%%CreationDate")))
+            kept << line;
+    }
+    section->clearAll();
+    return kept.join(QLatin1Char('\n'));
+}
+
 } // namespace
+
+TEST(ExportEps, ACurlMeshIsWrittenAsTheFreeMeshOfItsRecord)
+{
+    using testsupport::curlrecords::CurlClass;
+    using testsupport::curlrecords::MeshClass;
+    TLrSection empty;
+    for (ExportFileFormat format : {ExportEPS, ExportAI}) {
+        SCOPED_TRACE(int(format));
+        int freeStrokes = 0;
+        int curlStrokes = 0;
+        const QString free = exportedMeshRecord(MeshClass, format, &freeStrokes);
+        const QString curl = exportedMeshRecord(CurlClass, format, &curlStrokes);
+        ASSERT_GT(freeStrokes, 5);
+        EXPECT_EQ(curlStrokes, freeStrokes);
+        // Each stroke is a path of its own, beyond what an empty section writes.
+        EXPECT_GT(lines(free).size(), lines(run(empty, format, QRectF(0, 0, 100, 60))).size() + freeStrokes);
+        EXPECT_EQ(curl, free);
+        if (format == ExportAI) {
+            EXPECT_EQ(curl.count(QStringLiteral("%AI5_BeginLayer\n")), 1);
+        }
+    }
+}
 
 TEST(ExportEps, TheAiFormWritesItsEnvelopeAroundOneLayerPerGroup)
 {

@@ -14,6 +14,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
 #include "rendering/vStrokesProcessor.h"
+#include "support/CurlMeshRecords.h"
 #include "support/ObjStreamBuilder.h"
 #include "templates/TLinearStrokesTemplate.h"
 
@@ -27,85 +28,12 @@
 #include <functional>
 
 using testsupport::StreamBuilder;
+using namespace testsupport::curlrecords;
 
 namespace {
 
 const unsigned int CurlType = 0x1000102u;
 const unsigned int FreeMeshType = 0x1004101u;
-
-enum ClassIds { MeshClass = 1, LineClass = 2, NodeClass = 3, CurlClass = 4 };
-
-// With the free-mesh class or without it, which leaves the classes table
-// small enough to fit into the header's unused texts.
-StreamBuilder meshStream(bool withFreeMesh = true)
-{
-    StreamBuilder s(104001);
-    if (withFreeMesh)
-        s.cls("TFreeMesh", MeshClass);
-    s.cls("TLine", LineClass).cls("TNodeXY", NodeClass).cls("TCurlMesh", CurlClass);
-    return s;
-}
-
-void curveRecord(StreamBuilder& s, const QVector<QPointF>& nodes, bool closed)
-{
-    s.record(LineClass, -1);
-    s.base("curve");
-    for (int i = 0; i < 6; ++i)
-        s.ext(1.0);
-    s.u32(0);
-    s.u8(0).u32(0);
-    s.boolean(closed).i32(nodes.size());
-    for (const QPointF& p : nodes)
-        s.record(NodeClass, -1).u8(7).f32(float(p.x())).f32(float(p.y()));
-}
-
-// Top side of three nodes, then the right side, the bottom and the left.
-const QVector<QPointF> Outline{QPointF(0, 0), QPointF(50, 0), QPointF(100, 0), QPointF(100, 60), QPointF(0, 60)};
-const QVector<QPointF> FirstCurl{QPointF(7.25, 3.5), QPointF(17.75, 9.5), QPointF(27.5, 1.25)};
-const QVector<QPointF> SecondCurl{QPointF(-4.5, 2.25), QPointF(44.25, 33.5)};
-
-// The free-mesh part of a mesh record of the class: no templates or mask
-// objects, the outline and its side counts, then the settings it drops.
-void meshPart(StreamBuilder& s, int classId)
-{
-    s.group(classId, -1, "old mesh", 0);
-    s.u8(0);
-    s.boolean(true).boolean(false).boolean(true);
-    curveRecord(s, Outline, true);
-    for (qint32 count : {3, 2, 2, 2})
-        s.i32(count);
-    s.boolean(true).ext(3.5);
-    for (int i = 0; i < 6; ++i)
-        s.boolean(i % 2 == 0);
-    for (int i = 0; i < 6; ++i)
-        s.i32(100 + i);
-    for (int i = 0; i < 6; ++i)
-        s.ext(0.5 * i);
-}
-
-// An optional curve: its presence byte, then the curve when there is one.
-void optionalCurve(StreamBuilder& s, const QVector<QPointF>* nodes)
-{
-    s.boolean(nodes != nullptr);
-    if (nodes)
-        curveRecord(s, *nodes, false);
-}
-
-void curlTail(StreamBuilder& s, const QVector<QPointF>* first, const QVector<QPointF>* second)
-{
-    optionalCurve(s, first);
-    optionalCurve(s, second);
-    s.i32(11).i32(-22).i32(33);
-    s.i32(5).i32(6).ext(7.5).ext(8.5).boolean(true).boolean(false).boolean(true);
-}
-
-QByteArray curlFile(const QVector<QPointF>* first, const QVector<QPointF>* second)
-{
-    StreamBuilder s = meshStream();
-    meshPart(s, CurlClass);
-    curlTail(s, first, second);
-    return s.build();
-}
 
 QVector<QPointF> points(const vCurve& curve)
 {
@@ -299,36 +227,10 @@ TEST(CurlMesh, ReadOnAWorkerThreadItIsHandedToTheGuiThreadAsAFreeMeshIs)
     EXPECT_EQ(data->thread(), QCoreApplication::instance()->thread());
 }
 
-namespace {
-
-// One mesh record read as the class: a free mesh or a curl mesh over the
-// same grid, with one template of lines over the two halves of the picture.
-TFreeMesh linedMesh(int classId)
-{
-    StreamBuilder s = meshStream();
-    meshPart(s, classId);
-    if (classId == CurlClass)
-        curlTail(s, &FirstCurl, &SecondCurl);
-    TGraphicsPersistent root;
-    EXPECT_TRUE(testsupport::readRoot(s.build(), root));
-    const TFreeMesh mesh(root);
-    if (mesh.isNull())
-        return mesh;
-    mesh->setOwnSourcePict(TPict(painttest::halves(), 1.0, 1.0));
-    TLinearStrokesTemplate t;
-    t->interval = 4.0;
-    t->angle = 60.0;
-    t->smooth_width = 0;
-    mesh->addTemplate(t);
-    return mesh;
-}
-
-} // namespace
-
 TEST(CurlMesh, BuildsAndPaintsAsTheFreeMeshOfTheSameRecord)
 {
-    const TFreeMesh free = linedMesh(MeshClass);
-    const TFreeMesh curl = linedMesh(CurlClass);
+    const TFreeMesh free = linedMesh(MeshClass, painttest::halves());
+    const TFreeMesh curl = linedMesh(CurlClass, painttest::halves());
     ASSERT_FALSE(free.isNull());
     ASSERT_NE(curlOf(curl), nullptr);
     QVector<QImage> images;
@@ -348,6 +250,27 @@ TEST(CurlMesh, BuildsAndPaintsAsTheFreeMeshOfTheSameRecord)
     EXPECT_EQ(strokes[1], strokes[0]);
     EXPECT_GT(painttest::inkFraction(images[0]), 0.05);
     EXPECT_EQ(images[1], images[0]);
+}
+
+TEST(CurlMesh, ItsTemplatesSeeItAsTheirGroup)
+{
+    // Under a white picture and a sharp group every width counts as simple;
+    // a template without a group has only its own widths to go by.
+    QImage white(painttest::halves().size(), QImage::Format_ARGB32);
+    white.fill(Qt::white);
+    for (int classId : {int(MeshClass), int(CurlClass)}) {
+        SCOPED_TRACE(classId);
+        const TFreeMesh mesh = linedMesh(classId, white);
+        ASSERT_FALSE(mesh.isNull());
+        mesh->setTolerance(0);
+        const TStrokesTemplate t(mesh->childAt(0));
+        ASSERT_FALSE(t.isNull());
+        t->base_width = 0.1;
+        t->multiplier = 2.0;
+        EXPECT_TRUE(t->isSimpleThickness());
+        mesh->setOwnSourcePict(TPict(painttest::halves(), 1.0, 1.0));
+        EXPECT_FALSE(t->isSimpleThickness());
+    }
 }
 
 TEST(CurlMesh, TheRendererBuildsItInADocument)

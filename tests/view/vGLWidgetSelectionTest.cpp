@@ -7,6 +7,7 @@
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
 #include "model/TLrWorking.h"
+#include "rendering/TCurlMesh.h"
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/TLinearStrokesTemplate.h"
@@ -301,6 +302,17 @@ TEST(ViewLayers, SelectedMeshIsTheFreeMeshOfTheOneSelectedObject)
     mesh->setSelected(true);
     EXPECT_FALSE(view.getSelectedMesh(found));
     EXPECT_TRUE(found.isNull());
+    mesh->setSelected(false);
+    strokes->setSelected(false);
+
+    // A curl mesh is a free mesh like any other.
+    const TCurlMesh curl;
+    TLinearStrokesTemplate curlStrokes;
+    curl->addTemplate(curlStrokes);
+    document.model()->addChild(curl);
+    curlStrokes->setSelected(true);
+    ASSERT_TRUE(view.getSelectedMesh(found));
+    EXPECT_EQ(found, curl);
 }
 
 TEST(ViewControls, AppendRemoveAndClearRunTheHooksAndAnnounce)

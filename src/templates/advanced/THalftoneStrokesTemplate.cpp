@@ -2,6 +2,7 @@
 // are worked out in THalftoneStrokesTemplateCells.cpp.
 
 #include "templates/advanced/THalftoneStrokesTemplate.h"
+#include "model/TObjects.h"
 #include "templates/advanced/THalftoneRenderState.h"
 
 #include "geometry/GeometryUtils.h"
@@ -33,7 +34,6 @@ enum : unsigned int {
 };
 
 const unsigned int PlainGroupType = 0x1000100u;
-const unsigned int FreeMeshType = 0x1004101u;
 const double PointsPerMm = 2.83;
 
 bool isPlainGroup(const TGraphicsPersistent& object)
@@ -232,7 +232,7 @@ void HalftoneStrokesTemplateData::insertBasicItemTo(int index, const vCurve& cur
 void HalftoneStrokesTemplateData::cellMinimum(double& width, double& height) const
 {
     const TGraphicsBase& mesh = owner();
-    if (mesh.isNull() || mesh->objectType() != FreeMeshType)
+    if (mesh.isNull() || !TObjects::isFreeMesh(mesh->objectType()))
         return;
     const QRectF r = mesh->transform().mapRect(mesh->boundingRect());
     const double x = (r.width() / PointsPerMm) * (r.height() / PointsPerMm) / 100000.0;

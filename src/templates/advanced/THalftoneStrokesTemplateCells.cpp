@@ -3,6 +3,7 @@
 // shift and size, all read from the picture under the cell's centre.
 
 #include "templates/advanced/THalftoneStrokesTemplate.h"
+#include "model/TObjects.h"
 #include "templates/advanced/THalftoneRenderState.h"
 
 #include "geometry/GeometryUtils.h"
@@ -26,7 +27,6 @@ namespace {
 const double Pi = 3.14159265358979323846;
 const double CellMm = 2.83465;
 const double PointsPerMm = 2.83;
-const unsigned int StrokesGroupBits = 0x1004100u;
 const quint32 KindBasrelief = 0x20u;
 // Fine pixels of the scattered screen; beyond this the picture would be
 // sampled into more points than any screen shows.
@@ -235,7 +235,7 @@ void HalftoneStrokesTemplateData::prepareSampling(RenderStrokesData* ctx)
     s.mask = QImage();
     const TGraphicsBase& group = owner();
     if (ctx->maskData && ctx->maskData->mask_enabled && !group.isNull()
-        && (group->objectType() & StrokesGroupBits) == StrokesGroupBits) {
+        && TObjects::isStrokesGroup(group->objectType())) {
         StrokesGroupData* g = TStrokesGroup(group).data();
         QImage image;
         QRectF rect;

@@ -7,6 +7,7 @@
 #include "geometry/vShape.h"
 #include "geometry/vxImageConturIterator.h"
 #include "model/ObjStreamReader.h"
+#include "model/TObjects.h"
 #include "rendering/MaskData.h"
 #include "rendering/RenderStrokesData.h"
 #include "rendering/TStrokesGroup.h"
@@ -38,7 +39,6 @@ enum : unsigned int {
     GroupMask = 0x2080000u
 };
 
-const unsigned int StrokesGroupBits = 0x1004100u;
 const unsigned int CurveType = 0x1002400u;
 const double PointsPerMm = 2.83;
 const quint32 Inside = 0xff000000u;
@@ -364,7 +364,7 @@ void TracedAreaTemplateData::createStrokes(RenderStrokesData* ctx)
         QRectF maskRect;
         const TGraphicsBase& group = owner();
         if (ctx->maskData && ctx->maskData->mask_enabled && !group.isNull()
-            && (group->objectType() & StrokesGroupBits) == StrokesGroupBits) {
+            && TObjects::isStrokesGroup(group->objectType())) {
             StrokesGroupData* g = TStrokesGroup(group).data();
             QMutexLocker lock(&g->imageLock());
             if (!g->maskImage().isNull() && !g->maskRect().isEmpty()) {
