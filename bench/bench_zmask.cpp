@@ -30,10 +30,10 @@ const int Cells = 10;
 TFreeMesh a4Mesh()
 {
     FormGeneratorData data;
-    data.rowsCount = Cells;
-    data.columnsCount = Cells;
+    data.lastRow = Cells;
+    data.lastColumn = Cells;
     for (int r = 0; r <= Cells; ++r) {
-        FormGeneratorData::Curve row;
+        FormCurve row;
         for (int c = 0; c <= Cells; ++c) {
             row.nodes.append(vNode(QPointF(Width * c / Cells, Height * r / Cells), vNode::Corner));
             row.crossings.append(c);
@@ -41,7 +41,7 @@ TFreeMesh a4Mesh()
         data.rows.append(row);
     }
     for (int c = 0; c <= Cells; ++c) {
-        FormGeneratorData::Curve column;
+        FormCurve column;
         for (int r = 0; r <= Cells; ++r) {
             column.nodes.append(vNode(QPointF(Width * c / Cells, Height * r / Cells), vNode::Corner));
             column.crossings.append(r);

@@ -4,6 +4,8 @@
 // straight, so where things lie follows from the corners alone.
 #include "rendering/TFreeMesh.h"
 
+#include "rendering/GroupTestSupport.h"
+
 #include "model/ObjectInfo.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
@@ -23,32 +25,7 @@ namespace {
 
 const double Outside = 16777215.0;
 
-// A mesh of straight edges: points[r][c] is where row edge r crosses column edge c.
-TFreeMesh meshThrough(const QVector<QVector<QPointF>>& points)
-{
-    FormGeneratorData data;
-    data.rowsCount = points.size() - 1;
-    data.columnsCount = points.first().size() - 1;
-    for (int r = 0; r < points.size(); ++r) {
-        FormGeneratorData::Curve row;
-        for (int c = 0; c < points.at(r).size(); ++c) {
-            row.nodes.append(vNode(points.at(r).at(c), vNode::Corner));
-            row.crossings.append(c);
-        }
-        data.rows.append(row);
-    }
-    for (int c = 0; c < points.first().size(); ++c) {
-        FormGeneratorData::Curve column;
-        for (int r = 0; r < points.size(); ++r) {
-            column.nodes.append(vNode(points.at(r).at(c), vNode::Corner));
-            column.crossings.append(r);
-        }
-        data.columns.append(column);
-    }
-    TFreeMesh mesh;
-    EXPECT_TRUE(mesh.applyFormData(data));
-    return mesh;
-}
+using grouptest::meshThrough;
 
 // Bilinear interpolation in the cell of a 2 x 2 straight mesh: the mesh's
 // own map, worked out apart from it.

@@ -3,6 +3,8 @@
 // each point of the scene counted once.
 #include "rendering/TFreeMesh.h"
 
+#include "rendering/GroupTestSupport.h"
+
 #include "geometry/Edge.h"
 #include "geometry/clipper/Clipper.h"
 #include "geometry/clipper/ClipperConversions.h"
@@ -25,33 +27,7 @@ namespace {
 
 using Grid = QVector<QVector<QPointF>>;
 
-// A mesh of straight edges through the points: points[r][c] is where row
-// edge r crosses column edge c.
-TFreeMesh meshThrough(const Grid& points)
-{
-    FormGeneratorData data;
-    data.rowsCount = points.size() - 1;
-    data.columnsCount = points.first().size() - 1;
-    for (int r = 0; r < points.size(); ++r) {
-        FormGeneratorData::Curve row;
-        for (int c = 0; c < points.at(r).size(); ++c) {
-            row.nodes.append(vNode(points.at(r).at(c), vNode::Corner));
-            row.crossings.append(c);
-        }
-        data.rows.append(row);
-    }
-    for (int c = 0; c < points.first().size(); ++c) {
-        FormGeneratorData::Curve column;
-        for (int r = 0; r < points.size(); ++r) {
-            column.nodes.append(vNode(points.at(r).at(c), vNode::Corner));
-            column.crossings.append(r);
-        }
-        data.columns.append(column);
-    }
-    TFreeMesh mesh;
-    EXPECT_TRUE(mesh.applyFormData(data));
-    return mesh;
-}
+using grouptest::meshThrough;
 
 // Straight columns at xs, rows at ys.
 Grid lattice(const QVector<double>& xs, const QVector<double>& ys)

@@ -2,11 +2,12 @@
 
 // Fixtures the strokes group and free mesh tests share: saving and reading
 // objects as XML, pictures as they are after a save, wrinkle records, and a
-// ring-shaped mesh form.
+// ring-shaped mesh form and meshes of straight edges.
 
 #include "model/StorageData.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "rendering/TFreeMesh.h"
 #include "templates/TPict.h"
 #include "templates/advanced/FormGeneratorData.h"
 
@@ -14,6 +15,8 @@
 #include <QDomElement>
 #include <QImage>
 #include <QVector>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -71,6 +74,34 @@ inline FormGeneratorData ringForm(const QVector<int>& crossings)
         ring.columns.append(FormCurve{{vNode(50 * d, vNode::Corner), vNode(100 * d, vNode::Corner)}, {0, 1}});
     }
     return ring;
+}
+
+// A mesh of straight edges through the points: points[r][c] is where row
+// edge r crosses column edge c.
+inline TFreeMesh meshThrough(const QVector<QVector<QPointF>>& points)
+{
+    FormGeneratorData data;
+    data.lastRow = points.size() - 1;
+    data.lastColumn = points.first().size() - 1;
+    for (int r = 0; r < points.size(); ++r) {
+        FormCurve row;
+        for (int c = 0; c < points.at(r).size(); ++c) {
+            row.nodes.append(vNode(points.at(r).at(c), vNode::Corner));
+            row.crossings.append(c);
+        }
+        data.rows.append(row);
+    }
+    for (int c = 0; c < points.first().size(); ++c) {
+        FormCurve column;
+        for (int r = 0; r < points.size(); ++r) {
+            column.nodes.append(vNode(points.at(r).at(c), vNode::Corner));
+            column.crossings.append(r);
+        }
+        data.columns.append(column);
+    }
+    TFreeMesh mesh;
+    EXPECT_TRUE(mesh.applyFormData(data));
+    return mesh;
 }
 
 } // namespace grouptest
