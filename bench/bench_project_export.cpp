@@ -5,6 +5,7 @@
 // Ghostscript reading the same files onto its null page (the AI file with our
 // prolog put in front, as a reader of that form supplies it), and
 // Ghostscript's start alone, which its figures include.
+#include "BenchDocuments.h"
 #include "geometry/vCurve.h"
 #include "model/ExportParams.h"
 #include "model/TLrSection.h"
@@ -30,67 +31,15 @@
 
 namespace {
 
-const double PageWidth = 210.0 / 25.4 * 72.0;
-const double PageHeight = 297.0 / 25.4 * 72.0;
-const double Dpi = 300.0;
-const int Lines = 400;
-const int TemplatesPerGroup = 3;
+const double PageWidth = benchdoc::MeshPage::Width;
+const double PageHeight = benchdoc::MeshPage::Height;
 
-QImage makePicture()
+// The render benchmark's page, rendered whole as the console export renders it.
+struct Page : benchdoc::MeshPage
 {
-    const int w = int(std::lround(PageWidth * Dpi / 72.0));
-    const int h = int(std::lround(PageHeight * Dpi / 72.0));
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const double v = 0.5 + 0.25 * std::sin(x * 0.004) + 0.25 * std::cos(y * 0.003);
-            const quint32 g = quint32(std::lround(255.0 * v)) & 255u;
-            line[x] = 0xff000000u | (g << 16) | (g << 8) | g;
-        }
-    }
-    return image;
-}
-
-vCurve curvedOutline(const QRectF& r, double bulge)
-{
-    const QPointF tl = r.topLeft(), tr = r.topRight(), br = r.bottomRight(), bl = r.bottomLeft();
-    auto side = [](const QPointF& a, const QPointF& b, const QPointF& push, QVector<vNode>& nodes) {
-        nodes << vNode(a, vNode::Corner) << vNode(a + (b - a) / 3 + push, vNode::Control)
-              << vNode(a + 2 * (b - a) / 3 + push, vNode::Control);
-    };
-    QVector<vNode> nodes;
-    side(tl, tr, QPointF(0, -bulge), nodes);
-    side(tr, br, QPointF(bulge, 0), nodes);
-    side(br, bl, QPointF(0, bulge), nodes);
-    side(bl, tl, QPointF(-bulge, 0), nodes);
-    return vCurve(nodes, true);
-}
-
-struct Page
-{
-    vDocument document{QSizeF(210.0, 297.0), Dpi};
-    TLrSection model;
-
     Page()
     {
-        model->setSourcePict(TPict(makePicture(), Dpi / 72.0, Dpi / 72.0));
-        document.setModel(model);
         CurrentDocumentScope scope(document);
-        const double w = PageWidth / 2, h = PageHeight / 2;
-        for (int q = 0; q < 4; ++q) {
-            const QRectF area((q % 2) * w, (q / 2) * h, w, h);
-            TFreeMesh group(area);
-            group.setFormCurve(curvedOutline(area, 12.0), 2, 2, 2, 2);
-            for (int k = 0; k < TemplatesPerGroup; ++k) {
-                TLinearStrokesTemplate t;
-                t->interval = h / Lines;
-                t->angle = 60.0 * k;
-                group->addTemplate(t);
-            }
-            model->add(group);
-            group->setOwner(model);
-        }
         vStrokesProcessor processor;
         processor.init(model, false, false, true, false);
         processor.run(true);
