@@ -121,8 +121,9 @@ void EpsText::appendCmyk(QByteArray& out, const QColor& colour)
     // Pen and brush alternate in a curve's text: two places keep both.
     thread_local Remembered remembered[2];
     thread_local int next = 0;
-    // Only plain RGB colours compare exactly; the others are converted each time.
-    const bool plain = colour.spec() == QColor::Rgb;
+    // Only plain RGB colours compare exactly (a colour equals its RGB form
+    // only when it is one); the others are converted each time.
+    const bool plain = colour == colour.toRgb();
     if (plain) {
         for (const Remembered& r : remembered) {
             if (!r.text.isEmpty() && r.colour == colour) {
