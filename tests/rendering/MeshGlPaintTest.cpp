@@ -1,0 +1,274 @@
+// A free mesh on the canvas: vertex buffers read back from a framebuffer
+// against the QPainter output, uploads only of what changed, nothing without
+// a context, and buffers freed in the context that made them.
+#include "MeshPaintTestSupport.h"
+
+#include "geometry/vCurveGlCache.h"
+#include "rendering/vStrokesProcessor.h"
+#include "view/PaintParams.h"
+
+#include <gtest/gtest.h>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_2_1>
+#include <QOpenGLPaintDevice>
+
+#include <functional>
+#include <memory>
+
+using namespace meshtest;
+
+namespace {
+
+const double Dpi = 300.0;
+
+class GlPage
+{
+public:
+    bool make()
+    {
+        surface.create();
+        if (!context.create() || !makeCurrent())
+            return false;
+        f = context.versionFunctions<QOpenGLFunctions_2_1>();
+        if (!f || !f->initializeOpenGLFunctions())
+            return false;
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        fbo.reset(new QOpenGLFramebufferObject(QSize(size, size), format));
+        return fbo->isValid();
+    }
+    bool makeCurrent() { return context.makeCurrent(&surface); }
+
+    QImage paint(const TFreeMesh& mesh, QOpenGLContext* given = nullptr,
+                 const std::function<void(PaintParams&)>& adjust = nullptr)
+    {
+        makeCurrent();
+        fbo->bind();
+        f->glViewport(0, 0, size, size);
+        f->glClearColor(1, 1, 1, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        {
+            QOpenGLPaintDevice device(size, size);
+            QPainter painter(&device);
+            painter.scale(pixelsPerPoint(Dpi), pixelsPerPoint(Dpi));
+            PaintParams params;
+            params.context = given ? given : &context;
+            params.painter = &painter;
+            if (adjust)
+                adjust(params);
+            mesh->paintGl(&params);
+        }
+        f->glFinish();
+        fbo->release();
+        return fbo->toImage();
+    }
+
+    bool isBuffer(quint32 name)
+    {
+        makeCurrent();
+        return f->glIsBuffer(name) == GL_TRUE;
+    }
+
+    const int size = int(std::lround(Side * pixelsPerPoint(Dpi)));
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLFunctions_2_1* f = nullptr;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+};
+
+// A mesh built as the renderer builds it: strokes first, then the vertex
+// arrays of every template into the renderer's store.
+struct GlMesh : MeshScene
+{
+    vStrokesProcessor renderer;
+
+    void buildAll()
+    {
+        mesh->setDisplayListDirty(true);
+        mesh->needUpdatePaintData();
+        build();
+        for (const TGraphicsBase& child : mesh->GraphicsGroupData::children())
+            renderer.renderTemplateVBO(TStrokesTemplate(child));
+    }
+    bool stored(const TGraphicsBase& t)
+    {
+        QMutexLocker locker(&renderer.vboMutex);
+        return renderer.vertexArrays.contains(t->objectId());
+    }
+};
+
+} // namespace
+
+TEST(MeshGlPaintTest, CanvasMatchesThePainterOutputAndEmptiesTheStore)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    GlMesh scene;
+    ASSERT_EQ(vStrokesProcessor::active(), &scene.renderer);
+    const TLinearStrokesTemplate a = scene.addLines(2 * Mm, 0.0);
+    const TLinearStrokesTemplate b = scene.addLines(3 * Mm, 60.0);
+    scene.buildAll();
+    ASSERT_TRUE(scene.stored(a) && scene.stored(b));
+
+    const QImage painted = renderImage(scene.mesh, Dpi);
+    const QImage canvas = gl.paint(scene.mesh);
+    ASSERT_EQ(canvas.size(), painted.size());
+    const double ink = inkFraction(painted);
+    ASSERT_GT(ink, 0.05);
+    EXPECT_NEAR(inkFraction(canvas) / ink, 1.0, 0.03);
+    EXPECT_GE(binaryIoU(canvas, painted), 0.95);
+    EXPECT_FALSE(scene.stored(a));
+    EXPECT_FALSE(scene.stored(b));
+    EXPECT_EQ(scene.mesh->glBuffers.size(), 2);
+}
+
+TEST(MeshGlPaintTest, ASecondPaintUploadsNothing)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    GlMesh scene;
+    const TLinearStrokesTemplate a = scene.addLines(2 * Mm, 0.0);
+    const TLinearStrokesTemplate b = scene.addLines(3 * Mm, 60.0);
+    scene.buildAll();
+    const QImage first = gl.paint(scene.mesh);
+    const QMap<quint32, quint32> buffers = scene.mesh->glBuffers;
+
+    // Arrays put in the store behind the mesh's back: a paint that uploaded
+    // would take them and draw nothing for that template.
+    {
+        QMutexLocker locker(&scene.renderer.vboMutex);
+        scene.renderer.vertexArrays.insert(a->objectId(), vStrokesProcessor::VertexArrays());
+    }
+    const QImage second = gl.paint(scene.mesh);
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(scene.stored(a));
+    EXPECT_EQ(scene.mesh->glBuffers, buffers);
+
+    // Once the template is flagged, its arrays go into the same buffer.
+    scene.mesh->needUpdatePaintData(a);
+    scene.mesh->setDisplayListDirty(true);
+    const QImage third = gl.paint(scene.mesh);
+    EXPECT_FALSE(scene.stored(a));
+    EXPECT_EQ(scene.mesh->glBuffers, buffers);
+    EXPECT_EQ(scene.mesh->stripTotals.value(a->objectId(), -1), 0);
+    EXPECT_GT(scene.mesh->stripTotals.value(b->objectId(), 0), 0);
+    EXPECT_LT(inkFraction(third), inkFraction(first));
+}
+
+TEST(MeshGlPaintTest, WithoutItsContextCurrentNothingIsDrawnOrUploaded)
+{
+    GlPage gl, other;
+    QUILLION_REQUIRE(gl.make() && other.make(), "Two OpenGL 2.1 contexts");
+    GlMesh scene;
+    const TLinearStrokesTemplate a = scene.addLines(2 * Mm, 0.0);
+    scene.buildAll();
+    const QImage blank = gl.paint(TFreeMesh(QRectF(0, 0, Side, Side)));
+
+    PaintParams none;
+    scene.mesh->paintGl(&none);
+    scene.mesh->paintGl(nullptr);
+    // The painter's context is current, the one named is not.
+    EXPECT_EQ(gl.paint(scene.mesh, &other.context), blank);
+    EXPECT_TRUE(scene.stored(a));
+    EXPECT_TRUE(scene.mesh->glBuffers.isEmpty());
+}
+
+TEST(MeshGlPaintTest, BuffersAreFreedInTheContextThatMadeThem)
+{
+    GlPage gl, other;
+    QUILLION_REQUIRE(gl.make() && other.make(), "Two OpenGL 2.1 contexts");
+    std::unique_ptr<GlMesh> scene(new GlMesh);
+    quint32 nameA = 0, nameB = 0;
+    {
+        const TLinearStrokesTemplate a = scene->addLines(2 * Mm, 0.0);
+        const TLinearStrokesTemplate b = scene->addLines(3 * Mm, 60.0);
+        scene->buildAll();
+        gl.paint(scene->mesh);
+        nameA = scene->mesh->glBuffers.value(a->objectId());
+        nameB = scene->mesh->glBuffers.value(b->objectId());
+        ASSERT_TRUE(gl.isBuffer(nameA) && gl.isBuffer(nameB));
+
+        // A template that leaves the mesh frees its buffer at the next refresh.
+        scene->mesh->removeTemplate(a);
+        scene->mesh->setDisplayListDirty(true);
+        gl.paint(scene->mesh);
+        EXPECT_FALSE(gl.isBuffer(nameA));
+        EXPECT_TRUE(gl.isBuffer(nameB));
+        EXPECT_FALSE(scene->mesh->glBuffers.contains(a->objectId()));
+    }
+
+    // The mesh going while another context is current: the buffer waits
+    // for its own context rather than being deleted in the wrong one.
+    ASSERT_TRUE(other.makeCurrent());
+    scene->mesh->clearAll();
+    scene.reset();
+    EXPECT_EQ(vCurveGlCache::pendingCount(&gl.context), 1);
+    EXPECT_TRUE(gl.isBuffer(nameB));
+    vCurveGlCache::collect(&gl.context);
+    EXPECT_FALSE(gl.isBuffer(nameB));
+    EXPECT_EQ(vCurveGlCache::pendingCount(&gl.context), 0);
+}
+
+TEST(MeshGlPaintTest, TheOverlayPassShowsTheGridOfASelectedMeshOnly)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    const TFreeMesh mesh(QRectF(20, 20, 60, 60));
+    auto overlay = [](PaintParams& p) {
+        p.drawContent = false;
+        p.maskOverlay = true;
+        p.selectionColor = QColor(255, 0, 0);
+    };
+    auto redAt = [&](const QImage& image, const QPointF& point) {
+        const QPoint pixel = (point * pixelsPerPoint(Dpi)).toPoint();
+        const QColor c = image.pixelColor(pixel);
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    const QImage unselected = gl.paint(mesh, nullptr, overlay);
+    EXPECT_FALSE(redAt(unselected, QPointF(50, 20)));
+
+    mesh->setSelected(true);
+    const QImage selected = gl.paint(mesh, nullptr, overlay);
+    // The top side and a corner handle; the inside stays white.
+    EXPECT_TRUE(redAt(selected, QPointF(50, 20)));
+    EXPECT_TRUE(redAt(selected, QPointF(20, 20)));
+    EXPECT_EQ(selected.pixelColor((QPointF(50, 50) * pixelsPerPoint(Dpi)).toPoint()), QColor(Qt::white));
+
+    // The strokes pass draws no grid.
+    const QImage strokesPass = gl.paint(mesh, nullptr, [](PaintParams& p) { p.selectionColor = Qt::red; });
+    EXPECT_FALSE(redAt(strokesPass, QPointF(50, 20)));
+}
+
+TEST(MeshGlPaintTest, ALevelIndexDrawsThatTemplateAlone)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    GlMesh scene;
+    scene.addLines(2 * Mm, 0.0);
+    scene.addLines(3 * Mm, 60.0);
+    scene.buildAll();
+    auto level = [](int index) { return [index](PaintParams& p) { p.levelIndex = index; }; };
+    const QImage all = gl.paint(scene.mesh);
+    const QImage first = gl.paint(scene.mesh, nullptr, level(0));
+    const QImage second = gl.paint(scene.mesh, nullptr, level(1));
+    const QImage beyond = gl.paint(scene.mesh, nullptr, level(2));
+    const QImage blank = gl.paint(TFreeMesh(QRectF(0, 0, Side, Side)));
+
+    EXPECT_EQ(beyond, blank);
+    ASSERT_GT(inkFraction(first), 0.01);
+    ASSERT_GT(inkFraction(second), 0.01);
+    EXPECT_LT(inkFraction(first), inkFraction(all));
+    EXPECT_LT(inkFraction(second), inkFraction(all));
+    // Both levels together cover what the whole mesh covers.
+    QImage both = first;
+    for (int y = 0; y < both.height(); ++y) {
+        for (int x = 0; x < both.width(); ++x) {
+            if (qGray(second.pixel(x, y)) < qGray(both.pixel(x, y)))
+                both.setPixel(x, y, second.pixel(x, y));
+        }
+    }
+    EXPECT_GE(binaryIoU(both, all), 0.95);
+}
