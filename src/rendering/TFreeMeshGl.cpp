@@ -158,8 +158,61 @@ void FreeMeshData::paintGl(PaintParams* params)
     f->glDisable(GL_ALPHA_TEST);
     f->glDisable(GL_BLEND);
     f->glPopMatrix();
-    if (painter)
-        painter->endNativePainting();
+    if (!painter)
+        return;
+    painter->endNativePainting();
+    if (!params->maskOverlay || !highlighted)
+        return;
+
+    const QList<TGraphicsBase> mask = getCombinedVectorMask(TGraphicsBase());
+    if (!mask.isEmpty()) {
+        painter->save();
+        if (!isMaskPinned())
+            painter->setTransform(transform().inverted(), true);
+        const QTransform tm = painter->combinedTransform();
+        painter->resetTransform();
+        painter->setRenderHints(QPainter::Antialiasing);
+        QPainterPath all;
+        for (const TGraphicsBase& item : mask) {
+            if (item.isNull() || item->objectType() != CurveType)
+                continue;
+            const vCurve curve(item);
+            curve->updateCurve();
+            all.addPath(curve->transform().map(curve.getPath()));
+        }
+        all.addRect(boundingRect());
+        QColor fill = params->selectionColor;
+        fill.setAlphaF(qBound(0.0, params->opacity * 0.2, 1.0));
+        QColor outline = params->selectionColor;
+        outline.setAlphaF(qBound(0.0, params->opacity, 1.0));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawPath(tm.map(all));
+        QPen pen(QBrush(outline), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(tm.map(all));
+        painter->restore();
+    }
+    if (!wrinkles().isEmpty()) {
+        painter->save();
+        if (!isMaskPinned())
+            painter->setTransform(transform().inverted(), true);
+        painter->setRenderHints(QPainter::Antialiasing);
+        QPen pen(QBrush(Qt::green), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        for (const TGraphicsBase& item : wrinkles()) {
+            if (item.isNull() || item->objectType() != CurveType)
+                continue;
+            const vCurve curve(item);
+            curve->updateCurve();
+            painter->drawPath(curve.getPath());
+        }
+        painter->restore();
+    }
 }
 
 void FreeMeshData::_draw_grid_edges(PaintParams* params)
@@ -397,14 +450,19 @@ void FreeMeshData::_rebuid_cache()
             for (const TGraphicsBase& stroke : t->children()) {
                 if (stroke.isNull())
                     continue;
+                // A shape keeps its own fill, as in the exported output.
                 QPainterPath path;
-                if (stroke->objectType() == ShapeType)
-                    path = vShape(stroke).getPath();
-                else if (stroke->objectType() == CurveType)
+                QBrush fill = brush;
+                if (stroke->objectType() == ShapeType) {
+                    const vShape shape(stroke);
+                    path = shape.getPath();
+                    fill = QBrush(shape.brush().color());
+                } else if (stroke->objectType() == CurveType) {
                     path = vCurve(stroke).getPath();
-                else
+                } else {
                     continue;
-                QGraphicsPathItem* item = _cache_scene->addPath(path, Qt::NoPen, brush);
+                }
+                QGraphicsPathItem* item = _cache_scene->addPath(path, Qt::NoPen, fill);
                 item->setZValue(1);
             }
             pathCache.insert(id, QPainterPath());

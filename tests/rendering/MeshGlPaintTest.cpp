@@ -272,3 +272,76 @@ TEST(MeshGlPaintTest, ALevelIndexDrawsThatTemplateAlone)
     }
     EXPECT_GE(binaryIoU(both, all), 0.95);
 }
+
+namespace {
+
+class SolidKindData : public StrokesTemplateData
+{
+public:
+    explicit SolidKindData(unsigned int type) : type(type) { style = 2; }
+    unsigned int objectType() const override { return type; }
+    GraphicsData* createData() const override { return new SolidKindData(type); }
+    unsigned int type;
+};
+
+} // namespace
+
+TEST(MeshGlPaintTest, SolidTemplatesOfTheShapeKindsShowTheirImageOnceTheCachePassHasRun)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    TStrokesTemplate t(new SolidKindData(0x1001106u));
+    t->color_mode = 2;
+    t->color_argb = qRgb(255, 0, 0);
+    t->add(vShape(vCurve::createRect(QRectF(10, 10, 30, 30)), QPen(Qt::NoPen), QBrush(Qt::blue), 1.0));
+    t->add(vCurve::createRect(QRectF(60, 60, 30, 30)));
+    TFreeMesh mesh(QRectF(0, 0, Side, Side));
+    mesh->addTemplate(t);
+    auto at = [](const QImage& image, const QPointF& point) {
+        return QColor(image.pixel((point * pixelsPerPoint(Dpi)).toPoint()));
+    };
+
+    const QImage before = gl.paint(mesh);
+    EXPECT_EQ(at(before, {25, 25}), QColor(Qt::white));
+    EXPECT_TRUE(mesh->cacheTimer().isActive());
+    EXPECT_EQ(mesh->cacheTimer().interval(), 50);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(mesh.data(), "_rebuid_cache"));
+    const QImage after = gl.paint(mesh);
+    // The view has not moved since the pass: no new pass is asked for.
+    EXPECT_FALSE(mesh->cacheTimer().isActive());
+    EXPECT_EQ(at(after, {25, 25}), QColor(Qt::blue));
+    EXPECT_EQ(at(after, {75, 75}), QColor(Qt::red));
+    EXPECT_EQ(at(after, {50, 50}), QColor(Qt::white));
+    mesh->clearAll();
+}
+
+TEST(MeshGlPaintTest, TheOverlayPassShowsTheVectorMaskAndWrinkles)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    const TFreeMesh mesh(QRectF(20, 20, 60, 60));
+    mesh->appendVectorMask(TGraphicsBase(vCurve::createRect(QRectF(30, 30, 20, 20))));
+    mesh->appendWrinkle(vCurve(QVector<QPointF>{{30, 70}, {70, 70}}, false));
+    mesh->setSelected(true);
+    const QImage page = gl.paint(mesh, nullptr, [](PaintParams& p) {
+        p.drawContent = false;
+        p.maskOverlay = true;
+        p.selectionColor = QColor(0, 0, 255);
+    });
+    auto at = [&](const QPointF& point) { return QColor(page.pixel((point * pixelsPerPoint(Dpi)).toPoint())); };
+    // Inside the mesh, outside the mask: white under a fifth of blue.
+    const QColor tinted = at({65, 40});
+    EXPECT_NEAR(tinted.red(), 255 * 0.8, 3);
+    EXPECT_GT(tinted.blue(), 250);
+    EXPECT_EQ(at({40, 40}), QColor(Qt::white));
+    // The cosmetic line is one pixel wide wherever it falls between rows.
+    bool green = false;
+    const QPoint centre = (QPointF(50, 70) * pixelsPerPoint(Dpi)).toPoint();
+    for (int dy = -2; dy <= 2; ++dy) {
+        const QColor c(page.pixel(centre + QPoint(0, dy)));
+        green = green || (c.green() > 120 && c.red() < 100 && c.blue() < 100);
+    }
+    EXPECT_TRUE(green);
+    mesh->clearAll();
+}
