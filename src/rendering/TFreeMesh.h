@@ -22,6 +22,7 @@ class Edge;
 class ObjectInfo;
 class QGraphicsScene;
 class QOpenGLContext;
+class QPainter;
 class QOpenGLFunctions_2_1;
 class QTextStream;
 class QThread;
@@ -200,6 +201,10 @@ public:
                                   PaintParams* params);
     void _paintGL_template(QOpenGLFunctions_2_1* f, StrokesTemplateData* strokesTemplate, PaintParams* params);
     void _draw_grid_edges(PaintParams* params);
+    // The template curves of selected free-curve templates, in red.
+    void _draw_guide_curves(QPainter* painter, FormCalculator& form);
+    // The object or one of its owners up the chain is selected.
+    static bool isSelectedInChain(const TGraphicsBase& object);
 
     // Resets the cached cell, takes the form bounds from the outline and
     // loads the corner evaluators.

@@ -11,6 +11,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/vStrokesProcessor.h"
 #include "templates/TStrokesTemplate.h"
+#include "templates/advanced/TFreeStrokesTemplate.h"
 #include "view/PaintParams.h"
 
 #include <QGraphicsPathItem>
@@ -29,6 +30,9 @@ const unsigned int TracedAreaType = 0x1001109u;
 const unsigned int PluginFillType = 0x1001113u;
 const unsigned int CurveType = 0x1002400u;
 const unsigned int ShapeType = 0x1002407u;
+const unsigned int FreeCurvesType = 0x100110au;
+// A template curve can follow another curve instead of the grid.
+const unsigned int LinkedCurveProperty = 9991;
 
 // Solid templates of these kinds are drawn from an image rasterised when the
 // view has come to rest, whatever the number of their shapes.
@@ -132,6 +136,9 @@ void FreeMeshData::paintGl(PaintParams* params)
             painter->endNativePainting();
         return;
     }
+    FormCalculator form;
+    cloneFormCalculatorTo(form);
+    _update_bounds(form);
     f->glLineWidth(1.0f);
     const bool highlighted = _has_selection() || params->selectedOwner;
     if (painter && params->maskOverlay && !isUnbounded() && highlighted) {
@@ -153,6 +160,12 @@ void FreeMeshData::paintGl(PaintParams* params)
             painter->beginNativePainting();
         }
         _draw_grid_edges(params);
+    }
+
+    if (painter) {
+        painter->endNativePainting();
+        _draw_guide_curves(painter, form);
+        painter->beginNativePainting();
     }
 
     f->glDisable(GL_ALPHA_TEST);
@@ -244,6 +257,50 @@ void FreeMeshData::_draw_grid_edges(PaintParams* params)
     }
     painter->restore();
     painter->beginNativePainting();
+}
+
+bool FreeMeshData::isSelectedInChain(const TGraphicsBase& object)
+{
+    for (TGraphicsBase item = object; !item.isNull(); item = item->owner()) {
+        if (item->isSelected())
+            return true;
+    }
+    return false;
+}
+
+void FreeMeshData::_draw_guide_curves(QPainter* painter, FormCalculator& form)
+{
+    const QTransform view = painter->combinedTransform();
+    QPainterPath guides;
+    for (const TGraphicsBase& child : GraphicsGroupData::children()) {
+        StrokesTemplateData* t = _template_of(child);
+        if (!t || t->objectType() != FreeCurvesType || t->is_clone_strokes || !t->isVisible()
+            || !isSelectedInChain(child))
+            continue;
+        const TGraphicsGroup curves = TFreeStrokesTemplate(child).templateCurves();
+        if (curves.isNull())
+            continue;
+        for (const TGraphicsBase& item : curves->children()) {
+            if (item.isNull() || item->objectType() != CurveType)
+                continue;
+            vxGraphics linked;
+            if (item->getPropertyObject(LinkedCurveProperty, linked) && !linked.isNull()
+                && linked->objectType() == CurveType) {
+                const vCurve curve(linked);
+                guides.addPath((curve->transform() * view).map(curve.getPath()));
+            } else {
+                guides.addPath(view.map(vCurve(item)->getPath(&form)));
+            }
+        }
+    }
+    if (guides.isEmpty())
+        return;
+    painter->save();
+    painter->setPen(QPen(QBrush(Qt::red), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->resetTransform();
+    painter->drawPath(guides);
+    painter->restore();
 }
 
 bool FreeMeshData::_has_selection()

@@ -5,6 +5,7 @@
 
 #include "geometry/vCurveGlCache.h"
 #include "rendering/vStrokesProcessor.h"
+#include "templates/advanced/TFreeCurveStrokesTemplate.h"
 #include "view/PaintParams.h"
 
 #include <gtest/gtest.h>
@@ -343,5 +344,40 @@ TEST(MeshGlPaintTest, TheOverlayPassShowsTheVectorMaskAndWrinkles)
         green = green || (c.green() > 120 && c.red() < 100 && c.blue() < 100);
     }
     EXPECT_TRUE(green);
+    mesh->clearAll();
+}
+
+TEST(MeshGlPaintTest, SelectedFreeCurveTemplatesShowTheirGuideCurvesInRed)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    const TFreeMesh mesh(QRectF(0, 0, Side, Side));
+    const TFreeCurveStrokesTemplate free;
+    free.addTemplateCurve(vCurve(QVector<QPointF>{{0.2, 0.5}, {0.8, 0.5}}, false));
+    mesh->addChild(free);
+    auto redRows = [&](const QImage& image) {
+        // Red pixels in the column through the middle of the curve.
+        int count = 0;
+        const int x = int(50 * pixelsPerPoint(Dpi));
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c(image.pixel(x, y));
+            count += c.red() > 200 && c.green() < 120 && c.blue() < 120;
+        }
+        return count;
+    };
+    EXPECT_EQ(redRows(gl.paint(mesh)), 0);
+    free->setSelected(true);
+    const QImage shown = gl.paint(mesh);
+    EXPECT_GT(redRows(shown), 0);
+    // Where the grid puts the curve: across the middle of the mesh.
+    EXPECT_EQ(QColor(shown.pixel(int(50 * pixelsPerPoint(Dpi)), int(20 * pixelsPerPoint(Dpi)))),
+              QColor(Qt::white));
+    bool nearMiddle = false;
+    const QPoint middle = (QPointF(50, 50) * pixelsPerPoint(Dpi)).toPoint();
+    for (int dy = -2; dy <= 2; ++dy) {
+        const QColor c(shown.pixel(middle + QPoint(0, dy)));
+        nearMiddle = nearMiddle || (c.red() > 200 && c.green() < 120);
+    }
+    EXPECT_TRUE(nearMiddle);
     mesh->clearAll();
 }
