@@ -381,3 +381,20 @@ TEST(MeshGlPaintTest, SelectedFreeCurveTemplatesShowTheirGuideCurvesInRed)
     EXPECT_TRUE(nearMiddle);
     mesh->clearAll();
 }
+
+TEST(MeshGlPaintTest, APaintDuringABuildDrawsNoStrokesAndLeavesTheStoreAlone)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    GlMesh scene;
+    const TLinearStrokesTemplate a = scene.addLines(2 * Mm, 0.0);
+    scene.buildAll();
+    const QImage blank = gl.paint(TFreeMesh(QRectF(0, 0, Side, Side)));
+    scene.mesh->buildInProgress = true;
+    EXPECT_EQ(gl.paint(scene.mesh), blank);
+    EXPECT_TRUE(scene.stored(a));
+    EXPECT_TRUE(scene.mesh->isDisplayListDirty());
+    scene.mesh->buildInProgress = false;
+    EXPECT_GT(inkFraction(gl.paint(scene.mesh)), 0.05);
+    EXPECT_FALSE(scene.stored(a));
+}
