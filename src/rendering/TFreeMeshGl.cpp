@@ -14,6 +14,7 @@
 #include "templates/advanced/TFreeStrokesTemplate.h"
 #include "view/PaintParams.h"
 
+#include <QGLShaderProgram>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QMutexLocker>
@@ -22,6 +23,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -411,7 +414,6 @@ void FreeMeshData::_upload_vertex_arrays(QOpenGLFunctions_2_1* f, StrokesTemplat
 void FreeMeshData::_paintGL_simple_template(QOpenGLFunctions_2_1* f, StrokesTemplateData* strokesTemplate,
                                             PaintParams* params)
 {
-    Q_UNUSED(params);
     if (!strokesTemplate->isVisible())
         return;
     const QColor colour = QColor::fromRgba(strokesTemplate->color());
@@ -421,6 +423,19 @@ void FreeMeshData::_paintGL_simple_template(QOpenGLFunctions_2_1* f, StrokesTemp
         GLfloat m[16];
         toGl(strokesTemplate->transform(), m);
         f->glMultMatrixf(m);
+    }
+    std::unique_ptr<QGLShaderProgram> highlight;
+    if (params && params->highlightSelected && strokesTemplate->isSelected()) {
+        const QColor c = params->selectionColor;
+        const QString source = QStringLiteral("void main(){    gl_FragColor = vec4(%1, %2, %3, %4);}")
+                                   .arg(c.redF(), 2, 'g', 2)
+                                   .arg(c.greenF(), 2, 'g', 2)
+                                   .arg(c.blueF(), 2, 'g', 2)
+                                   .arg(c.alphaF(), 2, 'g', 2);
+        highlight.reset(new QGLShaderProgram);
+        if (!highlight->addShaderFromSourceCode(QGLShader::Fragment, source) || !highlight->link()
+            || !highlight->bind())
+            highlight.reset();
     }
     const quint32 id = strokesTemplate->objectId();
     const quint32 list = displayLists.value(id, 0);
@@ -444,6 +459,8 @@ void FreeMeshData::_paintGL_simple_template(QOpenGLFunctions_2_1* f, StrokesTemp
             f->glDisableClientState(GL_VERTEX_ARRAY);
         }
     }
+    if (highlight)
+        highlight->release();
     f->glPopMatrix();
 }
 

@@ -398,3 +398,40 @@ TEST(MeshGlPaintTest, APaintDuringABuildDrawsNoStrokesAndLeavesTheStoreAlone)
     EXPECT_GT(inkFraction(gl.paint(scene.mesh)), 0.05);
     EXPECT_FALSE(scene.stored(a));
 }
+
+TEST(MeshGlPaintTest, SelectedTemplatesCanBeHighlightedInTheSelectionColour)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    GlMesh scene;
+    const TLinearStrokesTemplate a = scene.addLines(2 * Mm, 0.0);
+    scene.buildAll();
+    a->setSelected(true);
+    auto blueInk = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c(image.pixel(x, y));
+                count += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+            }
+        }
+        return count;
+    };
+    const QImage plain = gl.paint(scene.mesh);
+    const QImage highlighted = gl.paint(scene.mesh, nullptr, [](PaintParams& p) {
+        p.highlightSelected = true;
+        p.selectionColor = QColor(0, 0, 255);
+    });
+    EXPECT_EQ(blueInk(plain), 0);
+    EXPECT_GT(blueInk(highlighted), 0);
+    // The same pixels are drawn, only in another colour.
+    auto drawn = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2)
+                count += image.pixel(x, y) != qRgb(255, 255, 255);
+        }
+        return count;
+    };
+    EXPECT_NEAR(double(drawn(highlighted)) / drawn(plain), 1.0, 0.03);
+}
