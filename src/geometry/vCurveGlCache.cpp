@@ -116,6 +116,11 @@ void vCurveGlCache::releaseLists(QOpenGLContext* context, const QVector<unsigned
     releaseNames(context, lists, QVector<unsigned int>());
 }
 
+void vCurveGlCache::releaseBuffers(QOpenGLContext* context, const QVector<unsigned int>& buffers)
+{
+    releaseNames(context, QVector<unsigned int>(), buffers);
+}
+
 void vCurveGlCache::track(QOpenGLContext* context)
 {
     if (!context)

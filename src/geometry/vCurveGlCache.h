@@ -38,6 +38,8 @@ public:
     // its next collect; a context that is gone took them along.
     static void track(QOpenGLContext* context);
     static void releaseLists(QOpenGLContext* context, const QVector<unsigned int>& lists);
+    // The same for vertex buffers.
+    static void releaseBuffers(QOpenGLContext* context, const QVector<unsigned int>& buffers);
 
 private:
     QPointer<QOpenGLContext> _context;

@@ -66,6 +66,7 @@ FreeMeshData::~FreeMeshData()
     // first; the reference taken here keeps their releases from deleting it
     // a second time.
     ref.ref();
+    _release_gl_buffers();
     _release_edges();
     rowEdges().clear();
     columnEdges().clear();
@@ -90,8 +91,6 @@ void FreeMeshData::_init_mesh(const QRectF& rect)
     setCaption(QStringLiteral("Layer"));
 }
 
-// The drawing caches are rebuilt by the drawing code; there are none yet.
-void FreeMeshData::_rebuid_cache() {}
 
 TGraphicsGroup FreeMeshData::_template_curves(const TGraphicsBase& freeTemplate)
 {
@@ -140,19 +139,6 @@ void FreeMeshData::_clear_z_edges()
     qDeleteAll(_z_edges_other);
     _z_edges_positive.clear();
     _z_edges_other.clear();
-}
-
-void FreeMeshData::paintGl(PaintParams* params)
-{
-    // Until the mesh paints its own vertex buffers its templates paint
-    // themselves, not through the display lists of a plain group.
-    if (params->levelIndex < 0) {
-        GraphicsGroupData::paintGl(params);
-        return;
-    }
-    const TGraphicsBase child = childAt(params->levelIndex);
-    if (!child.isNull() && child->isVisible())
-        paintPartGl(child, params, params->painter);
 }
 
 // ------------------------------------------------------------ the grid

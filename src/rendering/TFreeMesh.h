@@ -4,9 +4,13 @@
 #include "rendering/TStrokesGroup.h"
 #include "templates/FormCalculator.h"
 
+#include <QImage>
 #include <QLineF>
 #include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPainterPath>
+#include <QPointer>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -16,7 +20,10 @@
 
 class Edge;
 class ObjectInfo;
-class QPainterPath;
+class QGraphicsScene;
+class QOpenGLContext;
+class QPainter;
+class QOpenGLFunctions_2_1;
 class QTextStream;
 class QThread;
 class TStrokesTemplate;
@@ -170,6 +177,35 @@ public:
     QList<QPolygonF>& zScenePolygonsOther() { return _z_scene_other; }
     const QTimer& cacheTimer() const { return _cache_timer; }
 
+    // ---- canvas drawing caches, by template id. The buffers live in
+    // `glContext` and are freed there when their template or the mesh goes;
+    // the strip maps say what each buffer holds.
+    QMap<quint32, quint32> glBuffers;
+    QMap<quint32, QVector<int>> stripFirsts;
+    QMap<quint32, QVector<int>> stripCounts;
+    QMap<quint32, int> stripTotals;
+    QMap<quint32, QImage> imageCache;
+    QMap<quint32, QPainterPath> pathCache;
+    QRectF cacheRect;
+    QRectF viewportRect;
+    QRectF visibleRect;
+    QPointer<QOpenGLContext> glContext;
+
+    bool _has_selection();
+    // Refreshes the stale templates: drops their caches and uploads the
+    // arrays of the line-mode ones.
+    void _update_gl_data(QOpenGLFunctions_2_1* f);
+    // Moves the template's arrays from the renderer's store into its buffer.
+    void _upload_vertex_arrays(QOpenGLFunctions_2_1* f, StrokesTemplateData* strokesTemplate);
+    void _paintGL_simple_template(QOpenGLFunctions_2_1* f, StrokesTemplateData* strokesTemplate,
+                                  PaintParams* params);
+    void _paintGL_template(QOpenGLFunctions_2_1* f, StrokesTemplateData* strokesTemplate, PaintParams* params);
+    void _draw_grid_edges(PaintParams* params);
+    // The template curves of selected free-curve templates, in red.
+    void _draw_guide_curves(QPainter* painter, FormCalculator& form);
+    // The object or one of its owners up the chain is selected.
+    static bool isSelectedInChain(const TGraphicsBase& object);
+
     // Resets the cached cell, takes the form bounds from the outline and
     // loads the corner evaluators.
     static void _update_bounds(FormCalculator& form);
@@ -191,8 +227,10 @@ private:
     // Drops the owner link of every edge that names this mesh.
     void _release_edges();
     void _drop_caches();
-    // The drawing caches belong to the drawing code; nothing is cached yet.
-    void _drop_drawing_caches() {}
+    // The strip maps only: a template keeps its buffer name for its next upload.
+    void _drop_drawing_caches();
+    // Hands every buffer to its context for deletion.
+    void _release_gl_buffers();
     // The user curves of a free-curve template, which follow the grid; a null
     // group for anything else.
     static TGraphicsGroup _template_curves(const TGraphicsBase& freeTemplate);
@@ -305,6 +343,8 @@ private:
     int _z_order = 0;
     int _z_mask_quality = 1;
     QTimer _cache_timer;
+    // Parentless; made on first use and deleted with the buffers.
+    QGraphicsScene* _cache_scene = nullptr;
     double _cx = 0.0;
     double _cy = 0.0;
 };

@@ -143,8 +143,19 @@ TGraphicsGroup modelOf(const vDocument& document)
 
 } // namespace
 
+namespace {
+vStrokesProcessor* activeProcessor = nullptr;
+}
+
+vStrokesProcessor* vStrokesProcessor::active()
+{
+    return activeProcessor;
+}
+
 vStrokesProcessor::vStrokesProcessor(QObject* parent) : QObject(parent)
 {
+    if (!activeProcessor)
+        activeProcessor = this;
     _default_clock.start();
     _clock = [this]() { return _default_clock.elapsed(); };
     progressTimer.setSingleShot(true);
@@ -155,7 +166,11 @@ vStrokesProcessor::vStrokesProcessor(QObject* parent) : QObject(parent)
     connect(environment, &vEnvironment::needRenderRequest, this, &vStrokesProcessor::_need_render_request);
 }
 
-vStrokesProcessor::~vStrokesProcessor() = default;
+vStrokesProcessor::~vStrokesProcessor()
+{
+    if (activeProcessor == this)
+        activeProcessor = nullptr;
+}
 
 void vStrokesProcessor::setClock(Clock clock)
 {

@@ -53,6 +53,10 @@ public:
     explicit vStrokesProcessor(QObject* parent = nullptr);
     ~vStrokesProcessor() override;
 
+    // The renderer whose vertex store the canvas reads: the first one made
+    // that still exists; null when there is none.
+    static vStrokesProcessor* active();
+
     // Collects the strokes groups of a walk into `strokesToRender`.
     bool acceptObject(vxGraphics& object) override;
 

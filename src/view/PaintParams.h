@@ -33,6 +33,8 @@ public:
     // -1 paints every level of fused templates.
     int levelIndex = -1;
     double opacity = 1.0;
+    // Selected templates of free meshes are drawn in the selection colour.
+    bool highlightSelected = false;
     QColor selectionColor;
     QPainter* painter = nullptr;
     // Objects a painter must keep alive until the whole paint has ended.

@@ -8,7 +8,6 @@
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 #include "templates/advanced/FormGeneratorData.h"
-#include "view/PaintParams.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +21,6 @@
 namespace {
 
 const int Crossing = 0x40;
-
-// A template stand-in that counts its paints.
-class CountingData : public GraphicsGroupData
-{
-public:
-    void paintGl(PaintParams*) override { ++paints; }
-    int paints = 0;
-};
 
 QVector<QPointF> points(const vCurve& curve)
 {
@@ -381,26 +372,3 @@ TEST(FreeMesh, SettingsSignalWhatTheyChange)
     EXPECT_FALSE(mesh.hasFreeCurves());
 }
 
-TEST(FreeMesh, PaintsOneTemplatePerLevel)
-{
-    struct Case {
-        int level;
-        QVector<int> expected;
-    };
-    const Case cases[] = {{-1, {1, 1, 1}}, {0, {1, 0, 0}}, {2, {0, 0, 1}}, {3, {0, 0, 0}}};
-    for (const Case& c : cases) {
-        TFreeMesh mesh(QRectF(0, 0, 100, 100));
-        QVector<CountingData*> templates;
-        for (int i = 0; i < 3; ++i) {
-            templates.append(new CountingData);
-            mesh->addChild(TGraphicsBase(templates.last()));
-        }
-        PaintParams params;
-        params.levelIndex = c.level;
-        mesh->paintGl(&params);
-        QVector<int> painted;
-        for (CountingData* t : templates)
-            painted.append(t->paints);
-        EXPECT_EQ(painted, c.expected) << c.level;
-    }
-}
