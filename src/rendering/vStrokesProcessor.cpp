@@ -144,18 +144,23 @@ TGraphicsGroup modelOf(const vDocument& document)
 } // namespace
 
 namespace {
-vStrokesProcessor* activeProcessor = nullptr;
+// Renderers alive, oldest first (all live on the GUI thread).
+QList<vStrokesProcessor*>& liveProcessors()
+{
+    static QList<vStrokesProcessor*> live;
+    return live;
 }
+} // namespace
 
 vStrokesProcessor* vStrokesProcessor::active()
 {
-    return activeProcessor;
+    const QList<vStrokesProcessor*>& live = liveProcessors();
+    return live.isEmpty() ? nullptr : live.first();
 }
 
 vStrokesProcessor::vStrokesProcessor(QObject* parent) : QObject(parent)
 {
-    if (!activeProcessor)
-        activeProcessor = this;
+    liveProcessors().append(this);
     _default_clock.start();
     _clock = [this]() { return _default_clock.elapsed(); };
     progressTimer.setSingleShot(true);
@@ -168,8 +173,7 @@ vStrokesProcessor::vStrokesProcessor(QObject* parent) : QObject(parent)
 
 vStrokesProcessor::~vStrokesProcessor()
 {
-    if (activeProcessor == this)
-        activeProcessor = nullptr;
+    liveProcessors().removeOne(this);
 }
 
 void vStrokesProcessor::setClock(Clock clock)

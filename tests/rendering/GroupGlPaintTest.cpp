@@ -2,7 +2,7 @@
 // framebuffer against the QPainter output, lists replayed without being
 // compiled again, nothing without a context, and lists freed in the context
 // that made them.
-#include "PaintTestSupport.h"
+#include "GlPageSupport.h"
 
 #include "geometry/vCurveGlCache.h"
 #include "model/GraphicsGroupMemento.h"
@@ -11,11 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_2_1>
-#include <QOpenGLPaintDevice>
 
 #include <functional>
 #include <memory>
@@ -24,57 +20,7 @@ using namespace painttest;
 
 namespace {
 
-const double Dpi = 300.0;
-
-// A context of its own with a framebuffer of the page at 300 dpi, painted
-// as the view paints: a QPainter on the framebuffer whose transform maps
-// points to pixels, and the group's paintGl inside it.
-class GlPage
-{
-public:
-    bool make()
-    {
-        surface.create();
-        if (!context.create() || !makeCurrent())
-            return false;
-        f = context.versionFunctions<QOpenGLFunctions_2_1>();
-        if (!f || !f->initializeOpenGLFunctions())
-            return false;
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        fbo.reset(new QOpenGLFramebufferObject(QSize(size, size), format));
-        return fbo->isValid();
-    }
-    bool makeCurrent() { return context.makeCurrent(&surface); }
-
-    QImage paint(const TStrokesGroup& group, bool selectedOwner = false)
-    {
-        makeCurrent();
-        fbo->bind();
-        f->glViewport(0, 0, size, size);
-        f->glClearColor(1, 1, 1, 1);
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        {
-            QOpenGLPaintDevice device(size, size);
-            QPainter painter(&device);
-            painter.scale(pixelsPerPoint(Dpi), pixelsPerPoint(Dpi));
-            PaintParams params;
-            params.context = &context;
-            params.painter = &painter;
-            params.selectedOwner = selectedOwner;
-            group->paintGl(&params);
-        }
-        f->glFinish();
-        fbo->release();
-        return fbo->toImage();
-    }
-
-    const int size = int(std::lround(Side * pixelsPerPoint(Dpi)));
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_2_1* f = nullptr;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo;
-};
+const double Dpi = GlDpi;
 
 QList<quint32> listNames(const TStrokesGroup& group)
 {
@@ -194,13 +140,15 @@ TEST(GroupGlPaintTest, SelectionShowsATranslucentBoxUnderTheStrokes)
     // Inside the bounding box, away from the stroke.
     const QPoint probe = (QPointF(80, 30) * pixelsPerPoint(Dpi)).toPoint();
     const int blended = 255 - (255 - 80) * 80 / 255;
+    auto selectedOwner = [](PaintParams& p) { p.selectedOwner = true; };
     EXPECT_EQ(qGray(gl.paint(group).pixel(probe)), 255);
     t->setSelected(true);
     EXPECT_NEAR(qGray(gl.paint(group).pixel(probe)), blended, 2);
     t->setSelected(false);
-    EXPECT_NEAR(qGray(gl.paint(group, true).pixel(probe)), blended, 2);
+    EXPECT_NEAR(qGray(gl.paint(group, nullptr, selectedOwner).pixel(probe)), blended, 2);
     // The stroke is drawn over the box.
-    EXPECT_EQ(qGray(gl.paint(group, true).pixel((QPointF(50, 50) * pixelsPerPoint(Dpi)).toPoint())), 0);
+    const QPoint onStroke = (QPointF(50, 50) * pixelsPerPoint(Dpi)).toPoint();
+    EXPECT_EQ(qGray(gl.paint(group, nullptr, selectedOwner).pixel(onStroke)), 0);
 }
 
 TEST(GroupGlPaintTest, WithoutAContextNothingIsDrawn)

@@ -1,6 +1,7 @@
 // A free mesh on the canvas: vertex buffers read back from a framebuffer
 // against the QPainter output, uploads only of what changed, nothing without
 // a context, and buffers freed in the context that made them.
+#include "GlPageSupport.h"
 #include "MeshPaintTestSupport.h"
 
 #include "geometry/vCurveGlCache.h"
@@ -10,12 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_2_1>
-#include <QOpenGLPaintDevice>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -23,62 +21,13 @@ using namespace meshtest;
 
 namespace {
 
-const double Dpi = 300.0;
+const double Dpi = GlDpi;
 
-class GlPage
+bool isBuffer(GlPage& page, quint32 name)
 {
-public:
-    bool make()
-    {
-        surface.create();
-        if (!context.create() || !makeCurrent())
-            return false;
-        f = context.versionFunctions<QOpenGLFunctions_2_1>();
-        if (!f || !f->initializeOpenGLFunctions())
-            return false;
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        fbo.reset(new QOpenGLFramebufferObject(QSize(size, size), format));
-        return fbo->isValid();
-    }
-    bool makeCurrent() { return context.makeCurrent(&surface); }
-
-    QImage paint(const TFreeMesh& mesh, QOpenGLContext* given = nullptr,
-                 const std::function<void(PaintParams&)>& adjust = nullptr)
-    {
-        makeCurrent();
-        fbo->bind();
-        f->glViewport(0, 0, size, size);
-        f->glClearColor(1, 1, 1, 1);
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        {
-            QOpenGLPaintDevice device(size, size);
-            QPainter painter(&device);
-            painter.scale(pixelsPerPoint(Dpi), pixelsPerPoint(Dpi));
-            PaintParams params;
-            params.context = given ? given : &context;
-            params.painter = &painter;
-            if (adjust)
-                adjust(params);
-            mesh->paintGl(&params);
-        }
-        f->glFinish();
-        fbo->release();
-        return fbo->toImage();
-    }
-
-    bool isBuffer(quint32 name)
-    {
-        makeCurrent();
-        return f->glIsBuffer(name) == GL_TRUE;
-    }
-
-    const int size = int(std::lround(Side * pixelsPerPoint(Dpi)));
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_2_1* f = nullptr;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo;
-};
+    page.makeCurrent();
+    return page.f->glIsBuffer(name) == GL_TRUE;
+}
 
 // A mesh built as the renderer builds it: strokes first, then the vertex
 // arrays of every template into the renderer's store.
@@ -190,14 +139,14 @@ TEST(MeshGlPaintTest, BuffersAreFreedInTheContextThatMadeThem)
         gl.paint(scene->mesh);
         nameA = scene->mesh->glBuffers.value(a->objectId());
         nameB = scene->mesh->glBuffers.value(b->objectId());
-        ASSERT_TRUE(gl.isBuffer(nameA) && gl.isBuffer(nameB));
+        ASSERT_TRUE(isBuffer(gl, nameA) && isBuffer(gl, nameB));
 
         // A template that leaves the mesh frees its buffer at the next refresh.
         scene->mesh->removeTemplate(a);
         scene->mesh->setDisplayListDirty(true);
         gl.paint(scene->mesh);
-        EXPECT_FALSE(gl.isBuffer(nameA));
-        EXPECT_TRUE(gl.isBuffer(nameB));
+        EXPECT_FALSE(isBuffer(gl, nameA));
+        EXPECT_TRUE(isBuffer(gl, nameB));
         EXPECT_FALSE(scene->mesh->glBuffers.contains(a->objectId()));
     }
 
@@ -207,9 +156,9 @@ TEST(MeshGlPaintTest, BuffersAreFreedInTheContextThatMadeThem)
     scene->mesh->clearAll();
     scene.reset();
     EXPECT_EQ(vCurveGlCache::pendingCount(&gl.context), 1);
-    EXPECT_TRUE(gl.isBuffer(nameB));
+    EXPECT_TRUE(isBuffer(gl, nameB));
     vCurveGlCache::collect(&gl.context);
-    EXPECT_FALSE(gl.isBuffer(nameB));
+    EXPECT_FALSE(isBuffer(gl, nameB));
     EXPECT_EQ(vCurveGlCache::pendingCount(&gl.context), 0);
 }
 
@@ -434,4 +383,121 @@ TEST(MeshGlPaintTest, SelectedTemplatesCanBeHighlightedInTheSelectionColour)
         return count;
     };
     EXPECT_NEAR(double(drawn(highlighted)) / drawn(plain), 1.0, 0.03);
+}
+
+namespace {
+
+bool isRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+}
+
+void overlayPass(PaintParams& p)
+{
+    p.drawContent = false;
+    p.maskOverlay = true;
+    p.selectionColor = QColor(255, 0, 0);
+}
+
+} // namespace
+
+TEST(MeshGlPaintTest, RasterOverlaysShowInEveryPassUnlessTheIndexIsBeyondTheTemplates)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    const TFreeMesh mesh(QRectF(20, 20, 60, 60));
+    const TLinearStrokesTemplate first = linesOverHalves(2 * Mm, 0.0);
+    mesh->addTemplate(first);
+    mesh->addTemplate(linesOverHalves(3 * Mm, 60.0));
+    QImage red(10, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    first->rasterOverlay = red;
+    first->rasterOverlayValid = true;
+    auto redAt = [](const QImage& image, const QPointF& point) {
+        return isRed(image.pixel((point * pixelsPerPoint(Dpi)).toPoint()));
+    };
+    auto level = [](int index) { return [index](PaintParams& p) { p.levelIndex = index; }; };
+
+    struct Case {
+        const char* name;
+        std::function<void(PaintParams&)> adjust;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"strokes pass", nullptr, true},
+        {"decorations pass", overlayPass, true},
+        {"first template", level(0), true},
+        // The overlay belongs to the first template, yet a valid index of
+        // another template still shows every overlay.
+        {"second template", level(1), true},
+        {"beyond the templates", level(2), false},
+    };
+    for (const Case& c : cases) {
+        const QImage page = gl.paint(mesh, nullptr, c.adjust);
+        EXPECT_EQ(redAt(page, {50, 50}), c.shown) << c.name;
+        EXPECT_FALSE(redAt(page, {10, 10})) << c.name;
+    }
+    first->rasterOverlayValid = false;
+    EXPECT_FALSE(redAt(gl.paint(mesh), {50, 50}));
+}
+
+TEST(MeshGlPaintTest, AnUnboundedMeshShowsNoGridButStillItsWrinkles)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    const TFreeMesh mesh(QRectF(0, 0, Side, Side));
+    mesh->appendWrinkle(vCurve(QVector<QPointF>{{30, 70}, {70, 70}}, false));
+    mesh->setSelected(true);
+    auto count = [](const QImage& image, bool (*test)(QRgb)) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += test(image.pixel(x, y));
+        return n;
+    };
+    auto isGreen = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 100 && qBlue(c) < 100; };
+
+    const QImage bounded = gl.paint(mesh, nullptr, overlayPass);
+    EXPECT_GT(count(bounded, isRed), 0);
+    // A picture exactly under the mesh's outline makes it unbounded.
+    mesh->setOwnSourcePict(TPict(halves(), 1.0, 1.0));
+    ASSERT_TRUE(mesh->isUnbounded());
+    const QImage unbounded = gl.paint(mesh, nullptr, overlayPass);
+    EXPECT_EQ(count(unbounded, isRed), 0);
+    EXPECT_GT(count(unbounded, isGreen), 0);
+    mesh->clearAll();
+}
+
+TEST(MeshGlPaintTest, AGridThatCannotMoveIsDrawnThinnerAndDotted)
+{
+    GlPage gl;
+    QUILLION_REQUIRE(gl.make(), "An OpenGL 2.1 context");
+    const TFreeMesh mesh(QRectF(20, 20, 60, 60));
+    mesh->setSelected(true);
+    const double k = pixelsPerPoint(Dpi);
+    // Rows of the top edge with red in them, and the largest red share of
+    // such a row, between the corner handles.
+    auto measure = [&](const QImage& image, int* rows, double* share) {
+        *rows = 0;
+        *share = 0;
+        for (int y = int(15 * k); y < int(25 * k); ++y) {
+            int red = 0, all = 0;
+            for (int x = int(30 * k); x < int(70 * k); ++x, ++all)
+                red += isRed(image.pixel(x, y));
+            if (red > 0)
+                ++*rows;
+            *share = std::max(*share, double(red) / all);
+        }
+    };
+    int solidRows = 0, dottedRows = 0;
+    double solidShare = 0, dottedShare = 0;
+    measure(gl.paint(mesh, nullptr, overlayPass), &solidRows, &solidShare);
+    mesh->enbl_move = false;
+    measure(gl.paint(mesh, nullptr, overlayPass), &dottedRows, &dottedShare);
+
+    EXPECT_EQ(solidRows, 3);
+    EXPECT_EQ(dottedRows, 2);
+    EXPECT_GT(solidShare, 0.99);
+    EXPECT_GT(dottedShare, 0.3);
+    EXPECT_LT(dottedShare, 0.7);
 }

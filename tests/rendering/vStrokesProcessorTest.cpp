@@ -534,3 +534,13 @@ TEST_F(vStrokesProcessorTest, MaskOfAMeshLosesWhatTheOpaqueMaskAboveCovers)
 }
 
 } // namespace
+
+TEST(vStrokesProcessorStore, TheCanvasReadsTheOldestRendererStillAlive)
+{
+    vStrokesProcessor* const before = vStrokesProcessor::active();
+    auto* first = new vStrokesProcessor;
+    vStrokesProcessor second;
+    EXPECT_EQ(vStrokesProcessor::active(), before ? before : first);
+    delete first;
+    EXPECT_EQ(vStrokesProcessor::active(), before ? before : &second);
+}

@@ -3,6 +3,12 @@
 
 #include "ViewTestSupport.h"
 
+#include "ExampleProject.h"
+#include "model/ExportParams.h"
+#include "model/TGraphicsPersistent.h"
+#include "rendering/PaintTestSupport.h"
+#include "rendering/vStrokesProcessor.h"
+
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
 #include "model/TempSettings.h"
@@ -19,6 +25,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -370,4 +377,51 @@ TEST(ViewOnScreen, FittingTheDocumentStretchesTheModelOverTheWidget)
     EXPECT_TRUE(near(at(image, 150, 100), Qt::blue));
     EXPECT_TRUE(near(at(image, 35, 55), Qt::blue));
     EXPECT_FALSE(near(at(image, 20, 20), Qt::blue));
+}
+
+TEST(ViewOnScreen, ARenderedDocumentLooksOnTheCanvasAsInItsPngExport)
+{
+    // The example's page at its own resolution, one widget pixel a pixel of
+    // the export.
+    const double k = example::PageDpi / 72.0;
+    const QRectF page(0, 0, example::PageWidthMM * example::pointsPerMM(),
+                      example::PageHeightMM * example::pointsPerMM());
+    ShownView shown(QSize(int(std::ceil(page.width() * k)), int(std::ceil(page.height() * k))));
+    REQUIRE_GL(shown);
+    SourceSwitches source(false, 1.0);
+    const vDocument document = example::exampleDocument();
+    vStrokesProcessor renderer;
+    ASSERT_EQ(vStrokesProcessor::active(), &renderer);
+    renderer.init(document.model(), false, false, true, false);
+    renderer.run(true);
+    shown.view.installDocument(document);
+    shown.view.setViewTransform(QTransform::fromScale(k, k));
+    const QImage canvas = shown.grab();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.png"));
+    ExportParams params(ExportPNG, false, int(example::PageDpi), page, QImage::Format_ARGB32, Qt::white);
+    params.reduceDetails = document.resolution();
+    ASSERT_TRUE(TGraphicsPersistent(document.model())->exportTo(file, &params));
+    QImage exported(file);
+    ASSERT_FALSE(exported.isNull());
+    // The export is transparent where nothing is drawn; the canvas shows the paper.
+    {
+        QImage onPaper(exported.size(), QImage::Format_RGB32);
+        onPaper.fill(Qt::white);
+        QPainter painter(&onPaper);
+        painter.drawImage(0, 0, exported);
+        painter.end();
+        exported = onPaper;
+    }
+
+    // The page without a rim of two pixels, where the paper's edge is drawn.
+    const QRect inside = QRect(QPoint(0, 0), exported.size()).intersected(canvas.rect()).adjusted(2, 2, -2, -2);
+    ASSERT_GT(inside.width(), 600);
+    const QImage a = canvas.copy(inside).convertToFormat(QImage::Format_RGB32);
+    const QImage b = exported.copy(inside).convertToFormat(QImage::Format_RGB32);
+    const double ink = painttest::inkFraction(b);
+    ASSERT_GT(ink, 0.05);
+    EXPECT_NEAR(painttest::inkFraction(a) / ink, 1.0, 0.03);
+    EXPECT_GE(painttest::binaryIoU(a, b), 0.95);
 }
