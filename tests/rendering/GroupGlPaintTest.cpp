@@ -64,13 +64,7 @@ TEST(GroupGlPaintTest, CanvasMatchesThePainterOutput)
         SCOPED_TRACE(c.name);
         Scene scene;
         c.fill(scene);
-        const QImage painted = renderImage(scene.group, Dpi);
-        const QImage canvas = gl.paint(scene.group);
-        ASSERT_EQ(canvas.size(), painted.size());
-        const double ink = inkFraction(painted);
-        ASSERT_GT(ink, 0.05);
-        EXPECT_NEAR(inkFraction(canvas) / ink, 1.0, 0.03);
-        EXPECT_GE(binaryIoU(canvas, painted), 0.95);
+        expectLooksLike(gl.paint(scene.group), renderImage(scene.group, Dpi));
     }
 }
 

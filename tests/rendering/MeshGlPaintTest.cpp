@@ -23,6 +23,16 @@ namespace {
 
 const double Dpi = GlDpi;
 
+// Pixels that pass the test, on every `step`-th row and column.
+int countPixels(const QImage& image, const std::function<bool(QRgb)>& test, int step = 1)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += step)
+        for (int x = 0; x < image.width(); x += step)
+            n += test(image.pixel(x, y));
+    return n;
+}
+
 bool isBuffer(GlPage& page, quint32 name)
 {
     page.makeCurrent();
@@ -63,13 +73,7 @@ TEST(MeshGlPaintTest, CanvasMatchesThePainterOutputAndEmptiesTheStore)
     scene.buildAll();
     ASSERT_TRUE(scene.stored(a) && scene.stored(b));
 
-    const QImage painted = renderImage(scene.mesh, Dpi);
-    const QImage canvas = gl.paint(scene.mesh);
-    ASSERT_EQ(canvas.size(), painted.size());
-    const double ink = inkFraction(painted);
-    ASSERT_GT(ink, 0.05);
-    EXPECT_NEAR(inkFraction(canvas) / ink, 1.0, 0.03);
-    EXPECT_GE(binaryIoU(canvas, painted), 0.95);
+    expectLooksLike(gl.paint(scene.mesh), renderImage(scene.mesh, Dpi));
     EXPECT_FALSE(scene.stored(a));
     EXPECT_FALSE(scene.stored(b));
     EXPECT_EQ(scene.mesh->glBuffers.size(), 2);
@@ -357,14 +361,7 @@ TEST(MeshGlPaintTest, SelectedTemplatesCanBeHighlightedInTheSelectionColour)
     scene.buildAll();
     a->setSelected(true);
     auto blueInk = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); y += 2) {
-            for (int x = 0; x < image.width(); x += 2) {
-                const QColor c(image.pixel(x, y));
-                count += c.blue() > 200 && c.red() < 80 && c.green() < 80;
-            }
-        }
-        return count;
+        return countPixels(image, [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80; }, 2);
     };
     const QImage plain = gl.paint(scene.mesh);
     const QImage highlighted = gl.paint(scene.mesh, nullptr, [](PaintParams& p) {
@@ -375,12 +372,7 @@ TEST(MeshGlPaintTest, SelectedTemplatesCanBeHighlightedInTheSelectionColour)
     EXPECT_GT(blueInk(highlighted), 0);
     // The same pixels are drawn, only in another colour.
     auto drawn = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); y += 2) {
-            for (int x = 0; x < image.width(); x += 2)
-                count += image.pixel(x, y) != qRgb(255, 255, 255);
-        }
-        return count;
+        return countPixels(image, [](QRgb c) { return c != qRgb(255, 255, 255); }, 2);
     };
     EXPECT_NEAR(double(drawn(highlighted)) / drawn(plain), 1.0, 0.03);
 }
@@ -448,23 +440,16 @@ TEST(MeshGlPaintTest, AnUnboundedMeshShowsNoGridButStillItsWrinkles)
     const TFreeMesh mesh(QRectF(0, 0, Side, Side));
     mesh->appendWrinkle(vCurve(QVector<QPointF>{{30, 70}, {70, 70}}, false));
     mesh->setSelected(true);
-    auto count = [](const QImage& image, bool (*test)(QRgb)) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += test(image.pixel(x, y));
-        return n;
-    };
     auto isGreen = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 100 && qBlue(c) < 100; };
 
     const QImage bounded = gl.paint(mesh, nullptr, overlayPass);
-    EXPECT_GT(count(bounded, isRed), 0);
+    EXPECT_GT(countPixels(bounded, isRed), 0);
     // A picture exactly under the mesh's outline makes it unbounded.
     mesh->setOwnSourcePict(TPict(halves(), 1.0, 1.0));
     ASSERT_TRUE(mesh->isUnbounded());
     const QImage unbounded = gl.paint(mesh, nullptr, overlayPass);
-    EXPECT_EQ(count(unbounded, isRed), 0);
-    EXPECT_GT(count(unbounded, isGreen), 0);
+    EXPECT_EQ(countPixels(unbounded, isRed), 0);
+    EXPECT_GT(countPixels(unbounded, isGreen), 0);
     mesh->clearAll();
 }
 

@@ -226,6 +226,17 @@ inline double binaryIoU(const QImage& a, const QImage& b)
     return either ? double(both) / double(either) : 1.0;
 }
 
+// The canvas read back against the image it should look like: ink within
+// 3 % and the binarised images' IoU at least 0.95.
+inline void expectLooksLike(const QImage& canvas, const QImage& expected)
+{
+    ASSERT_EQ(canvas.size(), expected.size());
+    const double ink = inkFraction(expected);
+    ASSERT_GT(ink, 0.05);
+    EXPECT_NEAR(inkFraction(canvas) / ink, 1.0, 0.03);
+    EXPECT_GE(binaryIoU(canvas, expected), 0.95);
+}
+
 // Everything of the group as it would be saved.
 inline QString savedForm(const TStrokesGroup& group)
 {

@@ -418,10 +418,6 @@ TEST(ViewOnScreen, ARenderedDocumentLooksOnTheCanvasAsInItsPngExport)
     // The page without a rim of two pixels, where the paper's edge is drawn.
     const QRect inside = QRect(QPoint(0, 0), exported.size()).intersected(canvas.rect()).adjusted(2, 2, -2, -2);
     ASSERT_GT(inside.width(), 600);
-    const QImage a = canvas.copy(inside).convertToFormat(QImage::Format_RGB32);
-    const QImage b = exported.copy(inside).convertToFormat(QImage::Format_RGB32);
-    const double ink = painttest::inkFraction(b);
-    ASSERT_GT(ink, 0.05);
-    EXPECT_NEAR(painttest::inkFraction(a) / ink, 1.0, 0.03);
-    EXPECT_GE(painttest::binaryIoU(a, b), 0.95);
+    painttest::expectLooksLike(canvas.copy(inside).convertToFormat(QImage::Format_RGB32),
+                               exported.copy(inside).convertToFormat(QImage::Format_RGB32));
 }
