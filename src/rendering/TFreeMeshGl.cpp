@@ -425,7 +425,7 @@ void FreeMeshData::_paintGL_simple_template(QOpenGLFunctions_2_1* f, StrokesTemp
         f->glMultMatrixf(m);
     }
     std::unique_ptr<QGLShaderProgram> highlight;
-    if (params && params->highlightSelected && strokesTemplate->isSelected()) {
+    if (params && params->selectionFrame && strokesTemplate->isSelected()) {
         const QColor c = params->selectionColor;
         const QString source = QStringLiteral("void main(){    gl_FragColor = vec4(%1, %2, %3, %4);}")
                                    .arg(c.redF(), 2, 'g', 2)

@@ -15,7 +15,8 @@ public:
     QOpenGLContext* context = nullptr;
     // The view's zoom: pixels per point.
     double scale = 1.0;
-    // Set for the on-screen paint: shapes draw their selection frame.
+    // Set for the on-screen paint: shapes draw their selection frame and
+    // selected templates of free meshes are drawn in the selection colour.
     bool selectionFrame = false;
     // A selected stroke template exists somewhere in the model.
     bool templateSelected = false;
@@ -33,8 +34,6 @@ public:
     // -1 paints every level of fused templates.
     int levelIndex = -1;
     double opacity = 1.0;
-    // Selected templates of free meshes are drawn in the selection colour.
-    bool highlightSelected = false;
     QColor selectionColor;
     QPainter* painter = nullptr;
     // Objects a painter must keep alive until the whole paint has ended.

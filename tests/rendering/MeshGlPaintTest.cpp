@@ -365,7 +365,7 @@ TEST(MeshGlPaintTest, SelectedTemplatesCanBeHighlightedInTheSelectionColour)
     };
     const QImage plain = gl.paint(scene.mesh);
     const QImage highlighted = gl.paint(scene.mesh, nullptr, [](PaintParams& p) {
-        p.highlightSelected = true;
+        p.selectionFrame = true;
         p.selectionColor = QColor(0, 0, 255);
     });
     EXPECT_EQ(blueInk(plain), 0);
