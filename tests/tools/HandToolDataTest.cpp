@@ -16,10 +16,6 @@ using namespace inputtest;
 
 namespace {
 
-#define REQUIRE_DISPLAY()                                                                                          \
-    if (!displayAvailable())                                                                                       \
-    GTEST_SKIP() << "needs the X server and OpenGL"
-
 struct Hand : ShownView
 {
     HandToolData* hand = new HandToolData(&view);

@@ -17,10 +17,6 @@ using namespace inputtest;
 
 namespace {
 
-#define REQUIRE_DISPLAY()                                                                                          \
-    if (!displayAvailable())                                                                                       \
-    GTEST_SKIP() << "needs the X server and OpenGL"
-
 struct Zoom : ShownView
 {
     vZoomTool tool{&view};

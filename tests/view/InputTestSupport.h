@@ -14,6 +14,7 @@
 #include "tools/vToolFactory.h"
 #include "view/ViewClock.h"
 #include "view/vGLWidget.h"
+#include "ViewTestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,14 +31,6 @@
 #include <QWindow>
 
 namespace inputtest {
-
-inline bool displayAvailable()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    QOpenGLContext context;
-    return context.create();
-}
 
 // A tool or control that logs every input call and accepts what it is told to.
 class RecordingTool : public AbstractToolData
@@ -118,11 +111,7 @@ struct ShownView
     {
         ViewClock::setManual(true);
         view.resize(size);
-        view.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!ready() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        viewtest::showOnScreen(view);
         focus();
         view.setViewTransform(QTransform());
     }
@@ -132,7 +121,7 @@ struct ShownView
         ViewClock::setManual(false);
     }
 
-    bool ready() const { return view.context() && view.windowHandle() && view.windowHandle()->isExposed(); }
+    bool ready() const { return viewtest::isOnScreen(view); }
 
     void focus()
     {
@@ -252,23 +241,15 @@ struct CanvasView
     void keyRelease(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyRelease(&view, key, mods); }
     void keyClick(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&view, key, mods); }
 
-    QImage grab()
-    {
-        QPaintEvent paint(view.rect());
-        QCoreApplication::sendEvent(&view, &paint);
-        view.makeCurrent();
-        QOpenGLFunctions* gl = view.context()->functions();
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
-        const int ratio = view.devicePixelRatio();
-        QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
-        gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        view.doneCurrent();
-        return image.mirrored().convertToFormat(QImage::Format_ARGB32);
-    }
+    QImage grab() { return viewtest::grabFramebuffer(view); }
 };
 
 } // namespace inputtest
 
+#define REQUIRE_DISPLAY()                                                                          \
+    if (!viewtest::openGlAvailable())                                                              \
+    GTEST_SKIP() << "needs the X server and OpenGL"
+
 #define REQUIRE_CANVAS_VIEW(canvas)                                                                \
-    QUILLION_REQUIRE(inputtest::displayAvailable(), "an OpenGL context on an X display");          \
+    QUILLION_REQUIRE(viewtest::openGlAvailable(), "an OpenGL context on an X display");          \
     ASSERT_TRUE((canvas).ready()) << "the view's window never got its context"

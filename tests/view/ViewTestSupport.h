@@ -10,8 +10,15 @@
 #include "view/ViewClock.h"
 #include "view/vGLWidget.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <QRectF>
 #include <QStringList>
 #include <QUndoCommand>
@@ -20,6 +27,51 @@
 #include <vector>
 
 namespace viewtest {
+
+// The view tests that read pixels need a real X display with OpenGL.
+inline bool openGlAvailable()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    QOpenGLContext context;
+    return context.create();
+}
+
+// Painting reaches the framebuffer once the window is on the screen.
+inline bool isOnScreen(const vGLWidget& view)
+{
+    return view.context() && view.windowHandle() && view.windowHandle()->isExposed();
+}
+
+// Shows the view and waits for the X server to map its window (not for a
+// timer); false when it never came.
+inline bool showOnScreen(vGLWidget& view)
+{
+    view.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!isOnScreen(view) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return isOnScreen(view);
+}
+
+// Paints at once and reads the view's framebuffer back as it stands. The
+// paint event is sent directly: the window system may hold a repaint back
+// until the previous frame is shown, and the widget's own grab paints again
+// through paintGL, which the view leaves to its paint event.
+inline QImage grabFramebuffer(vGLWidget& view, QImage::Format format = QImage::Format_ARGB32)
+{
+    QPaintEvent paint(view.rect());
+    QCoreApplication::sendEvent(&view, &paint);
+    view.makeCurrent();
+    QOpenGLFunctions* gl = view.context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
+    const int ratio = view.devicePixelRatio();
+    QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
+    gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    view.doneCurrent();
+    return image.mirrored().convertToFormat(format);
+}
 
 // Time stands still for the test's lifetime unless the test advances it.
 struct ManualClock

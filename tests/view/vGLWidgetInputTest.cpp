@@ -23,10 +23,6 @@ using namespace inputtest;
 
 namespace {
 
-#define REQUIRE_DISPLAY()                                                                                          \
-    if (!displayAvailable())                                                                                       \
-    GTEST_SKIP() << "needs the X server and OpenGL"
-
 // A shown view with a recording selection tool registered and installed.
 struct Routing : ShownView
 {

@@ -33,14 +33,6 @@ using namespace viewtest;
 
 namespace {
 
-bool openGlAvailable()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    QOpenGLContext context;
-    return context.create();
-}
-
 // Restores the environment's source-picture switches.
 struct SourceSwitches
 {
@@ -66,35 +58,10 @@ struct ShownView
     {
         view.setWidgetFlags(flags);
         view.resize(size);
-        view.show();
-        // Waiting for the X server to map the window, not for a timer.
-        QElapsedTimer waited;
-        waited.start();
-        while (!ready() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        showOnScreen(view);
     }
-    // Painting reaches the framebuffer once the window is on the screen.
-    bool ready() const
-    {
-        return view.context() && view.windowHandle() && view.windowHandle()->isExposed();
-    }
-    // Paints at once and reads the view's framebuffer back as it stands.
-    // The paint event is sent directly: the window system may hold a repaint
-    // back until the previous frame is shown, and the widget's own grab
-    // paints again through paintGL, which the view leaves to its paint event.
-    QImage grab()
-    {
-        QPaintEvent paint(view.rect());
-        QCoreApplication::sendEvent(&view, &paint);
-        view.makeCurrent();
-        QOpenGLFunctions* gl = view.context()->functions();
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
-        const int ratio = view.devicePixelRatio();
-        QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
-        gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        view.doneCurrent();
-        return image.mirrored().convertToFormat(QImage::Format_RGB32);
-    }
+    bool ready() const { return isOnScreen(view); }
+    QImage grab() { return grabFramebuffer(view, QImage::Format_RGB32); }
 
     TempSettings settings;
     vGLWidget view;

@@ -15,10 +15,6 @@ using namespace inputtest;
 
 namespace {
 
-#define REQUIRE_DISPLAY()                                                                                          \
-    if (!displayAvailable())                                                                                       \
-    GTEST_SKIP() << "needs the X server and OpenGL"
-
 void wheel(vGLWidget& view, int delta, const QPointF& at)
 {
     QWheelEvent event(at, view.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,

@@ -10,6 +10,7 @@
 #include "view/ViewClock.h"
 #include "view/vGLWidget.h"
 #include "view/vTransformControl.h"
+#include "ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,13 @@ using namespace undotest;
 
 namespace {
 
-bool openGlAvailable()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    QOpenGLContext context;
-    return context.create();
-}
-
-struct ManualClock
-{
-    ManualClock() { ViewClock::setManual(true); }
-    ~ManualClock() { ViewClock::setManual(false); }
-};
-
 // A view in a window of its own, showing a page whose only object is a
 // white box of (20, 20)-(120, 70) under a transform control, with a tool
 // that counts as the selection tool.
 struct ShownControl
 {
     TempSettings settings;
-    ManualClock clock;
+    viewtest::ManualClock clock;
     vGLWidget view;
     vDocument document{QSizeF(100, 60), 72};
     TLayer layer;
@@ -63,11 +50,7 @@ struct ShownControl
         layer->addChild(box);
         document.model()->addChild(layer);
         view.resize(400, 250);
-        view.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!ready() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        viewtest::showOnScreen(view);
         view.installDocument(document);
         view.setViewTransform(QTransform::fromScale(zoom, zoom));
         tool = vAbstractTool(new AbstractToolData(&view));
@@ -80,21 +63,8 @@ struct ShownControl
     }
     ~ShownControl() { view.clearControls(); }
 
-    bool ready() const { return view.context() && view.windowHandle() && view.windowHandle()->isExposed(); }
-
-    QImage grab()
-    {
-        QPaintEvent paint(view.rect());
-        QCoreApplication::sendEvent(&view, &paint);
-        view.makeCurrent();
-        QOpenGLFunctions* gl = view.context()->functions();
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
-        const int ratio = view.devicePixelRatio();
-        QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
-        gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        view.doneCurrent();
-        return image.mirrored().convertToFormat(QImage::Format_ARGB32);
-    }
+    bool ready() const { return viewtest::isOnScreen(view); }
+    QImage grab() { return viewtest::grabFramebuffer(view); }
 
     // A pointer event at a scene point, sent to the view the way the window
     // system would.
@@ -137,7 +107,7 @@ bool reddish(const QColor& c)
 } // namespace
 
 #define REQUIRE_GL(shown)                                                                          \
-    QUILLION_REQUIRE(openGlAvailable(), "an OpenGL context on an X display");                     \
+    QUILLION_REQUIRE(viewtest::openGlAvailable(), "an OpenGL context on an X display");           \
     ASSERT_TRUE((shown).ready()) << "the view's window never got its context"
 
 TEST(TransformControlOnScreen, HandlesAreDrawnWhereTheFrameHasThem)
