@@ -19,35 +19,8 @@ namespace {
 
 const double Dpi = 300.0;
 
-// One page of the square at 300 dpi, made through each of the outputs and
-// read back as an image; null when the reader failed.
-using PageMaker = std::function<QImage(const TStrokesGroup&, const QTemporaryDir&)>;
-
-QImage throughPng(const TStrokesGroup& group, const QTemporaryDir& dir)
-{
-    return pngPage(group, dir, Dpi);
-}
-
-QImage throughPdf(const TStrokesGroup& group, const QTemporaryDir& dir)
-{
-    return pdfPage([&](QPainter& p, RenderParameters& params) { group->renderTo(&p, &params); }, dir, Dpi);
-}
-
-QImage throughSvg(const TStrokesGroup& group, const QTemporaryDir& dir)
-{
-    return svgPage([&](QPainter& p, RenderParameters& params) { group->renderTo(&p, &params); }, dir, Dpi);
-}
-
-struct Output
-{
-    const char* name;
-    PageMaker make;
-    const char* tool;
-};
-
-const Output Outputs[] = {{"png", throughPng, nullptr},
-                          {"pdf", throughPdf, "pdftoppm"},
-                          {"svg", throughSvg, "rsvg-convert"}};
+using Output = PageOutput<TStrokesGroup>;
+const QVector<Output> Outputs = pageOutputs<TStrokesGroup>(Dpi);
 
 } // namespace
 
@@ -86,7 +59,7 @@ TEST(GroupPaintTest, PdfAndSvgMatchThePngCoverage)
     scene.addLines(2 * Mm, 0.0);
     scene.addLines(3 * Mm, 60.0);
     scene.build();
-    const QImage png = throughPng(scene.group, dir);
+    const QImage png = Outputs.first().make(scene.group, dir);
     ASSERT_FALSE(png.isNull());
     const double coverage = inkFraction(png);
     ASSERT_GT(coverage, 0.2);

@@ -20,39 +20,13 @@ namespace {
 
 const double Dpi = 300.0;
 
-using PageMaker = std::function<QImage(const TFreeMesh&, const QTemporaryDir&)>;
-
-QImage throughPng(const TFreeMesh& mesh, const QTemporaryDir& dir)
-{
-    return pngPage(mesh, dir, Dpi);
-}
-
-QImage throughPdf(const TFreeMesh& mesh, const QTemporaryDir& dir)
-{
-    return pdfPage([&](QPainter& p, RenderParameters& params) { mesh->renderTo(&p, &params); }, dir, Dpi);
-}
-
-QImage throughSvg(const TFreeMesh& mesh, const QTemporaryDir& dir)
-{
-    return svgPage([&](QPainter& p, RenderParameters& params) { mesh->renderTo(&p, &params); }, dir, Dpi);
-}
-
 QImage throughEps(const TFreeMesh& mesh, const QTemporaryDir& dir)
 {
     return ghostscriptPage(epsFile(mesh, epsParams(QRectF(0, 0, Side, Side))), dir, Dpi);
 }
 
-struct Output
-{
-    const char* name;
-    PageMaker make;
-    const char* tool;
-};
-
-const Output Outputs[] = {{"png", throughPng, nullptr},
-                          {"pdf", throughPdf, "pdftoppm"},
-                          {"svg", throughSvg, "rsvg-convert"},
-                          {"eps", throughEps, "gs"}};
+using Output = PageOutput<TFreeMesh>;
+const QVector<Output> Outputs = pageOutputs<TFreeMesh>(Dpi) << Output{"eps", throughEps, "gs"};
 
 // The template colour of a template with colour mode 2.
 void setColour(const TLinearStrokesTemplate& t, QRgb colour)
@@ -106,7 +80,7 @@ TEST(MeshPaintTest, PdfSvgAndEpsMatchThePngCoverage)
     scene.addLines(2 * Mm, 0.0);
     scene.addLines(3 * Mm, 60.0);
     scene.build();
-    const QImage png = throughPng(scene.mesh, dir);
+    const QImage png = Outputs.first().make(scene.mesh, dir);
     ASSERT_FALSE(png.isNull());
     const double coverage = inkFraction(png);
     ASSERT_GT(coverage, 0.2);

@@ -226,6 +226,30 @@ inline double binaryIoU(const QImage& a, const QImage& b)
     return either ? double(both) / double(either) : 1.0;
 }
 
+// One page of a group or mesh at `dpi`, made through one of the outputs and
+// read back as an image (null when the reader failed); `tool` is the program
+// that reads it, none for PNG.
+template <class Handle>
+struct PageOutput
+{
+    const char* name;
+    std::function<QImage(const Handle&, const QTemporaryDir&)> make;
+    const char* tool;
+};
+
+template <class Handle>
+QVector<PageOutput<Handle>> pageOutputs(double dpi)
+{
+    auto vector = [dpi](QImage (*page)(const VectorPaint&, const QTemporaryDir&, double)) {
+        return [dpi, page](const Handle& object, const QTemporaryDir& dir) {
+            return page([&](QPainter& p, RenderParameters& params) { object->renderTo(&p, &params); }, dir, dpi);
+        };
+    };
+    return {{"png", [dpi](const Handle& object, const QTemporaryDir& dir) { return pngPage(object, dir, dpi); }, nullptr},
+            {"pdf", vector(pdfPage), "pdftoppm"},
+            {"svg", vector(svgPage), "rsvg-convert"}};
+}
+
 // The canvas read back against the image it should look like: ink within
 // 3 % and the binarised images' IoU at least 0.95.
 inline void expectLooksLike(const QImage& canvas, const QImage& expected)
