@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QStringList>
 
-class FuzzTemplateData : public ICustomTemplateData
+class FuzzTemplateData final : public ICustomTemplateData
 {
 public:
     QString objectData() const override { return _state; }
