@@ -7,12 +7,15 @@
 #include "model/XmlParsing.h"
 #include "model/vEnvironment.h"
 #include "model/vxGraphics.h"
+#include "plugins/vPluginsManager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QVector>
@@ -48,6 +51,11 @@ void initialize()
     static char* argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
     vEnvironment::init();
+    vPluginsManager::instance()->loadPlugins(QDir(QStringLiteral(QUILLION_FUZZ_PLUGINS_DIR)));
+    // The font library keeps what its first use loads for the life of the
+    // process; loaded here, it is not taken for a leak of the first input
+    // that draws text.
+    QFontMetrics(QFont()).height();
 }
 
 void writeSeedsIfAsked(int argc, char** argv, const std::function<bool(const QString&)>& write)

@@ -15,8 +15,8 @@ class vxGraphics;
 
 namespace fuzzsupport {
 
-// Creates the application object once (offscreen: no display needed) and
-// silences Qt's messages (unless QUILLION_FUZZ_VERBOSE is set). Readers log
+// Creates the application object once (offscreen: no display needed), loads
+// the fuzz build's template plug-in and silences Qt's messages (unless QUILLION_FUZZ_VERBOSE is set). Readers log
 // every refusal; writing that out at fuzzing speed would cost more than the
 // reading.
 void initialize();
@@ -51,6 +51,9 @@ QByteArray dictionaryEntry(const QByteArray& bytes);
 // not fit in maxSize.
 size_t replaceOneToken(uint8_t* data, size_t size, size_t maxSize, const QList<QByteArray>& tokens,
                        unsigned int seed);
+
+// Type code of the template kind of the fuzz build's plug-in.
+const unsigned int PluginTemplateType = 0x1001111u;
 
 // Closes a tree as the program does: children hold their owners, so a tree
 // is freed only once it is cleared.

@@ -89,14 +89,105 @@ QByteArray layers(int version, bool captionFirst)
     return w.file();
 }
 
+// A mesh outline: the top side of three nodes, then right, bottom and left
+// of one piece each (side counts 3, 2, 2, 2).
+int meshOutline(W& w)
+{
+    w.nodeXY({0, 0}).nodeXY({50, 0}).nodeXY({100, 0}).nodeXY({100, 60}).nodeXY({0, 60});
+    return 5;
+}
+
+// The free-mesh part after the group part: outline, side counts and the
+// settings that follow.
+void freeMeshPart(W& w)
+{
+    w.strokesGroupPart();
+    w.curve(W::Line, true, meshOutline);
+    w.i32(3).i32(2).i32(2).i32(2);
+    w.boolean(true).ext(3.5);
+    for (int i = 0; i < 6; ++i)
+        w.boolean(i % 2 == 0);
+    for (int i = 0; i < 6; ++i)
+        w.i32(100 + i);
+    for (int i = 0; i < 6; ++i)
+        w.ext(0.5 * i);
+}
+
+// The tail the outlines and traced-area kinds share after the template part.
+void areaTail(W& w, int detailing)
+{
+    w.ext(0).ext(0).ext(1).ext(1).i32(detailing).i32(10).i32(2).i32(0);
+    w.ext(0).ext(0).ext(0).i32(0).i32(0).i32(0);
+    w.boolean(true).boolean(false).boolean(false).boolean(false);
+}
+
+// A free mesh holding the outlines, traced-area, free-curve and linear
+// templates, and a curl mesh with both curl curves.
+QByteArray meshes(int version, bool captionFirst)
+{
+    W w(version, captionFirst);
+    w.group(W::WorkingRoot, "root", {
+        [&] {
+            w.group(W::FreeMesh, "form", {
+                [&] {
+                    w.group(W::OutlinesTemplate, "outlines", {});
+                    w.templatePart();
+                    areaTail(w, 40);
+                },
+                [&] {
+                    w.group(W::TracedTemplate, "trace", {});
+                    w.templatePart();
+                    areaTail(w, 3);
+                },
+                [&] {
+                    w.group(W::FreeCurveTemplate, "drawings", {});
+                    w.templatePart();
+                    w.boolean(false).boolean(true);
+                    if (version <= 104002) {
+                        w.u8(1);
+                        w.group(W::Group, "template curves", {
+                            [&] { w.curve(W::BSpline, false, splineNodes); },
+                            [&] { w.curve(W::Line, true, polyline); },
+                        });
+                    }
+                    w.i32(1).i32(0x00ffffff).boolean(false).i32(1);
+                    w.boolean(false).boolean(false).boolean(false);
+                    w.boolean(false).boolean(false).boolean(false).boolean(false);
+                },
+                [&] {
+                    w.group(W::LinearTemplate, "linear", {});
+                    w.templatePart();
+                    w.ext(30.0).ext(2.0).boolean(false).boolean(false).boolean(false);
+                    for (int i = 0; i < 6; ++i)
+                        w.i32(i);
+                    w.ext(0.5).ext(0.25).ext(0);
+                },
+            });
+            freeMeshPart(w);
+        },
+        [&] {
+            w.group(W::CurlMesh, "curl", {});
+            freeMeshPart(w);
+            w.boolean(true);
+            w.curve(W::Line, false, polyline);
+            w.boolean(true);
+            w.curve(W::Spline, false, splineNodes);
+            w.i32(11).i32(-22).i32(33);
+            w.i32(5).i32(6).ext(7.5).ext(8.5).boolean(true).boolean(false).boolean(true);
+        },
+    });
+    return w.file();
+}
+
 bool writeSeeds(const QString& dir)
 {
     bool ok = true;
-    for (const int version : {104000, 104003, 104005}) {
+    for (const int version : {104000, 104002, 104003, 104005}) {
         for (const bool captionFirst : {false, true}) {
             const QString suffix = QStringLiteral("%1%2.qlp").arg(version).arg(captionFirst ? "-caption-first" : "");
             ok &= fuzzsupport::writeSeed(dir, QStringLiteral("curves-") + suffix, curves(version, captionFirst));
             ok &= fuzzsupport::writeSeed(dir, QStringLiteral("layers-") + suffix, layers(version, captionFirst));
+            ok &= fuzzsupport::writeSeed(dir, QStringLiteral("meshes-") + suffix, meshes(version, captionFirst));
         }
     }
     // Class names as the classes table holds them (length first), and versions.

@@ -23,7 +23,7 @@ public:
     enum ClassId {
         Group = 1, Line, BSpline, Spline, Bezier, NodeXY, SplNode, BzNode, LrWorking, LrSection,
         MaskGroup, EngToolsLayer, EngToolsProject, StrokesGroup, FreeMesh, CurlMesh, Pict,
-        LinearTemplate, WorkingRoot, RoundedRectMask
+        LinearTemplate, WorkingRoot, RoundedRectMask, FreeCurveTemplate, OutlinesTemplate, TracedTemplate
     };
 
     // `captionFirst`: group records start with the base part (caption) as
@@ -130,6 +130,29 @@ public:
         return nodeXY(c0).nodeXY(c1);
     }
 
+    // The part every strokes template record holds after its group part,
+    // every optional block present.
+    StreamSeedWriter& templatePart()
+    {
+        if (_version > 104002)
+            u8(0).boolean(true).boolean(true);  // no sources of its own; needs sources, continuity
+        boolean(false).boolean(true).i32(1).i32(0x00ffffff).boolean(false).i32(0).i32(int(0xff102030u));
+        i32(200).boolean(false).boolean(true).boolean(false).ext(1.0).boolean(false).boolean(true).boolean(true);
+        ext(0.3).ext(20).ext(0.5).ext(10).ext(0.25).i32(40).ext(0);
+        ext(0).ext(1).ext(0).ext(1);    // source rectangle: left, right, top, bottom
+        boolean(true).i32(2);           // null tails
+        boolean(true).boolean(true);    // random continuity
+        boolean(true).boolean(true).ext(-2.5).ext(3).ext(0).ext(0.5).boolean(false);  // bas-relief
+        boolean(true).i32(1).i32(2).i32(3).ext(0.5).ext(0);
+        boolean(true).i32(250).i32(0).i32(0);
+        boolean(false);
+        return boolean(false).boolean(false);
+    }
+
+    // The part of a strokes group record after its group part: no mask
+    // objects, three dropped flags.
+    StreamSeedWriter& strokesGroupPart() { return u8(0).boolean(true).boolean(false).boolean(true); }
+
     QByteArray file() const
     {
         static const struct { const char* name; ClassId id; } names[] = {
@@ -139,7 +162,9 @@ public:
             {"TEngToolsLayer", EngToolsLayer}, {"TEngToolsProject", EngToolsProject},
             {"TStrokesGroup", StrokesGroup}, {"TFreeMesh", FreeMesh}, {"TCurlMesh", CurlMesh},
             {"TPict", Pict}, {"TLinearStrokesTemplate", LinearTemplate},
-            {"TLrWorkingROOT", WorkingRoot}, {"TMeshRndRoundedRectMask", RoundedRectMask}};
+            {"TLrWorkingROOT", WorkingRoot}, {"TMeshRndRoundedRectMask", RoundedRectMask},
+            {"TFreeCurveStrokesTemplate", FreeCurveTemplate}, {"TAutoWareFrameStrokesTemplate", OutlinesTemplate},
+            {"TClosedStrokesTemplate", TracedTemplate}};
         QByteArray table;
         appendInt(table, qint32(sizeof names / sizeof names[0]));
         for (const auto& entry : names) {

@@ -15,10 +15,17 @@
 #include "model/XmlParsing.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
+#include "plugins/TCustomTemplate.h"
+#include "rendering/TCurlMesh.h"
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
+#include "rendering/vHiddenLayer.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
+#include "templates/WrinkleRec.h"
+#include "templates/advanced/TAutoWireFrameStrokesTemplate.h"
+#include "templates/advanced/TFreeCurveStrokesTemplate.h"
+#include "templates/advanced/TTracedAreaTemplate.h"
 
 #include <QBrush>
 #include <QDomDocument>
@@ -38,7 +45,8 @@ const unsigned int KindCodes[] = {
     0x1000180u, 0x1000181u, 0x1000182u, 0x1000184u, 0x1000185u, 0x1000186u, 0x1000187u,
     0x1000200u, 0x1000201u, 0x1008001u, 0x1000400u, 0x1000800u, 0x1002400u, 0x1002406u,
     0x1002407u, 0x1001101u, 0x1001102u, 0x1001103u, 0x1001104u, 0x1001105u, 0x1001106u,
-    0x1001107u, 0x1001108u, 0x1001109u, 0x100110au, 0x1004100u, 0x1004101u};
+    0x1001107u, 0x1001108u, 0x1001109u, 0x100110au, 0x1004100u, 0x1004101u,
+    fuzzsupport::PluginTemplateType};
 
 // Type codes the mutator swaps in; besides the factory's kinds, codes of
 // kinds that only the old stream or nothing at all makes.
@@ -52,13 +60,72 @@ QList<QByteArray> typeTokens()
     return tokens;
 }
 
-TPict smallPicture()
+TPict smallPicture(int width = 6, int height = 4)
 {
-    QImage image(6, 4, QImage::Format_ARGB32);
+    QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgba(40 * x, 60 * y, 128, 255 - 20 * x));
+            image.setPixel(x, y, qRgba(40 * x % 256, 60 * y % 256, 128, 255 - 20 * x % 256));
     return TPict(image, 2.0, 2.0);
+}
+
+QString wrinkleText(double smooth, double shift, bool active)
+{
+    WrinkleRec record;
+    record.smooth = smooth;
+    record.shift = shift;
+    record.active = active;
+    QString text;
+    record.writeData(text);
+    return text;
+}
+
+// The kinds that came after the first round, each with content for its own
+// reader: a free mesh holding the outlines, traced-area, free-curve and
+// plug-in templates, a wrinkle and a vector mask; a curl mesh; a
+// hidden-image layer with its pictures, meshes and grids.
+TGraphicsGroup laterKindsTree()
+{
+    TGraphicsGroup root;
+    root->setCaption(QStringLiteral("later kinds"));
+
+    TFreeMesh mesh(QRectF(0, 0, 60, 40));
+    TAutoWireFrameStrokesTemplate outlines;
+    outlines->detailing = 40;
+    outlines->outline_type = 2;
+    outlines->mask_gen = true;
+    outlines->base_x1 = 1.0;
+    outlines->base_y1 = 1.0;
+    mesh->addTemplate(outlines);
+    TTracedAreaTemplate traced;
+    traced->detailing = 5;
+    traced->clearing_level = 2;
+    mesh->addTemplate(traced);
+    TFreeCurveStrokesTemplate drawings;
+    drawings->addTemplateCurve(vCurve::splineAt({QPointF(0.1, 0.2), QPointF(0.5, 0.4), QPointF(0.9, 0.1)}));
+    drawings->addTemplateCurve(vCurve::createRect(QRectF(0.2, 0.5, 0.5, 0.3)));
+    drawings.setTypeConvolution(ConvolutionBlend);
+    mesh->addTemplate(drawings);
+    const TGraphicsPersistent plugin = TObjects::createObject(fuzzsupport::PluginTemplateType);
+    if (!plugin.isNull()) {
+        TCustomTemplate custom(plugin);
+        custom->object_data = QStringLiteral("lines\n0 0.25 1 0.25\n0 0.75 1 0.5 0.5 1");
+        mesh->addTemplate(custom);
+    }
+    const vCurve wrinkle = vCurve::splineAt({QPointF(5, 5), QPointF(30, 20), QPointF(55, 35)});
+    wrinkle->setPropertyVariant(WrinkleRec::SideAProperty, wrinkleText(4.0, 1.5, true));
+    wrinkle->setPropertyVariant(WrinkleRec::SideBProperty, wrinkleText(2.0, -0.5, false));
+    mesh->appendWrinkle(wrinkle);
+    mesh->appendVectorMask(vCurve::createCircle(QRectF(10, 5, 30, 30)));
+    root->add(mesh);
+
+    TCurlMesh curl;
+    curl->setFormRect(QRectF(5, 5, 40, 30));
+    curl->addTemplate(TLinearStrokesTemplate());
+    root->add(curl);
+
+    root->add(vHiddenLayer(smallPicture(12, 8), smallPicture(6, 4), nullptr));
+    return root;
 }
 
 // A tree that holds every container and a curve of each node kind; one curve
@@ -129,6 +196,10 @@ bool writeSeeds(const QString& dir)
     seed(QStringLiteral("tree.xml"), objectFile(tree, QStringLiteral("Root"), false));
     seed(QStringLiteral("tree-compressed.xml"), objectFile(tree, QStringLiteral("Root"), true));
     fuzzsupport::close(tree);
+    const TGraphicsGroup later = laterKindsTree();
+    seed(QStringLiteral("later-kinds.xml"), objectFile(later, QStringLiteral("Root"), false));
+    seed(QStringLiteral("later-kinds-compressed.xml"), objectFile(later, QStringLiteral("Root"), true));
+    fuzzsupport::close(later);
 
     vDocument document(QSizeF(20, 10), 72);
     document.setModel(richTree());

@@ -308,8 +308,14 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     ++storage->depth;
     const bool read = object->readData(element, storage);
     --storage->depth;
-    if (!read)
+    if (!read) {
+        // What a new object read before it failed names it as owner (a
+        // mesh's templates, a group's children): closed here, or they and
+        // the object keep each other alive once it is dropped.
+        if (isNew)
+            object->clearAll();
         return TGraphicsPersistent();
+    }
 
     if (isNew && id != 0)
         storage->objects.insert(id, object);

@@ -485,6 +485,15 @@ void StrokesGroupData::clearAll()
     MaskData::maskObjects = TMaskGraphGroup();
     if (!mask.isNull())
         mask->clearAll();
+    // Wrinkles and the vector mask's curves read from a file name this group
+    // as their owner: any of them kept anywhere else would keep the closed
+    // group alive with it.
+    for (const QList<TGraphicsBase>* curves : {&(MaskData::wrinkles), &vectorMask()}) {
+        for (const TGraphicsBase& curve : *curves) {
+            if (!curve.isNull() && curve->owner().vxGraphics::data() == static_cast<GraphicsData*>(this))
+                curve->setOwner(TGraphicsBase());
+        }
+    }
     GraphicsGroupData::clearAll();
 }
 

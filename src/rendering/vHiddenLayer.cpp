@@ -385,6 +385,14 @@ void HiddenLayerData::writeData(QDomElement& element, QDomDocument& doc, Storage
 
 bool HiddenLayerData::readData(const QDomElement& element, StorageData* storage)
 {
+    if (_factory_parts) {
+        // The read drops them, and their grids name them as owner: nothing
+        // would ever free them otherwise.
+        _factory_parts = false;
+        const QList<TGraphicsBase> parts = children();
+        for (const TGraphicsBase& part : parts)
+            part->clearAll();
+    }
     if (!LrSectionData::readData(element, storage))
         return false;
     StorageData local;
@@ -639,6 +647,7 @@ TGraphicsPersistent vHiddenLayer::createInstance()
     auto* data = new HiddenLayerData;
     const vHiddenLayer layer(vxGraphics(static_cast<GraphicsData*>(data)));
     data->adoptParts();
+    data->_factory_parts = true;
     return layer;
 }
 

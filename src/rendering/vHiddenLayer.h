@@ -82,6 +82,8 @@ public:
     void setExtThreshold(int value);
 
 private:
+    friend class vHiddenLayer;
+
     // The rectangle of the source picture in force, placed by its transform;
     // empty without a picture.
     QRectF _source_scene_rect();
@@ -92,6 +94,9 @@ private:
     TPict _hidden_pict;
     QImage _unblurred;
     bool _made = false;
+    // The parts are the defaults the factory made for an empty layer, held
+    // by nothing else: a read that replaces them closes them.
+    bool _factory_parts = false;
     TFreeMesh _background{static_cast<FreeMeshData*>(nullptr)};
     TFreeMesh _validation{static_cast<FreeMeshData*>(nullptr)};
     TLinearStrokesTemplate _secret{static_cast<LinearStrokesTemplateData*>(nullptr)};

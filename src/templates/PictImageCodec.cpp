@@ -26,6 +26,22 @@ const quint32 BmpRle8 = 1;
 const quint32 BmpRle4 = 2;
 const quint32 BmpBitFields = 3;
 
+// How many pixels `bytes` of an encoded picture can stand for. A PNG's rows
+// (a filter byte and at least one bit a pixel each) all come out of one zlib
+// stream; a JPEG codes every 8 x 8 block of its full-resolution component
+// with at least one bit. A header that claims more is refused before the
+// picture is allocated: those pixels could only be made up.
+bool bytesCanHold(const QSize& size, qint64 bytes, const QByteArray& format)
+{
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    if (format == "png")
+        return height * ((width + 7) / 8 + 1) <= bytes * MaxInflateRatio + 1024;
+    if (format == "jpg" || format == "jpeg")
+        return ((width + 7) / 8) * ((height + 7) / 8) <= bytes * 8;
+    return true;
+}
+
 quint32 le32(const char* p)
 {
     return qFromLittleEndian<quint32>(p);
@@ -77,7 +93,8 @@ bool PictImageCodec::decode(const QByteArray& bytes, const char* format, QImage&
         return false;
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
-    if (!sizeAllowed(reader.size()))
+    const QSize size = reader.size();
+    if (!sizeAllowed(size) || !bytesCanHold(size, bytes.size(), QByteArray(format).toLower()))
         return false;
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull() || !sizeAllowed(decoded.size()))

@@ -26,7 +26,8 @@ public:
     // hold; false for data that is not a qCompress block.
     static bool unpack(const QByteArray& packed, QByteArray& bytes);
     // Decodes an image of the named format; a picture larger than the
-    // program handles is refused from its header, before its pixels exist.
+    // program handles, or a PNG or JPEG whose header claims more pixels than
+    // its bytes can code, is refused from its header, before its pixels exist.
     static bool decode(const QByteArray& bytes, const char* format, QImage& image);
     // Reads one BMP file that starts at the stream's position and leaves the
     // stream just after it; false when the bytes are no readable BMP.

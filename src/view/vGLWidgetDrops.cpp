@@ -9,12 +9,11 @@
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
+#include "view/DropItemReader.h"
 
-#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMap>
-#include <QMetaType>
 #include <QMimeData>
 #include <QVariant>
 
@@ -24,78 +23,6 @@ const QString ItemListFormat = QStringLiteral("application/x-qabstractitemmodeld
 const int KindRole = Qt::UserRole + 11;
 const int IdRole = Qt::UserRole + 10;
 const int StoredObjectKind = 3;
-// Bounds on what one drop may ask for: a gallery drag carries a handful of
-// items with a dozen roles each.
-const int MaxItems = 10000;
-const quint32 MaxRolesPerItem = 1024;
-
-// One role value. Data of another program is read only for plain kinds whose
-// reading is bounded by the bytes present; anything else ends the reading.
-bool readValue(QDataStream& in, bool trusted, QVariant& out)
-{
-    if (trusted) {
-        in >> out;
-        return in.status() == QDataStream::Ok;
-    }
-    quint32 type = 0;
-    qint8 isNull = 0;
-    in >> type >> isNull;
-    if (in.status() != QDataStream::Ok)
-        return false;
-    switch (type) {
-    case QMetaType::UnknownType:
-        out = QVariant();
-        return true;
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::QChar:
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        QVariant value(int(type), nullptr);
-        if (!QMetaType::load(in, int(type), value.data()) || in.status() != QDataStream::Ok)
-            return false;
-        out = value;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-// The roles of the items, in order, as far as the data can be read.
-QList<QMap<int, QVariant>> readItems(const QByteArray& bytes, bool trusted)
-{
-    QList<QMap<int, QVariant>> items;
-    QDataStream in(bytes);
-    while (!in.atEnd() && items.size() < MaxItems) {
-        qint32 row = 0;
-        qint32 column = 0;
-        quint32 count = 0;
-        in >> row >> column >> count;
-        if (in.status() != QDataStream::Ok || count > MaxRolesPerItem)
-            break;
-        QMap<int, QVariant> roles;
-        bool whole = true;
-        for (quint32 i = 0; i < count && whole; ++i) {
-            qint32 role = 0;
-            QVariant value;
-            in >> role;
-            whole = in.status() == QDataStream::Ok && readValue(in, trusted, value);
-            if (whole)
-                roles.insert(role, value);
-        }
-        if (!whole)
-            break;
-        items.append(roles);
-    }
-    return items;
-}
-
 // A deep copy of the stored object the item stands for, its own transform
 // pushed into its content; empty when the item stands for none.
 TGraphicsBase copyOfItem(const QMap<int, QVariant>& roles)
@@ -145,7 +72,7 @@ void vGLWidget::dropEvent(QDropEvent* event)
     // other is read as untrusted.
     const bool trusted = event->source() != nullptr;
     QList<TGraphicsBase> copies;
-    for (const QMap<int, QVariant>& roles : readItems(data->data(ItemListFormat), trusted)) {
+    for (const QMap<int, QVariant>& roles : DropItemReader::readItems(data->data(ItemListFormat), trusted)) {
         const TGraphicsBase copy = copyOfItem(roles);
         if (!copy.isNull())
             copies.append(copy);

@@ -382,6 +382,31 @@ TEST(FreeMeshXml, GridsThatDoNotHoldTogetherAreRefused)
     }
 }
 
+// A mesh whose grid fails after its templates were read is dropped; the
+// templates name it as their owner, so it must be closed as it is dropped,
+// or the mesh and its templates keep each other alive.
+TEST(FreeMeshXml, AMeshThatFailsAfterItsTemplatesLetsGoOfThem)
+{
+    const TFreeMesh mesh;
+    mesh->addTemplate(TLinearStrokesTemplate());
+    QDomDocument doc;
+    StorageData saving;
+    QDomElement element = save(mesh, doc, saving);
+    element.firstChildElement(QStringLiteral("col_grid_edge")).setAttribute(QStringLiteral("type"), 16777472);
+    const unsigned int templateId = element.firstChildElement(QStringLiteral("Objects"))
+                                        .firstChildElement()
+                                        .attribute(QStringLiteral("object_id"))
+                                        .toUInt();
+    ASSERT_NE(templateId, 0u);
+
+    StorageData reading;
+    EXPECT_TRUE(TGraphicsBase(vEnvironment::readObject(element, &reading)).isNull());
+    // The template read before the failure is kept by its number for later references.
+    const TGraphicsBase read(reading.objects.value(templateId));
+    ASSERT_FALSE(read.isNull());
+    EXPECT_TRUE(read->owner().isNull()) << "the template still holds the dropped mesh";
+}
+
 TEST(FreeMeshXml, WrinklesThatAreNoCurvesNeverReachTheBuild)
 {
     CurrentDocumentScope none{TGraphicsBase()};

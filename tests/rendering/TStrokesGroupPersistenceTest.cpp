@@ -688,3 +688,36 @@ TEST(OldStreamGroupFile, GroupsShareAMaskGroupReadBefore)
     EXPECT_EQ(TGraphicsBase(b->maskObjects()), TGraphicsBase(a->maskObjects()));
     EXPECT_TRUE(b->isMaskChanged());
 }
+
+// Wrinkles, and vector-mask curves read from a file, name their group as
+// owner; closing the group must break those links, or the group and its
+// curves keep each other alive after a document closes.
+TEST(GroupLifetime, ClosingTheGroupLetsGoOfItsWrinklesAndMaskCurves)
+{
+    const vCurve wrinkle = vCurve::splineAt({QPointF(0, 0), QPointF(10, 5), QPointF(20, 0)});
+    wrinkle->setPropertyVariant(1001, wrinkleText(4.0, 1.5, true));
+    TStrokesGroup added;
+    added->appendWrinkle(wrinkle);
+    added->appendVectorMask(vCurve(QRectF(0, 0, 30, 30)));
+
+    QDomDocument doc;
+    StorageData storage;
+    const TStrokesGroup read(load(save(added, doc, storage)));
+    ASSERT_FALSE(read.isNull());
+
+    for (const TStrokesGroup& group : {added, read}) {
+        ASSERT_EQ(group->wrinkles().size(), 1);
+        ASSERT_EQ(group->vectorMask().size(), 1);
+        QList<TGraphicsBase> holding{group->wrinkles().first()};
+        if (group->vectorMask().first()->owner() == TGraphicsBase(group))
+            holding.append(group->vectorMask().first());
+        ASSERT_EQ(holding.first()->owner(), TGraphicsBase(group));
+        const int before = int(group.data()->ref.loadRelaxed());
+        group->clearAll();
+        for (const TGraphicsBase& curve : holding)
+            EXPECT_TRUE(curve->owner().isNull());
+        EXPECT_EQ(int(group.data()->ref.loadRelaxed()), before - holding.size())
+            << "a curve still holds the closed group";
+    }
+    EXPECT_EQ(read->vectorMask().size(), 1) << "closing keeps the mask itself";
+}

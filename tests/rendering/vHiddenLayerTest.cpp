@@ -518,6 +518,35 @@ TEST(HiddenLayer, PartsAFileLacksAreMadeWithTheDefaults)
     }
 }
 
+// A reader takes the factory's layer, whose default meshes hold grids that
+// name them as owner, and reads the file into it: the defaults it drops must
+// be closed, or every hidden-image layer read leaks them.
+TEST(HiddenLayer, ReadingIntoTheFactorysLayerFreesTheDefaultsItDrops)
+{
+    for (const bool withParts : {false, true}) {
+        SCOPED_TRACE(withParts);
+        QDomDocument doc;
+        QDomElement element = doc.createElement(QStringLiteral("HiddenLayer"));
+        element.setAttribute(QStringLiteral("type"), QString::number(HiddenLayerType));
+        if (withParts) {
+            const vHiddenLayer saved(TGraphicsBase(TObjects::createObject(HiddenLayerType)));
+            StorageData saving;
+            element = saved->createDomElement(QStringLiteral("HiddenLayer"), doc, &saving);
+            saved->clearAll();
+        }
+        const vHiddenLayer layer(TGraphicsBase(TObjects::createObject(HiddenLayerType)));
+        const TFreeMesh factoryMesh = layer.backgroundMesh();
+        ASSERT_FALSE(factoryMesh.isNull());
+        StorageData reading;
+        ASSERT_TRUE(layer->readData(element, &reading));
+        expectWhole(layer);
+        EXPECT_NE(layer.backgroundMesh(), factoryMesh);
+        EXPECT_EQ(int(factoryMesh.data()->ref.loadRelaxed()), 1) << "something still holds the dropped mesh";
+        EXPECT_TRUE(factoryMesh->GraphicsGroupData::children().isEmpty());
+        layer->clearAll();
+    }
+}
+
 TEST(HiddenLayer, ANewHiddenPictureIsAddedOnceAndBlurredFromItsOwnImage)
 {
     const TPict first = hiddenPicture();

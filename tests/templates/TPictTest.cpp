@@ -3,6 +3,7 @@
 #include "PictTestSupport.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
+#include "templates/PictImageCodec.h"
 #include "templates/TBigPict.h"
 #include "view/ImageBlur.h"
 
@@ -339,6 +340,54 @@ TEST(Pict, UnreadableImageDataFailsTheRead)
     const TPict empty = reloaded(TPict::createInstance());
     ASSERT_FALSE(empty.isNull());
     EXPECT_TRUE(empty.image().isNull());
+}
+
+// A few hundred bytes must not make the reader allocate a gigabyte: a PNG
+// or JPEG whose header claims far more pixels than its bytes can code is
+// refused from the header, while real pictures that compress as well as
+// those formats allow still read.
+TEST(Pict, HeadersClaimingMorePixelsThanTheirBytesCodeAreRefused)
+{
+    auto claiming = [](const char* format, int width, int height) {
+        QByteArray bytes = encoded(filled(16, 16, Qt::gray), format);
+        if (QByteArray(format) == "PNG") {
+            setPngSize(bytes, quint32(width), quint32(height));
+        } else {
+            // Baseline frame header: marker, length, precision, then height and width.
+            const int frame = bytes.indexOf("\xff\xc0");
+            EXPECT_GT(frame, 0);
+            putBytes(bytes, frame + 5, quint32(height), 2, true);
+            putBytes(bytes, frame + 7, quint32(width), 2, true);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* format;
+        QSize size; // empty: refused
+    };
+    // Uniform pictures, the best either format compresses: one bit a pixel
+    // for the PNG, the fewest bits a block for the JPEG.
+    const QImage blankMono = filled(4000, 4000, Qt::white).convertToFormat(QImage::Format_Mono);
+    const QImage blank = filled(1024, 1024, Qt::white);
+    const Case cases[] = {
+        {"png claiming 16000 x 16000", claiming("PNG", 16000, 16000), "PNG", QSize()},
+        {"jpeg claiming 12000 x 12000", claiming("JPG", 12000, 12000), "JPG", QSize()},
+        {"uniform png", encoded(blankMono, "PNG"), "PNG", blankMono.size()},
+        {"uniform jpeg", encoded(blank, "JPG"), "JPG", blank.size()},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    QDomDocument doc;
+    for (const Case& c : cases) {
+        QImage image;
+        EXPECT_EQ(PictImageCodec::decode(c.bytes, c.format, image), !c.size.isEmpty()) << c.name;
+        EXPECT_EQ(image.size(), c.size.isEmpty() ? QSize(0, 0) : c.size) << c.name;
+        const TPict read = readPicture(pictElement(doc, qCompress(c.bytes), QString::fromLatin1(c.format).toLower()));
+        EXPECT_EQ(read.isNull(), c.size.isEmpty()) << c.name;
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 // ------------------------------------------------------------ pixel operations
