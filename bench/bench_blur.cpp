@@ -1,4 +1,5 @@
 #include "geometry/Blur.h"
+#include "view/ImageBlur.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,6 +129,112 @@ void BM_BlurGreyGpuRadius8(benchmark::State& state)
     state.SetLabel(state.range(0) ? "grey: grey and alpha summed" : "one pixel off grey: four channels summed");
 }
 BENCHMARK(BM_BlurGreyGpuRadius8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The exponential blur of the pictures (the filler's soft copy: radius 4 on
+// a 3000 x 3000 picture), beside the way it was first written, one run at a
+// time with the passes along columns walking down memory a line per pixel,
+// and beside a floor: the same copy and four in-place sweeps over every byte
+// with no arithmetic, the memory traffic no version of the four passes avoids.
+QImage fillerPicture()
+{
+    QImage img(3000, 3000, QImage::Format_ARGB32);
+    std::mt19937 rng(11);
+    for (int j = 0; j < img.height(); ++j) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(j));
+        for (int i = 0; i < img.width(); ++i)
+            line[i] = rng() | 0xff000000u;
+    }
+    return img;
+}
+
+void columnWalkRun(quint32* first, int count, qptrdiff step, int weight, int firstChannel)
+{
+    int acc[4] = {0, 0, 0, 0};
+    for (int c = firstChannel; c < 4; ++c)
+        acc[c] = int((*first >> (8 * c)) & 0xffu) << 4;
+    quint32* p = first;
+    for (int i = 1; i < count; ++i) {
+        p += step;
+        quint32 v = *p;
+        for (int c = firstChannel; c < 4; ++c) {
+            const int shift = 8 * c;
+            const int value = int((v >> shift) & 0xffu) << 4;
+            acc[c] += (value - acc[c]) * weight / 16;
+            v = (v & ~(0xffu << shift)) | (quint32((acc[c] >> 4) & 0xff) << shift);
+        }
+        *p = v;
+    }
+}
+
+QImage columnWalkBlur(const QImage& image, int weight, bool alphaOnly)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int firstChannel = alphaOnly ? 3 : 0;
+    quint32* origin = reinterpret_cast<quint32*>(result.bits());
+    const qptrdiff stride = result.bytesPerLine() / 4;
+    const int width = result.width();
+    const int height = result.height();
+    for (int x = 0; x < width; ++x)
+        columnWalkRun(origin + x, height, stride, weight, firstChannel);
+    for (int y = 0; y < height; ++y)
+        columnWalkRun(origin + y * stride, width, 1, weight, firstChannel);
+    for (int x = 0; x < width; ++x)
+        columnWalkRun(origin + (height - 1) * stride + x, height, -stride, weight, firstChannel);
+    for (int y = 0; y < height; ++y)
+        columnWalkRun(origin + y * stride + width - 1, width, -1, weight, firstChannel);
+    return result;
+}
+
+QImage sweepFloor(const QImage& image)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qsizetype bytes = result.sizeInBytes();
+    for (int sweep = 0; sweep < 4; ++sweep) {
+        uchar* p = result.bits();
+        for (qsizetype i = 0; i < bytes; ++i)
+            p[i] = uchar(p[i] ^ (sweep + 1));
+        benchmark::ClobberMemory();
+    }
+    return result;
+}
+
+const char* exponentialLabel(int64_t alphaOnly)
+{
+    return alphaOnly ? "alpha only" : "all channels";
+}
+
+void BM_ExponentialBlurRadius4(benchmark::State& state)
+{
+    static const QImage picture = fillerPicture();
+    for (auto _ : state) {
+        QImage soft = blurred(picture, picture.rect(), 4, state.range(0) != 0);
+        benchmark::DoNotOptimize(soft.constBits());
+    }
+    state.SetLabel(exponentialLabel(state.range(0)));
+}
+BENCHMARK(BM_ExponentialBlurRadius4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExponentialBlurColumnWalkRadius4(benchmark::State& state)
+{
+    static const QImage picture = fillerPicture();
+    for (auto _ : state) {
+        // Radius 4 is the weight 6 sixteenths.
+        QImage soft = columnWalkBlur(picture, 6, state.range(0) != 0);
+        benchmark::DoNotOptimize(soft.constBits());
+    }
+    state.SetLabel(exponentialLabel(state.range(0)));
+}
+BENCHMARK(BM_ExponentialBlurColumnWalkRadius4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExponentialBlurSweepFloor(benchmark::State& state)
+{
+    static const QImage picture = fillerPicture();
+    for (auto _ : state) {
+        QImage swept = sweepFloor(picture);
+        benchmark::DoNotOptimize(swept.constBits());
+    }
+}
+BENCHMARK(BM_ExponentialBlurSweepFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
