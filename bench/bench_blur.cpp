@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <random>
+#include <string>
 
 namespace {
 
@@ -54,15 +55,16 @@ QImage almostGrey(QImage grey)
     return grey;
 }
 
-// Every channel varies: the most work the CPU path can have.
-QImage noisyPicture()
+// Every channel varies: the most work the CPU path can have. `alpha` set
+// in every pixel makes it opaque.
+QImage noisyPicture(int width = 1772, int height = 1181, quint32 alpha = 0)
 {
-    QImage img(1772, 1181, QImage::Format_ARGB32);
+    QImage img(width, height, QImage::Format_ARGB32);
     std::mt19937 rng(9);
     for (int j = 0; j < img.height(); ++j) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(j));
         for (int i = 0; i < img.width(); ++i)
-            line[i] = rng();
+            line[i] = rng() | alpha;
     }
     return img;
 }
@@ -137,14 +139,7 @@ BENCHMARK(BM_BlurGreyGpuRadius8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)-
 // with no arithmetic, the memory traffic no version of the four passes avoids.
 QImage fillerPicture()
 {
-    QImage img(3000, 3000, QImage::Format_ARGB32);
-    std::mt19937 rng(11);
-    for (int j = 0; j < img.height(); ++j) {
-        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(j));
-        for (int i = 0; i < img.width(); ++i)
-            line[i] = rng() | 0xff000000u;
-    }
-    return img;
+    return noisyPicture(3000, 3000, 0xff000000u);
 }
 
 void columnWalkRun(quint32* first, int count, qptrdiff step, int weight, int firstChannel)
@@ -198,33 +193,28 @@ QImage sweepFloor(const QImage& image)
     return result;
 }
 
-const char* exponentialLabel(int64_t alphaOnly)
-{
-    return alphaOnly ? "alpha only" : "all channels";
-}
-
+// Arguments: which code (0 the current, 1 the column walk) and whether only
+// alpha is filtered.
 void BM_ExponentialBlurRadius4(benchmark::State& state)
 {
     static const QImage picture = fillerPicture();
-    for (auto _ : state) {
-        QImage soft = blurred(picture, picture.rect(), 4, state.range(0) != 0);
-        benchmark::DoNotOptimize(soft.constBits());
-    }
-    state.SetLabel(exponentialLabel(state.range(0)));
-}
-BENCHMARK(BM_ExponentialBlurRadius4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ExponentialBlurColumnWalkRadius4(benchmark::State& state)
-{
-    static const QImage picture = fillerPicture();
+    const bool columnWalk = state.range(0) != 0;
+    const bool alphaOnly = state.range(1) != 0;
     for (auto _ : state) {
         // Radius 4 is the weight 6 sixteenths.
-        QImage soft = columnWalkBlur(picture, 6, state.range(0) != 0);
+        QImage soft = columnWalk ? columnWalkBlur(picture, 6, alphaOnly) : blurred(picture, picture.rect(), 4, alphaOnly);
         benchmark::DoNotOptimize(soft.constBits());
     }
-    state.SetLabel(exponentialLabel(state.range(0)));
+    state.SetLabel(std::string(columnWalk ? "column walk, " : "strips and tiles, ")
+                   + (alphaOnly ? "alpha only" : "all channels"));
 }
-BENCHMARK(BM_ExponentialBlurColumnWalkRadius4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExponentialBlurRadius4)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ExponentialBlurSweepFloor(benchmark::State& state)
 {
