@@ -52,17 +52,18 @@ inline void startRuns(const uchar* bytes, qint16* acc, int count)
 
 // The next byte of each run moves its running value by `weight` sixteenths
 // of the difference, the division truncating towards zero, and is replaced by
-// the running value's whole part. The distance is taken without its sign, so
-// the product (at most 4080 x 14) fits in sixteen unsigned bits.
+// the running value's whole part. The distance is scaled without its sign,
+// so the product (at most 4080 x 14) fits in sixteen unsigned bits.
 template <int Pitch>
 inline void stepRuns(uchar* __restrict bytes, qint16* __restrict acc, int count, quint16 weight)
 {
     for (int i = 0; i < count; ++i) {
-        const qint16 value = qint16(bytes[i * Pitch] << 4);
         const qint16 old = acc[i];
-        const quint16 distance = quint16(std::max(value, old) - std::min(value, old));
-        const qint16 move = qint16(quint16(distance * weight) >> 4);
-        const qint16 next = value >= old ? qint16(old + move) : qint16(old - move);
+        const qint16 difference = qint16((bytes[i * Pitch] << 4) - old);
+        const qint16 sign = qint16(difference >> 15);
+        const quint16 distance = quint16((difference ^ sign) - sign);
+        const quint16 move = quint16(quint16(distance * weight) >> 4);
+        const qint16 next = qint16(old + qint16((move ^ sign) - sign));
         acc[i] = next;
         bytes[i * Pitch] = uchar(next >> 4);
     }
