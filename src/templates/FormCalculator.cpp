@@ -515,6 +515,20 @@ void FormCalculator::cloneFormCalculatorTo(FormCalculator& other) const
     other.resetCachedCell();
 }
 
+QRectF FormCalculator::outlineBounds() const
+{
+    QRectF bounds;
+    for (const QList<vCurve>* edges : {&_row_edges, &_column_edges}) {
+        if (edges->isEmpty())
+            continue;
+        for (const vCurve& edge : {edges->first(), edges->last()}) {
+            if (!edge.isNull() && edge->nodesCount() > 0)
+                bounds |= edge->boundingRect();
+        }
+    }
+    return bounds;
+}
+
 void FormCalculator::resetCachedCell()
 {
     // The evaluators keep the edges they had.

@@ -103,6 +103,10 @@ public:
     // Per column edge, per row edge.
     const QVector<QVector<Crossing>>& crossingTable() const { return _crossing_table; }
 
+    // The bounds in the scene of the form's outline: its first and last row
+    // and column edges. A null rectangle when none of them has nodes.
+    QRectF outlineBounds() const;
+
     const QRectF& formBounds() const { return _form_bounds; }
     void setFormBounds(const QRectF& bounds) { _form_bounds = bounds; }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QRandomGenerator>
 #include <QRect>
@@ -103,6 +105,58 @@ TEST(ImageBlur, FollowsTheFourPassRecurrence)
         EXPECT_EQ(got.format(), QImage::Format_ARGB32_Premultiplied);
         EXPECT_TRUE(sameRaw(got, referenceBlur(source, c.rect, c.radius, c.alphaOnly)))
             << c.radius << " alpha only " << c.alphaOnly;
+    }
+}
+
+// Pictures wider and taller than the blocks the filter works in, with
+// rectangles that cut blocks at odd places or reach past the picture.
+TEST(ImageBlur, MatchesTheRecurrenceOverSizesAndRectangles)
+{
+    struct Setting {
+        int radius;
+        bool alphaOnly;
+    };
+    const Setting settings[] = {{1, false}, {4, false}, {17, false}, {40, false}, {4, true}, {11, true}};
+    const QSize sizes[] = {{1, 1}, {1, 23}, {29, 1}, {300, 37}, {67, 90}, {1100, 5}};
+    for (const QSize& size : sizes) {
+        const QImage source = randomImage(size.width(), size.height(), quint32(size.width() * 131 + size.height()));
+        const int w = size.width();
+        const int h = size.height();
+        const QRect rects[] = {
+            QRect(0, 0, w, h),
+            QRect(w / 3, h / 4, std::max(1, w / 2), std::max(1, h / 2)),
+            QRect(-7, -3, w / 2 + 8, h / 2 + 4),
+            QRect(w / 5, h / 6, w + 40, h + 40),
+            QRect(0, h / 2, w, 1),
+            QRect(w / 2, 0, 1, h),
+        };
+        for (const QRect& rect : rects)
+            for (const Setting& s : settings)
+                ASSERT_TRUE(sameRaw(blurred(source, rect, s.radius, s.alphaOnly),
+                                    referenceBlur(source, rect, s.radius, s.alphaOnly)))
+                    << w << "x" << h << " rect " << rect.x() << "," << rect.y() << " " << rect.width() << "x"
+                    << rect.height() << " radius " << s.radius << " alpha only " << s.alphaOnly;
+    }
+}
+
+// Lines padded past their pixels: only the pixels are read and filtered.
+TEST(ImageBlur, PaddedLinesAreFilteredLikePackedOnes)
+{
+    const int width = 70;
+    const int height = 21;
+    const int wordsPerLine = 77;
+    QVector<quint32> buffer(wordsPerLine * height);
+    QRandomGenerator rng(23);
+    for (quint32& word : buffer)
+        word = rng.generate();
+    const QImage padded(reinterpret_cast<const uchar*>(buffer.constData()), width, height, wordsPerLine * 4,
+                        QImage::Format_ARGB32_Premultiplied);
+    const QImage packed = padded.copy();
+    ASSERT_EQ(packed.bytesPerLine(), width * 4);
+    for (bool alphaOnly : {false, true}) {
+        const QRect rect(3, 2, 60, 18);
+        const QImage got = blurred(padded, rect, 3, alphaOnly);
+        EXPECT_TRUE(sameRaw(got, referenceBlur(packed, rect, 3, alphaOnly))) << alphaOnly;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "geometry/GeometryUtils.h"
 #include "model/ObjStreamReader.h"
+#include "templates/advanced/TraceStreamRecord.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -286,32 +287,14 @@ bool AutoWireFrameStrokesTemplateData::readFromStream(ObjStreamReader* reader)
 {
     if (!StrokesTemplateData::readFromStream(reader))
         return false;
-    qint32 number = 0;
-    double dropped = 0.0;
-    bool flag = false;
-    if (!reader->readExtended(base_x0) || !reader->readExtended(base_y0) || !reader->readExtended(base_x1)
-        || !reader->readExtended(base_y1) || !reader->readInt(detailing) || !reader->readInt(smoothness)
-        || !reader->readInt(clearing_level) || !reader->readInt(number))
+    if (!readTraceStreamRecord(reader, base_x0, base_y0, base_x1, base_y1, detailing, smoothness, clearing_level,
+                               mask_gen))
         return false;
     detailing = boundedDetailing(detailing);
     base_x0 = finiteOr(base_x0, 0.0);
     base_y0 = finiteOr(base_y0, 0.0);
     base_x1 = finiteOr(base_x1, 0.0);
     base_y1 = finiteOr(base_y1, 0.0);
-    for (int i = 0; i < 3; ++i) {
-        if (!reader->readExtended(dropped))
-            return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (!reader->readInt(number))
-            return false;
-    }
-    if (!reader->readBool(mask_gen))
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!reader->readBool(flag))
-            return false;
-    }
     return true;
 }
 

@@ -59,24 +59,14 @@ QPolygonF cornersOf(const QRectF& r)
 // mapped unit square when it has no edges.
 QRectF formRect(FormCalculator* form)
 {
-    QRectF bounds;
     if (!form)
+        return QRectF();
+    const QRectF bounds = form->outlineBounds();
+    if (!bounds.isNull())
         return bounds;
-    const QList<vCurve>* sides[] = {&form->rowEdges(), &form->columnEdges()};
-    for (const QList<vCurve>* edges : sides) {
-        if (edges->isEmpty())
-            continue;
-        for (const vCurve& edge : {edges->first(), edges->last()}) {
-            if (!edge.isNull() && edge->nodesCount() > 0)
-                bounds |= edge->boundingRect();
-        }
-    }
-    if (bounds.isNull()) {
-        const QPolygonF corners = QPolygonF() << form->getNewXY(0, 0) << form->getNewXY(1, 0)
-                                              << form->getNewXY(1, 1) << form->getNewXY(0, 1);
-        bounds = corners.boundingRect();
-    }
-    return bounds;
+    const QPolygonF corners = QPolygonF() << form->getNewXY(0, 0) << form->getNewXY(1, 0) << form->getNewXY(1, 1)
+                                          << form->getNewXY(0, 1);
+    return corners.boundingRect();
 }
 
 inline int blueAt(const QImage& image, int x, int y)

@@ -13,6 +13,7 @@
 #include "rendering/TStrokesGroup.h"
 #include "templates/FormCalculator.h"
 #include "templates/advanced/ContursAccumulator.h"
+#include "templates/advanced/TraceStreamRecord.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -67,24 +68,6 @@ QList<TGraphicsBase> copiesOf(const QList<TGraphicsBase>& curves)
             out.append(vCurve(item)->clone());
     }
     return out;
-}
-
-// The form's rectangle in the scene: the bounds of its outline.
-QRectF formRect(FormCalculator* form)
-{
-    QRectF bounds;
-    if (!form)
-        return bounds;
-    const QList<vCurve>* sides[] = {&form->rowEdges(), &form->columnEdges()};
-    for (const QList<vCurve>* edges : sides) {
-        if (edges->isEmpty())
-            continue;
-        for (const vCurve& edge : {edges->first(), edges->last()}) {
-            if (!edge.isNull() && edge->nodesCount() > 0)
-                bounds |= edge->boundingRect();
-        }
-    }
-    return bounds;
 }
 
 } // namespace
@@ -198,27 +181,9 @@ bool TracedAreaTemplateData::readFromStream(ObjStreamReader* reader)
 {
     if (!StrokesTemplateData::readFromStream(reader))
         return false;
-    qint32 number = 0;
-    double dropped = 0.0;
-    bool flag = false;
-    if (!reader->readExtended(base_x0) || !reader->readExtended(base_y0) || !reader->readExtended(base_x1)
-        || !reader->readExtended(base_y1) || !reader->readInt(detailing) || !reader->readInt(smoothness)
-        || !reader->readInt(clearing_level) || !reader->readInt(number))
+    if (!readTraceStreamRecord(reader, base_x0, base_y0, base_x1, base_y1, detailing, smoothness, clearing_level,
+                               mask_gen))
         return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!reader->readExtended(dropped))
-            return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (!reader->readInt(number))
-            return false;
-    }
-    if (!reader->readBool(mask_gen))
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!reader->readBool(flag))
-            return false;
-    }
     for (const TGraphicsBase& child : children()) {
         if (!child.isNull() && child->objectType() == CurveType)
             vCurve(child)->setClosed(true);
@@ -341,7 +306,7 @@ void TracedAreaTemplateData::createStrokes(RenderStrokesData* ctx)
     bool invertible = false;
     const QTransform toScene = picture.isNull() ? QTransform() : picture->transformTo(TGraphicsBase());
     const QTransform toOwn = toScene.inverted(&invertible);
-    QRectF form = formRect(ctx->formCalculator);
+    QRectF form = ctx->formCalculator ? ctx->formCalculator->outlineBounds() : QRectF();
     if (form.isNull())
         form = toScene.mapRect(own);
     const QRectF wanted = toOwn.mapRect(form);
