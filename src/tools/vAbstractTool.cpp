@@ -1,5 +1,6 @@
 #include "tools/vAbstractTool.h"
 
+#include "geometry/SaturatingInt.h"
 #include "model/vEnvironment.h"
 #include "view/vGLWidget.h"
 
@@ -13,23 +14,11 @@ bool AbstractToolData::_has_hovered_tool = false;
 
 namespace {
 
-// Halves round up; a coordinate beyond the 32-bit range (or not a number)
-// must not make the conversion undefined.
-int roundHalfUp(double value)
+// Halves round up; a coordinate beyond the int range must not make the
+// conversion undefined.
+QPoint roundedPoint(const QPointF& point)
 {
-    if (!std::isfinite(value))
-        return 0;
-    const double rounded = std::floor(value + 0.5);
-    if (rounded <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (rounded >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(rounded);
-}
-
-QPoint roundHalfUp(const QPointF& point)
-{
-    return QPoint(roundHalfUp(point.x()), roundHalfUp(point.y()));
+    return QPoint(roundedHalfUpInt(point.x()), roundedHalfUpInt(point.y()));
 }
 
 // Whether `tool` is `start` or one of the tools attached behind it.
@@ -104,8 +93,8 @@ void AbstractToolData::_store_mouse_event(const QMouseEvent* event)
     if (!event)
         return;
     _stored_mouse_event.type = event->type();
-    _stored_mouse_event.localPos = roundHalfUp(event->localPos());
-    _stored_mouse_event.screenPos = roundHalfUp(event->screenPos());
+    _stored_mouse_event.localPos = roundedPoint(event->localPos());
+    _stored_mouse_event.screenPos = roundedPoint(event->screenPos());
     _stored_mouse_event.button = event->button();
     _stored_mouse_event.buttons = event->buttons();
     _stored_mouse_event.modifiers = event->modifiers();

@@ -6,6 +6,7 @@
 // cancels with Escape. Hovering controls is offered only under the selection tool.
 
 #include "dialogs/WorkspaceControls.h"
+#include "geometry/SaturatingInt.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
 #include "tools/HandToolData.h"
@@ -40,19 +41,6 @@ namespace {
 // Pixels the pointer may wander after a press before the gesture is a drag.
 const double DeadZone = 2.0;
 
-// Halves round up, as for whole screen pixels; out-of-range values clamp.
-int roundPixel(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double rounded = std::floor(value + 0.5);
-    if (rounded <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (rounded >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(rounded);
-}
-
 bool contextMenuShown()
 {
     return vEnvironment::instance()->property("__context_shown").toBool();
@@ -77,10 +65,10 @@ void convert(const QMouseEvent* e, const QTransform& toScene, const QGraphicsSce
     out->setLastPos(last.pos());
     out->setLastScenePos(last.scenePos());
     out->setLastScreenPos(last.screenPos());
-    const QPointF pos(roundPixel(e->localPos().x()), roundPixel(e->localPos().y()));
+    const QPointF pos(roundedHalfUpInt(e->localPos().x()), roundedHalfUpInt(e->localPos().y()));
     out->setPos(pos);
     out->setScenePos(toScene.map(pos));
-    out->setScreenPos(QPoint(roundPixel(e->screenPos().x()), roundPixel(e->screenPos().y())));
+    out->setScreenPos(QPoint(roundedHalfUpInt(e->screenPos().x()), roundedHalfUpInt(e->screenPos().y())));
     out->setButton(e->button());
     out->setButtons(e->buttons());
     out->setModifiers(e->modifiers());

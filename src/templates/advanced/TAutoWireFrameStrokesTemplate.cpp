@@ -1,6 +1,7 @@
 #include "templates/advanced/TAutoWireFrameStrokesTemplate.h"
 
 #include "geometry/GeometryUtils.h"
+#include "geometry/SaturatingInt.h"
 #include "model/ObjStreamReader.h"
 #include "templates/advanced/TraceStreamRecord.h"
 
@@ -29,17 +30,6 @@ enum : unsigned int {
     PropVariety = 0x11000063u,
     PropComplexity = 0x11000064u
 };
-
-int truncatedInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
-}
 
 double finiteOr(double value, double fallback)
 {

@@ -3,6 +3,7 @@
 #include "templates/advanced/TAutoWireFrameStrokesTemplate.h"
 
 #include "geometry/Blur.h"
+#include "geometry/SaturatingInt.h"
 #include "geometry/ScanlinesQImage.h"
 #include "geometry/vReduce.h"
 #include "geometry/vxImageConturIterator.h"
@@ -33,17 +34,6 @@ const double PointsPerMm = 2.83;
 const double Pi = 3.14159265358979323846;
 // Pending events are let through this often while contours are traced.
 const qint64 EventsInterval = 20;
-
-int truncatedInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
-}
 
 int roundHalfUp(double value)
 {

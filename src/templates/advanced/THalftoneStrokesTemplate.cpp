@@ -2,6 +2,7 @@
 // are worked out in THalftoneStrokesTemplateCells.cpp.
 
 #include "templates/advanced/THalftoneStrokesTemplate.h"
+#include "geometry/SaturatingInt.h"
 #include "model/TObjects.h"
 #include "templates/advanced/THalftoneRenderState.h"
 
@@ -45,18 +46,6 @@ bool isPlainGroup(const TGraphicsPersistent& object)
 CurveData* curveOf(const TGraphicsBase& object)
 {
     return object.isNull() ? nullptr : dynamic_cast<CurveData*>(object.vxGraphics::data());
-}
-
-// Toward zero and inside the integer range: a stored value may be anything.
-int truncatedInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
 }
 
 // Items are closed black shapes whatever they were drawn as; anything that

@@ -1,6 +1,7 @@
 #include "templates/advanced/TTracedAreaTemplate.h"
 
 #include "geometry/GeometryUtils.h"
+#include "geometry/SaturatingInt.h"
 #include "geometry/ScanlinesQImage.h"
 #include "geometry/vCurve.h"
 #include "geometry/vMinSqr.h"
@@ -47,17 +48,6 @@ const quint32 Outside = 0xff0000ffu;
 const quint32 Border = 0xffffffffu;
 // Pending events are let through this often while outlines are fitted.
 const qint64 EventsInterval = 20;
-
-int truncatedInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
-}
 
 // Copies: the boolean operations replace the curves of the shapes they work on.
 QList<TGraphicsBase> copiesOf(const QList<TGraphicsBase>& curves)

@@ -253,8 +253,9 @@ TEST(Outlines, GaborRidgesFollowADarkStripe)
     double longestSpan = 0;
     for (const vCurve& line : dark) {
         const QRectF box = line.getPath().boundingRect();
-        if (box.height() > 16)
+        if (box.height() > 16) {
             EXPECT_LT(box.width(), box.height() / 4);
+        }
         if (box.height() > longestSpan) {
             longestSpan = box.height();
             longest = &line;
