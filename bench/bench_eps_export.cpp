@@ -57,6 +57,18 @@ benchdoc::MeshSquares& document()
     return doc;
 }
 
+// With QUILLION_BENCH_OUTPUT naming a folder, the mesh text is written there as
+// "mesh.eps", so that outputs of two builds can be compared byte for byte.
+void keepOutput(const QByteArray& body)
+{
+    const QString keep = qEnvironmentVariable("QUILLION_BENCH_OUTPUT");
+    if (keep.isEmpty())
+        return;
+    QFile out(keep + QStringLiteral("/mesh.eps"));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(body);
+}
+
 void BM_EpsExport(benchmark::State& state)
 {
     benchdoc::MeshSquares& doc = document();
@@ -66,6 +78,7 @@ void BM_EpsExport(benchmark::State& state)
         bytes = body.size();
         benchmark::DoNotOptimize(body.constData());
     }
+    keepOutput(exportBody(doc));
     state.SetBytesProcessed(bytes * state.iterations());
     state.counters["strokes"] = doc.strokes();
     state.counters["MB"] = bytes / 1e6;

@@ -58,6 +58,18 @@ QTemporaryDir& folder()
     return dir;
 }
 
+// With QUILLION_BENCH_OUTPUT naming a folder, the last file written is copied
+// there, so that outputs of two builds can be compared byte for byte.
+void keepOutput(const QString& file)
+{
+    const QString keep = qEnvironmentVariable("QUILLION_BENCH_OUTPUT");
+    if (keep.isEmpty())
+        return;
+    const QString target = keep + QLatin1Char('/') + QFileInfo(file).fileName();
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
+
 // Writes the page as the file export does; the file's size in bytes, -1 on failure.
 qint64 writePage(ExportFileFormat format, const QString& file)
 {
@@ -74,6 +86,9 @@ qint64 writePage(ExportFileFormat format, const QString& file)
 void exportFile(benchmark::State& state, ExportFileFormat format, const char* name)
 {
     const QString file = folder().filePath(QString::fromLatin1(name));
+    // The page is rendered before the clock starts: otherwise the first
+    // format measured pays for it.
+    page();
     qint64 bytes = 0;
     for (auto _ : state) {
         bytes = writePage(format, file);
@@ -84,6 +99,7 @@ void exportFile(benchmark::State& state, ExportFileFormat format, const char* na
     }
     state.SetBytesProcessed(bytes * state.iterations());
     state.counters["MB"] = bytes / 1e6;
+    keepOutput(file);
 }
 
 void BM_ExportEps(benchmark::State& state)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QString>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <cmath>
@@ -31,14 +32,47 @@ int digitCount(quint64 n)
     return count;
 }
 
-// fmtValue(value, 6) when the number is in the plain range and its rounding
-// to 6 significant digits is no tie; false to leave it to the general form.
-bool appendPlain(QByteArray& out, double value)
+// std::round where |x| < 1e12, without the library call: x less its
+// truncation is exact there, and halves go away from zero. The sign of a
+// zero may differ, which no plain number shows.
+double roundSmall(double x)
 {
-    const double scaled = std::round(value * Scale);
+    double r = double(static_cast<long long>(x));
+    const double fraction = x - r;
+    if (fraction >= 0.5)
+        r += 1.0;
+    else if (fraction <= -0.5)
+        r -= 1.0;
+    return r;
+}
+
+// n / 10^k and its remainder for 1 <= k <= 5, with constant divisors the
+// compiler turns into multiplications.
+quint64 divideByPower(quint64 n, int k, quint64& rest)
+{
+    quint64 q = 0;
+    switch (k) {
+    case 1: q = n / 10ull; break;
+    case 2: q = n / 100ull; break;
+    case 3: q = n / 1000ull; break;
+    case 4: q = n / 10000ull; break;
+    default: q = n / 100000ull; break;
+    }
+    rest = n - q * Powers[k];
+    return q;
+}
+
+} // namespace
+
+char* EpsText::writePlainNumber(char* to, double value)
+{
+    const double x = value * Scale;
+    if (!(std::abs(x) < 1e12))
+        return nullptr;
+    const double scaled = roundSmall(x);
     const double magnitude = std::abs(scaled);
     if (!(magnitude >= SmallestPlain && magnitude < LargestPlain))
-        return false;
+        return nullptr;
     // The written number is scaled / 1e6, the double nearest to the decimal
     // scaled x 10^-6: its first 6 significant digits are the decimal's,
     // rounded, unless the dropped digits are exactly half a unit, where the
@@ -48,12 +82,12 @@ bool appendPlain(QByteArray& out, double value)
     int point = count - Decimals; // digits before the decimal point
     if (count > Significant) {
         const int dropped = count - Significant;
-        const quint64 unit = Powers[dropped];
-        const quint64 rest = digits % unit;
-        const quint64 half = unit / 2;
+        const quint64 half = Powers[dropped] / 2;
+        quint64 rest = 0;
+        const quint64 kept = divideByPower(digits, dropped, rest);
         if (rest == half)
-            return false;
-        digits = digits / unit + (rest > half ? 1 : 0);
+            return nullptr;
+        digits = kept + (rest > half ? 1 : 0);
         if (digits == Powers[Significant]) {
             digits /= 10;
             ++point;
@@ -61,20 +95,21 @@ bool appendPlain(QByteArray& out, double value)
         count = Significant;
     }
     if (point > Significant - 1)
-        return false;
+        return nullptr;
+    // Six digits at most from here on.
+    quint32 small = quint32(digits);
     int kept = count;
-    while (kept > 0 && digits % 10 == 0) {
-        digits /= 10;
+    while (kept > 0 && small % 10u == 0) {
+        small /= 10u;
         --kept;
     }
-    char buffer[32];
-    char* p = buffer;
+    char* p = to;
     if (scaled < 0)
         *p++ = '-';
     char text[Significant];
     for (int i = kept - 1; i >= 0; --i) {
-        text[i] = char('0' + digits % 10);
-        digits /= 10;
+        text[i] = char('0' + small % 10u);
+        small /= 10u;
     }
     if (point <= 0) {
         *p++ = '0';
@@ -92,15 +127,15 @@ bool appendPlain(QByteArray& out, double value)
                 *p++ = text[i];
         }
     }
-    out.append(buffer, int(p - buffer));
-    return true;
+    return p;
 }
-
-} // namespace
 
 void EpsText::appendNumber(QByteArray& out, double value)
 {
-    if (!appendPlain(out, value))
+    char buffer[PlainRoom];
+    if (char* end = writePlainNumber(buffer, value))
+        out.append(buffer, int(end - buffer));
+    else
         out += fmtValue(value, Decimals).toLatin1();
 }
 
@@ -146,9 +181,50 @@ void EpsText::appendCmyk(QByteArray& out, const QColor& colour)
     out += text;
 }
 
+namespace {
+
+const int Utf8Mib = 106;
+const int Latin1Mib = 4;
+const int AsciiMib = 3;
+
+bool isAscii(const QByteArray& text)
+{
+    const char* p = text.constData();
+    const char* end = p + text.size();
+    unsigned char high = 0;
+    for (; p != end; ++p)
+        high |= static_cast<unsigned char>(*p);
+    return high < 0x80;
+}
+
+// Whether the stream would write ASCII text onto its device unchanged: its
+// codec keeps ASCII as it is, it pads nothing and adds no byte order mark.
+bool writesAsciiAsIs(QTextStream* stream)
+{
+    if (!stream->device() || stream->fieldWidth() != 0 || stream->generateByteOrderMark())
+        return false;
+    const QTextCodec* codec = stream->codec();
+    if (!codec)
+        return false;
+    const int mib = codec->mibEnum();
+    return mib == Utf8Mib || mib == Latin1Mib || mib == AsciiMib;
+}
+
+} // namespace
+
 void EpsText::flush(QTextStream* stream, QByteArray& out)
 {
-    if (!out.isEmpty())
+    if (out.isEmpty())
+        return;
+    // Millions of curves pass here: their text goes onto the device as it
+    // is, after what the stream holds, instead of through the stream's
+    // conversion to characters and back.
+    if (writesAsciiAsIs(stream) && isAscii(out)) {
+        stream->flush();
+        if (stream->status() == QTextStream::Ok && stream->device()->write(out) != out.size())
+            stream->setStatus(QTextStream::WriteFailed);
+    } else {
         *stream << QLatin1String(out.constData(), out.size());
+    }
     out.clear();
 }

@@ -15,6 +15,12 @@ public:
     // fmtValue(value, 6) as bytes: rounded to 6 decimals, then in the general
     // form with 6 significant digits.
     static void appendNumber(QByteArray& out, double value);
+    // Room writePlainNumber may fill.
+    static constexpr int PlainRoom = 16;
+    // The text appendNumber writes, written at `to`, when the number is one
+    // of the plain many (no exponent, no tie in the rounding to 6 significant
+    // digits): the end of the text; otherwise nullptr, with nothing written.
+    static char* writePlainNumber(char* to, double value);
     // "x y" of a point, each as appendNumber writes it.
     static void appendPoint(QByteArray& out, const QPointF& p);
     // "c m y k" of a colour, each part in the general form with 6 significant

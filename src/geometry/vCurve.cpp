@@ -453,22 +453,31 @@ bool CurveData::getSegment(int& index, vSegment& s) const
 
 QVector<vSegment> CurveData::getSegments() const
 {
-    QVector<vSegment> pieces;
     const int n = _nodes.size();
-    pieces.reserve(_closed ? n : qMax(0, n - 1));
+    // Every piece starts at a node of its own, the last node of an open
+    // curve starting none: the list is made at its largest and filled in
+    // place, without a call for each piece.
+    QVector<vSegment> pieces(_closed ? n : qMax(0, n - 1));
+    vSegment* out = pieces.data();
+    const int room = pieces.size();
+    int count = 0;
     const vNode* nodes = _nodes.constData();
     vSegment s;
     int index = 0;
     for (;;) {
         // Two corner nodes make a straight piece, as getSegment would find;
         // sampled curves are long runs of them, made here in place.
-        for (; index + 1 < n && nodes[index].kind() == vNode::Corner && nodes[index + 1].kind() == vNode::Corner;
+        for (; index + 1 < n && nodes[index].kind() == vNode::Corner && nodes[index + 1].kind() == vNode::Corner
+               && count < room;
              ++index)
-            pieces.append(vSegment::line(nodes[index].position, nodes[index + 1].position, index));
+            out[count++] = vSegment::line(nodes[index].position, nodes[index + 1].position, index);
+        if (count == room)
+            break;
         if (!getSegment(index, s))
             break;
-        pieces.append(s);
+        out[count++] = s;
     }
+    pieces.resize(count);
     return pieces;
 }
 

@@ -37,23 +37,6 @@ bool usable(double x)
     return std::isfinite(x) && std::abs(x) <= MaxParameter;
 }
 
-// Piece index and parameter within it of the curve parameter x; a whole x
-// past the start is the end of the piece before, not the start of its own.
-// An unusable x counts as 0.
-long long pieceIndex(double x, double& t)
-{
-    if (!usable(x))
-        x = 0.0;
-    const double i = std::trunc(x);
-    const double f = x - i;
-    if (f == 0.0 && x > 0.0) {
-        t = 1.0;
-        return static_cast<long long>(i) - 1;
-    }
-    t = f;
-    return static_cast<long long>(i);
-}
-
 // Appends a piece as nodes: its start when the curve is empty, its Bezier
 // control points unless it is straight, then its end.
 void appendPiece(CurveData* curve, const vSegment& s)
@@ -108,32 +91,6 @@ vCurve vCurveCalculator::thicknessFunc() const
 vCurve vCurveCalculator::compensateFunc() const
 {
     return vCurve(TGraphicsBase(_compensate_func));
-}
-
-const vSegment& vCurveCalculator::selectNormalised(double x, double& t)
-{
-    // Without pieces every evaluation sees one empty piece at the origin.
-    if (_count == 0) {
-        t = 0.0;
-        return _current;
-    }
-    if (std::abs(x - _count) < 1e-4)
-        x = _count;
-    long long k = pieceIndex(x, t);
-    if (k < -_count)
-        k = 0;
-    else if (k < 0)
-        k += _count;
-    return select(wrap(k));
-}
-
-const vSegment& vCurveCalculator::selectPlain(double x, double& t)
-{
-    if (_count == 0) {
-        t = 0.0;
-        return _current;
-    }
-    return select(wrap(pieceIndex(x, t)));
 }
 
 double vCurveCalculator::getAngle(double x)

@@ -110,11 +110,54 @@ private:
     }
     int wrap(long long k) const
     {
+        // Most parameters lie on the curve: no division for them.
+        if (k >= 0 && k < _count)
+            return int(k);
         const long long m = k % _count;
         return int(m < 0 ? m + _count : m);
     }
-    const vSegment& selectNormalised(double x, double& t);
-    const vSegment& selectPlain(double x, double& t);
+    // Piece index and parameter within it of the curve parameter x; a whole x
+    // past the start is the end of the piece before, not the start of its own.
+    // An unusable x (not finite, or beyond any place on a curve, where it
+    // would overflow the index) counts as 0.
+    static long long pieceIndex(double x, double& t)
+    {
+        if (!(std::isfinite(x) && std::abs(x) <= 1e9))
+            x = 0.0;
+        const double i = std::trunc(x);
+        const double f = x - i;
+        if (f == 0.0 && x > 0.0) {
+            t = 1.0;
+            return static_cast<long long>(i) - 1;
+        }
+        t = f;
+        return static_cast<long long>(i);
+    }
+    // Inline: the reduction and the samplers evaluate millions of points.
+    const vSegment& selectNormalised(double x, double& t)
+    {
+        // Without pieces every evaluation sees one empty piece at the origin.
+        if (_count == 0) {
+            t = 0.0;
+            return _current;
+        }
+        if (std::abs(x - _count) < 1e-4)
+            x = _count;
+        long long k = pieceIndex(x, t);
+        if (k < -_count)
+            k = 0;
+        else if (k < 0)
+            k += _count;
+        return select(wrap(k));
+    }
+    const vSegment& selectPlain(double x, double& t)
+    {
+        if (_count == 0) {
+            t = 0.0;
+            return _current;
+        }
+        return select(wrap(pieceIndex(x, t)));
+    }
 
     QVector<vSegment> _pieces;
     vSegment _current;

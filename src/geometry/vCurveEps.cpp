@@ -8,6 +8,16 @@
 
 #include <QTextStream>
 
+#include <cstring>
+
+namespace {
+
+// A line holds six plain numbers, their spaces and its operator; a number
+// in the general form goes straight onto the text instead.
+const int LineRoom = 6 * EpsText::PlainRoom + 16;
+
+} // namespace
+
 void CurveData::exportEPS(QTextStream* stream, const ExportParams& params)
 {
     if (!stream)
@@ -33,28 +43,51 @@ void CurveData::exportEPS(QTextStream* stream, const ExportParams& params)
     bool needMove = true;
     vSegment s;
     int index = 0;
+    // Each line is put together here and added to the text whole.
+    char line[LineRoom];
+    char* p = line;
+    const auto number = [&](double value) {
+        if (char* end = EpsText::writePlainNumber(p, value)) {
+            p = end;
+            return;
+        }
+        text.append(line, int(p - line));
+        p = line;
+        EpsText::appendNumber(text, value);
+    };
+    const auto point = [&](const QPointF& at) {
+        number(at.x());
+        *p++ = ' ';
+        number(at.y());
+    };
+    const auto endLine = [&](const char* ending, int length) {
+        std::memcpy(p, ending, size_t(length));
+        p += length;
+        text.append(line, int(p - line));
+        p = line;
+    };
     while (getSegment(index, s)) {
         if (s.isNan()) {
             needMove = true;
             continue;
         }
         if (needMove) {
-            EpsText::appendPoint(text, s.d);
-            text += " m\n";
+            point(s.d);
+            endLine(" m\n", 3);
             needMove = false;
         }
         const QPointF end = s.a + s.b + s.c + s.d;
         if (s.type == vSegment::Straight) {
-            EpsText::appendPoint(text, end);
-            text += " L\n";
+            point(end);
+            endLine(" L\n", 3);
         } else {
             // Spline pieces go out as the cubic they evaluate to.
-            EpsText::appendPoint(text, s.d + s.c / 3.0);
-            text += ' ';
-            EpsText::appendPoint(text, s.d + 2.0 * s.c / 3.0 + s.b / 3.0);
-            text += ' ';
-            EpsText::appendPoint(text, end);
-            text += " C\n";
+            point(s.d + s.c / 3.0);
+            *p++ = ' ';
+            point(s.d + 2.0 * s.c / 3.0 + s.b / 3.0);
+            *p++ = ' ';
+            point(end);
+            endLine(" C\n", 3);
         }
     }
     if (!isClosed())

@@ -1,5 +1,7 @@
 #include "geometry/vReduce.h"
 
+#include "geometry/TurnLimit.h"
+
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vSegment.h"
@@ -14,11 +16,11 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // More steps than this only exhaust memory and time: a broken length or density.
 const double MaxSteps = 1e7;
 const int MaxStepsPerPiece = 25;
 const double SlopeLimit = 1e-12;
+const int NodeStateBits = 0xFF;
 
 // The cubic through four points at t = 0, 1/3, 2/3 and 1.
 vSegment interpolate(const QPointF& p0, const QPointF& q1, const QPointF& q2, const QPointF& p3)
@@ -28,19 +30,6 @@ vSegment interpolate(const QPointF& p0, const QPointF& q1, const QPointF& q2, co
     return vSegment::fromBezier(p0, b1, b2, p3, -1, vSegment::Cubic);
 }
 
-double angleOf(const QPointF& v)
-{
-    return std::atan2(v.y(), v.x());
-}
-
-// Difference of two directions, so that headings on both sides of the
-// negative x axis compare as the neighbours they are.
-double turn(double a, double b)
-{
-    double d = std::fmod(std::abs(a - b), 2.0 * kPi);
-    return d > kPi ? 2.0 * kPi - d : d;
-}
-
 // Replaces a too short first or last piece of `pieces` by one cubic with its
 // neighbour; true when it did.
 bool mergeShortEnds(QVector<vSegment>& pieces)
@@ -48,7 +37,7 @@ bool mergeShortEnds(QVector<vSegment>& pieces)
     if (pieces.size() < 3)
         return false;
     bool merged = false;
-    if (3.0 * tenChordLength(pieces.at(0)) < tenChordLength(pieces.at(1))) {
+    if (tenChordLengthLess(3.0, pieces.at(0), pieces.at(1))) {
         const vSegment& second = pieces.at(1);
         pieces[1] = interpolate(pieces.at(0).point(0.0), second.point(1.0 / 3.0),
                                 second.point(2.0 / 3.0), second.point(1.0));
@@ -56,7 +45,7 @@ bool mergeShortEnds(QVector<vSegment>& pieces)
         merged = true;
     }
     const int n = pieces.size();
-    if (n >= 2 && 3.0 * tenChordLength(pieces.at(n - 1)) < tenChordLength(pieces.at(n - 2))) {
+    if (n >= 2 && tenChordLengthLess(3.0, pieces.at(n - 1), pieces.at(n - 2))) {
         const vSegment& before = pieces.at(n - 2);
         pieces[n - 2] = interpolate(before.point(0.0), before.point(1.0 / 3.0),
                                     before.point(2.0 / 3.0), pieces.at(n - 1).point(1.0));
@@ -107,54 +96,51 @@ int stepCount(const QVector<vSegment>& pieces, double density)
     return int(std::max(10.0, std::min(std::isfinite(wanted) ? wanted : 10.0, MaxSteps)));
 }
 
-} // namespace
+// What the reduction of an open curve came to.
+enum class Reduced { Few, Empty, Pieces };
 
-vCurve vReduce::reduceCurve(const vCurve& curve, double tolerance, double density)
+// Reduces the open curve of `pieces`, which has `nodeCount` nodes; `add`
+// takes each new piece in turn. Few: the curve, after the merge of short
+// ends, has at most three nodes and stands as it is; `merged` then holds it
+// when the merge changed it. Empty: there were no pieces. Pieces: `add` has
+// had every new piece.
+template <class Add>
+Reduced reduceOpen(QVector<vSegment>& pieces, int nodeCount, vCurve& merged, double tolerance, double density,
+                   Add&& add)
 {
-    if (curve.isNull())
-        return vCurve(0);
-    const bool closed = curve->isClosed();
-    QVector<vNode> nodes = curve->nodes();
-    // The closing stretch becomes an ordinary last piece of the open copy.
-    if (closed && !nodes.isEmpty())
-        nodes.append(vNode(nodes.first().position, vNode::Corner));
-    vCurve work(nodes, false);
     // The pieces are taken once and serve the merge, the length and the
     // evaluation alike: polylines of samples come here by the hundred thousand.
-    QVector<vSegment> pieces = work->getSegments();
     if (mergeShortEnds(pieces)) {
         vCurve rebuilt(0);
         rebuilt->nodesRef().reserve(1 + 3 * pieces.size());
         for (const vSegment& s : qAsConst(pieces))
             rebuilt->addSeg(s);
-        work = rebuilt;
-        pieces = work->getSegments();
+        merged = rebuilt;
+        pieces = merged->getSegments();
+        nodeCount = merged->nodesCount();
     }
 
-    if (work->nodesCount() <= 3) {
-        work->updateCurve();
-        vCurve copy = work->clone();
-        copy->setClosed(closed);
-        copy->updateCurve();
-        return copy;
-    }
+    if (nodeCount <= 3)
+        return Reduced::Few;
 
     const int n = stepCount(pieces, density);
     vCurveCalculator calc(pieces);
     const int count = calc.count();
-    vCurve result(0);
     if (count == 0)
-        return result;
+        return Reduced::Empty;
     auto param = [n, count](int i) { return std::min(double(i) * count / n, double(count)); };
     auto f = [&calc](double u) { return calc.getFuncXY(u); };
+    // Directions compare by their headings, folded so that headings on both
+    // sides of the negative x axis are the neighbours they are.
+    const TurnLimit turnLimit(tolerance);
     // Every kept piece spans two steps or more and adds three nodes.
-    result->nodesRef().reserve(1 + 3 * (n / 2 + 1));
+    add.reserve(1 + 3 * (n / 2 + 1));
 
     int s = 0;
     while (s < n) {
         const double us = param(s);
         const QPointF fs = f(us);
-        const double startAngle = angleOf(f(us + 0.001) - fs);
+        const QPointF startDirection = f(us + 0.001) - fs;
         int k = std::min(n, s + 3);
         int lastTrial = k;
         // The last two trials, for the piece finally kept is one of them.
@@ -169,29 +155,121 @@ vCurve vReduce::reduceCurve(const vCurve& curve, double tolerance, double densit
             previousEnd = trialEnd;
             trial = interpolate(fs, f(us + h), f(us + 2.0 * h), fk);
             trialEnd = k;
-            const bool accepted =
-                turn(angleOf(trial.d1(0.0)), startAngle) < tolerance
-                && turn(angleOf(trial.point(1.0) - trial.point(0.999)), angleOf(fk - f(uk - 0.001))) < tolerance;
+            const bool accepted = turnLimit.below(trial.d1(0.0), startDirection)
+                                  && turnLimit.below(trial.point(1.0) - trial.point(0.999), fk - f(uk - 0.001));
             if (!accepted || k == n || (k - s) == MaxStepsPerPiece)
                 break;
             ++k;
         }
         const int d = lastTrial == n ? n : lastTrial - 1;
         if (d == trialEnd) {
-            result->addSeg(trial);
+            add(trial);
         } else if (d == previousEnd) {
-            result->addSeg(previous);
+            add(previous);
         } else {
             const double ud = param(d);
             const double h = (ud - us) / 3.0;
-            result->addSeg(interpolate(fs, f(us + h), f(us + 2.0 * h), f(ud)));
+            add(interpolate(fs, f(us + h), f(us + 2.0 * h), f(ud)));
         }
         s = d;
     }
+    return Reduced::Pieces;
+}
+
+// New pieces onto a curve.
+struct CurveSink
+{
+    vCurve curve;
+    void reserve(int count) { curve->nodesRef().reserve(count); }
+    void operator()(const vSegment& s) { curve->addSeg(s); }
+};
+
+// New pieces onto a list of nodes, as a curve adds them.
+struct NodeSink
+{
+    QVector<vNode> nodes;
+    void reserve(int count) { nodes.reserve(count); }
+    void operator()(const vSegment& s)
+    {
+        if (nodes.isEmpty())
+            nodes.append(vNode(s.d, s.type == vSegment::Spline ? vNode::SplineNode : vNode::Corner));
+        if (s.type >= 2 && s.type <= 4) {
+            nodes.append(vNode(s.bezier1(), vNode::Control));
+            nodes.append(vNode(s.bezier2(), vNode::Control));
+        }
+        if (s.type >= 1 && s.type <= 4)
+            nodes.append(vNode(s.endPoint(), vNode::Corner));
+    }
+};
+
+} // namespace
+
+vCurve vReduce::reduceCurve(const vCurve& curve, double tolerance, double density)
+{
+    if (curve.isNull())
+        return vCurve(0);
+    const bool closed = curve->isClosed();
+    QVector<vNode> nodes = curve->nodes();
+    // The closing stretch becomes an ordinary last piece of the open copy.
+    if (closed && !nodes.isEmpty())
+        nodes.append(vNode(nodes.first().position, vNode::Corner));
+    vCurve work(nodes, false);
+    QVector<vSegment> pieces = work->getSegments();
+    vCurve merged{TGraphicsBase()};
+    CurveSink result{vCurve(0)};
+    switch (reduceOpen(pieces, work->nodesCount(), merged, tolerance, density, result)) {
+    case Reduced::Few: {
+        if (!merged.isNull())
+            work = merged;
+        work->updateCurve();
+        vCurve copy = work->clone();
+        copy->setClosed(closed);
+        copy->updateCurve();
+        return copy;
+    }
+    case Reduced::Empty:
+        return result.curve;
+    case Reduced::Pieces:
+        break;
+    }
     if (closed)
-        result->setClosed(true);
-    result->updateCurve();
-    return result;
+        result.curve->setClosed(true);
+    result.curve->updateCurve();
+    return result.curve;
+}
+
+QVector<vNode> vReduce::reducePoints(const QVector<QPointF>& points, double tolerance, double density)
+{
+    // The pieces of the polyline, as a curve of corner nodes has them.
+    const int m = points.size();
+    QVector<vSegment> pieces;
+    pieces.reserve(std::max(0, m - 1));
+    for (int i = 0; i + 1 < m; ++i)
+        pieces.append(vSegment::line(points.at(i), points.at(i + 1), i));
+    vCurve merged{TGraphicsBase()};
+    NodeSink result;
+    switch (reduceOpen(pieces, m, merged, tolerance, density, result)) {
+    case Reduced::Few: {
+        // An open curve neither loses nor gains nodes when its bounds are
+        // taken or when it is copied; a copy keeps the kinds without marks.
+        QVector<vNode> nodes;
+        if (!merged.isNull()) {
+            nodes = merged->nodes();
+        } else {
+            nodes.reserve(m);
+            for (const QPointF& p : points)
+                nodes.append(vNode(p, vNode::Corner));
+        }
+        for (vNode& node : nodes)
+            node.state &= NodeStateBits;
+        return nodes;
+    }
+    case Reduced::Empty:
+        return QVector<vNode>();
+    case Reduced::Pieces:
+        break;
+    }
+    return result.nodes;
 }
 
 vCurve vReduce::reduceCurve(const QList<QPointF>& points, double tolerance, double density)

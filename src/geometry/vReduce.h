@@ -4,6 +4,7 @@
 #include <QtCore/qcontainerfwd.h>
 
 class vCurve;
+struct vNode;
 
 // Replaces a curve of many small pieces (a traced contour, a polyline of
 // samples) by fewer cubic pieces that follow it within an angle tolerance.
@@ -14,6 +15,9 @@ public:
     // curve comes back closed, its closing stretch reduced with the rest.
     static vCurve reduceCurve(const vCurve& curve, double tolerance, double density);
     static vCurve reduceCurve(const QList<QPointF>& points, double tolerance, double density);
+    // The nodes of reduceCurve(vCurve(points, false), tolerance, density),
+    // without the curves around them: sampled sides come here by the million.
+    static QVector<vNode> reducePoints(const QVector<QPointF>& points, double tolerance, double density);
     // Runs of three or more collinear segments stay one straight piece.
     static vCurve reduceCurve(const QVector<QPointF>& polyline, double tolerance, double density);
 };

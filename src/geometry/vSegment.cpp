@@ -325,3 +325,39 @@ double tenChordLength(const vSegment& s)
     }
     return length;
 }
+
+namespace {
+
+double quickTenChordLength(const vSegment& s)
+{
+    double length = 0.0;
+    QPointF prev = s.point(0.0);
+    for (int i = 1; i <= 10; ++i) {
+        const QPointF p = s.point(i / 10.0);
+        const double x = p.x() - prev.x();
+        const double y = p.y() - prev.y();
+        length += std::sqrt(x * x + y * y);
+        prev = p;
+    }
+    return length;
+}
+
+} // namespace
+
+bool tenChordLengthLess(double factor, const vSegment& a, const vSegment& b)
+{
+    // Each square-root chord is within a few units in the last place of its
+    // hypot, and so are the sums: far inside the relative slack; the
+    // absolute slack covers squares lost below the smallest double. An
+    // overflow leaves NaN and both quick answers false.
+    const double qa = factor * quickTenChordLength(a);
+    const double qb = quickTenChordLength(b);
+    const double slack = 1e-12 * (std::abs(qa) + std::abs(qb)) + 1e-140;
+    if (std::isfinite(factor) && factor >= 0.0 && factor <= 1e6) {
+        if (qa + slack < qb)
+            return true;
+        if (qa - slack > qb)
+            return false;
+    }
+    return factor * tenChordLength(a) < tenChordLength(b);
+}

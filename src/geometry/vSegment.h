@@ -111,3 +111,7 @@ public:
 // the short-piece tests share. Unlike getLength(10) each chord is taken with
 // std::hypot, so it stays finite for coordinates whose squares overflow.
 double tenChordLength(const vSegment& s);
+// Whether factor x tenChordLength(a) < tenChordLength(b), answered exactly
+// as those two lengths compare; the chords are first taken with plain square
+// roots, and with hypot only when the answer could come out otherwise.
+bool tenChordLengthLess(double factor, const vSegment& a, const vSegment& b);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -93,11 +94,10 @@ bool isWholeSet(const vIntervals& set, int pieces)
     return set.size() == 2 && set.first() <= SameParameter && set.last() >= pieces - SameParameter;
 }
 
-// The reduction of a list of points, which reads them as a polyline; made
-// here straight from the vector, without a list of one allocation a point.
-vCurve reducedPoints(const QVector<QPointF>& points, const ExportParams& params)
+// The reduction of a list of points, which reads them as a polyline.
+QVector<vNode> reducedPoints(const QVector<QPointF>& points, const ExportParams& params)
 {
-    return vReduce::reduceCurve(vCurve(points, false), params.reduceError, params.reduceDetails);
+    return vReduce::reducePoints(points, params.reduceError, params.reduceDetails);
 }
 
 // A round cap as the outline runs it: plus side, round the end, minus side.
@@ -391,7 +391,7 @@ void FreeMeshData::_export_filled_outline(QTextStream* stream, const ExportParam
         const double h = parts.at(i).start, l = parts.at(i).end;
         QVector<vNode> plus, minus;
         if (!loop && mesh.capAtStart(i) && mesh.startSample(h, s) && s.half > MeshStroke::MinCapHalf) {
-            minus = reducedPoints(capFromPlusToMinus(s, false), params)->nodes();
+            minus = reducedPoints(capFromPlusToMinus(s, false), params);
             if (!minus.isEmpty())
                 minus.removeLast();
         }
@@ -400,14 +400,14 @@ void FreeMeshData::_export_filled_outline(QTextStream* stream, const ExportParam
         const auto flush = [&]() {
             if (plusPiece.isEmpty())
                 return;
-            const vCurve a = reducedPoints(plusPiece, params);
-            const vCurve b = reducedPoints(minusPiece, params);
+            QVector<vNode> a = reducedPoints(plusPiece, params);
+            QVector<vNode> b = reducedPoints(minusPiece, params);
             plusPiece.clear();
             minusPiece.clear();
-            if (a->nodesCount() < 2 || b->nodesCount() < 2)
+            if (a.size() < 2 || b.size() < 2)
                 return;
-            appendNodes(plus, a->nodes());
-            appendNodes(minus, b->nodes());
+            appendNodes(plus, std::move(a));
+            appendNodes(minus, std::move(b));
         };
         mesh.walk(h, l, intervals, [&](int k, double t, double) {
             if (k != current) {
@@ -421,7 +421,7 @@ void FreeMeshData::_export_filled_outline(QTextStream* stream, const ExportParam
         });
         flush();
         if (!loop && mesh.capAtEnd(i, parts.size()) && mesh.endSample(l, s) && s.half > MeshStroke::MinCapHalf) {
-            const QVector<vNode> cap = reducedPoints(capFromPlusToMinus(s, true), params)->nodes();
+            const QVector<vNode> cap = reducedPoints(capFromPlusToMinus(s, true), params);
             if (cap.size() >= 2) {
                 if (!plus.isEmpty())
                     plus.removeLast();
@@ -438,8 +438,13 @@ void FreeMeshData::_export_filled_outline(QTextStream* stream, const ExportParam
         // side forwards to the end.
         std::reverse(plus.begin(), plus.end());
         plus += minus;
+        // Mapped before the curve is made, as the curve would map them,
+        // sparing the bounds of the unmapped outline.
+        if (!transform.isIdentity()) {
+            for (vNode& node : plus)
+                node.position = transform.map(node.position);
+        }
         const vCurve outline(plus, false, colour, colour);
-        mapped(outline, transform);
         outline->setClosed(true);
         outline->updateCurve();
         outline->exportEPS(stream, params);

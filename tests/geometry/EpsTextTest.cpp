@@ -8,8 +8,10 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -97,4 +99,122 @@ TEST(EpsTextTest, PointsColoursAndTheStream)
     stream << "after";
     stream.flush();
     EXPECT_EQ(written, QStringLiteral("before 1 2 m\nafter"));
+}
+
+namespace {
+
+// A device that takes a few bytes and then refuses.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 room)
+        : _room(room)
+    {
+    }
+    QByteArray written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (size > _room)
+            return -1;
+        _room -= size;
+        written.append(data, int(size));
+        return size;
+    }
+
+private:
+    qint64 _room;
+};
+
+// Mixed writes through the stream and through flush, onto a byte array with
+// the given codec, against the same text put through the stream alone.
+struct StreamCase
+{
+    const char* codec;
+    int fieldWidth;
+    bool byteOrderMark;
+};
+
+} // namespace
+
+TEST(EpsTextTest, FlushWritesWhatTheStreamWouldWrite)
+{
+    const QByteArray pieces[] = {QByteArray("0 0 0 1 K\n1 j\n"), QByteArray("12.5 -3 m\n1 2 3 4 5 6 C\n"),
+                                 QByteArray("caf\xc3\xa9 \xe9 S\n"), QByteArray("f\n")};
+    const StreamCase cases[] = {{"UTF-8", 0, false}, {"ISO-8859-1", 0, false}, {"UTF-8", 12, false},
+                                {"UTF-8", 0, true},  {"UTF-16", 0, false},     {"System", 0, false}};
+    for (const StreamCase& c : cases) {
+        QByteArray viaFlush, plain;
+        {
+            QTextStream a(&viaFlush, QIODevice::WriteOnly);
+            QTextStream b(&plain, QIODevice::WriteOnly);
+            for (QTextStream* s : {&a, &b}) {
+                s->setCodec(c.codec);
+                s->setGenerateByteOrderMark(c.byteOrderMark);
+            }
+            for (int round = 0; round < 3; ++round) {
+                for (const QByteArray& piece : pieces) {
+                    a.setFieldWidth(c.fieldWidth);
+                    b.setFieldWidth(c.fieldWidth);
+                    a << 0.75 << ' ';
+                    b << 0.75 << ' ';
+                    QByteArray text = piece;
+                    EpsText::flush(&a, text);
+                    EXPECT_TRUE(text.isEmpty());
+                    b << QLatin1String(piece.constData(), piece.size());
+                }
+            }
+        }
+        EXPECT_EQ(viaFlush, plain) << c.codec << ' ' << c.fieldWidth << ' ' << c.byteOrderMark;
+    }
+}
+
+TEST(EpsTextTest, FlushReportsAFailedWrite)
+{
+    FailingDevice device(20);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    QTextStream stream(&device);
+    stream.setCodec("UTF-8");
+    QByteArray text("1 2 m\n");
+    EpsText::flush(&stream, text);
+    EXPECT_EQ(stream.status(), QTextStream::Ok);
+    EXPECT_EQ(device.written, QByteArray("1 2 m\n"));
+    text = QByteArray(100, '7');
+    EpsText::flush(&stream, text);
+    EXPECT_EQ(stream.status(), QTextStream::WriteFailed);
+    // Nothing more reaches the device once a write has failed.
+    text = "S\n";
+    EpsText::flush(&stream, text);
+    stream.flush();
+    EXPECT_EQ(device.written, QByteArray("1 2 m\n"));
+}
+
+TEST(EpsTextTest, PlainNumbersAreTheGeneralFormOrLeftAlone)
+{
+    std::mt19937_64 random(1312);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> decade(-10, 14);
+    std::vector<double> values = {0.0,        -0.0,         5e-7,          -5e-7,         1.5e-6,       0.0001,
+                                  -0.0001,    0.00009999995, 99999.4999994, 99999.9999996, -99999.9999996, 99999.99999949,
+                                  999999.4,   1e11,         -1e12,         1e12 - 1.0,    123.4565,     0.1234565,
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(unit(random) * std::pow(10.0, decade(random)));
+    int plain = 0;
+    for (double v : values) {
+        char buffer[EpsText::PlainRoom + 4];
+        std::memset(buffer, '#', sizeof(buffer));
+        const char* end = EpsText::writePlainNumber(buffer, v);
+        if (!end) {
+            EXPECT_EQ(buffer[0], '#') << v;
+            continue;
+        }
+        ++plain;
+        ASSERT_LE(end - buffer, EpsText::PlainRoom) << v;
+        ASSERT_EQ(QByteArray(buffer, int(end - buffer)), general(v)) << v;
+    }
+    // The decades from 1e-4 to 1e5 are plain: a third of the values drawn.
+    EXPECT_GT(plain, 50000);
 }

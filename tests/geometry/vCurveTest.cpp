@@ -667,3 +667,34 @@ TEST(vCurveGl, DestroyingACurveDeletesItsDisplayList)
 }
 
 } // namespace
+
+TEST(vCurveMeasure, PiecesAreThoseOfTheWalkNodeByNode)
+{
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<double> coordinate(-50.0, 50.0);
+    const int kinds[] = {vNode::Corner, vNode::Corner, vNode::Corner, vNode::Control, vNode::PassThrough,
+                         vNode::SplineNode};
+    std::uniform_int_distribution<int> kind(0, 5);
+    for (int round = 0; round < 3000; ++round) {
+        QVector<vNode> nodes;
+        const int count = round % 14;
+        for (int i = 0; i < count; ++i)
+            nodes.append(vNode(QPointF(coordinate(random), coordinate(random)), kinds[kind(random)]));
+        const vCurve curve(nodes, round % 2 == 1);
+        QVector<vSegment> expected;
+        vSegment s;
+        for (int index = 0; curve->getSegment(index, s);)
+            expected.append(s);
+        const QVector<vSegment> pieces = curve->getSegments();
+        ASSERT_EQ(pieces.size(), expected.size()) << round;
+        for (int i = 0; i < pieces.size(); ++i) {
+            const vSegment& p = pieces.at(i);
+            const vSegment& q = expected.at(i);
+            ASSERT_EQ(p.startIndex, q.startIndex) << round << ' ' << i;
+            ASSERT_EQ(p.type, q.type) << round << ' ' << i;
+            for (const auto& pair : {std::make_pair(p.a, q.a), std::make_pair(p.b, q.b), std::make_pair(p.c, q.c),
+                                     std::make_pair(p.d, q.d)})
+                ASSERT_EQ(std::memcmp(&pair.first, &pair.second, sizeof(QPointF)), 0) << round << ' ' << i;
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -397,5 +398,40 @@ TEST(vReduceTest, GivesThePlainReductionToTheBit)
             }
         }
         ++index;
+    }
+}
+
+TEST(ReducePoints, NodesAreThoseOfTheReducedCurveOfThePoints)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+    std::vector<QVector<QPointF>> inputs = {{}, {{1, 2}}, {{0, 0}, {3, 4}}, {{0, 0}, {1, 0}, {2, 0}},
+                                            {{0, 0}, {0.01, 0}, {5, 0}, {10, 1}},
+                                            {{0, 0}, {5, 0}, {10, 1}, {10.01, 1}},
+                                            {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}};
+    for (int count : {4, 5, 9, 40, 300}) {
+        inputs.push_back(arc(QPointF(10, 20), 30.0, 0.2, 2.9, count));
+        QVector<QPointF> wobbly = arc(QPointF(0, 0), 5.0, -1.0, 4.0, count);
+        for (QPointF& p : wobbly)
+            p += QPointF(jitter(random), jitter(random));
+        inputs.push_back(wobbly);
+        // A short first and last stretch, merged into their neighbours.
+        QVector<QPointF> ends = arc(QPointF(0, 0), 50.0, 0.0, 1.0, count);
+        ends.prepend(ends.first() - QPointF(0.001, 0.0));
+        ends.append(ends.last() + QPointF(0.0, 0.001));
+        inputs.push_back(ends);
+    }
+    const double settings[][2] = {{0.001, 1.0}, {0.01, 300.0}, {0.1, 10.0}, {1.5, 3.0}};
+    for (const QVector<QPointF>& points : inputs) {
+        for (const auto& setting : settings) {
+            const QVector<vNode> expected =
+                vReduce::reduceCurve(vCurve(points, false), setting[0], setting[1])->nodes();
+            const QVector<vNode> nodes = vReduce::reducePoints(points, setting[0], setting[1]);
+            ASSERT_EQ(nodes.size(), expected.size()) << points.size() << " points";
+            for (int i = 0; i < nodes.size(); ++i) {
+                EXPECT_EQ(nodes.at(i).state, expected.at(i).state) << i;
+                EXPECT_EQ(std::memcmp(&nodes.at(i).position, &expected.at(i).position, sizeof(QPointF)), 0) << i;
+            }
+        }
     }
 }

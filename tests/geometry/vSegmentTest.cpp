@@ -563,3 +563,77 @@ TEST(SegmentShape, NanDetection)
 }
 
 } // namespace
+
+namespace {
+
+// The ten chords through P(i/10), each with hypot.
+double plainTenChords(const vSegment& s)
+{
+    double length = 0.0;
+    QPointF prev = s.point(0.0);
+    for (int i = 1; i <= 10; ++i) {
+        const QPointF p = s.point(i / 10.0);
+        length += std::hypot(p.x() - prev.x(), p.y() - prev.y());
+        prev = p;
+    }
+    return length;
+}
+
+} // namespace
+
+TEST(SegmentMeasure, TenChordComparisonAnswersAsTheHypotSums)
+{
+    std::mt19937_64 random(1213);
+    std::uniform_real_distribution<double> coordinate(-100.0, 100.0);
+    std::uniform_real_distribution<double> exponent(-200.0, 200.0);
+    const double factors[] = {3.0, 1.0, 0.0, 2.5};
+    auto randomPoint = [&](double scale) { return QPointF(coordinate(random) * scale, coordinate(random) * scale); };
+    int ties = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = i % 5 == 0 ? std::pow(10.0, exponent(random)) : 1.0;
+        const vSegment a = vSegment::fromBezier(randomPoint(scale), randomPoint(scale), randomPoint(scale),
+                                                randomPoint(scale));
+        vSegment b;
+        switch (i % 3) {
+        case 0:
+            b = vSegment::fromBezier(randomPoint(scale), randomPoint(scale), randomPoint(scale), randomPoint(scale));
+            break;
+        case 1: {
+            // b three times a: the comparison at its tie.
+            b = a;
+            b.a *= 3.0;
+            b.b *= 3.0;
+            b.c *= 3.0;
+            b.d *= 3.0;
+            ++ties;
+            break;
+        }
+        default:
+            b = vSegment::line(QPointF(0, 0), QPointF(3.0 * plainTenChords(a), 0.0));
+            ++ties;
+            break;
+        }
+        for (double factor : factors) {
+            ASSERT_EQ(tenChordLengthLess(factor, a, b), factor * plainTenChords(a) < plainTenChords(b)) << i;
+            ASSERT_EQ(tenChordLengthLess(factor, b, a), factor * plainTenChords(b) < plainTenChords(a)) << i;
+        }
+    }
+    EXPECT_GT(ties, 1000);
+
+    // Squares that overflow or vanish, and pieces that are not finite.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const vSegment odd[] = {vSegment::line(QPointF(0, 0), QPointF(1e300, 1e300)),
+                            vSegment::line(QPointF(0, 0), QPointF(3e300, 3e300)),
+                            vSegment::line(QPointF(0, 0), QPointF(1e-170, 2e-170)),
+                            vSegment::line(QPointF(0, 0), QPointF(3e-170, 6e-170)),
+                            vSegment::line(QPointF(0, 0), QPointF(0, 0)),
+                            vSegment::line(QPointF(0, 0), QPointF(inf, 0)),
+                            vSegment::line(QPointF(0, 0), QPointF(nan, 1))};
+    for (const vSegment& a : odd) {
+        for (const vSegment& b : odd) {
+            for (double factor : factors)
+                EXPECT_EQ(tenChordLengthLess(factor, a, b), factor * plainTenChords(a) < plainTenChords(b));
+        }
+    }
+}
