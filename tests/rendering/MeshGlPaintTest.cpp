@@ -166,6 +166,32 @@ TEST(MeshGlPaintTest, BuffersAreFreedInTheContextThatMadeThem)
     EXPECT_EQ(vCurveGlCache::pendingCount(&gl.context), 0);
 }
 
+TEST(MeshGlPaintTest, InANewContextTheMeshDropsTheOldBuffersAndDrawsFromItsNextUpload)
+{
+    GlPage first, second;
+    QUILLION_REQUIRE(first.make() && second.make(), "Two OpenGL 2.1 contexts");
+    GlMesh scene;
+    const TLinearStrokesTemplate a = scene.addLines(2 * Mm, 0.0);
+    scene.buildAll();
+    const QImage drawn = first.paint(scene.mesh);
+    ASSERT_GT(inkFraction(drawn), 0.05);
+    const quint32 old = scene.mesh->glBuffers.value(a->objectId());
+    ASSERT_TRUE(isBuffer(first, old));
+
+    // The names belong to the first context: the second draws nothing of
+    // them, and they are freed in their own context.
+    const QImage blank = second.paint(TFreeMesh(QRectF(0, 0, Side, Side)));
+    EXPECT_EQ(second.paint(scene.mesh), blank);
+    EXPECT_TRUE(scene.mesh->glBuffers.isEmpty());
+    EXPECT_EQ(vCurveGlCache::pendingCount(&first.context), 1);
+    ASSERT_TRUE(first.makeCurrent());
+    vCurveGlCache::collect(&first.context);
+    EXPECT_FALSE(isBuffer(first, old));
+
+    scene.buildAll();
+    expectLooksLike(second.paint(scene.mesh), drawn);
+}
+
 TEST(MeshGlPaintTest, TheOverlayPassShowsTheGridOfASelectedMeshOnly)
 {
     GlPage gl;
