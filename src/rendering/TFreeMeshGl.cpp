@@ -342,15 +342,7 @@ void FreeMeshData::_update_gl_data(QOpenGLFunctions_2_1* f)
         if (t->style == 1)
             _upload_vertex_arrays(f, t);
     }
-    for (auto it = displayLists.begin(); it != displayLists.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        if (it.value() != 0)
-            f->glDeleteLists(it.value(), 1);
-        it = displayLists.erase(it);
-    }
+    _drop_absent_lists(f, present);
     // A template that left the mesh takes its buffer along.
     QVector<GLuint> gone;
     for (auto it = glBuffers.begin(); it != glBuffers.end();) {

@@ -148,6 +148,9 @@ public:
     // no current context nothing is drawn.
     void paintGl(PaintParams* params) override;
     void _update_gl_list(QOpenGLFunctions_2_1* f);
+    // Deletes the display lists of templates that are no longer in the group
+    // and forgets them; the context that made them must be current.
+    void _drop_absent_lists(QOpenGLFunctions_2_1* f, const QSet<quint32>& present);
     void _paintGL_strokes(QOpenGLFunctions_2_1* f, const TStrokesTemplate& strokesTemplate);
     // Negative-area strokes cut holes into the positive ones.
     void _paintGL_solid(QOpenGLFunctions_2_1* f, const TStrokesTemplate& strokesTemplate);

@@ -332,6 +332,11 @@ void StrokesGroupData::_update_gl_list(QOpenGLFunctions_2_1* f)
         }
         f->glEndList();
     }
+    _drop_absent_lists(f, present);
+}
+
+void StrokesGroupData::_drop_absent_lists(QOpenGLFunctions_2_1* f, const QSet<quint32>& present)
+{
     for (auto it = displayLists.begin(); it != displayLists.end();) {
         if (present.contains(it.key())) {
             ++it;
