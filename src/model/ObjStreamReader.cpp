@@ -1,15 +1,18 @@
 #include "model/ObjStreamReader.h"
 
+#include "model/TGraphicsBase.h"
 #include "model/TGraphicsPersistent.h"
 #include "model/TObjects.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -515,6 +518,34 @@ int ObjStreamReader::classIndex(int classId) const
 bool ObjStreamReader::isBeingRead(const GraphicsData* object) const
 {
     return object && _open.contains(object);
+}
+
+bool ObjStreamReader::reachesOpenRecord(GraphicsData* object) const
+{
+    if (!object)
+        return false;
+    QSet<const GraphicsData*> seen;
+    std::vector<GraphicsData*> stack{object};
+    seen.insert(object);
+    while (!stack.empty()) {
+        GraphicsData* node = stack.back();
+        stack.pop_back();
+        if (isBeingRead(node))
+            return true;
+        auto* base = dynamic_cast<GraphicsBaseData*>(node);
+        if (!base)
+            continue;
+        const int count = base->getChildsCount();
+        for (int i = 0; i < count; ++i) {
+            const TGraphicsBase child = base->childAt(i);
+            GraphicsData* data = child.vxGraphics::data();
+            if (data && !seen.contains(data)) {
+                seen.insert(data);
+                stack.push_back(data);
+            }
+        }
+    }
+    return false;
 }
 
 int ObjStreamReader::objectsCount() const

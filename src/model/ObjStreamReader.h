@@ -101,6 +101,10 @@ public:
     // Whether the object's own record is still being read: it encloses the
     // record at hand, so holding on to it from there would close a cycle.
     bool isBeingRead(const GraphicsData* object) const;
+    // Whether the object, or anything inside it, is an object whose own record
+    // is still open: a record that held on to it would close a cycle no owner
+    // ever breaks.
+    bool reachesOpenRecord(GraphicsData* object) const;
 
 signals:
     void readerProgress(ObjStreamReader* reader, int percent);

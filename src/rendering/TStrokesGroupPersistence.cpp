@@ -69,35 +69,6 @@ CurveData* curveData(const TGraphicsBase& handle)
     return handle.isNull() ? nullptr : dynamic_cast<CurveData*>(handle.vxGraphics::data());
 }
 
-// Whether the group, or anything inside it, is an object whose own record is
-// still open: the mask objects would then hold on to an enclosing group (or
-// the strokes group itself), a cycle no owner ever breaks.
-bool reachesOpenRecord(GraphicsGroupData* group, const ObjStreamReader* reader)
-{
-    QSet<const GraphicsData*> seen;
-    std::vector<GraphicsData*> stack{group};
-    seen.insert(group);
-    while (!stack.empty()) {
-        GraphicsData* node = stack.back();
-        stack.pop_back();
-        if (reader->isBeingRead(node))
-            return true;
-        auto* base = dynamic_cast<GraphicsBaseData*>(node);
-        if (!base)
-            continue;
-        const int count = base->getChildsCount();
-        for (int i = 0; i < count; ++i) {
-            const TGraphicsBase child = base->childAt(i);
-            GraphicsData* data = child.vxGraphics::data();
-            if (data && !seen.contains(data)) {
-                seen.insert(data);
-                stack.push_back(data);
-            }
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 // ----------------------------------------------------------------------- XML
@@ -291,7 +262,7 @@ bool StrokesGroupData::readFromStream(ObjStreamReader* reader)
         auto* group = dynamic_cast<GraphicsGroupData*>(objects.vxGraphics::data());
         if (!group) {
             qWarning("StrokesGroupData::readFromStream: skipped mask objects that are no group");
-        } else if (reachesOpenRecord(group, reader)) {
+        } else if (reader->reachesOpenRecord(group)) {
             qWarning("StrokesGroupData::readFromStream: skipped mask objects that enclose the group");
         } else if (group->getChildsCount() > 0) {
             setMaskObjects(TGraphicsGroup(objects));

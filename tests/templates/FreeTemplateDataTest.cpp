@@ -600,8 +600,9 @@ void oldCurve(StreamBuilder& s, const QVector<QPointF>& points)
 
 // A free-curve template record: the base record with no strokes, then the
 // free part with the given colour and channel modes, then the kind's tail.
+// With `holdsItself` the drawn group also lists the template (object 0).
 StreamBuilder freeRecord(int version, qint32 colorMode, qint32 channelMode,
-                         const QVector<QVector<QPointF>>& curves)
+                         const QVector<QVector<QPointF>>& curves, bool holdsItself = false)
 {
     StreamBuilder s(version);
     s.cls("TFreeCurveStrokesTemplate", TemplateClass);
@@ -621,9 +622,11 @@ StreamBuilder freeRecord(int version, qint32 colorMode, qint32 channelMode,
     if (version <= 104002) {
         s.boolean(!curves.isEmpty());
         if (!curves.isEmpty())
-            s.group(GroupClass, -1, "drawn", curves.size(), [&]() {
+            s.group(GroupClass, -1, "drawn", curves.size() + (holdsItself ? 1 : 0), [&]() {
             for (const QVector<QPointF>& points : curves)
                 oldCurve(s, points);
+            if (holdsItself)
+                s.record(TemplateClass, 0);
         });
     }
     s.i32(colorMode).i32(7).boolean(true).i32(channelMode);
@@ -663,6 +666,24 @@ TEST(FreeTemplateStream, OldRecordsGiveTheSettingsAndTheDrawnCurves)
     EXPECT_EQ(vCurve(read.at(1))->nodesCount(), 3);
     for (const TGraphicsBase& curve : read)
         EXPECT_EQ(curve->owner(), TGraphicsBase(t));
+}
+
+TEST(FreeTemplateStream, DrawnCurvesThatHoldTheTemplateItselfAreSkipped)
+{
+    TGraphicsPersistent root;
+    {
+        CurrentDocumentScope none{TGraphicsBase()};
+        ASSERT_TRUE(testsupport::readRoot(freeRecord(104002, 3, 0, {{QPointF(0.125, 0.25), QPointF(0.75, 0.25)}},
+                                                     true).build(),
+                                          root));
+    }
+    const TFreeStrokesTemplate t{TGraphicsBase(root)};
+    ASSERT_FALSE(t.isNull());
+    EXPECT_EQ(t->color_mode, 3);
+    EXPECT_TRUE(curvesOf(t).isEmpty());
+    // Taking the group as its sources made closing the template recurse
+    // without end.
+    t->clearAll();
 }
 
 TEST(FreeTemplateStream, ModesOutOfRangeKeepThePreviousValues)

@@ -109,7 +109,9 @@ bool FreeStrokesTemplateData::readFromStream(ObjStreamReader* reader)
         TGraphicsPersistent sources;
         if (!reader->readObjectCh(sources))
             return false;
-        if (isPlainGroup(sources)) {
+        if (isPlainGroup(sources) && reader->reachesOpenRecord(sources.vxGraphics::data())) {
+            qWarning("FreeStrokesTemplateData::readFromStream: skipped template curves that enclose the template");
+        } else if (isPlainGroup(sources)) {
             source_curves = TGraphicsGroup(sources);
             source_curves->setOwner(TGraphicsBase(this));
             if (template_curves.isNull())
