@@ -292,8 +292,8 @@ void DocumentData::paintGl(PaintParams* params)
         return;
     const QRectF r = _doc_pict->boundingRect();
     const QTransform t = painter->transform();
-    const GLdouble m[16] = {t.m11(), t.m12(), 0, t.m13(), t.m21(), t.m22(), 0, t.m23(),
-                            0, 0, 1, 0, t.m31(), t.m32(), 0, t.m33()};
+    GLdouble m[16];
+    glColumnMatrix(t, m);
     painter->beginNativePainting();
     gl->glPushMatrix();
     gl->glLoadMatrixd(m);

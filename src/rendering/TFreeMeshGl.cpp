@@ -50,15 +50,6 @@ bool sameRect(const QRectF& a, const QRectF& b)
            && qFuzzyCompare(a.height(), b.height());
 }
 
-// Column order, as OpenGL takes a matrix.
-void toGl(const QTransform& t, GLfloat m[16])
-{
-    const double values[16] = {t.m11(), t.m12(), 0, t.m13(), t.m21(), t.m22(), 0, t.m23(),
-                               0,       0,       1, 0,       t.dx(),  t.dy(),  0, t.m33()};
-    for (int i = 0; i < 16; ++i)
-        m[i] = GLfloat(values[i]);
-}
-
 } // namespace
 
 void FreeMeshData::paintGl(PaintParams* params)
@@ -102,7 +93,7 @@ void FreeMeshData::paintGl(PaintParams* params)
     if (painter) {
         const double ratio = params->devicePixelRatio > 0 ? params->devicePixelRatio : 1;
         GLfloat m[16];
-        toGl(painter->combinedTransform() * QTransform::fromScale(ratio, ratio), m);
+        glColumnMatrix(painter->combinedTransform() * QTransform::fromScale(ratio, ratio), m);
         f->glLoadMatrixf(m);
     }
     f->glEnable(GL_BLEND);
@@ -413,7 +404,7 @@ void FreeMeshData::_paintGL_simple_template(QOpenGLFunctions_2_1* f, StrokesTemp
     f->glPushMatrix();
     if (!strokesTemplate->transform().isIdentity()) {
         GLfloat m[16];
-        toGl(strokesTemplate->transform(), m);
+        glColumnMatrix(strokesTemplate->transform(), m);
         f->glMultMatrixf(m);
     }
     std::unique_ptr<QGLShaderProgram> highlight;

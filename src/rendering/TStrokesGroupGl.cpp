@@ -60,15 +60,6 @@ void loadColour(QOpenGLFunctions_2_1* f, const QColor& colour)
     f->glColor3f(GLfloat(colour.redF()), GLfloat(colour.greenF()), GLfloat(colour.blueF()));
 }
 
-// Column order, as OpenGL takes a matrix.
-void toGl(const QTransform& t, GLfloat m[16])
-{
-    const double values[16] = {t.m11(), t.m12(), 0, t.m13(), t.m21(), t.m22(), 0, t.m23(),
-                               0,       0,       1, 0,       t.dx(),  t.dy(),  0, t.m33()};
-    for (int i = 0; i < 16; ++i)
-        m[i] = GLfloat(values[i]);
-}
-
 void clearStencil(QOpenGLFunctions_2_1* f)
 {
     f->glStencilMask(AllBits);
@@ -253,7 +244,7 @@ void StrokesGroupData::paintGl(PaintParams* params)
     f->glPushMatrix();
     if (painter) {
         GLfloat m[16];
-        toGl(painter->combinedTransform(), m);
+        glColumnMatrix(painter->combinedTransform(), m);
         f->glLoadMatrixf(m);
     }
 
@@ -281,7 +272,7 @@ void StrokesGroupData::paintGl(PaintParams* params)
         f->glPushMatrix();
         if (!t->transform().isIdentity()) {
             GLfloat m[16];
-            toGl(t->transform(), m);
+            glColumnMatrix(t->transform(), m);
             f->glMultMatrixf(m);
         }
         f->glCallList(name);

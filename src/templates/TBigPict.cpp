@@ -188,8 +188,8 @@ void BigPictData::paintGl(PaintParams* params)
     // The painter's transform already holds the zoom; only device pixels remain.
     const double ratio = params->devicePixelRatio > 0 ? params->devicePixelRatio : 1;
     const QTransform m = painter->transform() * QTransform::fromScale(ratio, ratio);
-    const GLdouble matrix[16] = {m.m11(), m.m12(), 0, m.m13(), m.m21(), m.m22(), 0, m.m23(),
-                                 0,       0,       1, 0,       m.m31(), m.m32(), 0, m.m33()};
+    GLdouble matrix[16];
+    glColumnMatrix(m, matrix);
     gl->glPushMatrix();
     gl->glLoadMatrixd(matrix);
     emptyTrash(gl);

@@ -17,10 +17,8 @@ namespace {
 
 void loadMatrix(QOpenGLFunctions_2_1* gl, const QTransform& m)
 {
-    const GLfloat matrix[16] = {GLfloat(m.m11()), GLfloat(m.m12()), 0, GLfloat(m.m13()),
-                                GLfloat(m.m21()), GLfloat(m.m22()), 0, GLfloat(m.m23()),
-                                0,                0,                1, 0,
-                                GLfloat(m.dx()),  GLfloat(m.dy()),  0, GLfloat(m.m33())};
+    GLfloat matrix[16];
+    glColumnMatrix(m, matrix);
     gl->glLoadMatrixf(matrix);
 }
 

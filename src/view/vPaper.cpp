@@ -41,10 +41,8 @@ void PaperData::paintGl(PaintParams* params)
     painter->beginNativePainting();
     gl->glPushMatrix();
     const QTransform m = painter->transform();
-    const GLfloat matrix[16] = {GLfloat(m.m11()), GLfloat(m.m12()), 0, GLfloat(m.m13()),
-                                GLfloat(m.m21()), GLfloat(m.m22()), 0, GLfloat(m.m23()),
-                                0,                0,                1, 0,
-                                GLfloat(m.dx()),  GLfloat(m.dy()),  0, GLfloat(m.m33())};
+    GLfloat matrix[16];
+    glColumnMatrix(m, matrix);
     gl->glLoadMatrixf(matrix);
 
     gl->glColor4f(GLfloat(fillColor.redF()), GLfloat(fillColor.greenF()), GLfloat(fillColor.blueF()),

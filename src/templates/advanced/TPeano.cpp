@@ -138,8 +138,8 @@ void PeanoData::paintGl(PaintParams* params)
     QPainter* painter = params->painter;
     painter->beginNativePainting();
     const QTransform m = painter->transform();
-    const GLdouble matrix[16] = {m.m11(), m.m12(), 0, m.m13(), m.m21(), m.m22(), 0, m.m23(),
-                                 0,       0,       1, 0,       m.m31(), m.m32(), 0, m.m33()};
+    GLdouble matrix[16];
+    glColumnMatrix(m, matrix);
     gl->glPushMatrix();
     gl->glLoadMatrixd(matrix);
     for (const Cell* leaf = _first_leaf; leaf; leaf = leaf->next) {
