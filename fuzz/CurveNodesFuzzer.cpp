@@ -152,6 +152,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     curve->getLength(4);
     curve->getPath();
     fuzzsupport::saveAndReload(curve);
-    fuzzsupport::close(curve);
     return 0;
 }

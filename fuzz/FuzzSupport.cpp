@@ -115,7 +115,7 @@ void saveAndReload(const vxGraphics& object)
         if (!parseXmlDocument(bytes, doc, MaxXmlElementDepth))
             continue;
         QDomElement root = doc.documentElement();
-        close(vEnvironment::readObject(root));
+        vEnvironment::readObject(root);
     }
 }
 
@@ -181,12 +181,6 @@ size_t replaceOneToken(uint8_t* data, size_t size, size_t maxSize, const QList<Q
     std::memcpy(data + hit.position, replacement.constData(), size_t(replacement.size()));
     std::memcpy(data + hit.position + replacement.size(), tail.constData(), size_t(tail.size()));
     return newSize;
-}
-
-void close(const vxGraphics& object)
-{
-    if (!object.isNull())
-        object->clearAll();
 }
 
 } // namespace fuzzsupport

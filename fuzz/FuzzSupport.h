@@ -36,7 +36,7 @@ QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compres
 
 // Whatever a reader hands out must survive what the program does next with
 // it: the change passes and its bounds (as when a document opens), being
-// saved (plain and with compressed curves), read back and closed.
+// saved (plain and with compressed curves), read back and dropped.
 void saveAndReload(const vxGraphics& object);
 
 // A libFuzzer dictionary of every element and attribute name in the XML
@@ -54,9 +54,5 @@ size_t replaceOneToken(uint8_t* data, size_t size, size_t maxSize, const QList<Q
 
 // Type code of the template kind of the fuzz build's plug-in.
 const unsigned int PluginTemplateType = 0x1001111u;
-
-// Closes a tree as the program does: children hold their owners, so a tree
-// is freed only once it is cleared.
-void close(const vxGraphics& object);
 
 } // namespace fuzzsupport

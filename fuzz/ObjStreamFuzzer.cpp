@@ -239,11 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFileDevice::FileError error = QFileDevice::NoError;
     if (TObjectsReaderHelper::readFile(file.path(), root, error))
         fuzzsupport::saveAndReload(root);
-    fuzzsupport::close(root);
     // This entry also hands out roots that are no graphic object.
     const TGraphicsPersistent any = vEnvironment::readObjects(file.path());
     if (!any.isNull())
         fuzzsupport::saveAndReload(any);
-    fuzzsupport::close(any);
     return 0;
 }

@@ -54,7 +54,6 @@ QByteArray elementTemplate()
     QDomDocument doc;
     StorageData storage;
     doc.appendChild(picture->createDomElement(QStringLiteral("Pict"), doc, &storage));
-    fuzzsupport::close(picture);
     QDomElement data = doc.documentElement().firstChildElement(QStringLiteral("ImageData"));
     while (data.hasChildNodes())
         data.removeChild(data.firstChild());
@@ -130,7 +129,6 @@ void readElement(const QByteArray& packed, const char* format)
         check(TPict(object).image(), "the XML");
         fuzzsupport::saveAndReload(object);
     }
-    fuzzsupport::close(object);
 }
 
 void readStreamBmp(const uint8_t* data, size_t size)

@@ -59,7 +59,6 @@ QByteArray xmlProject(bool withDocument)
     vProjectHandler::projectFileBytes(document, QColor(0x12, 0x34, 0x56), bytes);
     if (!withDocument)
         bytes.replace(bytes.indexOf("  <Document"), bytes.lastIndexOf("</Document>") + 12 - bytes.indexOf("  <Document"), "");
-    fuzzsupport::close(document.model());
     return bytes;
 }
 
@@ -120,8 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vXProjectReader reader(QStringLiteral("fuzz.strx"), true, nullptr);
         if (reader.readFrom(&buffer))
             fuzzsupport::saveAndReload(reader.document());
-        fuzzsupport::close(reader.project());
-        fuzzsupport::close(reader.document());
     }
 
     static MemoryFile file;
@@ -134,8 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 reader._install = true;
                 if (reader.readFrom(stream) == 0)
                     fuzzsupport::saveAndReload(reader.document());
-                fuzzsupport::close(reader.project());
-                fuzzsupport::close(reader.document());
             }
         }
     }

@@ -190,21 +190,17 @@ bool writeSeeds(const QString& dir)
         const TGraphicsPersistent object = TObjects::createObject(code);
         if (!object.isNull())
             seed(QStringLiteral("kind-%1.xml").arg(code, 0, 16), objectFile(object, QStringLiteral("Root"), false));
-        fuzzsupport::close(object);
     }
     const TGraphicsGroup tree = richTree();
     seed(QStringLiteral("tree.xml"), objectFile(tree, QStringLiteral("Root"), false));
     seed(QStringLiteral("tree-compressed.xml"), objectFile(tree, QStringLiteral("Root"), true));
-    fuzzsupport::close(tree);
     const TGraphicsGroup later = laterKindsTree();
     seed(QStringLiteral("later-kinds.xml"), objectFile(later, QStringLiteral("Root"), false));
     seed(QStringLiteral("later-kinds-compressed.xml"), objectFile(later, QStringLiteral("Root"), true));
-    fuzzsupport::close(later);
 
     vDocument document(QSizeF(20, 10), 72);
     document.setModel(richTree());
     seed(QStringLiteral("document.xml"), objectFile(document, QStringLiteral("Document"), true));
-    fuzzsupport::close(document);
     return ok && fuzzsupport::writeDictionary(dir, fuzzsupport::xmlDictionary(files));
 }
 
@@ -239,7 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TGraphicsGroup container;
         if (container->readDataFromFile(file.path()))
             fuzzsupport::saveAndReload(container);
-        fuzzsupport::close(container);
     }
 
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
@@ -250,6 +245,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TGraphicsPersistent object = vEnvironment::readObject(root);
     if (!object.isNull())
         fuzzsupport::saveAndReload(object);
-    fuzzsupport::close(object);
     return 0;
 }

@@ -475,6 +475,9 @@ void ObjStreamReader::endRead(bool succeeded)
     if (!succeeded) {
         for (const TGraphicsPersistent& made : qAsConst(_made))
             made->clearAll();
+    } else {
+        for (const TGraphicsPersistent& made : qAsConst(_made))
+            TObjects::moveToGuiThread(made);
     }
     _made.clear();
 }

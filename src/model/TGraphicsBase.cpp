@@ -50,9 +50,53 @@ const char* const MatrixNames[9] = {"m11", "m12", "m13", "m21", "m22", "m23", "m
 
 } // namespace
 
+struct GraphicsBaseData::OwnerAnchor
+{
+    // One for the owner itself, one for each child that links to it.
+    QAtomicInt refs{1};
+    GraphicsBaseData* object = nullptr;
+};
+
 GraphicsBaseData::GraphicsBaseData() = default;
 
-GraphicsBaseData::~GraphicsBaseData() = default;
+GraphicsBaseData::~GraphicsBaseData()
+{
+    releaseAnchor(_owner);
+    _owner = nullptr;
+    if (_anchor) {
+        _anchor->object = nullptr;
+        releaseAnchor(_anchor);
+        _anchor = nullptr;
+    }
+}
+
+GraphicsBaseData::OwnerAnchor* GraphicsBaseData::ownAnchor() const
+{
+    if (!_anchor) {
+        _anchor = new OwnerAnchor;
+        _anchor->object = const_cast<GraphicsBaseData*>(this);
+    }
+    return _anchor;
+}
+
+void GraphicsBaseData::releaseAnchor(OwnerAnchor* anchor)
+{
+    if (anchor && !anchor->refs.deref())
+        delete anchor;
+}
+
+GraphicsBaseData* GraphicsBaseData::ownerData() const
+{
+    if (!_owner)
+        return nullptr;
+    GraphicsBaseData* o = _owner->object;
+    return o && !o->isDying() ? o : nullptr;
+}
+
+TGraphicsBase GraphicsBaseData::owner() const
+{
+    return TGraphicsBase(ownerData());
+}
 
 bool GraphicsBaseData::getPropertyObject(unsigned int id, vxGraphics& out)
 {
@@ -189,7 +233,8 @@ bool GraphicsBaseData::readFormData(const QDomElement& element, StorageData*)
 
 void GraphicsBaseData::clearAll()
 {
-    _owner.release();
+    releaseAnchor(_owner);
+    _owner = nullptr;
 }
 
 bool GraphicsBaseData::readFromStream(ObjStreamReader* reader)
@@ -310,17 +355,26 @@ void GraphicsBaseData::restoreTransform(const QString& name)
 
 void GraphicsBaseData::setOwner(const TGraphicsBase& owner)
 {
-    if (_owner == owner)
+    linkOwner(owner.data());
+}
+
+void GraphicsBaseData::linkOwner(const GraphicsBaseData* owner)
+{
+    if (ownerData() == owner)
         return;
     // An owner chain that came back to this object would make every walk
     // up the chain endless.
-    for (GraphicsBaseData* o = owner.data(); o; o = o->_owner.data()) {
+    for (const GraphicsBaseData* o = owner; o; o = o->ownerData()) {
         if (o == this) {
             qWarning("setOwner: refused, the owner chain would loop");
             return;
         }
     }
-    _owner = owner;
+    OwnerAnchor* anchor = owner ? owner->ownAnchor() : nullptr;
+    if (anchor)
+        anchor->refs.ref();
+    releaseAnchor(_owner);
+    _owner = anchor;
 }
 
 void GraphicsBaseData::removeChild(const TGraphicsBase&) {}
@@ -423,45 +477,48 @@ void GraphicsBaseData::updatePreviewIcon()
 
 void GraphicsBaseData::clearPreview()
 {
-    if (!_owner.isNull())
-        _owner->clearPreview();
+    if (GraphicsBaseData* up = ownerData())
+        up->clearPreview();
     _preview.release();
 }
 
 bool GraphicsBaseData::searchInOwners(const TGraphicsBase& object) const
 {
-    if (_owner.isNull())
+    GraphicsBaseData* up = ownerData();
+    if (!up)
         return false;
-    if (_owner == object)
+    if (up == object.data())
         return true;
-    return _owner->searchInOwners(object);
+    return up->searchInOwners(object);
 }
 
 void GraphicsBaseData::exportEPS(QTextStream*, const ExportParams&) {}
 
 bool GraphicsBaseData::getSelectedOwner(TGraphicsBase& out) const
 {
-    if (_owner.isNull())
+    GraphicsBaseData* up = ownerData();
+    if (!up)
         return false;
-    if (_owner->isSelected()) {
-        out = _owner;
+    if (up->isSelected()) {
+        out = TGraphicsBase(up);
         return true;
     }
-    return _owner->getSelectedOwner(out);
+    return up->getSelectedOwner(out);
 }
 
 bool GraphicsBaseData::isLockedSibling()
 {
     if (isLocked())
         return true;
-    return !_owner.isNull() && _owner->isLockedSibling();
+    GraphicsBaseData* up = ownerData();
+    return up && up->isLockedSibling();
 }
 
 bool GraphicsBaseData::isVisibleInOwners() const
 {
     // Owner chains come from files too; one that loops must not hang the walk.
     int steps = 0;
-    for (const GraphicsBaseData* o = this; o; o = o->_owner.data()) {
+    for (const GraphicsBaseData* o = this; o; o = o->ownerData()) {
         if (!o->isVisible())
             return false;
         if (++steps > MaxOwnerChain)
@@ -472,8 +529,9 @@ bool GraphicsBaseData::isVisibleInOwners() const
 
 QTransform GraphicsBaseData::transformTo(const TGraphicsBase& target) const
 {
-    if (!_owner.isNull() && _owner != target)
-        return _transform * _owner->transformTo(target);
+    GraphicsBaseData* up = ownerData();
+    if (up && up != target.data())
+        return _transform * up->transformTo(target);
     return _transform;
 }
 

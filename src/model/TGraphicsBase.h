@@ -109,7 +109,15 @@ public:
     virtual bool searchInOwners(const TGraphicsBase& object) const;
     virtual void exportEPS(QTextStream* stream, const ExportParams& params);
 
-    const TGraphicsBase& owner() const { return _owner; }
+    // The group that holds this object, or null. The link does not keep the
+    // owner alive: once the owner is gone (or while it is being destroyed)
+    // this is null.
+    TGraphicsBase owner() const;
+    GraphicsBaseData* ownerData() const;
+    // What setOwner does, without a handle: for an owner that is still being
+    // constructed (its count is 0, so a handle made and dropped would free
+    // it). Not for kinds that override setOwner.
+    void linkOwner(const GraphicsBaseData* owner);
     bool getSelectedOwner(TGraphicsBase& out) const;
     bool isLockedSibling();
     // Whether the object and every owner up the chain are visible.
@@ -139,7 +147,14 @@ protected:
     void setTransformSilently(const QTransform& transform) { _transform = transform; }
 
 private:
-    TGraphicsBase _owner;
+    // A weak back link: the owner's anchor outlives the owner and forgets it
+    // when the owner dies, so the child never points at freed memory.
+    struct OwnerAnchor;
+    OwnerAnchor* ownAnchor() const;
+    static void releaseAnchor(OwnerAnchor* anchor);
+
+    OwnerAnchor* _owner = nullptr;
+    mutable OwnerAnchor* _anchor = nullptr;
     QTransform _transform;
     QMap<QString, QTransform> _stored_transforms;
     QMap<unsigned int, TGraphicsPersistent> _property_objects;

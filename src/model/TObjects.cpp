@@ -4,6 +4,7 @@
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QHash>
@@ -215,4 +216,15 @@ bool TObjects::registerPluginHost(const PluginHost& host)
     QMutexLocker lock(&r.mutex);
     r.pluginHost = host;
     return true;
+}
+
+void TObjects::moveToGuiThread(const vxGraphics& object)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (object.isNull() || !app)
+        return;
+    if (QObject* qobject = dynamic_cast<QObject*>(object.data())) {
+        if (qobject->thread() != app->thread())
+            qobject->moveToThread(app->thread());
+    }
 }

@@ -18,6 +18,11 @@ public:
     static QString typeToStr(unsigned int type);
     static QString typeToCaption(unsigned int type);
     static TGraphicsBase duplicate(const TGraphicsBase& object);
+    // Kinds that are QObjects (free and curl meshes, plug-in templates,
+    // tools) have a thread; one that a reader made on a worker thread goes
+    // to the GUI thread, which drives its timers and queued calls. Called on
+    // the thread that made the object.
+    static void moveToGuiThread(const vxGraphics& object);
     static void init();
     static TGraphicsPersistent _create_persistent(int classIndex);
 

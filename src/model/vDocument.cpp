@@ -55,7 +55,7 @@ DocumentData::DocumentData() : _model(TLrSection()) {}
 DocumentData::DocumentData(const QSizeF& sizeMM, double dpi) : _size_mm(sizeMM), _dpi(dpi)
 {
     _model = TLrSection();
-    _model->setOwner(selfHandle());
+    _model->linkOwner(this);
     rebuildEmptyPict();
 }
 
@@ -68,7 +68,7 @@ DocumentData::DocumentData(const TPict& picture, const TGraphicsBase& model) : _
                              picture.vResolution(), true);
     }
     if (!_model.isNull())
-        _model->setOwner(selfHandle());
+        _model->linkOwner(this);
     if (!picture.isNull()) {
         _background->add(picture);
         _pictures_changed = true;
@@ -77,16 +77,7 @@ DocumentData::DocumentData(const TPict& picture, const TGraphicsBase& model) : _
     doChanged_s();
 }
 
-DocumentData::~DocumentData()
-{
-    // The model holds its owner through a counted handle. A document destroyed
-    // while its model still names it (one owned outside any handle) must not
-    // be freed a second time when the model lets go of it.
-    if (!_model.isNull() && _model->owner().data() == this) {
-        ref.ref();
-        _model->setOwner(TGraphicsBase());
-    }
-}
+DocumentData::~DocumentData() = default;
 
 TGraphicsBase DocumentData::selfHandle() const
 {

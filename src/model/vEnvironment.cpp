@@ -320,14 +320,7 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     if (isNew && id != 0)
         storage->objects.insert(id, object);
 
-    // Free meshes, curl meshes among them, are QObjects that the GUI thread
-    // drives; the reader may be a worker thread.
-    if (TObjects::isFreeMesh(code)) {
-        if (QObject* qobject = dynamic_cast<QObject*>(object.data())) {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                qobject->moveToThread(app->thread());
-        }
-    }
+    TObjects::moveToGuiThread(object);
     return object;
 }
 

@@ -15,10 +15,17 @@
 #include <limits>
 
 QAtomicInteger<quint32> GraphicsData::_last_object_id(0);
+QAtomicInteger<qint64> GraphicsData::_live_objects(0);
 
-GraphicsData::GraphicsData() = default;
+GraphicsData::GraphicsData()
+{
+    _live_objects.fetchAndAddRelaxed(1);
+}
 
-GraphicsData::~GraphicsData() = default;
+GraphicsData::~GraphicsData()
+{
+    _live_objects.fetchAndSubRelaxed(1);
+}
 
 unsigned int GraphicsData::objectType() const
 {
@@ -283,6 +290,18 @@ bool GraphicsData::writeDataToFile(const QString& fileName, const QString& rootT
 
 // ---------------------------------------------------------------- vxGraphics
 
+namespace {
+
+void releaseData(GraphicsData* data)
+{
+    if (data && !data->ref.deref()) {
+        data->ref.storeRelaxed(GraphicsData::DyingCount);
+        delete data;
+    }
+}
+
+} // namespace
+
 vxGraphics::vxGraphics(GraphicsData* data) : _d(data)
 {
     if (_d)
@@ -316,8 +335,7 @@ vxGraphics& vxGraphics::operator=(vxGraphics&& other) noexcept
         GraphicsData* old = _d;
         _d = other._d;
         other._d = nullptr;
-        if (old && !old->ref.deref())
-            delete old;
+        releaseData(old);
     }
     return *this;
 }
@@ -328,8 +346,7 @@ vxGraphics& vxGraphics::operator=(GraphicsData* data)
         data->ref.ref();
     GraphicsData* old = _d;
     _d = data;
-    if (old && !old->ref.deref())
-        delete old;
+    releaseData(old);
     return *this;
 }
 
@@ -337,8 +354,7 @@ void vxGraphics::release()
 {
     GraphicsData* old = _d;
     _d = nullptr;
-    if (old && !old->ref.deref())
-        delete old;
+    releaseData(old);
 }
 
 vxGraphics vxGraphics::clone() const

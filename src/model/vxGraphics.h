@@ -18,9 +18,21 @@ class vxGraphics;
 
 // Root of every document object. Shared by value handles through the
 // atomic count of QSharedData; not a QObject.
+//
+// Who owns whom: a handle owns the object it points at, and a group owns its
+// children through the handles in its list. Nothing owns upward: the link
+// from a child to its owner (GraphicsBaseData::owner) does not count, so a
+// tree is freed when the last handle from outside it goes, without clearAll.
+// Any other member that refers to an object above it in the same tree must
+// be non-owning too, or the tree keeps itself alive.
 class GraphicsData : public QSharedData
 {
 public:
+    // The count a dying object carries while its destructors run: a handle
+    // made to it then (a back link followed, a signal sent with the object)
+    // cannot bring the count to zero a second time.
+    static constexpr int DyingCount = 1 << 30;
+
     GraphicsData();
     GraphicsData(const GraphicsData&) = delete;
     GraphicsData& operator=(const GraphicsData&) = delete;
@@ -86,6 +98,12 @@ public:
 
     static QAtomicInteger<quint32> _last_object_id;
 
+    // Data objects alive in this process, every kind and thread: the measure
+    // by which tests show that trees are freed.
+    static qint64 liveObjectCount() { return _live_objects.loadRelaxed(); }
+    // True while the object's destructors run.
+    bool isDying() const { return ref.loadRelaxed() >= DyingCount; }
+
 private:
     QString _caption;
     bool _visible = true;
@@ -97,6 +115,8 @@ private:
     mutable std::unique_ptr<QObject> _dynamic;
     mutable quint32 _object_id = 0;
     quint8 _change_state = 0;
+
+    static QAtomicInteger<qint64> _live_objects;
 };
 
 // Value handle: one pointer to a shared data object, or null.

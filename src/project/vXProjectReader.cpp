@@ -103,6 +103,11 @@ bool vXProjectReader::readFrom(QIODevice* device)
         const TGraphicsPersistent read = vEnvironment::readObject(documentElement, &_storage);
         if (!dynamic_cast<DocumentData*>(read.data())) {
             qWarning().noquote() << _original_file_name << "holds an unreadable document";
+            // A failed read keeps nothing of what it built: the reader may
+            // live on, and the tree can hold megabytes of pictures.
+            _project.release();
+            _storage.objects.clear();
+            _dom.clear();
             return false;
         }
         _document = vDocument(read);

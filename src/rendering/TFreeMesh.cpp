@@ -61,10 +61,8 @@ FreeMeshData::FreeMeshData(const QRectF& rect)
 
 FreeMeshData::~FreeMeshData()
 {
-    // The edges hold the mesh as their owner. A mesh deleted while they do
-    // (one made by createData and never handed to a handle) lets go of them
-    // first; the reference taken here keeps their releases from deleting it
-    // a second time.
+    // A mesh that was never handed to a handle has the count 0: what the
+    // steps below hand to a handle must not free it a second time.
     ref.ref();
     _release_gl_buffers();
     _release_edges();
@@ -145,14 +143,14 @@ void FreeMeshData::_clear_z_edges()
 
 void FreeMeshData::_own_edges()
 {
-    const TGraphicsBase self = _self();
+    // Without a handle: the constructors come here while the count is 0.
     for (const vCurve& edge : rowEdges()) {
         if (!edge.isNull())
-            edge->setOwner(self);
+            edge->linkOwner(this);
     }
     for (const vCurve& edge : columnEdges()) {
         if (!edge.isNull())
-            edge->setOwner(self);
+            edge->linkOwner(this);
     }
 }
 

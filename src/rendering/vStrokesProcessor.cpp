@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QPainter>
 
 #include <algorithm>
@@ -150,7 +151,39 @@ QList<vStrokesProcessor*>& liveProcessors()
     static QList<vStrokesProcessor*> live;
     return live;
 }
+
+// Templates die on any thread (a reader's tree, the batch export's copy).
+QMutex& liveProcessorsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
 } // namespace
+
+void vStrokesProcessor::forgetTemplate(quint32 templateId)
+{
+    QMutexLocker live(&liveProcessorsMutex());
+    for (vStrokesProcessor* renderer : qAsConst(liveProcessors())) {
+        QMutexLocker locker(&renderer->vboMutex);
+        renderer->vertexArrays.remove(templateId);
+        const QVector<quint32> shapes = renderer->_shape_entries.take(templateId);
+        for (quint32 shape : shapes)
+            renderer->vertexArrays.remove(shape);
+    }
+}
+
+void vStrokesProcessor::_on_document_installed(const TGraphicsBase& document)
+{
+    // A run holds its own tree until it ends; the next one starts from the
+    // document in the view.
+    if (_running || _init_root)
+        return;
+    const TGraphicsGroup model = modelOf(asDocument(document));
+    if (root != model)
+        root = TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
+    strokesToRender.clear();
+    forcedGroups.clear();
+}
 
 vStrokesProcessor* vStrokesProcessor::active()
 {
@@ -160,7 +193,10 @@ vStrokesProcessor* vStrokesProcessor::active()
 
 vStrokesProcessor::vStrokesProcessor(QObject* parent) : QObject(parent)
 {
-    liveProcessors().append(this);
+    {
+        QMutexLocker live(&liveProcessorsMutex());
+        liveProcessors().append(this);
+    }
     _default_clock.start();
     _clock = [this]() { return _default_clock.elapsed(); };
     progressTimer.setSingleShot(true);
@@ -169,10 +205,12 @@ vStrokesProcessor::vStrokesProcessor(QObject* parent) : QObject(parent)
     vEnvironment* environment = vEnvironment::instance();
     connect(environment, &vEnvironment::breakRender, this, &vStrokesProcessor::_on_break_render);
     connect(environment, &vEnvironment::needRenderRequest, this, &vStrokesProcessor::_need_render_request);
+    connect(environment, &vEnvironment::documentInstalled, this, &vStrokesProcessor::_on_document_installed);
 }
 
 vStrokesProcessor::~vStrokesProcessor()
 {
+    QMutexLocker live(&liveProcessorsMutex());
     liveProcessors().removeOne(this);
 }
 

@@ -72,6 +72,9 @@ public:
 
     // Builds and stores the vertex arrays of one template's rendered strokes.
     void renderTemplateVBO(const TStrokesTemplate& strokesTemplate);
+    // Drops what every renderer stores for a template that is going away,
+    // so that a closed or replaced document leaves no arrays behind.
+    static void forgetTemplate(quint32 templateId);
 
     // The builders: each appends to `out` and keeps no state.
     static void renderFilledVBO(const vCurve& curve, VertexArrays* out, int density,
@@ -139,6 +142,8 @@ private slots:
     void _notify_progress(int value);
     void _notify_progress_timer();
     void prepareStrokes();
+    // A new document lets go of the old one's tree.
+    void _on_document_installed(const TGraphicsBase& document);
 
 private:
     // One render; false when nothing was built or the render could not run.

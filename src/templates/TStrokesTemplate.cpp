@@ -7,6 +7,7 @@
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "rendering/TStrokesGroup.h"
+#include "rendering/vStrokesProcessor.h"
 #include "templates/RenderingProgressNotifier.h"
 
 #include <QColor>
@@ -113,7 +114,12 @@ StrokesTemplateData::StrokesTemplateData()
     setExpanded(false);
 }
 
-StrokesTemplateData::~StrokesTemplateData() = default;
+StrokesTemplateData::~StrokesTemplateData()
+{
+    // A template without an id was never stored by a renderer.
+    if (hasObjectId())
+        vStrokesProcessor::forgetTemplate(objectId());
+}
 
 unsigned int StrokesTemplateData::objectType() const
 {

@@ -227,6 +227,20 @@ TEST(CurlMesh, ReadOnAWorkerThreadItIsHandedToTheGuiThreadAsAFreeMeshIs)
     EXPECT_EQ(data->thread(), QCoreApplication::instance()->thread());
 }
 
+TEST(CurlMesh, ReadFromAnOldStreamOnAWorkerThreadItReachesTheGuiThreadToo)
+{
+    TGraphicsPersistent read;
+    bool ok = false;
+    QThread* worker = QThread::create([&] { ok = testsupport::readRoot(curlFile(&FirstCurl, &SecondCurl), read); });
+    worker->start();
+    ASSERT_TRUE(worker->wait(60000));
+    delete worker;
+    ASSERT_TRUE(ok);
+    CurlMeshData* data = curlOf(TGraphicsBase(read));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->thread(), QCoreApplication::instance()->thread());
+}
+
 TEST(CurlMesh, BuildsAndPaintsAsTheFreeMeshOfTheSameRecord)
 {
     const TFreeMesh free = linedMesh(MeshClass, painttest::halves());
