@@ -103,7 +103,7 @@ const QColor Outside = QColor::fromRgb(0x74, 0x77, 0x81);
 
 #define REQUIRE_GL(shown)                                                                          \
     QUILLION_REQUIRE(openGlAvailable(), "an OpenGL context on an X display");                     \
-    ASSERT_TRUE((shown).ready()) << "the view's window never got its context or the keyboard"
+    ASSERT_TRUE((shown).ready()) << "the view's window never got its context"
 
 TEST(ViewOnScreen, FitPutsThePageWhereTheFormulaSays)
 {
@@ -308,7 +308,7 @@ TEST(ViewOnScreen, WithTheFocusCancellingRemovesTransformAndCurveControls)
 {
     ShownView shown(QSize(300, 200));
     REQUIRE_GL(shown);
-    ASSERT_TRUE(shown.focus());
+    ASSERT_TRUE(testsupport::focusAndWait(shown.view));
 
     const TGraphicsBase frame = control(0x1001002u);
     shown.view.appendControl(frame);

@@ -108,7 +108,7 @@ bool reddish(const QColor& c)
 
 #define REQUIRE_GL(shown)                                                                          \
     QUILLION_REQUIRE(viewtest::openGlAvailable(), "an OpenGL context on an X display");           \
-    ASSERT_TRUE((shown).ready()) << "the view's window never got its context or the keyboard"
+    ASSERT_TRUE((shown).ready()) << "the view's window never got its context"
 
 TEST(TransformControlOnScreen, HandlesAreDrawnWhereTheFrameHasThem)
 {
