@@ -1,12 +1,12 @@
 #include "dialogs/CnetralGlWidget.h"
 
+#include "support/WindowFocus.h"
 #include "view/vGLWidget.h"
 
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QWindow>
 #include <QTimer>
 
@@ -87,12 +87,7 @@ TEST(CnetralGlWidget, AChangeOfTheViewPointRepaintsTheRulersAtOnce)
 {
     CnetralGlWidget holder;
     holder.resize(200, 150);
-    holder.show();
-    QElapsedTimer clock;
-    clock.start();
-    while (!(holder.windowHandle() && holder.windowHandle()->isExposed()) && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!holder.windowHandle() || !holder.windowHandle()->isExposed())
+    if (!testsupport::showAndWait(holder))
         GTEST_SKIP() << "no window system to show the holder on";
     // A window with a GL child composes its paints on the next pass of the
     // event loop; let the first ones pass before counting.

@@ -1,6 +1,7 @@
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vIntervals.h"
+#include "support/ThreadCpuClock.h"
 
 #include "CurveReference.h"
 
@@ -191,10 +192,10 @@ TEST(vCurveCalculatorSearch, IndentNearTheEndStopsInsteadOfSpinning)
     // of 100 points here, so the halving step can never land short of it.
     vCurveCalculator calc{vCurve(QPointF(0, 0), QPointF(1e6, 0))};
     for (double t0 : {1 - 1.5e-4, 1 - 1.01e-4, 1 - 3e-4}) {
-        const auto start = std::chrono::steady_clock::now();
+        const testsupport::ThreadCpuClock clock;
         double t = -1;
         calc.getIndentT(t0, 60.0, t, 0.01);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(clock.elapsed(), std::chrono::seconds(2));
         EXPECT_GE(t, t0);
         EXPECT_LE(t, 1.0);
         if (t < 1.0) {

@@ -5,6 +5,8 @@
 
 #include "geometry/TGraphFunc.h"
 #include "geometry/vCurve.h"
+#include "geometry/vCurveCalculator.h"
+#include "geometry/vIntervals.h"
 #include "model/ViewServices.h"
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
@@ -15,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineF>
 #include <QObject>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -265,6 +269,91 @@ TEST(GroupBuild, RebuildingAnEdgeTemplateRebuildsTheCrossingTemplatesBelowIt)
     expectSameStrokes(lowest, stateOf(scene.templates[0]), false);
     EXPECT_TRUE(scene.group->staleDisplayLists.contains(scene.templates[0]->objectId()));
     EXPECT_FALSE(scene.group->staleDisplayLists.contains(scene.templates[2]->objectId()));
+}
+
+// The straight line a stroke runs along; every node must lie on it.
+QLineF straightLineOf(const vCurve& stroke)
+{
+    const QVector<vNode>& nodes = stroke->nodes();
+    EXPECT_GE(nodes.size(), 2);
+    const QLineF line(nodes.first().position, nodes.last().position);
+    const QPointF d = (line.p2() - line.p1()) / line.length();
+    for (const vNode& n : nodes) {
+        const QPointF r = n.position - line.p1();
+        EXPECT_NEAR(r.x() * d.y() - r.y() * d.x(), 0.0, 1e-6) << "not a straight stroke";
+    }
+    return line;
+}
+
+double along(const QLineF& line, const QPointF& p)
+{
+    return QPointF::dotProduct(p - line.p1(), line.p2() - line.p1()) / line.length();
+}
+
+// A set of a stroke; an empty set stands for the whole stroke.
+vIntervals setOrWhole(const vCurve& stroke, int slot)
+{
+    const QVector<QVector<double>>& sets = stroke->allAuxValues();
+    if (sets.size() > slot && !sets.at(slot).isEmpty())
+        return vIntervals(sets.at(slot));
+    return vIntervals{0.0, double(vCurveCalculator(stroke).count())};
+}
+
+TEST(GroupBuild, EdgesOfTheTopTemplateBreakTheTemplateBelowInTheSameBuild)
+{
+    Scene scene(2);
+    const TLinearStrokesTemplate lower = scene.templates[0], upper = scene.templates[1];
+    upper->is_edge = true;
+    lower->edged_strokes = true;
+    lower->crossed_dir = 1;
+    scene.build();
+    ASSERT_FALSE(scene.group->isNeedRender());
+
+    // The edges are the visible pieces of the upper strokes.
+    QList<QLineF> edges;
+    for (const TGraphicsBase& child : upper->children()) {
+        ASSERT_EQ(child->objectType(), 0x1002400u);
+        const vCurve stroke(child);
+        straightLineOf(stroke);
+        vCurveCalculator calc(stroke);
+        const vIntervals visible = setOrWhole(stroke, 0);
+        for (int k = 0; k < visible.pieceCount(); ++k)
+            edges.append(QLineF(calc.getFuncXY(visible.piece(k).start), calc.getFuncXY(visible.piece(k).end)));
+    }
+    ASSERT_FALSE(edges.isEmpty());
+
+    // Along a lower stroke, the stretch between two neighbouring crossings
+    // closer than five of its intervals leaves the stroke's dash set: the
+    // stroke is broken there, by this very build.
+    const double reach = lower->interval * 2.83 * 5.0;
+    int stretches = 0;
+    for (const TGraphicsBase& child : lower->children()) {
+        ASSERT_EQ(child->objectType(), 0x1002400u);
+        const vCurve stroke(child);
+        const QLineF own = straightLineOf(stroke);
+        QVector<double> crossings;
+        for (const QLineF& edge : qAsConst(edges)) {
+            QPointF p;
+            if (own.intersects(edge, &p) == QLineF::BoundedIntersection)
+                crossings.append(along(own, p));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        vCurveCalculator calc(stroke);
+        const vIntervals dashes = setOrWhole(stroke, 2);
+        for (int j = 0; j + 1 < crossings.size(); ++j) {
+            if (crossings.at(j + 1) - crossings.at(j) > 0.9 * reach)
+                continue;
+            const double middle = (crossings.at(j) + crossings.at(j + 1)) / 2.0;
+            for (int k = 0; k < dashes.pieceCount(); ++k) {
+                const double a = along(own, calc.getFuncXY(dashes.piece(k).start));
+                const double b = along(own, calc.getFuncXY(dashes.piece(k).end));
+                EXPECT_FALSE(std::min(a, b) < middle && middle < std::max(a, b))
+                    << "stroke " << stroke->objectId() << " unbroken at " << middle;
+            }
+            ++stretches;
+        }
+    }
+    EXPECT_GT(stretches, 10);
 }
 
 // ------------------------------------------------------------- order and context

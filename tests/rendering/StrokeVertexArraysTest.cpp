@@ -284,6 +284,58 @@ INSTANTIATE_TEST_SUITE_P(DashesCup, DashCapsTest,
                          ::testing::Values(DashCase{1, {true, true, true, true, true, true}},
                                            DashCase{0, {true, false, false, false, false, true}}));
 
+struct OneCapCase
+{
+    const char* name;
+    CurveCup front;
+    CurveCup back;
+};
+
+class OneRoundEnd : public StrokeVertexArraysTest, public ::testing::WithParamInterface<OneCapCase>
+{
+};
+
+// Each end reads its own setting: a round cap at one end only is one fan of
+// 34 vertices there and nothing at the other end. The widths differ at the
+// two ends (2 at the front, 4 at the back), so the fan shows which end it is at.
+TEST_P(OneRoundEnd, GivesExactlyOneFanAtThatEnd)
+{
+    const OneCapCase& c = GetParam();
+    TLinearStrokesTemplate t;
+    const vCurve stroke = line(QPointF(0, 0), QPointF(10, 0), {0.0, 1.0});
+    setWidths(stroke, 2.0, 4.0);
+    t->addChild(stroke);
+    ASSERT_FALSE(t->isSimpleThickness());
+
+    t->curve_cup_front = CurveCupNone;
+    t->curve_cup_back = CurveCupNone;
+    processor.renderTemplateVBO(t);
+    ASSERT_EQ(processor.vertexArrays.value(t->objectId()).size(), 1);
+    const int body = points(processor.vertexArrays.value(t->objectId()).first()).size();
+    ASSERT_GE(body, 4);
+
+    t->curve_cup_front = c.front;
+    t->curve_cup_back = c.back;
+    processor.renderTemplateVBO(t);
+    ASSERT_EQ(processor.vertexArrays.value(t->objectId()).size(), 1);
+    const QVector<QPointF> v = points(processor.vertexArrays.value(t->objectId()).first());
+    if (c.front == CurveCupRound) {
+        EXPECT_EQ(v.size(), body + CapVertices);
+        expectCap(v, 0, QPointF(0, 0), 1.0, QPointF(-1, 0));
+        EXPECT_FALSE(endsWithCap(v));
+    } else {
+        // The back fan is followed by the last body vertex and the fan's centre.
+        EXPECT_EQ(v.size(), body + CapVertices + 2);
+        EXPECT_FALSE(startsWithCap(v));
+        expectCap(v, v.size() - CapVertices - 2, QPointF(10, 0), 2.0, QPointF(1, 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, OneRoundEnd,
+                         ::testing::Values(OneCapCase{"front_only", CurveCupRound, CurveCupNone},
+                                           OneCapCase{"back_only", CurveCupNone, CurveCupRound}),
+                         [](const ::testing::TestParamInfo<OneCapCase>& info) { return std::string(info.param.name); });
+
 TEST_F(StrokeVertexArraysTest, VariableWidthEdgeCases)
 {
     // A sharp end whose width has run out gets no cap; one with width left does.

@@ -7,6 +7,7 @@
 #include "geometry/SmoothPixelGetter.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vSegment.h"
+#include "support/ThreadCpuClock.h"
 #include "templates/StrokeRenderWork.h"
 
 #include <QLineF>
@@ -588,11 +589,11 @@ TEST(CurveLengthBetween, ParametersFarOffTheCurveCountOnlyItsPieces)
 {
     const vCurve path(QVector<QPointF>{QPointF(0, 0), QPointF(10, 0), QPointF(10, 20)}, false);
     const vCurveCalculator calc(path);
-    const auto start = std::chrono::steady_clock::now();
+    const testsupport::ThreadCpuClock clock;
     EXPECT_NEAR(curveLengthBetween(calc, 5, -1e15, 1e15), 30.0, 1e-9);
     EXPECT_NEAR(curveLengthBetween(calc, 5, 0.5, 1e18), 25.0, 1e-9);
     EXPECT_EQ(curveLengthBetween(calc, 5, 0.0, std::numeric_limits<double>::quiet_NaN()), 0.0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(clock.elapsed(), std::chrono::seconds(5));
 }
 
 namespace {

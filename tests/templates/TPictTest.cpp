@@ -4,13 +4,13 @@
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
 #include "templates/PictImageCodec.h"
+#include "support/ThreadCpuClock.h"
 #include "templates/TBigPict.h"
 #include "view/ImageBlur.h"
 
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -326,14 +326,13 @@ TEST(Pict, UnreadableImageDataFailsTheRead)
         {"huge picture", pictElement(doc, qCompress(huge), QStringLiteral("png"))},
         {"empty", pictElement(doc, QByteArray(), QStringLiteral("jpg"))},
     };
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::ThreadCpuClock timer;
     for (const Case& c : cases) {
         TPict p = TPict::createInstance();
         StorageData storage;
         EXPECT_FALSE(p->readData(c.element, &storage)) << c.name;
     }
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), std::chrono::seconds(5));
     // The same bytes, well formed, read.
     EXPECT_FALSE(readPicture(pictElement(doc, good, QStringLiteral("png"))).isNull());
     // A picture without pixels is written as one and reads as one.
@@ -377,8 +376,7 @@ TEST(Pict, HeadersClaimingMorePixelsThanTheirBytesCodeAreRefused)
         {"uniform png", encoded(blankMono, "PNG"), "PNG", blankMono.size()},
         {"uniform jpeg", encoded(blank, "JPG"), "JPG", blank.size()},
     };
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::ThreadCpuClock timer;
     QDomDocument doc;
     for (const Case& c : cases) {
         QImage image;
@@ -387,7 +385,7 @@ TEST(Pict, HeadersClaimingMorePixelsThanTheirBytesCodeAreRefused)
         const TPict read = readPicture(pictElement(doc, qCompress(c.bytes), QString::fromLatin1(c.format).toLower()));
         EXPECT_EQ(read.isNull(), c.size.isEmpty()) << c.name;
     }
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), std::chrono::seconds(5));
 }
 
 // ------------------------------------------------------------ pixel operations

@@ -1,10 +1,10 @@
 #include "templates/WrinkleRec.h"
+#include "support/ThreadCpuClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QElapsedTimer>
 #include <QString>
 
 
@@ -93,10 +93,9 @@ TEST(WrinkleRec, UnusableTextGivesTheReadingDefaults)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer clock;
-        clock.start();
+        const testsupport::ThreadCpuClock clock;
         const WrinkleRec r = parsed(c.text);
-        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_LT(clock.elapsed(), std::chrono::seconds(5));
         EXPECT_EQ(r.smooth, c.smooth);
         EXPECT_EQ(r.shift, c.shift);
         EXPECT_EQ(r.active, c.active);

@@ -289,10 +289,7 @@ TEST_F(SelectionScene, AClickOnEmptyCanvasFirstCancelsARunningTransform)
 {
     REQUIRE_CANVAS_VIEW(shown);
     // Cancelling is for the view that has the keyboard.
-    QApplication::setActiveWindow(&shown.view);
-    shown.view.setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(shown.view.focusWidget(), &shown.view);
+    ASSERT_TRUE(shown.focus());
 
     // With a curve first in the selection, the transform keeps the click.
     shown.view.setSelection({a}, false);

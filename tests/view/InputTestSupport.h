@@ -10,6 +10,7 @@
 #include "model/TempSettings.h"
 #include "model/vEnvironment.h"
 #include "support/RequiredTool.h"
+#include "support/WindowFocus.h"
 #include "tools/vAbstractTool.h"
 #include "tools/vToolFactory.h"
 #include "view/ViewClock.h"
@@ -112,7 +113,7 @@ struct ShownView
         ViewClock::setManual(true);
         view.resize(size);
         viewtest::showOnScreen(view);
-        focus();
+        _focused = focus();
         view.setViewTransform(QTransform());
     }
     ~ShownView()
@@ -121,15 +122,12 @@ struct ShownView
         ViewClock::setManual(false);
     }
 
-    bool ready() const { return viewtest::isOnScreen(view); }
+    // On the screen, and the keyboard's when it was first shown.
+    bool ready() const { return viewtest::isOnScreen(view) && _focused; }
 
-    void focus()
-    {
-        QApplication::setActiveWindow(&view);
-        view.activateWindow();
-        view.setFocus();
-        QCoreApplication::processEvents();
-    }
+    // The window system makes the view's window the active one and the view
+    // gets the keyboard; true once both hold.
+    bool focus() { return testsupport::focusAndWait(view); }
 
     // A pointer event at a widget point, through the application's filters.
     void mouse(QEvent::Type type, const QPointF& local, Qt::MouseButton button = Qt::LeftButton,
@@ -180,6 +178,7 @@ struct ShownView
 
 private:
     Qt::MouseButtons _held = Qt::NoButton;
+    bool _focused = false;
 };
 
 // A shown view with a document of its own, made the current view, with
@@ -201,11 +200,12 @@ struct CanvasView
         view.installDocument(document);
         view.setViewTransform(QTransform::fromScale(zoom, zoom));
         vEnvironment::setCurrentGLWidget(&view);
-        shown.focus();
+        _focused = shown.focus();
     }
     ~CanvasView() { vEnvironment::setCurrentGLWidget(previousCurrent); }
 
-    bool ready() const { return shown.ready(); }
+    bool ready() const { return shown.ready() && _focused; }
+    bool focus() { return shown.focus(); }
 
     QPoint pixel(const QPointF& scene) const { return view.viewTransform().map(scene).toPoint(); }
 
@@ -242,6 +242,9 @@ struct CanvasView
     void keyClick(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&view, key, mods); }
 
     QImage grab() { return viewtest::grabFramebuffer(view); }
+
+private:
+    bool _focused = false;
 };
 
 } // namespace inputtest
@@ -252,4 +255,4 @@ struct CanvasView
 
 #define REQUIRE_CANVAS_VIEW(canvas)                                                                \
     QUILLION_REQUIRE(viewtest::openGlAvailable(), "an OpenGL context on an X display");          \
-    ASSERT_TRUE((canvas).ready()) << "the view's window never got its context"
+    ASSERT_TRUE((canvas).ready()) << "the view's window never got its context or the keyboard"

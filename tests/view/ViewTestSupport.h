@@ -6,6 +6,7 @@
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
 #include "model/vxGraphics.h"
+#include "support/WindowFocus.h"
 #include "view/PaintParams.h"
 #include "view/ViewClock.h"
 #include "view/vGLWidget.h"
@@ -50,7 +51,7 @@ inline bool showOnScreen(vGLWidget& view)
     view.show();
     QElapsedTimer waited;
     waited.start();
-    while (!isOnScreen(view) && waited.elapsed() < 10000)
+    while (!isOnScreen(view) && waited.elapsed() < testsupport::WindowDeadlineMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return isOnScreen(view);
 }

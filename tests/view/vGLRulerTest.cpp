@@ -2,6 +2,7 @@
 
 #include "model/TempSettings.h"
 #include "model/vEnvironment.h"
+#include "support/ThreadCpuClock.h"
 #include "view/vGLRuler.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST(RulerTicks, ZoomsWithoutAFiniteSpacingGiveNoTicks)
     TempSettings settings;
     vGLRuler ruler;
     QImage image(400, 300, QImage::Format_ARGB32);
-    const auto start = std::chrono::steady_clock::now();
+    const testsupport::ThreadCpuClock clock;
     for (const QTransform& t : {QTransform::fromScale(0, 0), QTransform(nan, 0, 0, nan, 0, 0),
                                 QTransform::fromScale(-3, -3), QTransform::fromScale(1e-300, 1e-300),
                                 QTransform::fromScale(1e300, 1e300)}) {
@@ -163,7 +164,7 @@ TEST(RulerTicks, ZoomsWithoutAFiniteSpacingGiveNoTicks)
         QPainter painter(&image);
         ruler.drawRuler(&painter, QRect(16, 16, 384, 284), t);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(clock.elapsed(), std::chrono::seconds(5));
 }
 
 TEST(RulerDrawing, TicksLandWhereTheirValuesAreShown)

@@ -260,10 +260,7 @@ TEST(ViewInput, TemporaryToolsNeedTheFocusAndAKeyNobodyTook)
     // Without the keyboard focus Space is an ordinary key.
     RecordingTool* plain = r.install(AbstractToolData::SelectionTool);
     QLineEdit elsewhere;
-    elsewhere.show();
-    QApplication::setActiveWindow(&elsewhere);
-    elsewhere.setFocus();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::focusAndWait(elsewhere));
     ASSERT_FALSE(r.view.hasFocus());
     r.keyPress(Qt::Key_Space);
     EXPECT_EQ(r.view.tool().data(), static_cast<GraphicsData*>(plain));
@@ -344,10 +341,7 @@ struct Form
     {
         field = new QLineEdit(&window);
         (new QVBoxLayout(&window))->addWidget(field);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        field->setFocus();
-        QCoreApplication::processEvents();
+        focused = testsupport::focusAndWait(*field);
     }
     // Keys with modifiers, straight to the field and through its window as
     // the window system delivers them.
@@ -363,6 +357,7 @@ struct Form
     }
     QWidget window;
     QLineEdit* field;
+    bool focused = false;
 };
 
 } // namespace
@@ -374,7 +369,7 @@ TEST(ViewInput, KeysForTextFieldsAndDialogsAreNotTakenByTheTool)
     QString expectedText, expectedSelection;
     {
         Form reference;
-        ASSERT_TRUE(reference.field->hasFocus());
+        ASSERT_TRUE(reference.focused);
         reference.type();
         expectedText = reference.field->text();
         expectedSelection = reference.field->selectedText();
@@ -390,7 +385,7 @@ TEST(ViewInput, KeysForTextFieldsAndDialogsAreNotTakenByTheTool)
 
     {
         Form form;
-        ASSERT_TRUE(form.field->hasFocus());
+        ASSERT_TRUE(form.focused);
         form.type();
         EXPECT_EQ(form.field->text(), expectedText);
         EXPECT_EQ(form.field->selectedText(), expectedSelection);
@@ -402,10 +397,7 @@ TEST(ViewInput, KeysForTextFieldsAndDialogsAreNotTakenByTheTool)
     QDialog dialog;
     auto* entry = new QLineEdit(&dialog);
     (new QVBoxLayout(&dialog))->addWidget(entry);
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    entry->setFocus();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::focusAndWait(*entry));
     QTest::keyClick(entry, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
@@ -414,7 +406,7 @@ TEST(ViewInput, KeysForTextFieldsAndDialogsAreNotTakenByTheTool)
     EXPECT_TRUE(three.boxes[0]->isSelected());
 
     // The canvas still gets its keys.
-    r.focus();
+    ASSERT_TRUE(r.focus());
     r.keyClick(Qt::Key_A);
     EXPECT_EQ(r.tool()->log, QStringList({"keyPressed 65", "keyReleased 65"}));
 }
@@ -468,12 +460,10 @@ TEST(ViewInput, TheViewKeepsArrowsAndPlusMinusAndPassesOtherKeysOn)
     parent.show();
     QElapsedTimer waited;
     waited.start();
-    while (!view->context() && waited.elapsed() < 10000)
+    while (!view->context() && waited.elapsed() < testsupport::WindowDeadlineMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     view->setTool(AbstractToolData::SelectionTool);
-    QApplication::setActiveWindow(&parent);
-    view->setFocus();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
     for (int key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_A,
                     Qt::Key_Delete})
         QTest::keyClick(view, Qt::Key(key));

@@ -308,10 +308,7 @@ TEST(ViewOnScreen, WithTheFocusCancellingRemovesTransformAndCurveControls)
 {
     ShownView shown(QSize(300, 200));
     REQUIRE_GL(shown);
-    shown.view.activateWindow();
-    shown.view.setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(shown.view.focusWidget(), &shown.view);
+    ASSERT_TRUE(testsupport::focusAndWait(shown.view));
 
     const TGraphicsBase frame = control(0x1001002u);
     shown.view.appendControl(frame);

@@ -1,0 +1,75 @@
+#pragma once
+
+// Windows that tests type into or click on are made active through the window
+// system and waited for: the X server hands out the focus when it gets to the
+// request, which on a loaded machine can be long after the window was shown.
+// Setting Qt's active window directly does not do: the server's own focus
+// events arrive later and move the focus back.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+namespace testsupport {
+
+// How long a window may take to come before the test gives up on it. The
+// waits below end as soon as the window is there; this bound only keeps a
+// window that never comes from hanging the test.
+constexpr int WindowDeadlineMs = 60000;
+
+inline bool isExposed(const QWidget& widget)
+{
+    const QWindow* window = widget.window()->windowHandle();
+    return window && window->isExposed();
+}
+
+// The widget's window is exposed and active, and the widget has the keyboard.
+inline bool holdsFocus(const QWidget& widget)
+{
+    const QWidget* top = widget.window();
+    const QWindow* window = top->windowHandle();
+    return window && window->isExposed() && QGuiApplication::focusWindow() == window
+        && QApplication::activeWindow() == top && QApplication::focusWidget() == &widget;
+}
+
+// Shows the widget's window and waits until the window system has exposed it.
+inline bool showAndWait(QWidget& widget)
+{
+    widget.window()->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!isExposed(widget) && waited.elapsed() < WindowDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return isExposed(widget);
+}
+
+// Shows the widget's window, asks the window system to activate it, gives the
+// widget the keyboard focus and waits until all three hold.
+inline bool focusAndWait(QWidget& widget)
+{
+    QWidget* top = widget.window();
+    if (!showAndWait(widget))
+        return false;
+    top->activateWindow();
+    widget.setFocus(Qt::OtherFocusReason);
+    QElapsedTimer waited;
+    waited.start();
+    qint64 asked = 0;
+    while (!holdsFocus(widget) && waited.elapsed() < WindowDeadlineMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (QApplication::activeWindow() == top && QApplication::focusWidget() != &widget)
+            widget.setFocus(Qt::OtherFocusReason);
+        // A request the server dropped (it was older than the last focus
+        // change it saw) is asked again.
+        if (QGuiApplication::focusWindow() != top->windowHandle() && waited.elapsed() - asked > 1000) {
+            asked = waited.elapsed();
+            top->activateWindow();
+        }
+    }
+    return holdsFocus(widget);
+}
+
+} // namespace testsupport
