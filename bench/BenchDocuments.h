@@ -27,11 +27,13 @@
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainterPath>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace benchdoc {
@@ -196,19 +198,21 @@ struct MeshPage
     static constexpr int Lines = 400;
     static constexpr int TemplatesPerMesh = 3;
 
-    vDocument document{QSizeF(210.0, 297.0), Dpi};
+    vDocument document;
     TLrSection model;
     QList<TFreeMesh> meshes;
     QList<TLinearStrokesTemplate> templates;
 
-    MeshPage()
+    // `scale` 2 gives an A2 page: four times the area, meshes and lines.
+    explicit MeshPage(int scale = 1) : document(QSizeF(210.0 * scale, 297.0 * scale), Dpi)
     {
-        model->setSourcePict(TPict(waves(Width, Height, Dpi), Dpi / 72.0, Dpi / 72.0));
+        model->setSourcePict(TPict(waves(Width * scale, Height * scale, Dpi), Dpi / 72.0, Dpi / 72.0));
         document.setModel(model);
         CurrentDocumentScope scope(document);
         const double w = Width / 2, h = Height / 2;
-        for (int q = 0; q < 4; ++q) {
-            const QRectF area((q % 2) * w, (q / 2) * h, w, h);
+        const int side = 2 * scale;
+        for (int q = 0; q < side * side; ++q) {
+            const QRectF area((q % side) * w, (q / side) * h, w, h);
             TFreeMesh mesh(area);
             mesh.setFormCurve(curvedOutline(area, 12.0), 2, 2, 2, 2);
             for (int k = 0; k < TemplatesPerMesh; ++k) {
@@ -238,6 +242,22 @@ struct MeshPage
 
     int strokes() const { return strokesOf(templates); }
     qint64 samples() const { return samplesOf(templates); }
+
+    // The samples the thickness step would take at `perPixel` samples per
+    // device pixel of every rendered stroke's length (2.83 was the density of
+    // earlier versions), so that figures of builds with different densities
+    // can be set side by side.
+    qint64 samplesAt(double perPixel) const
+    {
+        qint64 count = 0;
+        for (const TLinearStrokesTemplate& t : templates) {
+            for (const TGraphicsBase& item : t->children()) {
+                const double n = std::round(document.resolution() * vCurve(item).getLength(5) * perPixel);
+                count += std::max<qint64>(2, qint64(n));
+            }
+        }
+        return count;
+    }
 };
 
 struct RampGroup
@@ -310,6 +330,28 @@ struct CrossingGroup
     void build() { group->buildStrokes(&ctx); }
     int strokes() const { return strokesOf(templates); }
 };
+
+// Peak resident memory of the process (Linux): `resetPeakResident` starts a
+// new peak from what is resident now; `peakResidentBytes` reads it, 0 where
+// the system does not tell.
+inline void resetPeakResident()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+inline qint64 peakResidentBytes()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
 
 // The start of a benchmark program that needs no display: offscreen unless
 // a platform is named, unknown arguments refused. `quiet` silences the

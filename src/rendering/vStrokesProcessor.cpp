@@ -10,6 +10,7 @@
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
+#include "rendering/TFreeMesh.h"
 #include "rendering/TaskPaintMask.h"
 #include "templates/RenderingProgressNotifier.h"
 #include "templates/TPict.h"
@@ -583,8 +584,10 @@ bool vStrokesProcessor::_build_strokes(const TStrokesGroup& group, RenderStrokes
             connect(notifier, &RenderingProgressNotifier::renderingProgress, this,
                     &vStrokesProcessor::_notify_progress, Qt::DirectConnection);
         group->buildInProgress = true;
+        // Only the templates the build remakes (it marks them stale) get new
+        // paint data: the others keep what they have.
         group->setDisplayListDirty(true);
-        group->needUpdatePaintData();
+        group->doChanged_s();
         if (!(group->isLockedSibling() && group->hasRendered())) {
             group->buildStrokes(&ctx);
             built = true;
@@ -593,8 +596,25 @@ bool vStrokesProcessor::_build_strokes(const TStrokesGroup& group, RenderStrokes
         disconnect(connection);
         groupBuilt = true;
         if (_run_update) {
-            for (const TStrokesTemplate& t : templatesOf(group))
+            // Arrays for what was built, and for the lines a mesh has never
+            // received (strokes read from a file, a mesh painted in a new context).
+            FreeMeshData* mesh = dynamic_cast<FreeMeshData*>(group.data());
+            for (const TStrokesTemplate& t : templatesOf(group)) {
+                const quint32 id = t->objectId();
+                if (!group->staleDisplayLists.contains(id)) {
+                    if (!mesh || t->style != 1 || mesh->glBuffers.value(id, 0) != 0)
+                        continue;
+                    bool pending;
+                    {
+                        QMutexLocker locker(&vboMutex);
+                        pending = vertexArrays.contains(id);
+                    }
+                    if (pending)
+                        continue;
+                    group->needUpdatePaintData(t);
+                }
                 renderTemplateVBO(t);
+            }
             group->buildInProgress = false;
         }
     }

@@ -11,6 +11,7 @@
 #include "geometry/vShape.h"
 #include "model/vDocument.h"
 #include "model/ViewServices.h"
+#include "templates/StrokeSampleDensity.h"
 #include "templates/TStrokesTemplate.h"
 #include "templates/TemplateStepSupport.h"
 
@@ -50,7 +51,9 @@ const int CapSteps = 16;
 // ask for more memory than any drawing needs.
 const double MaxSamples = double(1 << 20);
 // A document's own resolution when nothing else gives one: 72 dots per inch.
-const double DefaultPxMm = 72.0 / 25.4;
+const double MillimetresPerInch = 25.4;
+const double PointsPerInch = 72.0;
+const double DefaultPxMm = PointsPerInch / MillimetresPerInch;
 
 // Halves away from zero, bounded to what a sample count may be.
 int roundCount(double x)
@@ -231,7 +234,7 @@ void vStrokesProcessor::renderTemplateVBO(const TStrokesTemplate& strokesTemplat
     const int mode = t->style;
     const unsigned int type = t->objectType();
     const bool simple = t->isSimpleThickness() && !t->enbl_basrelief;
-    // Samples per millimetre follow the document being rendered; outside a
+    // Pixels per millimetre of the document being rendered; outside a
     // render, the document in the view.
     double r = DefaultPxMm;
     if (_running) {
@@ -242,6 +245,10 @@ void vStrokesProcessor::renderTemplateVBO(const TStrokesTemplate& strokesTemplat
         if (!document.isNull() && document->objectType() == DocumentType)
             r = vDocument(document).resolutionPXMm();
     }
+
+    // One sample per device pixel of stroke length, as the widths are sampled:
+    // denser strips would only interpolate between the same widths.
+    const double perPoint = r * MillimetresPerInch / PointsPerInch * StrokeSampleDensity::perPixel();
 
     VertexArrays arrays;
     QVector<quint32> shapes;
@@ -278,7 +285,7 @@ void vStrokesProcessor::renderTemplateVBO(const TStrokesTemplate& strokesTemplat
         } else if (simple) {
             renderSimpleLineVBO(curve, &arrays, t->base_width, front == CurveCupRound);
         } else if (curve->hasThicknessFunc()) {
-            renderStrokeVBO(curve, &arrays, 0.0, r, front, back, DashesCup(t->dashes_cup),
+            renderStrokeVBO(curve, &arrays, 0.0, perPoint, front, back, DashesCup(t->dashes_cup),
                             ThickCup(t->thick_cup));
         }
     }

@@ -12,6 +12,7 @@
 #include "rendering/RenderStrokesData.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/RenderingProgressNotifier.h"
+#include "templates/StrokeSampleDensity.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -366,6 +367,7 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
         extraOf[level] = w;
         widthOf[level] = (W0 + w) * toWidth;
     }
+    const double density = StrokeSampleDensity::perPixel();
     const double jitterScale = bsrf_random * 0.283 * 0.0001;
     qint32 seed = 100174;
     double jitter = 0.0;
@@ -389,7 +391,7 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
         }
 
         const double length = stroke.getLength(5);
-        const int N = boundedCount(std::round(ctx->resolution * length * PointsPerMillimetre));
+        const int N = boundedCount(std::round(ctx->resolution * length * density));
         const PieceWalk walk(stroke);
         const PieceView path = walk.view();
         const double n = walk.count();
@@ -509,7 +511,8 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
             strokes.removeAt(i);
     }
 
-    const double spread = ctx->intervalMul >= 0.0 ? std::sqrt(ctx->intervalMul) : 0.0;
+    const double spread =
+        (ctx->intervalMul >= 0.0 ? std::sqrt(ctx->intervalMul) : 0.0) * density / StrokeSampleDensity::WindowDensity;
     const int widthWindow = smooth_width >= 1 ? boundedWindow(spread * smooth_width * 10.0) : 0;
     const int reliefWindow = bsrf_smoothness >= 1 ? boundedWindow(spread * bsrf_smoothness) : 0;
     for (const TGraphicsBase& item : qAsConst(strokes)) {

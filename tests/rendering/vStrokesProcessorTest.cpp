@@ -533,6 +533,49 @@ TEST_F(vStrokesProcessorTest, MaskOfAMeshLosesWhatTheOpaqueMaskAboveCovers)
     EXPECT_EQ(alphaAt(upper, QPointF(80, 80)), 255);
 }
 
+TEST_F(vStrokesProcessorTest, ARenderRemakesTheVertexArraysOfTheTemplatesItRebuiltOnly)
+{
+    Doc doc;
+    TFreeMesh mesh(QRectF(0, 0, PageSide, PageSide));
+    TLinearStrokesTemplate changed, kept;
+    for (const TLinearStrokesTemplate& t : {changed, kept}) {
+        t->interval = 10.0;
+        mesh->addTemplate(t);
+    }
+    kept->angle = 90.0;
+    doc.model->add(mesh);
+    mesh->setOwner(doc.model);
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    ASSERT_FALSE(processor.vertexArrays.value(changed->objectId()).isEmpty());
+    ASSERT_FALSE(processor.vertexArrays.value(kept->objectId()).isEmpty());
+
+    // Marked entries show which arrays a render made again.
+    const vStrokesProcessor::VertexArrays marker{QVector<float>{42.0f}};
+    processor.vertexArrays.insert(changed->objectId(), marker);
+    processor.vertexArrays.insert(kept->objectId(), marker);
+    mesh->staleDisplayLists.clear();
+    changed->setNeedRender(RenderContinuity);
+    processor.setStrokesToRender({mesh});
+    processor.run(false);
+    EXPECT_NE(processor.vertexArrays.value(changed->objectId()), marker);
+    EXPECT_FALSE(processor.vertexArrays.value(changed->objectId()).isEmpty());
+    EXPECT_EQ(processor.vertexArrays.value(kept->objectId()), marker);
+    EXPECT_TRUE(mesh->staleDisplayLists.contains(changed->objectId()));
+    EXPECT_FALSE(mesh->staleDisplayLists.contains(kept->objectId()));
+
+    // Arrays taken away with no buffer to show for them (the mesh was never
+    // painted, or painted in a context that is gone) are made again, and the
+    // mesh is told to take them.
+    processor.vertexArrays.remove(kept->objectId());
+    mesh->staleDisplayLists.clear();
+    changed->setNeedRender(RenderContinuity);
+    processor.setStrokesToRender({mesh});
+    processor.run(false);
+    EXPECT_FALSE(processor.vertexArrays.value(kept->objectId()).isEmpty());
+    EXPECT_TRUE(mesh->staleDisplayLists.contains(kept->objectId()));
+}
+
 } // namespace
 
 TEST(vStrokesProcessorStore, TheCanvasReadsTheOldestRendererStillAlive)

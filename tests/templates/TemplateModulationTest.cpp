@@ -27,6 +27,8 @@
 namespace {
 
 const double Mm = 2.83;
+// Width samples per device pixel of stroke length.
+const double SamplesPerPixel = 1.0;
 
 TLinearStrokesTemplate newTemplate()
 {
@@ -179,7 +181,7 @@ TEST_P(WidthsOverRamp, EveryNodeHoldsTheWidthOfItsPixel)
 
     const vCurve f = functionOf(stroke);
     ASSERT_FALSE(f.isNull());
-    const int N = int(std::lround(0.37 * (b.x() - a.x()) * Mm));
+    const int N = int(std::lround(0.37 * (b.x() - a.x()) * SamplesPerPixel));
     ASSERT_EQ(f->nodesCount(), N);
 
     const Overlay overlay{ramp, 256, 8};
@@ -248,7 +250,7 @@ TEST(TemplateThickness, SamplesOfAStrokeOfManyPiecesReadTheirOwnPixels)
     vCurve stroke(nodes, false);
     const int n = zigzag.size();
     const int N = 100 * n;
-    const double resolution = N / (stroke.getLength(5) * Mm);
+    const double resolution = N / (stroke.getLength(5) * SamplesPerPixel);
 
     RenderStrokesData ctx = contextOver(mosaic, 1.0, resolution);
     TLinearStrokesTemplate t = newTemplate();
@@ -305,7 +307,7 @@ TEST_P(ThicknessSampleCount, FollowsResolutionAndLengthAndKeepsTheFunctionObject
     double length = 0;
     for (int i = 1; i < c.points.size(); ++i)
         length += std::hypot(c.points[i].x() - c.points[i - 1].x(), c.points[i].y() - c.points[i - 1].y());
-    const double wanted = std::round(c.resolution * length * Mm);
+    const double wanted = std::round(c.resolution * length * SamplesPerPixel);
     const int expected = std::isfinite(wanted) && wanted > 2 ? int(wanted) : 2;
     ASSERT_EQ(strokes.size(), 1);
     EXPECT_EQ(functionOf(stroke).data(), earlier.data());
@@ -358,7 +360,8 @@ TEST(TemplateThickness, DropsStrokesThatEndWithoutAFunction)
 }
 
 // The smoothing windows: sqrt(interval multiplier) x smooth_width x 10 over the
-// widths and sqrt(interval multiplier) x bsrf_smoothness over the offsets.
+// widths and sqrt(interval multiplier) x bsrf_smoothness over the offsets, in
+// samples at 2.83 a pixel: at one a pixel, 1 / 2.83 of that many, truncated.
 TEST(TemplateThickness, SmoothingWindowsFollowTheIntervalMultiplier)
 {
     const QImage noise = image(128, 8, [](int x, int) { return greyPixel((x * 97) & 255); });
@@ -372,7 +375,7 @@ TEST(TemplateThickness, SmoothingWindowsFollowTheIntervalMultiplier)
         int reliefWindow;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Case cases[] = {{4.0, 1, 3, 20, 6}, {2.25, 2, 5, 30, 7}, {1.0, 0, 0, 0, 0},
+    const Case cases[] = {{4.0, 1, 3, 7, 2}, {2.25, 2, 5, 10, 2}, {9.0, 3, 8, 31, 8}, {1.0, 0, 0, 0, 0},
                           {0.0, 2, 2, 0, 0},  {-1.0, 2, 2, 0, 0}, {nan, 2, 2, 0, 0}};
     for (const Case& c : cases) {
         auto run = [&](int smoothWidth, int smoothRelief) {
@@ -435,7 +438,7 @@ TEST(TemplateBasrelief, OffsetsFollowTheReliefPictureWithJitterAndMoveTheWidthSa
     for (int k = 0; k < lines.size(); ++k) {
         const QLineF l = lines[k];
         const vCurve f = functionOf(vCurve(strokes[k]));
-        const int N = int(std::lround(0.4 * l.length() * Mm));
+        const int N = int(std::lround(0.4 * l.length() * SamplesPerPixel));
         ASSERT_EQ(f->nodesCount(), N);
         // Turned clockwise from the direction, y pointing down.
         const QPointF normal(l.dy() / l.length(), -l.dx() / l.length());
@@ -489,7 +492,7 @@ TEST_P(ReliefLevels, FewLevelsAreKeptExactlyAndManyAreLeftAlone)
 
     const vCurve f = functionOf(stroke);
     const int N = f->nodesCount();
-    ASSERT_EQ(N, int(std::lround(0.5 * line.length() * Mm)));
+    ASSERT_EQ(N, int(std::lround(0.5 * line.length() * SamplesPerPixel)));
     const Overlay reliefs{relief, 256, 256};
     QVector<double> levels;
     for (int g : c.greys)

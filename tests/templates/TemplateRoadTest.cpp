@@ -86,7 +86,8 @@ TEST(TemplateRoad, LinesOverAHalfGreyPictureTakeTheWidthsOfTheirHalves)
         const vCurve f(TGraphicsBase(stroke->thicknessFunc()));
         ASSERT_FALSE(f.isNull());
         const int n = f->nodesCount();
-        ASSERT_EQ(n, int(std::lround(Side * Mm)));
+        // One width sample per device pixel (one a point here).
+        ASSERT_EQ(n, int(std::lround(Side)));
         int left = 0, right = 0;
         for (int k = 0; k < n; ++k) {
             const double x = Side * k / n;
