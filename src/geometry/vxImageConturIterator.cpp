@@ -161,18 +161,17 @@ struct AskedRows {
     }
 };
 
-// The walk from the start block (sx, sy), whose bottom-right pixel is
-// already labelled and reported; true when it came back to the start.
+// The walk from the start block (sx, sy), whose first pixel is already
+// labelled and reported, beginning at block (c, r) after the code prev (the
+// start block itself, or the block its own step led to); true when it came
+// back to the start.
 template <class Rows>
-bool walk(const Rows& rows, long long sx, long long sy, long long width, long long blockRows,
-          unsigned int label, PointBatch& batch)
+bool walk(const Rows& rows, long long sx, long long sy, long long c, long long r, unsigned int prev,
+          long long width, long long blockRows, unsigned int label, PointBatch& batch)
 {
     // An honest outline passes each block at most twice; a walk that runs
     // longer is circling somewhere else and would never come back.
     long long budget = 2 * (width - 1) * blockRows + 2;
-    long long c = sx;
-    long long r = sy;
-    unsigned int prev = 14;
     // Blocks that label nothing write the label here instead, so that the
     // walk needs no branch on whether a block labels.
     unsigned char scratch[4];
@@ -283,10 +282,68 @@ bool vxImageConturIterator::iterateImageContour(const QPoint& start, int value,
         PointBatch batch(receiver);
         long long stride = 0;
         unsigned char* base = h.evenRows(stride);
-        closed = base ? walk(EvenRows{base, stride}, sx, sy, width, h.rows() - 1, label, batch)
-                      : walk(AskedRows{h}, sx, sy, width, h.rows() - 1, label, batch);
+        closed = base ? walk(EvenRows{base, stride}, sx, sy, sx, sy, 14, width, h.rows() - 1, label, batch)
+                      : walk(AskedRows{h}, sx, sy, sx, sy, 14, width, h.rows() - 1, label, batch);
     }
     if (closed && receiver)
         receiver->receivePoint(sx + 1, sy + 1, ConturIteratorReciver::ClosingPoint);
+    return closed;
+}
+
+bool vxImageConturIterator::getHoleStart(QPoint& point) const
+{
+    if (isNull())
+        return false;
+    ConvolutionIntfHelper32Bit& h = data()->helper();
+    h.beginCall();
+    const long long lastColumn = h.width() - 1;
+    long long j = std::max<long long>(point.x(), 0);
+    for (long long i = std::max<long long>(point.y(), 0); i < h.rows() - 1; ++i, j = 0) {
+        unsigned char* top = nullptr;
+        unsigned char* bottom = nullptr;
+        if (!h.blockRows(i, top, bottom))
+            continue;
+        for (; j < lastColumn; ++j) {
+            if (Rows::lowByte(bottom, j + 1) == 0xff && Rows::lowByte(bottom, j) == 0 && Rows::lowByte(top, j) == 0
+                && Rows::lowByte(top, j + 1) == 0) {
+                point = QPoint(int(j), int(i));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool vxImageConturIterator::iterateHoleContour(const QPoint& start, int value, ConturIteratorReciver* receiver)
+{
+    if (isNull())
+        return false;
+    ConvolutionIntfHelper32Bit& h = data()->helper();
+    h.beginCall();
+    const long long sx = start.x();
+    const long long sy = start.y();
+    const long long width = h.width();
+    unsigned char* top = nullptr;
+    unsigned char* bottom = nullptr;
+    if (sx < 0 || sx + 1 >= width || !h.blockRows(sy, top, bottom) || blockCode(top, bottom, sx) != 1)
+        return false;
+
+    // The start block's own step: the free pixel above the hole's corner,
+    // then down along the hole's left side.
+    const unsigned int label = labelForValue(value);
+    Rows::store(top, sx + 1, label);
+    if (receiver)
+        receiver->receivePoint(sx + 1, sy, ConturIteratorReciver::FirstPoint);
+
+    bool closed = false;
+    {
+        PointBatch batch(receiver);
+        long long stride = 0;
+        unsigned char* base = h.evenRows(stride);
+        closed = base ? walk(EvenRows{base, stride}, sx, sy, sx, sy + 1, 1, width, h.rows() - 1, label, batch)
+                      : walk(AskedRows{h}, sx, sy, sx, sy + 1, 1, width, h.rows() - 1, label, batch);
+    }
+    if (closed && receiver)
+        receiver->receivePoint(sx + 1, sy, ConturIteratorReciver::ClosingPoint);
     return closed;
 }

@@ -60,6 +60,24 @@ public:
     // may be null). True when the walk came back to the start.
     bool iterateImageContour(const QPoint& start, int value, ConturIteratorReciver* receiver);
 
+    // The start search above finds an area's top-left corner, and a hole
+    // only where its lower right border makes a step: a hole that is square,
+    // a single pixel or otherwise without such a step is never found. This
+    // search finds the rest, once getStart has found nothing more: from the
+    // block at point on, in reading order, a block whose bottom-right pixel
+    // is set and whose other three pixels are free, the top-left corner of
+    // set pixels standing in a free area whose border no walk has labelled;
+    // the point becomes its top-left pixel. Walks only use starts up, so the
+    // loop (search, walk, search again from the start found) reads the
+    // picture once.
+    bool getHoleStart(QPoint& point) const;
+
+    // Walks round the hole from a start of getHoleStart, labelling and
+    // reporting the free pixels along its border as iterateImageContour does
+    // (first pixel (x + 1, y), reported again as the closing one). True when
+    // the walk came back to the start.
+    bool iterateHoleContour(const QPoint& start, int value, ConturIteratorReciver* receiver);
+
     // The 32-bit label written for a value. Its low byte is never 0 or 255: a
     // label read as free would be found again forever, one read as set would
     // change the outline under the walk.

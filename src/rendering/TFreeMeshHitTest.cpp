@@ -26,6 +26,59 @@ CurveData* curveOf(const TGraphicsBase& object)
     return object.isNull() ? nullptr : dynamic_cast<CurveData*>(object.vxGraphics::data());
 }
 
+// How far a flattened border may stray from the mapped one, in scene units,
+// and how often a third of a side may be halved to get there.
+const double BorderFlatness = 0.005;
+const int BorderSplitDepth = 10;
+
+template <typename Map>
+void flattenUnitPiece(const Map& map, double u0, double v0, const QPointF& p0, double u1, double v1,
+                      const QPointF& p1, int depth, QPolygonF& out)
+{
+    const double um = (u0 + u1) / 2;
+    const double vm = (v0 + v1) / 2;
+    const QPointF m = map(um, vm);
+    const QPointF chord = p1 - p0;
+    const double length = std::hypot(chord.x(), chord.y());
+    const QPointF off = m - p0;
+    const double deviation = length > 0 ? std::abs(chord.x() * off.y() - chord.y() * off.x()) / length
+                                        : std::hypot(off.x(), off.y());
+    if (depth < BorderSplitDepth && deviation > BorderFlatness) {
+        flattenUnitPiece(map, u0, v0, p0, um, vm, m, depth + 1, out);
+        flattenUnitPiece(map, um, vm, m, u1, v1, p1, depth + 1, out);
+        return;
+    }
+    out << p1;
+}
+
+// The side from (u, v) to (u + du, v + dv), without its end point, appended
+// to out; reversed, it runs from the end towards (u, v). The side is always
+// flattened in the same direction, so two rectangles sharing it agree on
+// every point of it.
+template <typename Map>
+void flattenUnitSide(const Map& map, double u, double v, double du, double dv, QPolygonF& out, bool reversed)
+{
+    QPolygonF side;
+    QPointF previous = map(u, v);
+    side << previous;
+    for (int k = 1; k <= 3; ++k) {
+        const double u0 = u + du * (k - 1) / 3;
+        const double v0 = v + dv * (k - 1) / 3;
+        const double u1 = k == 3 ? u + du : u + du * k / 3;
+        const double v1 = k == 3 ? v + dv : v + dv * k / 3;
+        const QPointF next = map(u1, v1);
+        flattenUnitPiece(map, u0, v0, previous, u1, v1, next, 0, side);
+        previous = next;
+    }
+    if (reversed) {
+        for (int i = side.size() - 1; i > 0; --i)
+            out << side.at(i);
+    } else {
+        for (int i = 0; i + 1 < side.size(); ++i)
+            out << side.at(i);
+    }
+}
+
 QPolygonF corners(const QRectF& r)
 {
     return QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});
@@ -209,22 +262,17 @@ bool FreeMeshData::hitToPreview(const QPointF& point)
 
 QPainterPath FreeMeshData::_unit_rect_path(double a, double b, double w, double h)
 {
-    const double border[12][2] = {{a, b},
-                                  {a + w / 3, b},
-                                  {a + 2 * w / 3, b},
-                                  {a + w, b},
-                                  {a + w, b + h / 3},
-                                  {a + w, b + 2 * h / 3},
-                                  {a + w, b + h},
-                                  {a + 2 * w / 3, b + h},
-                                  {a + w / 3, b + h},
-                                  {a, b + h},
-                                  {a, b + 2 * h / 3},
-                                  {a, b + h / 3}};
+    // The border is mapped through the grid, so it bends wherever the edges
+    // do: twelve points alone cut the corners of a curved border and points
+    // just inside it would answer "outside". Each third of a side is halved
+    // until its middle lies within the flattening tolerance of its chord.
+    const auto map = [this](double u, double v) { return FormCalculator::getNewXY(u, v); };
     QPolygonF polygon;
-    polygon.reserve(13);
-    for (const auto& uv : border)
-        polygon << FormCalculator::getNewXY(uv[0], uv[1]);
+    polygon.reserve(24);
+    flattenUnitSide(map, a, b, w, 0.0, polygon, false);          // top, left to right
+    flattenUnitSide(map, a + w, b, 0.0, h, polygon, false);      // right, downwards
+    flattenUnitSide(map, a, b + h, w, 0.0, polygon, true);       // bottom, right to left
+    flattenUnitSide(map, a, b, 0.0, h, polygon, true);           // left, upwards
     polygon << polygon.first();
     QPainterPath path;
     path.addPolygon(polygon);

@@ -378,14 +378,19 @@ vCurve FormCalculator::expandCurve(const vCurve& curve)
     auto at = [&nodes, n](int k) -> const vNode& { return nodes.at(((k % n) + n) % n); };
     QVector<vNode> out;
     out.reserve(n + 8);
+    // Pass-through nodes hold a cubic piece just as Bezier controls do.
+    auto holdsPiece = [&at](int k) {
+        const int kind = at(k).kind();
+        return kind == vNode::Control || kind == vNode::PassThrough;
+    };
     if (curve->isClosed()) {
         // The closing piece again in front, the first piece again behind.
-        if (at(n - 1).kind() == vNode::Control)
+        if (holdsPiece(n - 1))
             out << at(n - 3) << at(n - 2);
         out << at(n - 1);
         out += nodes;
         out << at(0);
-        if (at(1).kind() == vNode::Control)
+        if (holdsPiece(1))
             out << at(1) << at(2) << at(3);
         else
             out << at(1);

@@ -635,3 +635,171 @@ TEST(vxImageConturIterator, CallsSeeThePictureAsItIsNow)
     ASSERT_TRUE(it.getStart(p));
     EXPECT_EQ(p, QPoint(1, 1));
 }
+
+namespace {
+
+// Components of a mask by flood fill: free pixels joined through their four
+// side neighbours, set pixels through all eight (the walk runs between set
+// pixels that touch at a corner only when it goes round both).
+struct Components
+{
+    int free = 0;
+    int enclosedSet = 0;
+};
+
+Components countComponents(const GuardedRows& m)
+{
+    const int w = m.width(), h = m.height();
+    std::vector<int> seen(size_t(w) * h, 0);
+    Components out;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[size_t(y0) * w + x0])
+                continue;
+            const bool set = (m.at(x0, y0) & 0xff) == 0xff;
+            bool touchesBorder = false;
+            std::deque<std::pair<int, int>> queue{{x0, y0}};
+            seen[size_t(y0) * w + x0] = 1;
+            while (!queue.empty()) {
+                const auto [x, y] = queue.front();
+                queue.pop_front();
+                touchesBorder = touchesBorder || x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if ((dx == 0 && dy == 0) || (!set && dx != 0 && dy != 0))
+                            continue;
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[size_t(ny) * w + nx]
+                            || ((m.at(nx, ny) & 0xff) == 0xff) != set)
+                            continue;
+                        seen[size_t(ny) * w + nx] = 1;
+                        queue.push_back({nx, ny});
+                    }
+            }
+            if (!set)
+                ++out.free;
+            else if (!touchesBorder)
+                ++out.enclosedSet;
+        }
+    return out;
+}
+
+// The outline loop and then the hole loop, as the traced-area template runs
+// them; the number of walks that closed and of those that did not.
+std::pair<int, int> traceOutlinesAndHoles(vxImageConturIterator& it, long long limit)
+{
+    int closed = 0, open = 0;
+    int value = 250;
+    QPoint p(0, 0);
+    while (it.getStart(p) && closed + open < limit)
+        (it.iterateImageContour(p, value++, nullptr) ? closed : open) += 1;
+    p = QPoint(0, 0);
+    while (it.getHoleStart(p) && closed + open < limit)
+        (it.iterateHoleContour(p, value++, nullptr) ? closed : open) += 1;
+    return {closed, open};
+}
+
+} // namespace
+
+// Set pixels standing alone in a free area, whatever their shape, are holes of
+// it: a square whose first row is straight, a single pixel, an L whose corner
+// step the outline search already finds. Each is walked round once.
+TEST(vxImageConturIterator, HolesOfEveryShapeAreWalkedRoundOnce)
+{
+    // One pixel: its four side neighbours, from the one above, round to it.
+    GuardedRows dot(7, 7);
+    for (int i = 0; i < 7; ++i)
+        dot.at(i, 0) = dot.at(i, 6) = dot.at(0, i) = dot.at(6, i) = kSet;
+    dot.at(3, 3) = kSet;
+    vxImageConturIterator it(&dot);
+    QPoint p(0, 0);
+    ASSERT_TRUE(it.getStart(p));
+    ASSERT_TRUE(it.iterateImageContour(p, 2, nullptr));
+    EXPECT_FALSE(it.getStart(p));
+    p = QPoint(0, 0);
+    ASSERT_TRUE(it.getHoleStart(p));
+    EXPECT_EQ(p, QPoint(2, 2));
+    Recorder rec;
+    EXPECT_TRUE(it.iterateHoleContour(p, 2, &rec));
+    const std::vector<Recorder::Point> ring = {{3, 2, 2}, {2, 3, 1}, {3, 4, 1}, {4, 3, 1}, {3, 2, 3}};
+    EXPECT_EQ(rec.points, ring);
+    EXPECT_EQ(dot.at(3, 2), 0xff010101u);
+    EXPECT_FALSE(it.getHoleStart(p));
+    // A block that is no hole corner is refused and nothing is labelled.
+    const GuardedRows before = dot;
+    EXPECT_FALSE(it.iterateHoleContour(QPoint(1, 1), 5, nullptr));
+    EXPECT_FALSE(vxImageConturIterator().getHoleStart(p));
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(dot.at(x, y), before.at(x, y));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<QRect> holes;
+    };
+    const Case cases[] = {
+        {"square with a straight first row", {QRect(10, 10, 20, 20)}},
+        {"one pixel", {QRect(20, 20, 1, 1)}},
+        {"a row and a column", {QRect(8, 8, 25, 1), QRect(20, 9, 1, 20)}},
+        {"L with a corner step", {QRect(10, 10, 20, 5), QRect(10, 10, 5, 20)}},
+        {"two pixels touching at a corner", {QRect(15, 15, 1, 1), QRect(16, 16, 1, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 40 x 40 free square inside a set frame, holes in it.
+        GuardedRows mask(42, 42);
+        for (int y = 0; y < 42; ++y)
+            for (int x = 0; x < 42; ++x)
+                mask.at(x, y) = x == 0 || y == 0 || x == 41 || y == 41 ? kSet : kFree;
+        for (const QRect& r : c.holes)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    mask.at(x, y) = kSet;
+        vxImageConturIterator tracer(&mask);
+        const auto walks = traceOutlinesAndHoles(tracer, 100);
+        EXPECT_EQ(walks.first, 2);
+        EXPECT_EQ(walks.second, 0);
+    }
+}
+
+// On random masks in a set frame, every free area gives one closed outline
+// and every set area enclosed by free pixels one closed hole: as many walks as
+// a flood fill counts regions.
+TEST(vxImageConturIterator, RandomMasksGiveAWalkForEveryAreaAndEveryHole)
+{
+    std::mt19937 rng(3217);
+    int holesOnly = 0;
+    for (int trial = 0; trial < 80; ++trial) {
+        const int w = 8 + int(rng() % 40), h = 8 + int(rng() % 40);
+        std::bernoulli_distribution set(0.15 + 0.6 * (trial % 7) / 6.0);
+        GuardedRows mask(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                mask.at(x, y) = x == 0 || y == 0 || x == w - 1 || y == h - 1 || set(rng) ? kSet : kFree;
+        const Components expected = countComponents(mask);
+        vxImageConturIterator it(&mask);
+        int outlines = 0;
+        QPoint p(0, 0);
+        while (it.getStart(p) && outlines <= w * h)
+            outlines += it.iterateImageContour(p, 2, nullptr) ? 1 : 1000;
+        p = QPoint(0, 0);
+        int holes = 0;
+        while (it.getHoleStart(p) && holes <= w * h)
+            holes += it.iterateHoleContour(p, 3, nullptr) ? 1 : 1000;
+        EXPECT_EQ(outlines + holes, expected.free + expected.enclosedSet) << "trial " << trial;
+        holesOnly += holes;
+        // Every free pixel beside a set one lies on some walk.
+        for (int y = 1; y + 1 < h; ++y)
+            for (int x = 1; x + 1 < w; ++x) {
+                const auto low = [&](int px, int py) { return mask.at(px, py) & 0xff; };
+                if (low(x, y) == 0)
+                    EXPECT_FALSE(low(x - 1, y) == 0xff || low(x + 1, y) == 0xff || low(x, y - 1) == 0xff
+                                 || low(x, y + 1) == 0xff)
+                        << "trial " << trial << " pixel " << x << "," << y;
+            }
+        EXPECT_EQ(mask.badRequests, 0);
+    }
+    // The masks held holes that only the hole search reaches.
+    EXPECT_GT(holesOnly, 50);
+}

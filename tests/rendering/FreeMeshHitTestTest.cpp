@@ -89,6 +89,85 @@ TEST(FreeMeshMapping, APointMappedIntoTheMeshComesBack)
     }
 }
 
+namespace {
+
+// A one-cell mesh whose four edges are cubic Bezier curves: the top and the
+// right bulge outwards, the bottom bulges inwards, the left is an S.
+struct CurvedSide
+{
+    QPointF p[4];
+    QPointF at(double t) const
+    {
+        const double s = 1 - t;
+        return s * s * s * p[0] + 3 * s * s * t * p[1] + 3 * s * t * t * p[2] + t * t * t * p[3];
+    }
+    QPointF tangent(double t) const
+    {
+        const double s = 1 - t;
+        return 3 * s * s * (p[1] - p[0]) + 6 * s * t * (p[2] - p[1]) + 3 * t * t * (p[3] - p[2]);
+    }
+};
+
+FormCurve curvedEdge(const CurvedSide& side)
+{
+    FormCurve edge;
+    edge.nodes = {vNode(side.p[0], vNode::Corner), vNode(side.p[1], vNode::Control),
+                  vNode(side.p[2], vNode::Control), vNode(side.p[3], vNode::Corner)};
+    edge.crossings = {0, 3};
+    return edge;
+}
+
+} // namespace
+
+TEST(FreeMeshMapping, CurvedBordersAnswerInsideAndOutsideOnTheBorderItself)
+{
+    const CurvedSide top{{{0, 0}, {30, -35}, {70, -35}, {100, 0}}};
+    const CurvedSide bottom{{{0, 100}, {30, 80}, {70, 80}, {100, 100}}};
+    const CurvedSide left{{{0, 0}, {-25, 30}, {20, 70}, {0, 100}}};
+    const CurvedSide right{{{100, 0}, {135, 30}, {135, 70}, {100, 100}}};
+    FormGeneratorData data;
+    data.lastRow = 1;
+    data.lastColumn = 1;
+    data.rows = {curvedEdge(top), curvedEdge(bottom)};
+    data.columns = {curvedEdge(left), curvedEdge(right)};
+    TFreeMesh mesh;
+    ASSERT_TRUE(mesh.applyFormData(data));
+
+    // The inward side of each edge, as it runs: the top and the right turn the
+    // tangent clockwise on screen (y down), the bottom and the left the other way.
+    struct Edge
+    {
+        const char* name;
+        const CurvedSide* side;
+        double turn;
+    };
+    const Edge edges[] = {{"top", &top, 1}, {"right", &right, 1}, {"bottom", &bottom, -1}, {"left", &left, -1}};
+    const double offset = 0.05;
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        int wrongInside = 0;
+        int wrongOutside = 0;
+        int farBack = 0;
+        for (int i = 2; i <= 98; ++i) {
+            const double t = i / 100.0;
+            const QPointF d = e.side->tangent(t);
+            const double length = std::hypot(d.x(), d.y());
+            const QPointF inward = e.turn * QPointF(-d.y() / length, d.x() / length);
+            const QPointF border = e.side->at(t);
+            const QPointF inside = mesh.mapMeshToTemplate(border + offset * inward);
+            if (inside == QPointF(Outside, Outside))
+                ++wrongInside;
+            else if (QLineF(mesh.getNewXY(inside), border + offset * inward).length() > 0.02)
+                ++farBack;
+            if (mesh.mapMeshToTemplate(border - offset * inward) != QPointF(Outside, Outside))
+                ++wrongOutside;
+        }
+        EXPECT_EQ(wrongInside, 0);
+        EXPECT_EQ(wrongOutside, 0);
+        EXPECT_EQ(farBack, 0);
+    }
+}
+
 TEST(FreeMeshMapping, PointsOutsideTheOutlineHaveNoTemplatePoint)
 {
     const TFreeMesh mesh(QRectF(10, 20, 300, 200));

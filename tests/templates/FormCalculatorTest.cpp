@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -461,21 +462,28 @@ TEST(FormCalculatorTest, ExpandedCurvesGainOnePieceAtEachEnd)
     EXPECT_EQ(e->nodes().last(), vNode(13, -4, vNode::Corner));
     EXPECT_EQ(e->nodes().mid(1, 4), open);
 
-    // Closed: the closing piece in front, the first piece behind.
-    const QVector<vNode> closed{vNode(0, 0, vNode::Corner), vNode(2, -2, vNode::Control),
-                                vNode(8, -2, vNode::Control), vNode(10, 0, vNode::Corner),
-                                vNode(10, 10, vNode::Corner), vNode(4, 12, vNode::Control),
-                                vNode(-2, 6, vNode::Control)};
-    const vCurve loop(closed, true);
-    const QVector<vSegment> pieces = loop.getSegments();
-    ASSERT_EQ(pieces.size(), 3);
-    const QVector<vSegment> expanded = FormCalculator::expandCurve(loop).getSegments();
-    ASSERT_EQ(expanded.size(), 5);
-    for (double t : {0.0, 0.3, 1.0}) {
-        EXPECT_LT(dist(expanded.first().point(t), pieces.last().point(t)), 1e-12);
-        EXPECT_LT(dist(expanded.last().point(t), pieces.first().point(t)), 1e-12);
-        for (int k = 0; k < 3; ++k)
-            EXPECT_LT(dist(expanded.at(k + 1).point(t), pieces.at(k).point(t)), 1e-12);
+    // Closed: the closing piece in front, the first piece behind, whether the
+    // curved pieces are held by Bezier controls or by pass-through nodes.
+    const int C = vNode::Control, P = vNode::PassThrough;
+    for (const auto& kinds : {std::make_pair(C, C), std::make_pair(P, P), std::make_pair(C, P), std::make_pair(P, C)}) {
+        SCOPED_TRACE(testing::Message() << "first piece kind " << kinds.first << ", closing piece kind " << kinds.second);
+        const QVector<vNode> closed{vNode(0, 0, vNode::Corner),   vNode(2, -2, kinds.first),
+                                    vNode(8, -2, kinds.first),    vNode(10, 0, vNode::Corner),
+                                    vNode(10, 10, vNode::Corner), vNode(4, 12, kinds.second),
+                                    vNode(-2, 6, kinds.second)};
+        const vCurve loop(closed, true);
+        const QVector<vSegment> pieces = loop.getSegments();
+        ASSERT_EQ(pieces.size(), 3);
+        const vCurve grown = FormCalculator::expandCurve(loop);
+        EXPECT_FALSE(grown->isClosed());
+        const QVector<vSegment> expanded = grown.getSegments();
+        ASSERT_EQ(expanded.size(), 5);
+        for (double t : {0.0, 0.3, 0.7, 1.0}) {
+            EXPECT_LT(dist(expanded.first().point(t), pieces.last().point(t)), 1e-12) << t;
+            EXPECT_LT(dist(expanded.last().point(t), pieces.first().point(t)), 1e-12) << t;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_LT(dist(expanded.at(k + 1).point(t), pieces.at(k).point(t)), 1e-12) << t;
+        }
     }
     EXPECT_TRUE(FormCalculator::expandCurve(vCurve(QVector<vNode>{vNode(1, 1, vNode::Corner)}, false)).isNull());
 }

@@ -805,7 +805,7 @@ TEST(FreeTemplateBounds, ASpacingFarBelowAnyDrawingStaysBounded)
     // The smooth blend and the norm mode stop at 20000 lines, the dots at a
     // million cells; the hard blend cannot step along its backbone by less
     // than its tolerance and draws its first line only.
-    for (const Case& c : {Case{1, 20, 15000, 20001}, Case{1, 0, 1, 1}, Case{2, 20, 15000, 20001},
+    for (const Case& c : {Case{1, 20, 15000, 20000}, Case{1, 0, 1, 1}, Case{2, 20, 15000, 20001},
                           Case{7, 20, 50000, 150000}}) {
         Scene scene(QRectF(0, 0, 10, 10));
         scene.ctx.sourcePict = plainPicture(0xffffffffu, 10, 10);
@@ -818,6 +818,74 @@ TEST(FreeTemplateBounds, ASpacingFarBelowAnyDrawingStaysBounded)
         EXPECT_GE(made, c.minCurves) << c.mode << " " << c.smoothness;
         EXPECT_LE(made, c.maxCurves) << c.mode << " " << c.smoothness;
     }
+}
+
+namespace {
+
+long long nodesOf(const QList<vCurve>& curves)
+{
+    long long n = 0;
+    for (const vCurve& curve : curves)
+        n += curve->nodesCount();
+    return n;
+}
+
+} // namespace
+
+// A spacing that is no positive number places no blend line, whether set on
+// the data or read from anywhere else; the tiniest positive one stops at
+// 20000 lines, and all lines together hold at most two million nodes (what
+// a blend may take in time and memory), counted before they are built.
+TEST(FreeTemplateBounds, BlendsOfNoSpacingDrawNothingAndTinySpacingsStayWithinTheBudgets)
+{
+    for (int smoothness : {20, 0}) {
+        SCOPED_TRACE(smoothness == 0 ? "hard blend" : "smooth blend");
+        for (double bad : {0.0, -2.0, std::nan("")}) {
+            Scene scene(QRectF(0, 0, 100, 100));
+            const TFreeCurveStrokesTemplate t = newFree(1);
+            t->smoothness = smoothness;
+            t.addTemplateCurves({segment(0.1, 0.2, 0.9, 0.2), segment(0.1, 0.6, 0.9, 0.6)});
+            // Lines of an earlier build go too.
+            t->interval = 10.0;
+            t->createStrokes(&scene.ctx);
+            EXPECT_FALSE(sources(t).isEmpty());
+            t->interval = bad;
+            t->createStrokes(&scene.ctx);
+            EXPECT_TRUE(sources(t).isEmpty()) << bad;
+        }
+    }
+    for (double tiny : {1e-9, 1e-12 * 2.83}) {
+        Scene scene(QRectF(0, 0, 100, 100));
+        const TFreeCurveStrokesTemplate t = newFree(1);
+        t->smoothness = 20;
+        t->vert_disp = 0.0;
+        t->interval = tiny;
+        t.addTemplateCurves({segment(0.1, 0.2, 0.9, 0.2), segment(0.1, 0.6, 0.9, 0.6)});
+        t->createStrokes(&scene.ctx);
+        const QList<vCurve> lines = sources(t);
+        // With no shift the lines lie on both curves and between: N + 1 of them.
+        EXPECT_EQ(lines.size(), 20000);
+        EXPECT_LE(nodesOf(lines), 2000000);
+    }
+
+    // The hard blend's lines follow the pieces of the curve they walk: two
+    // curves of 20000 pieces at a tiny spacing would ask for hundreds of lines
+    // of 20001 nodes each.
+    Scene scene(QRectF(0, 0, 100, 100));
+    const TFreeCurveStrokesTemplate t = newFree(1);
+    t->smoothness = 0;
+    t->interval = 0.05;
+    QVector<QPointF> upper;
+    QVector<QPointF> lower;
+    for (int i = 0; i <= 20000; ++i) {
+        upper.append(QPointF(0.1 + 0.8 * i / 20000.0, 0.2));
+        lower.append(QPointF(0.1 + 0.8 * i / 20000.0, 0.6));
+    }
+    t.addTemplateCurves({vCurve(upper, false), vCurve(lower, false)});
+    t->createStrokes(&scene.ctx);
+    const QList<vCurve> lines = sources(t);
+    EXPECT_GE(lines.size(), 1);
+    EXPECT_LE(nodesOf(lines), 2000000);
 }
 
 TEST(FreeTemplateBounds, ANonPositiveIntervalFromAFileIsRepairedBeforeGenerating)

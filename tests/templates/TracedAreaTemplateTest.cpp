@@ -143,7 +143,7 @@ TEST(TracedArea, FilledDiscGivesOneRingOfItsArea)
 
 // A round hole is found by the start rule (its lower right boundary has
 // blocks of three outside pixels over an inside one); it becomes a hole of
-// the shape. A square hole offers no such block and is not traced.
+// the shape.
 TEST(TracedArea, RoundHolesBecomeHolesOfTheShape)
 {
     Trace trace(drawn(300, 300, [](QPainter& p) {
@@ -159,15 +159,54 @@ TEST(TracedArea, RoundHolesBecomeHolesOfTheShape)
     EXPECT_FALSE(path.contains(QPointF(150, 150)));
     const double areas = curveArea(vCurve(ring.curves().at(0))) + curveArea(vCurve(ring.curves().at(1)));
     EXPECT_NEAR(areas, Pi * (120.0 * 120.0 + 60.0 * 60.0), 0.02 * Pi * (120.0 * 120.0 + 60.0 * 60.0));
+}
 
-    Trace squared(drawn(300, 300, [](QPainter& p) {
-        p.drawRect(QRect(40, 40, 220, 220));
-        p.setBrush(Qt::white);
-        p.drawRect(QRect(100, 100, 100, 100));
-    }));
-    const vShape filled = squared.run(darkBand());
-    ASSERT_EQ(filled.count(), 1);
-    EXPECT_TRUE(filled.getPath().contains(QPointF(150, 150)));
+// Holes that the start rule cannot find (no step in their lower right
+// border) are holes all the same, and so is one that touches the outer
+// light at a corner only.
+TEST(TracedArea, HolesOfEveryShapeBecomeHolesOfTheShape)
+{
+    struct Case
+    {
+        const char* name;
+        QRect dark;
+        QRect light;      // the hole, drawn over the dark square
+        QRect cut;        // light drawn over the dark square's corner, or nothing
+        int outlines;
+        QPointF hole;
+        QPointF filled;
+    };
+    const Case cases[] = {
+        {"square", QRect(20, 20, 40, 40), QRect(30, 30, 20, 20), QRect(), 2, QPointF(40, 40), QPointF(25, 25)},
+        {"wide square", QRect(40, 40, 220, 220), QRect(100, 100, 100, 100), QRect(), 2, QPointF(150, 150),
+         QPointF(70, 150)},
+        {"one pixel", QRect(20, 20, 40, 40), QRect(40, 40, 1, 1), QRect(), 2, QPointF(40.5, 40.5),
+         QPointF(30, 30)},
+        {"touching the outer light at a corner", QRect(20, 20, 60, 60), QRect(40, 40, 20, 20),
+         QRect(20, 20, 20, 20), 1, QPointF(50, 50), QPointF(70, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trace trace(drawn(300, 300, [&c](QPainter& p) {
+            p.drawRect(c.dark);
+            p.setBrush(Qt::white);
+            p.drawRect(c.light);
+            if (!c.cut.isNull())
+                p.drawRect(c.cut);
+        }));
+        const TTracedAreaTemplate t = darkBand();
+        // Nothing dropped or smoothed away: the single pixel's hole is tiny.
+        t->clearing_level = 0;
+        t->smoothness = 1;
+        const vShape shape = trace.run(t);
+        ASSERT_FALSE(shape.isNull());
+        EXPECT_EQ(shape.count(), c.outlines);
+        const QPainterPath path = shape.getPath();
+        EXPECT_FALSE(path.contains(c.hole));
+        EXPECT_TRUE(path.contains(c.filled));
+        EXPECT_TRUE(path.contains(QPointF(c.dark.right() - 2, c.dark.bottom() - 2)));
+        EXPECT_FALSE(path.contains(QPointF(10, 10)));
+    }
 }
 
 TEST(TracedArea, SeparateFiguresGiveOneOutlineEach)

@@ -260,6 +260,10 @@ void FreeStrokesTemplateData::_create_blend(FormCalculator* form, bool hand)
         return;
     }
 
+    // A spacing that is no positive number has no place for a line.
+    if (!(interval > 0.0))
+        return;
+
     _order_curves(working);
     QVector<double> allocation;
     for (const TGraphicsBase& item : qAsConst(working)) {
@@ -295,10 +299,11 @@ void FreeStrokesTemplateData::_create_blend(FormCalculator* form, bool hand)
     for (const TGraphicsBase& item : qAsConst(working))
         lengths += form->getDraftLength(vCurve(item));
     long long meanLength = (long long)std::min(lengths / count, 1.0e15);
+    // N + 1 lines are made.
     long long lineCount = roundedCount(pathLength / interval);
-    if (lineCount > MaxLines) {
+    if (lineCount > MaxLines - 1) {
         qWarning() << "free template: more blend lines than a drawing can hold; spacing widened";
-        lineCount = MaxLines;
+        lineCount = MaxLines - 1;
     }
     if (!(lineCount >= 0) || !std::isfinite(pathLength) || !std::isfinite(step))
         return;
@@ -310,7 +315,7 @@ void FreeStrokesTemplateData::_create_blend(FormCalculator* form, bool hand)
         double carry = -step;
         if (step == 0.0)
             positions.append(0.0);
-        for (int i = 0; i + 1 < count && positions.size() <= MaxLines; ++i) {
+        for (int i = 0; i + 1 < count && positions.size() <= lineCount + 1; ++i) {
             const double gap = distanceBetween(anchors.at(i), anchors.at(i + 1));
             const double u = carry + gap;
             if (step != 0.0) {
@@ -324,12 +329,12 @@ void FreeStrokesTemplateData::_create_blend(FormCalculator* form, bool hand)
                     positions.append((k * spacing - carry) / gap + i);
                     ++k;
                     rest = u - k * spacing;
-                } while (rest > Slack && positions.size() <= MaxLines);
+                } while (rest > Slack && positions.size() <= lineCount + 1);
                 carry = rest;
             } else {
                 long long k = 1;
                 double rest = u;
-                while (u - k * spacing > Slack && positions.size() <= MaxLines) {
+                while (u - k * spacing > Slack && positions.size() <= lineCount + 1) {
                     positions.append((k * spacing - carry) / gap + i);
                     rest = u - k * spacing;
                     ++k;
@@ -344,8 +349,9 @@ void FreeStrokesTemplateData::_create_blend(FormCalculator* form, bool hand)
     if (p < 2 || p - 1 >= lineCount + 1)
         return;
 
-    // Samples along the lines, fewer when the lines would pass the node budget.
-    const long long budget = std::max(0LL, (MaxNodes / (lineCount + 1) - 1) / 4);
+    // Samples along the lines, fewer when the lines would pass the node
+    // budget: all lines together hold at most the budget.
+    const long long budget = std::max(0LL, (MaxBlendNodes / (lineCount + 1) - 1) / 4);
     if (meanLength > budget) {
         qWarning() << "free template: blend lines sampled more coarsely to stay within memory";
         meanLength = budget;
@@ -411,6 +417,12 @@ void FreeStrokesTemplateData::_create_hard_blend()
     _order_curves(working);
     if (working.isEmpty())
         return;
+    if (!(interval > 0.0)) {
+        // A spacing that is no positive number has no place for a line.
+        if (!source_curves.isNull())
+            source_curves->clear();
+        return;
+    }
 
     bool invertible = false;
     QTransform toScene = templateTransform().inverted(&invertible);
@@ -449,17 +461,42 @@ void FreeStrokesTemplateData::_create_hard_blend()
         calcs.append(vCurveCalculator(vCurve(item)));
         segments.append(vCurve(item).getSegments());
     }
+    // The lines that fit the node budget, counted before any is built: a
+    // line holds the nodes its walked curve's pieces add (three for a curved
+    // piece, one for a straight one) and its first node.
+    auto walkedCurve = [&working](int i) {
+        return vCurve(working.at(i))->nodesCount() > vCurve(working.at(i + 1))->nodesCount() ? i : i + 1;
+    };
+    QVector<long long> lineNodes;
+    for (const QVector<vSegment>& pieceList : qAsConst(segments)) {
+        long long n = 1;
+        for (const vSegment& piece : pieceList)
+            n += piece.type >= 2 && piece.type <= 4 ? 3 : piece.type == 1 ? 1 : 0;
+        lineNodes.append(n);
+    }
+    long long planned = 0;
+    int lines = 0;
+    for (double at : qAsConst(stops)) {
+        const int i = int(at);
+        if (i + 1 >= count)
+            break;
+        const long long nodes = lineNodes.at(walkedCurve(i));
+        if (planned + nodes > MaxBlendNodes) {
+            qWarning() << "free template: hard blend stopped at the node budget";
+            break;
+        }
+        planned += nodes;
+        ++lines;
+    }
+    stops.resize(lines);
+
     QList<TGraphicsBase> made;
-    long long nodes = 0;
     for (double at : qAsConst(stops)) {
         const int i = int(at);
         const double f = at - i;
-        if (i + 1 >= count)
-            break;
-        const bool firstWalks = vCurve(working.at(i))->nodesCount() > vCurve(working.at(i + 1))->nodesCount();
-        const int w = firstWalks ? i : i + 1;
-        const int o = firstWalks ? i + 1 : i;
-        const double weightW = firstWalks ? 1.0 - f : f;
+        const int w = walkedCurve(i);
+        const int o = w == i ? i + 1 : i;
+        const double weightW = w == i ? 1.0 - f : f;
         const QVector<vSegment>& pieceList = segments.at(w);
         const int walked = pieceList.size();
         const int other = calcs.at(o).count();
@@ -482,14 +519,8 @@ void FreeStrokesTemplateData::_create_hard_blend()
             const QPointF c = 9.0 * e1 - 4.5 * e2 + e3;
             line->addSeg(vSegment(a, b, c, q[0], -1, piece.type));
         }
-        if (line->nodesCount() >= 2) {
-            nodes += line->nodesCount();
+        if (line->nodesCount() >= 2)
             made.append(line);
-        }
-        if (nodes > MaxNodes) {
-            qWarning() << "free template: hard blend stopped at the node budget";
-            break;
-        }
     }
     appendSources(made);
 }

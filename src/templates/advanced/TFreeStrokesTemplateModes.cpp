@@ -267,7 +267,8 @@ void FreeStrokesTemplateData::_create_convolution(const QRectF& rect, FormCalcul
     if (source_curves.isNull())
         source_curves = TGraphicsGroup();
     source_curves->clear();
-    if (!form || !(rect.width() > 0.0) || !(rect.height() > 0.0))
+    // A spacing that is no positive number has no place for a line.
+    if (!form || !(rect.width() > 0.0) || !(rect.height() > 0.0) || !(interval > 0.0))
         return;
     // Ten pixels a point, fewer for a form whose raster would not fit in memory.
     double scale = RasterScale;

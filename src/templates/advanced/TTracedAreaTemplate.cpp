@@ -342,10 +342,25 @@ void TracedAreaTemplateData::createStrokes(RenderStrokesData* ctx)
         vxImageConturIterator tracer(&lines);
         QElapsedTimer sinceEvents;
         sinceEvents.start();
+        // Outlines first; then the holes whose border no outline walk found
+        // a start on, so that every hole of the area stays a hole.
         QPoint start(0, 0);
-        while (tracer.getStart(start)) {
+        bool holes = false;
+        const auto nextStart = [&tracer, &start, &holes]() {
+            if (!holes) {
+                if (tracer.getStart(start))
+                    return true;
+                holes = true;
+                start = QPoint(0, 0);
+            }
+            return tracer.getHoleStart(start);
+        };
+        while (nextStart()) {
             ContursAccumulator accumulator;
-            tracer.iterateImageContour(start, downlimit, &accumulator);
+            if (holes)
+                tracer.iterateHoleContour(start, downlimit, &accumulator);
+            else
+                tracer.iterateImageContour(start, downlimit, &accumulator);
             vMinSqr fitter(accumulator.points, false);
             const vCurve outline = fitter.simplify(0.1, smoothness);
             if (outline.isNull() || outline->nodesCount() < 2)
