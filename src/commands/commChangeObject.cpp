@@ -17,6 +17,9 @@ commChangeObject::commChangeObject(const QString& text, const TGraphicsBase& obj
 {
     StorageData storage;
     _before = CommandSnapshot::write(_doc, StateElement, _object, &storage);
+    _before_objects = storage.objects;
+    if (_view && _view->fetchSelection())
+        _selection = _view->selection(false)->children();
 }
 
 commChangeObject::~commChangeObject() = default;
@@ -30,15 +33,19 @@ void commChangeObject::endTransaction()
 {
     StorageData storage;
     _after = CommandSnapshot::write(_doc, StateElement, _object, &storage);
+    _after_objects = storage.objects;
     _ended = true;
 }
 
-void commChangeObject::_restore(const QDomElement& state)
+void commChangeObject::_restore(const QDomElement& state, const QMap<unsigned int, TGraphicsPersistent>& objects)
 {
     StorageData storage;
+    storage.objects = objects;
     CommandSnapshot::restore(state, _object, &storage);
-    if (_view)
+    if (_view) {
         _view->updateModel();
+        _view->setSelection(_selection, true);
+    }
     emit vEnvironment::instance()->startRender();
 }
 
@@ -49,14 +56,16 @@ void commChangeObject::redo()
         // Pushed without an end: the state after is the one found now.
         if (!_ended)
             endTransaction();
+        if (!_object.isNull())
+            _object->doChanged_s();
         return;
     }
-    _restore(_after);
+    _restore(_after, _after_objects);
 }
 
 void commChangeObject::undo()
 {
     if (!_ended)
         endTransaction();
-    _restore(_before);
+    _restore(_before, _before_objects);
 }

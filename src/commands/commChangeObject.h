@@ -1,6 +1,10 @@
 #pragma once
 
 #include "model/TGraphicsBase.h"
+#include "model/TGraphicsPersistent.h"
+
+#include <QList>
+#include <QMap>
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -25,13 +29,19 @@ public:
     const TGraphicsBase& object() const { return _object; }
 
 private:
-    void _restore(const QDomElement& state);
+    void _restore(const QDomElement& state, const QMap<unsigned int, TGraphicsPersistent>& objects);
 
     TGraphicsBase _object;
     vGLWidget* _view;
     QDomDocument _doc;
     QDomElement _before;
     QDomElement _after;
+    // The objects written into each snapshot, by object id: a restore reads
+    // into them again, so that the object's parts stay the objects that
+    // handles elsewhere (the selection among them) refer to.
+    QMap<unsigned int, TGraphicsPersistent> _before_objects;
+    QMap<unsigned int, TGraphicsPersistent> _after_objects;
+    QList<TGraphicsBase> _selection;
     bool _ended = false;
     // The first redo comes with the push, when the change is already made.
     bool _pushed = false;

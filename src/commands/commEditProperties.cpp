@@ -28,12 +28,7 @@ int commEditProperties::id() const
 void commEditProperties::redo()
 {
     if (!_before.isEmpty()) {
-        for (const TGraphicsBase& object : _objects) {
-            if (object.isNull())
-                continue;
-            StorageData storage;
-            CommandSnapshot::restore(_after.value(object->objectId()), object, &storage);
-        }
+        _restore(_after, _after_objects);
         if (_view) {
             _view->updateModel();
             _view->setSelection(_selection_after, true);
@@ -62,25 +57,21 @@ void commEditProperties::redo()
             _objects.append(form);
             _before.insert(form->objectId(), CommandSnapshot::write(_doc, ObjectElement, form, &storage));
         }
-        return;
+    } else {
+        for (const TGraphicsBase& object : _objects) {
+            if (object.isNull())
+                continue;
+            _before.insert(object->objectId(), CommandSnapshot::write(_doc, ObjectElement, object, &storage));
+        }
     }
-    for (const TGraphicsBase& object : _objects) {
-        if (object.isNull())
-            continue;
-        _before.insert(object->objectId(), CommandSnapshot::write(_doc, ObjectElement, object, &storage));
-    }
+    _before_objects = storage.objects;
 }
 
 void commEditProperties::undo()
 {
     if (_after.isEmpty())
         _store_redo();
-    for (const TGraphicsBase& object : _objects) {
-        if (object.isNull())
-            continue;
-        StorageData storage;
-        CommandSnapshot::restore(_before.value(object->objectId()), object, &storage);
-    }
+    _restore(_before, _before_objects);
     if (_view) {
         _view->updateModel();
         _view->setSelection(_selection_before, true);
@@ -92,10 +83,25 @@ void commEditProperties::_store_redo()
     if (_view && _view->fetchSelection())
         _selection_after = _view->selection(false)->children();
     _after.clear();
+    StorageData storage;
     for (const TGraphicsBase& object : _objects) {
         if (object.isNull())
             continue;
-        StorageData storage;
         _after.insert(object->objectId(), CommandSnapshot::write(_doc, ObjectElement, object, &storage));
+    }
+    _after_objects = storage.objects;
+}
+
+void commEditProperties::_restore(const QMap<unsigned int, QDomElement>& states,
+                                  const QMap<unsigned int, TGraphicsPersistent>& objects)
+{
+    // One context for all objects: a reference from one snapshot to an
+    // object written in another still resolves.
+    StorageData storage;
+    storage.objects = objects;
+    for (const TGraphicsBase& object : qAsConst(_objects)) {
+        if (object.isNull())
+            continue;
+        CommandSnapshot::restore(states.value(object->objectId()), object, &storage);
     }
 }

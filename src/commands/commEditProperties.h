@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TGraphicsBase.h"
+#include "model/TGraphicsPersistent.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -28,6 +29,8 @@ public:
 
 private:
     void _store_redo();
+    void _restore(const QMap<unsigned int, QDomElement>& states,
+                  const QMap<unsigned int, TGraphicsPersistent>& objects);
 
     qint32 _id;
     vGLWidget* _view;
@@ -35,6 +38,12 @@ private:
     QDomDocument _doc;
     QMap<unsigned int, QDomElement> _before;
     QMap<unsigned int, QDomElement> _after;
+    // Every object written into the snapshots, by object id. A restore reads
+    // into these same objects rather than making new ones, so that handles
+    // held elsewhere (the selection, the panels, other commands) and the
+    // object ids stay those of the document.
+    QMap<unsigned int, TGraphicsPersistent> _before_objects;
+    QMap<unsigned int, TGraphicsPersistent> _after_objects;
     QList<TGraphicsBase> _selection_before;
     QList<TGraphicsBase> _selection_after;
 };

@@ -155,6 +155,13 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     connect(hub, SIGNAL(setAutoRender(bool)), this, SLOT(_set_auto_render(bool)));
     if (_view)
         connect(hub, SIGNAL(editPropertiesFinished()), _view, SLOT(setFocus()));
+    connect(hub, SIGNAL(changePropertyDoubleRequest(qlonglong,uint,double,QList<TGraphicsBase>)), this,
+            SLOT(_change_property_double_request(qlonglong,uint,double,QList<TGraphicsBase>)));
+    connect(hub, SIGNAL(changePropertyIntRequest(qlonglong,uint,int,QList<TGraphicsBase>)), this,
+            SLOT(_change_property_int_request(qlonglong,uint,int,QList<TGraphicsBase>)));
+    connect(hub, SIGNAL(lockSelectedRequest(bool)), this, SLOT(_lock_selected_request(bool)));
+    connect(hub, SIGNAL(pinSelectedRequest(bool)), this, SLOT(_pin_selected_request(bool)));
+    connect(hub, SIGNAL(maskTransparentRequest(bool)), this, SLOT(_mask_transparent_request(bool)));
 
     // Every sign that the document changed brings the crash copy up to date.
     connect(hub, SIGNAL(commandExecuted()), this, SLOT(_document_changed()));

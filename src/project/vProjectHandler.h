@@ -146,6 +146,14 @@ private slots:
     void _refresh_crash_snapshot();
     void _disarm_crash_snapshot();
     void _console_reading_error(vProjectReader* reader, int code);
+    // Property edits of the side panels, each one undo step or nothing.
+    void _change_property_double_request(qlonglong key, uint prop_id, double value,
+                                         const QList<TGraphicsBase>& objects);
+    void _change_property_int_request(qlonglong key, uint prop_id, int value,
+                                      const QList<TGraphicsBase>& objects);
+    void _lock_selected_request(bool locked);
+    void _pin_selected_request(bool pinned);
+    void _mask_transparent_request(bool transparent);
 
 private:
     explicit vProjectHandler(vGLWidget* view);

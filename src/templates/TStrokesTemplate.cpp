@@ -154,9 +154,34 @@ int StrokesTemplateData::getPropertyInt(unsigned int id, int def)
     }
 }
 
+int StrokesTemplateData::storedPropertyInt(unsigned int id, int def)
+{
+    switch (id) {
+    case PropWhiteDownLimit: return white_down_limit;
+    case PropBsrfSmoothness: return bsrf_smoothness;
+    default: return getPropertyInt(id, def);
+    }
+}
+
+double StrokesTemplateData::storedPropertyDouble(unsigned int id, double def)
+{
+    return id == PropBsrfRise ? bsrf_rise : getPropertyDouble(id, def);
+}
+
+void StrokesTemplateData::restoreColor(qint32 mode, quint32 argb)
+{
+    if (color_mode == mode && color_argb == argb)
+        return;
+    color_mode = mode;
+    color_argb = argb;
+    setNeedRender(RenderColors);
+}
+
 void StrokesTemplateData::setPropertyInt(unsigned int id, int value)
 {
-    if (getPropertyInt(id, 0) == value)
+    // Against the value held: a stand-in shown by the getter must not make
+    // the stored value unreachable.
+    if (storedPropertyInt(id, 0) == value)
         return;
     const bool flag = value != 0;
     switch (id) {
@@ -276,7 +301,7 @@ void StrokesTemplateData::setPropertyDouble(unsigned int id, double value)
         value = clampLowerLimit(value);
     else if (id == PropDownLimit)
         value = clampUpperLimit(value);
-    if (getPropertyDouble(id, 0.0) == value)
+    if (storedPropertyDouble(id, 0.0) == value)
         return;
     switch (id) {
     case GroupThickness:

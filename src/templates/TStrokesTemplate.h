@@ -115,6 +115,14 @@ public:
 
     // The stroke colour that `color_mode` selects (ARGB).
     unsigned int color() const;
+    // The values held, also where the getters show a stand-in instead (the
+    // emboss settings while emboss is off, the white lower limit while dashes
+    // are off): what an undo must give back.
+    int storedPropertyInt(unsigned int id, int def);
+    double storedPropertyDouble(unsigned int id, double def);
+    // Puts back a colour mode together with the own colour, which the colour
+    // setters derive from each other.
+    void restoreColor(qint32 mode, quint32 argb);
     // Drops the rendered strokes; everything is built again.
     void clearRendered();
     void setBreakInterval(int up, int down);

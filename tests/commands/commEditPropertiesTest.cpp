@@ -1,11 +1,14 @@
 #include "UndoTestSupport.h"
 
 #include "commands/commEditProperties.h"
+#include "project/vProjectHandler.h"
+#include "support/CanonicalXml.h"
 #include "templates/TCircleStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QUndoStack>
 
 #include <functional>
@@ -141,4 +144,101 @@ TEST(commEditProperties, TemplatesOutsideAFormRecordNothingUnderTheFormsId)
     EXPECT_NE(after, before);
     view.redo();
     EXPECT_EQ(savedXml(sample.document), after);
+}
+
+namespace {
+
+QByteArray canonicalProject(const vDocument& document)
+{
+    QByteArray bytes;
+    if (!vProjectHandler::projectFileBytes(document, QColor(Qt::white), bytes))
+        return QByteArray();
+    return testsupport::canonicalXml(bytes);
+}
+
+// Two templates of one form, each with a processed picture of its own.
+struct FormWithPictures
+{
+    SampleDocument sample;
+    TLinearStrokesTemplate second;
+    vGLWidget view;
+
+    FormWithPictures()
+    {
+        sample.form->addTemplate(second);
+        int shade = 40;
+        for (const TGraphicsBase& t : {TGraphicsBase(sample.strokes), TGraphicsBase(second)}) {
+            QImage image(6, 4, QImage::Format_RGB32);
+            image.fill(qRgb(shade, shade * 2, 255 - shade));
+            shade += 60;
+            t->setPropertyObject(0x11000101u, TPict(image, 72, 72));
+        }
+        sample.strokes->setPropertyDouble(0x11000002u, 30);
+        view.installDocument(sample.document);
+    }
+    // What the template panel does when the kind is changed: the first
+    // template becomes a circle template, the second goes.
+    void replaceKinds()
+    {
+        const TStrokesTemplate replaced(sample.form->childAt(0));
+        sample.form->changeTemplate(TCircleStrokesTemplate(), replaced);
+        sample.form->removeChild(sample.form->childAt(1));
+        view.updateModel();
+    }
+};
+
+} // namespace
+
+TEST(commEditProperties, TheFormOfTwoTemplatesComesBackWholeWithItsPictures)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
+    FormWithPictures f;
+    const QByteArray before = canonicalProject(f.sample.document);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(before.contains("continuity_pict"));
+
+    f.view.executeStoreUndoData(QStringLiteral("change template"), commEditProperties::FormsOfTemplatesId,
+                                {f.sample.strokes, f.second});
+    f.replaceKinds();
+    const QByteArray after = canonicalProject(f.sample.document);
+    ASSERT_NE(after, before);
+
+    f.view.undo();
+    EXPECT_EQ(canonicalProject(f.sample.document), before);
+    f.view.redo();
+    EXPECT_EQ(canonicalProject(f.sample.document), after);
+    f.view.undo();
+    EXPECT_EQ(canonicalProject(f.sample.document), before);
+}
+
+// The selection taken before the edit names the templates in the document
+// after undo and redo, so the next command acts on the document.
+TEST(commEditProperties, AfterUndoAndRedoTheSelectionIsTheDocumentsObjects)
+{
+    FormWithPictures f;
+    f.view.setSelection({f.sample.strokes, f.second}, false);
+    f.view.executeStoreUndoData(QStringLiteral("change template"), commEditProperties::FormsOfTemplatesId,
+                                {f.sample.strokes, f.second});
+    f.replaceKinds();
+    f.view.setSelection({f.sample.form->childAt(0)}, false);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        f.view.undo();
+        ASSERT_EQ(f.sample.form->getChildsCount(), 2);
+        const QList<TGraphicsBase> selected = f.view.selection(false)->children();
+        ASSERT_EQ(selected.size(), 2);
+        for (const TGraphicsBase& object : selected)
+            object->translate(QPointF(5, 0));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(f.sample.form->childAt(i)->isSelected());
+            EXPECT_EQ(f.sample.form->childAt(i)->transform().dx(), 5.0);
+        }
+
+        f.view.redo();
+        ASSERT_EQ(f.sample.form->getChildsCount(), 1);
+        const QList<TGraphicsBase> after = f.view.selection(false)->children();
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_TRUE(after.first() == f.sample.form->childAt(0));
+    }
 }

@@ -1,0 +1,5 @@
+#include "legacy/ColorControl.h"
+
+ColorControl::ColorControl(QWidget* parent) : QWidget(parent), PropertiesBasics(this) {}
+
+ColorControl::~ColorControl() = default;

@@ -1,0 +1,5 @@
+#include "legacy/DashedLineAdvancedControl.h"
+
+DashedLineAdvancedControl::DashedLineAdvancedControl(QWidget* parent) : QWidget(parent), PropertiesBasics(this) {}
+
+DashedLineAdvancedControl::~DashedLineAdvancedControl() = default;

@@ -1,0 +1,5 @@
+#include "legacy/LineAdvancedControl.h"
+
+LineAdvancedControl::LineAdvancedControl(QWidget* parent) : QWidget(parent), PropertiesBasics(this) {}
+
+LineAdvancedControl::~LineAdvancedControl() = default;
