@@ -945,10 +945,6 @@ bool CurveData::readFromStream(ObjStreamReader* reader)
         int objectIndex = 0;
         if (!reader->readObjectDefs(classIndex, objectIndex))
             return false;
-        // Entered before the node's own fields, as any object is, so that the
-        // control nodes inside a Bezier node take the positions after it.
-        if (objectIndex == -1)
-            reader->appendObject(TGraphicsPersistent());
         bool read = false;
         switch (classIndex) {
         case LegacyNodeXY: {
@@ -983,6 +979,11 @@ bool CurveData::readFromStream(ObjStreamReader* reader)
         }
         if (!read)
             return false;
+        // A node object takes its place in the object table after what it
+        // holds: the control nodes of a Bezier node come before it, as the
+        // writer numbered them.
+        if (objectIndex == -1)
+            reader->appendObject(TGraphicsPersistent());
     }
     updateCurve();
     doChanged_s();

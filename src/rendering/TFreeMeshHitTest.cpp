@@ -339,7 +339,8 @@ void FreeMeshData::_eject_curve_nodes(const vCurve& item, QList<vCurve>& out)
     nodes.reserve(item->nodesCount());
     for (const vNode& node : item->nodes())
         nodes.append(vNode(FormCalculator::getNewXY(node.position.x(), node.position.y()), node.state));
-    vCurve curve(nodes, false, item->penColor(), item->brushColor());
+    // A closed stroke keeps its closing piece.
+    vCurve curve(nodes, item->isClosed(), item->penColor(), item->brushColor());
     curve->updateCurve();
     if (curve->nodesCount() < 2)
         return;

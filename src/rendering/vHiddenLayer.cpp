@@ -7,6 +7,7 @@
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
+#include "templates/PictImageCodec.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -23,6 +24,11 @@ const unsigned int LinearType = 0x1001101u;
 const unsigned int DocumentType = 0x1000003u;
 
 const QString BackgroundCaption = QStringLiteral("Background");
+// The user's picture before the blur, and the radius; readers that do not
+// know the element pass it by.
+const QString OriginalTag = QStringLiteral("HiddenOriginal");
+// Beyond any radius the panel offers; a larger one in a file is spoilt data.
+const int MaxBlur = 1000;
 const QString ValidationCaption = QStringLiteral("Validation");
 
 // ---- the grids' parameters; each marks the one render step it spoils
@@ -381,6 +387,52 @@ void HiddenLayerData::writeData(QDomElement& element, QDomDocument& doc, Storage
         return;
     _hidden_pict->objectId();
     element.appendChild(_hidden_pict->createDomElement(QStringLiteral("HiddenPict"), doc, storage));
+    if (_unblurred.isNull())
+        return;
+    if (_unblurred_data.isEmpty() || _unblurred_key != _unblurred.cacheKey()) {
+        _unblurred_data = PictImageCodec::pack(_unblurred, "png");
+        _unblurred_key = _unblurred.cacheKey();
+    }
+    if (_unblurred_data.isEmpty())
+        return;
+    QDomElement original = doc.createElement(OriginalTag);
+    original.setAttribute(QStringLiteral("blur"), _blur);
+    original.setAttribute(QStringLiteral("width"), _unblurred.width());
+    original.setAttribute(QStringLiteral("height"), _unblurred.height());
+    original.setAttribute(QStringLiteral("pict_format"), QStringLiteral("png"));
+    original.appendChild(doc.createCDATASection(QString::fromLatin1(_unblurred_data.toBase64())));
+    element.appendChild(original);
+}
+
+bool HiddenLayerData::_read_original(const QDomElement& element)
+{
+    const QDomElement original = element.firstChildElement(OriginalTag);
+    if (original.isNull())
+        return false;
+    bool ok = false;
+    const int blur = original.attribute(QStringLiteral("blur")).toInt(&ok, 10);
+    if (!ok || blur < 0 || blur > MaxBlur
+        || original.attribute(QStringLiteral("pict_format")) != QLatin1String("png")) {
+        qWarning("hidden-image layer: the original picture's settings are unusable; it is left out");
+        return false;
+    }
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        original.text().trimmed().toLatin1(),
+        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    QByteArray encoded;
+    QImage image;
+    if (!decoded || !PictImageCodec::unpack(decoded.decoded, encoded)
+        || !PictImageCodec::decode(encoded, "PNG", image)) {
+        qWarning("hidden-image layer: the original picture is no readable picture; it is left out");
+        return false;
+    }
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    _unblurred = image;
+    _unblurred_data = decoded.decoded;
+    _unblurred_key = _unblurred.cacheKey();
+    _blur = blur;
+    return true;
 }
 
 bool HiddenLayerData::readData(const QDomElement& element, StorageData* storage)
@@ -406,7 +458,10 @@ bool HiddenLayerData::readData(const QDomElement& element, StorageData* storage)
             // The picture is also one of the children read just now.
             if (getChildIndex(picture) < 0)
                 addChild(picture);
-            _unblurred = _hidden_pict.image().copy();
+            // The picture as shown stays as read (it is the blurred one); a
+            // new blur starts from the original.
+            if (!_read_original(element))
+                _unblurred = _hidden_pict.image().copy();
         }
     }
     adoptParts();

@@ -36,9 +36,11 @@ public:
     GraphicsData* createData() const override;
     void writeData(QDomElement& element, QDomDocument& doc, StorageData* storage) const override;
     // The meshes and grids are found again among the children read; those a
-    // file lacks are made with the defaults. The hidden picture was saved
-    // with its blur: its image as read is the one a new blur starts from,
-    // and the blur radius is not read.
+    // file lacks are made with the defaults. The hidden picture is saved
+    // blurred, as readers that know no more expect it; beside it go the
+    // picture the user gave, kept losslessly, and the blur radius. A file
+    // without them (or with them spoilt) reads as before: the image as read
+    // is the one a new blur starts from, and the radius is 0.
     bool readData(const QDomElement& element, StorageData* storage) override;
     void update_s() override;
     // Made from the hidden picture by the current document when the section
@@ -91,8 +93,16 @@ private:
     // its black picture.
     void _fit_meshes(bool background, bool validation);
 
+    // False, keeping the layer as it was, when the element holds no usable
+    // original picture.
+    bool _read_original(const QDomElement& element);
+
     TPict _hidden_pict;
     QImage _unblurred;
+    // The lossless bytes written for `_unblurred`, kept while they still hold
+    // it, so that saving again writes the same bytes without encoding anew.
+    mutable QByteArray _unblurred_data;
+    mutable qint64 _unblurred_key = 0;
     bool _made = false;
     // The parts are the defaults the factory made for an empty layer, held
     // by nothing else: a read that replaces them closes them.

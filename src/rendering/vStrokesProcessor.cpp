@@ -29,6 +29,7 @@
 namespace {
 
 const unsigned int DocumentType = 0x1000003u;
+const unsigned int PlainGroupType = 0x1000100u;
 const unsigned int AllSteps = 63u;
 
 StrokesGroupData* groupData(const vxGraphics& object)
@@ -495,6 +496,16 @@ QRectF vStrokesProcessor::get_brect(const TStrokesGroup& group)
     return group->boundingRect();
 }
 
+GraphicsGroupData* vStrokesProcessor::plainContainer(const TGraphicsBase& object)
+{
+    if (object.isNull())
+        return nullptr;
+    const unsigned int type = object->objectType();
+    if (TObjects::isSection(type) || !(TObjects::isLayer(type) || type == PlainGroupType))
+        return nullptr;
+    return dynamic_cast<GraphicsGroupData*>(object.data());
+}
+
 bool vStrokesProcessor::_build_object(const TGraphicsBase& object, RenderStrokesData& ctx, QPainter* painter,
                                       bool)
 {
@@ -504,6 +515,10 @@ bool vStrokesProcessor::_build_object(const TGraphicsBase& object, RenderStrokes
             built = _build_section(TLrSection(object), ctx, painter);
         else if (groupData(object))
             built = _build_strokes(TStrokesGroup(object), ctx, painter, false);
+        else if (GraphicsGroupData* container = plainContainer(object))
+            // The masks left by what it holds stay for what lies below, as
+            // they would in the section; the section decides what to restore.
+            built = _build_objects(container->children(), ctx, painter, false, object);
     }
     processEvents();
     emit vEnvironment::instance()->renderingObjectDone(object.isNull() ? 0u : object->objectId());

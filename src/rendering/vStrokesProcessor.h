@@ -154,6 +154,10 @@ private:
     vDocument documentOf(const TGraphicsBase& model) const;
     void applyStartRendering(bool force);
 
+    // Plain layers and plain groups carry nothing of a render of their own:
+    // what they hold is built, masked and drawn as if it stood in the section
+    // around them.
+    static GraphicsGroupData* plainContainer(const TGraphicsBase& object);
     bool _build_object(const TGraphicsBase& object, RenderStrokesData& ctx, QPainter* painter, bool flag);
     bool _build_objects(const QList<TGraphicsBase>& objects, RenderStrokesData& ctx, QPainter* painter,
                         bool restore, const TGraphicsBase& parent);
@@ -163,6 +167,8 @@ private:
     // The mask composition of a run.
     void buildMaskTree(const TGraphicsBase& section, TaskPaintMask& parent,
                        QList<QSharedPointer<TaskPaintMask>>& groups, double resolution);
+    void addMaskTasks(const QList<TGraphicsBase>& children, TaskPaintMask& task,
+                      QList<QSharedPointer<TaskPaintMask>>& groups, double resolution);
     void _render_mask(TaskPaintMask& rootTask, const QList<QSharedPointer<TaskPaintMask>>& groups,
                       const TGraphicsBase& section, const QRectF& rect, bool compose);
     void composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage);

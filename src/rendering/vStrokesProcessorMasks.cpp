@@ -56,7 +56,12 @@ void vStrokesProcessor::buildMaskTree(const TGraphicsBase& section, TaskPaintMas
     parent.children.append(task);
     if (!data)
         return;
-    const QList<TGraphicsBase> children = data->children();
+    addMaskTasks(data->children(), *task, groups, resolution);
+}
+
+void vStrokesProcessor::addMaskTasks(const QList<TGraphicsBase>& children, TaskPaintMask& task,
+                                     QList<QSharedPointer<TaskPaintMask>>& groups, double resolution)
+{
     for (int i = children.size() - 1; i >= 0; --i) {
         const TGraphicsBase& child = children.at(i);
         if (child.isNull())
@@ -73,10 +78,13 @@ void vStrokesProcessor::buildMaskTree(const TGraphicsBase& section, TaskPaintMas
             groupTask->blur = group->tolerance();
             groupTask->opacity = 100.0 - group->transparency();
             groupTask->group = TStrokesGroup(group);
-            task->children.append(groupTask);
+            task.children.append(groupTask);
             groups.append(groupTask);
         } else if (TObjects::isSection(type)) {
-            buildMaskTree(child, *task, groups, resolution);
+            buildMaskTree(child, task, groups, resolution);
+        } else if (const GraphicsGroupData* container = plainContainer(child)) {
+            // Its meshes take their places among the section's own.
+            addMaskTasks(container->children(), task, groups, resolution);
         }
     }
 }

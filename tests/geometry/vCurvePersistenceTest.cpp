@@ -354,8 +354,10 @@ TEST(vCurveOldStream, VersionsColoursAndClosing)
 
 TEST(vCurveOldStream, NodeObjectsKeepTheObjectNumbering)
 {
-    // Table: curve 0, its nodes 1 and 2 (no objects of their own), the Bezier
-    // node's two controls 3 and 4, the second curve 5.
+    // Table: curve 0; the corner node 1 (no object of its own); the Bezier
+    // node's two controls 2 and 3, then the Bezier node itself 4 (none of
+    // its own either); the second curve 5, whose Bezier node takes both its
+    // controls from the first curve's by reference.
     TempFiles files;
     StreamBuilder b = oldStream();
     OldCurve first;
@@ -368,23 +370,31 @@ TEST(vCurveOldStream, NodeObjectsKeepTheObjectNumbering)
     OldCurve second;
     second.nodes = [](StreamBuilder& n) {
         nodeXY(n, 5, 5);
-        nodeXY(n, 6, 6);
+        n.record(BzId, -1).u8(7).f32(9).f32(5);
+        n.record(NodeId, 3);
+        n.record(NodeId, 2);
         return 2;
     };
     writeCurve(b, -1, second);
     b.record(LineId, 5);
-    b.record(NodeId, 4);
+    b.record(NodeId, 3);
     b.record(NodeId, 2);
+    b.record(NodeId, 4);
     OpenReader r(files.write(b.build()));
-    TGraphicsPersistent a, c, ref, control, node;
+    TGraphicsPersistent a, c, ref, control1, control0, node;
     ASSERT_TRUE(r.reader.readObject(a));
     ASSERT_TRUE(r.reader.readObject(c));
+    EXPECT_EQ(vCurve(a)->nodesCount(), 4);
+    const QVector<vNode> expected = {vNode(5, 5, 1), vNode(2, 1, 4), vNode(1, 1, 4), vNode(9, 5, 1)};
+    EXPECT_EQ(vCurve(c)->nodes(), expected);
     ASSERT_TRUE(r.reader.readObject(ref));
     EXPECT_EQ(ref, c);
-    EXPECT_EQ(vCurve(a)->nodesCount(), 4);
-    ASSERT_TRUE(r.reader.readObject(control));
-    ASSERT_EQ(control->objectType(), 0x1000800u);
-    EXPECT_EQ(TNodeXY(control)->point(), QPointF(2, 1));
+    ASSERT_TRUE(r.reader.readObject(control1));
+    ASSERT_EQ(control1->objectType(), 0x1000800u);
+    EXPECT_EQ(TNodeXY(control1)->point(), QPointF(2, 1));
+    ASSERT_TRUE(r.reader.readObject(control0));
+    ASSERT_EQ(control0->objectType(), 0x1000800u);
+    EXPECT_EQ(TNodeXY(control0)->point(), QPointF(1, 1));
     // A node the curve read by itself has no object to refer to.
     EXPECT_FALSE(r.reader.readObject(node));
 }

@@ -370,6 +370,37 @@ TEST(FreeMeshEject, StrokesComeOutInSceneCoordinates)
         EXPECT_TRUE(mesh.ejectCurves(TFreeMesh::EjectMode(mode)).isEmpty()) << mode;
 }
 
+TEST(FreeMeshEject, AClosedStrokeComesOutClosedAndAsLong)
+{
+    // A square and a triangle in the unit square, corners only: on a straight
+    // mesh their length is the sum of the mapped sides, the closing one too.
+    const QRectF rect(10, 20, 300, 200);
+    const TFreeMesh mesh(rect);
+    TLinearStrokesTemplate strokes;
+    mesh->addChild(strokes);
+    const QVector<QVector<QPointF>> shapes = {{{0.2, 0.2}, {0.6, 0.2}, {0.6, 0.7}, {0.2, 0.7}},
+                                              {{0.1, 0.9}, {0.5, 0.1}, {0.9, 0.8}}};
+    for (const QVector<QPointF>& points : shapes) {
+        QVector<vNode> nodes;
+        for (const QPointF& p : points)
+            nodes.append(vNode(p, vNode::Corner));
+        strokes->add(vCurve(nodes, true));
+    }
+    for (TFreeMesh::EjectMode mode : {TFreeMesh::EjectNodes, TFreeMesh::EjectOutlines}) {
+        SCOPED_TRACE(int(mode));
+        const QList<vCurve> out = mesh.ejectCurves(mode);
+        ASSERT_EQ(out.size(), shapes.size());
+        for (int k = 0; k < shapes.size(); ++k) {
+            const QVector<QPointF>& points = shapes.at(k);
+            double expected = 0.0;
+            for (int i = 0; i < points.size(); ++i)
+                expected += QLineF(rectMap(rect, points.at(i)), rectMap(rect, points.at((i + 1) % points.size()))).length();
+            EXPECT_TRUE(out.at(k)->isClosed());
+            EXPECT_NEAR(out.at(k)->getLength(64), expected, expected * 1e-6);
+        }
+    }
+}
+
 TEST(FreeMeshEject, AStrokeWithWidthsComesOutAsItsOutline)
 {
     // A straight stroke along u, 0.1 wide: its outline is a band 0.05 to each

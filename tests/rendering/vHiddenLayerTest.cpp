@@ -410,6 +410,18 @@ TEST(HiddenLayer, TheBasReliefPictureIsMadeFromTheHiddenPictureOnce)
     EXPECT_EQ(qGray(relief.image().pixel(90, 90)), 255);
 }
 
+// What a file written before the user's picture was kept holds: the blurred
+// picture alone.
+void dropOriginals(QDomElement& element)
+{
+    const QDomNodeList found = element.elementsByTagName(QStringLiteral("HiddenOriginal"));
+    QList<QDomNode> nodes;
+    for (int i = 0; i < found.size(); ++i)
+        nodes.append(found.at(i));
+    for (QDomNode& node : nodes)
+        node.parentNode().removeChild(node);
+}
+
 TEST(HiddenLayer, ReadBackItIsWholeWithItsPictureOnceAndEveryParameter)
 {
     const ZevuroDiziziProjectData w = wizardRecord();
@@ -429,11 +441,15 @@ TEST(HiddenLayer, ReadBackItIsWholeWithItsPictureOnceAndEveryParameter)
         StorageData saving;
         TGraphicsBase holder = round == 0 ? TGraphicsBase(model) : TGraphicsBase(back->owner());
         QDomElement element = holder->createDomElement(TObjects::typeToStr(holder->objectType()), doc, &saving);
+        EXPECT_EQ(element.elementsByTagName(QStringLiteral("HiddenOriginal")).size(), 1);
+        dropOriginals(element);
         StorageData reading;
         const TLrSection read(TGraphicsBase(vEnvironment::readObject(element, &reading)));
         ASSERT_FALSE(read.isNull());
         ASSERT_EQ(read->getChildsCount(), 1);
         back = vHiddenLayer(read->childAt(0));
+        // An older file reads as it always did: no radius is known.
+        EXPECT_EQ(back.blur(), 0);
         ASSERT_NE(back.hiddenData(), nullptr);
         EXPECT_EQ(back->objectType(), HiddenLayerType);
         expectWhole(back);
@@ -464,6 +480,120 @@ TEST(HiddenLayer, ReadBackItIsWholeWithItsPictureOnceAndEveryParameter)
         back.setBlur(0);
         runPasses(back);
         EXPECT_EQ(hidden.image().convertToFormat(QImage::Format_ARGB32), asRead);
+    }
+    model->clearAll();
+}
+
+// The texts of every element of the tag, in document order.
+QStringList textsOf(const QDomElement& element, const QString& tag)
+{
+    QStringList texts;
+    const QDomNodeList found = element.elementsByTagName(tag);
+    for (int i = 0; i < found.size(); ++i)
+        texts.append(found.at(i).toElement().text());
+    return texts;
+}
+
+QDomElement saved(const TGraphicsBase& holder, QDomDocument& doc)
+{
+    StorageData saving;
+    return holder->createDomElement(TObjects::typeToStr(holder->objectType()), doc, &saving);
+}
+
+TLrSection readSection(const QDomElement& element)
+{
+    StorageData reading;
+    return TLrSection(TGraphicsBase(vEnvironment::readObject(element, &reading)));
+}
+
+vHiddenLayer layerIn(const TLrSection& section)
+{
+    if (section.isNull() || section->getChildsCount() != 1)
+        return vHiddenLayer(TGraphicsBase());
+    return vHiddenLayer(section->childAt(0));
+}
+
+TEST(HiddenLayer, ReadBackItKeepsTheUsersPictureAndItsBlur)
+{
+    // An opaque picture (saved blurred as JPEG) and one with transparency.
+    QImage translucent = discImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x)
+            if (x < 10)
+                translucent.setPixel(x, y, qRgba(x * 20, 40, 200 - y * 5, 5 + 25 * x));
+    const struct { const char* name; QImage image; } cases[] = {{"opaque", discImage()}, {"translucent", translucent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage& given = c.image;
+        const QImage original = given.convertToFormat(QImage::Format_ARGB32);
+        const vHiddenLayer layer(sourcePicture(), TPict(given, 1.0, 1.0), nullptr);
+        layer.setBlur(6);
+        runPasses(layer);
+        ASSERT_NE(layer.hiddenPict().image().convertToFormat(QImage::Format_ARGB32), original);
+        TLrSection model;
+        model->add(layer);
+        layer->setOwner(model);
+
+        QDomDocument doc;
+        const QDomElement first = saved(model, doc);
+        const TLrSection read = readSection(first);
+        const vHiddenLayer back = layerIn(read);
+        ASSERT_NE(back.hiddenData(), nullptr);
+        EXPECT_EQ(back.blur(), 6);
+
+        // Saving what was read writes the same hidden-picture bytes.
+        QDomDocument again;
+        const QDomElement second = saved(read, again);
+        EXPECT_EQ(textsOf(second, QStringLiteral("HiddenPict")), textsOf(first, QStringLiteral("HiddenPict")));
+        const QStringList originals = textsOf(first, QStringLiteral("HiddenOriginal"));
+        ASSERT_EQ(originals.size(), 1);
+        EXPECT_EQ(textsOf(second, QStringLiteral("HiddenOriginal")), originals);
+
+        // Blurring less and then not at all gives the user's picture back, pixel for pixel.
+        back.setBlur(2);
+        runPasses(back);
+        const QImage less = back.hiddenPict().image().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_NE(less, original);
+        back.setBlur(0);
+        runPasses(back);
+        EXPECT_EQ(back.hiddenPict().image().convertToFormat(QImage::Format_ARGB32), original);
+        read->clearAll();
+        model->clearAll();
+    }
+}
+
+TEST(HiddenLayer, ASpoiltOriginalIsLeftOutAndTheLayerReadsAsBefore)
+{
+    const vHiddenLayer layer(sourcePicture(), hiddenPicture(), nullptr);
+    layer.setBlur(6);
+    runPasses(layer);
+    TLrSection model;
+    model->add(layer);
+    layer->setOwner(model);
+    const std::function<void(QDomElement&)> spoil[] = {
+        [](QDomElement& e) { e.setAttribute(QStringLiteral("blur"), QStringLiteral("-1")); },
+        [](QDomElement& e) { e.setAttribute(QStringLiteral("blur"), QStringLiteral("many")); },
+        [](QDomElement& e) { e.setAttribute(QStringLiteral("pict_format"), QStringLiteral("jpg")); },
+        [](QDomElement& e) { e.firstChild().toCDATASection().setData(QStringLiteral("not*base64")); },
+        [](QDomElement& e) { e.firstChild().toCDATASection().setData(QStringLiteral("AAAAAA==")); },
+    };
+    for (const auto& change : spoil) {
+        QDomDocument doc;
+        QDomElement element = saved(model, doc);
+        QDomElement original = element.elementsByTagName(QStringLiteral("HiddenOriginal")).at(0).toElement();
+        ASSERT_FALSE(original.isNull());
+        change(original);
+        const TLrSection read = readSection(element);
+        const vHiddenLayer back = layerIn(read);
+        ASSERT_NE(back.hiddenData(), nullptr);
+        EXPECT_EQ(back.blur(), 0);
+        const QImage asRead = back.hiddenPict().image().convertToFormat(QImage::Format_ARGB32);
+        back.setBlur(2);
+        runPasses(back);
+        back.setBlur(0);
+        runPasses(back);
+        EXPECT_EQ(back.hiddenPict().image().convertToFormat(QImage::Format_ARGB32), asRead);
+        read->clearAll();
     }
     model->clearAll();
 }

@@ -5,6 +5,9 @@
 #include "rendering/vStrokesProcessor.h"
 
 #include "geometry/vCurve.h"
+#include "model/ExportParams.h"
+#include "model/TGraphicsGroup.h"
+#include "model/TLayer.h"
 #include "model/TLrSection.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -574,6 +578,108 @@ TEST_F(vStrokesProcessorTest, ARenderRemakesTheVertexArraysOfTheTemplatesItRebui
     processor.run(false);
     EXPECT_FALSE(processor.vertexArrays.value(kept->objectId()).isEmpty());
     EXPECT_TRUE(mesh->staleDisplayLists.contains(kept->objectId()));
+}
+
+// Where the lower mesh stands: in the section itself, in a plain layer, or
+// in a group inside a group.
+enum class Placement { Section, Layer, NestedGroups };
+
+// Lines across a square mesh over the page, limited to a vector mask.
+TFreeMesh linesMesh(const vCurve& mask, double angle)
+{
+    TFreeMesh mesh(QRectF(0, 0, PageSide, PageSide));
+    TLinearStrokesTemplate lines;
+    lines->interval = 1.5;
+    lines->angle = angle;
+    mesh->addTemplate(lines);
+    mesh->appendVectorMask(mask);
+    return mesh;
+}
+
+void adopt(const TGraphicsBase& owner, const TGraphicsBase& child)
+{
+    owner->add(child);
+    child->setOwner(owner);
+}
+
+// Mean darkness of the page exported as PNG; negative when the export failed.
+double exportedInk(const TLrSection& model, const QString& file)
+{
+    ExportParams params(ExportPNG, false, 144, QRectF(0, 0, PageSide, PageSide), QImage::Format_ARGB32, Qt::white);
+    if (!TGraphicsPersistent(model)->exportTo(file, &params))
+        return -1.0;
+    const QImage page(file);
+    if (page.isNull())
+        return -1.0;
+    double sum = 0.0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            sum += (255 - qGray(page.pixel(x, y))) / 255.0;
+    return sum / (double(page.width()) * page.height());
+}
+
+TEST_F(vStrokesProcessorTest, AMeshInALayerOrInNestedGroupsIsBuiltMaskedAndDrawnAsInTheSection)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    double ink[3] = {0, 0, 0};
+    double lowerOnly[3] = {0, 0, 0};
+    for (Placement placement : {Placement::Section, Placement::Layer, Placement::NestedGroups}) {
+        const int k = int(placement);
+        SCOPED_TRACE(k);
+        Doc doc;
+        // The lower mesh's lines run under the opaque mask of the upper one,
+        // which must cut them where it covers them.
+        const TFreeMesh lower = linesMesh(square(10, 10, 60), 0.0);
+        const TFreeMesh upper = linesMesh(square(40, 40, 50), 90.0);
+        upper->setTransparentMask(false);
+        switch (placement) {
+        case Placement::Section:
+            adopt(doc.model, lower);
+            break;
+        case Placement::Layer: {
+            TLayer layer;
+            adopt(doc.model, layer);
+            adopt(layer, lower);
+            break;
+        }
+        case Placement::NestedGroups: {
+            TGraphicsGroup outer;
+            TGraphicsGroup inner;
+            adopt(doc.model, outer);
+            adopt(outer, inner);
+            adopt(inner, lower);
+            break;
+        }
+        }
+        adopt(doc.model, upper);
+
+        processor.init(doc.model, false, false, true, false);
+        processor.run(true);
+        ASSERT_GT(lower->templates().first()->getChildsCount(), 0);
+        ink[k] = exportedInk(doc.model, dir.filePath(QStringLiteral("page%1.png").arg(k)));
+        ASSERT_GT(ink[k], 0.0);
+        upper->setVisible(false);
+        lowerOnly[k] = exportedInk(doc.model, dir.filePath(QStringLiteral("lower%1.png").arg(k)));
+        ASSERT_GT(lowerOnly[k], 0.0);
+        doc.model->clearAll();
+    }
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_NEAR(ink[k] / ink[0], 1.0, 0.005) << k;
+        EXPECT_NEAR(lowerOnly[k] / lowerOnly[0], 1.0, 0.005) << k;
+    }
+    // The upper mask took away a part of the lower lines: a quarter of the
+    // lower square lies under it.
+    {
+        Doc doc;
+        const TFreeMesh lower = linesMesh(square(10, 10, 60), 0.0);
+        adopt(doc.model, lower);
+        processor.init(doc.model, false, false, true, false);
+        processor.run(true);
+        const double whole = exportedInk(doc.model, dir.filePath(QStringLiteral("alone.png")));
+        EXPECT_LT(lowerOnly[0], whole * 0.85);
+        doc.model->clearAll();
+    }
 }
 
 } // namespace
