@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -296,17 +298,44 @@ bool vxImageConturIterator::getHoleStart(QPoint& point) const
         return false;
     ConvolutionIntfHelper32Bit& h = data()->helper();
     h.beginCall();
-    const long long lastColumn = h.width() - 1;
-    long long j = std::max<long long>(point.x(), 0);
-    for (long long i = std::max<long long>(point.y(), 0); i < h.rows() - 1; ++i, j = 0) {
-        unsigned char* top = nullptr;
-        unsigned char* bottom = nullptr;
-        if (!h.blockRows(i, top, bottom))
-            continue;
-        for (; j < lastColumn; ++j) {
-            if (Rows::lowByte(bottom, j + 1) == 0xff && Rows::lowByte(bottom, j) == 0 && Rows::lowByte(top, j) == 0
-                && Rows::lowByte(top, j + 1) == 0) {
-                point = QPoint(int(j), int(i));
+    const long long width = h.width();
+    const long long rows = h.rows();
+    if (width < 3 || rows < 3)
+        return false;
+    std::vector<unsigned char>& seen = data()->holeSeen();
+    if (seen.size() != size_t(width * rows))
+        seen.assign(size_t(width * rows), 0);
+    auto isSet = [&h](long long x, long long y) {
+        unsigned char* row = h.row(y);
+        return row && Rows::lowByte(row, x) == 0xff;
+    };
+    std::vector<std::pair<long long, long long>> stack;
+    // Shapes on the border rows and columns are never holes. The search
+    // goes on from the pixel a start at point stands for.
+    long long x = std::max<long long>(point.x() + 1, 1);
+    for (long long y = std::max<long long>(point.y() + 1, 1); y < rows - 1; ++y, x = 1) {
+        for (; x < width - 1; ++x) {
+            if (seen[size_t(y * width + x)] || !isSet(x, y))
+                continue;
+            // A new shape: mark all of it, and whether it reaches the border.
+            bool border = false;
+            seen[size_t(y * width + x)] = 1;
+            stack.assign(1, {x, y});
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                border = border || px == 0 || py == 0 || px == width - 1 || py == rows - 1;
+                for (long long ny = py - 1; ny <= py + 1; ++ny)
+                    for (long long nx = px - 1; nx <= px + 1; ++nx) {
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= rows || seen[size_t(ny * width + nx)]
+                            || !isSet(nx, ny))
+                            continue;
+                        seen[size_t(ny * width + nx)] = 1;
+                        stack.push_back({nx, ny});
+                    }
+            }
+            if (!border) {
+                point = QPoint(int(x - 1), int(y - 1));
                 return true;
             }
         }

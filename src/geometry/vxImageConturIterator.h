@@ -3,6 +3,7 @@
 #include "model/vxGraphics.h"
 
 #include <memory>
+#include <vector>
 
 class ConturIteratorReciver;
 class ConvolutionIntfHelper32Bit;
@@ -24,8 +25,12 @@ public:
 
     ScanlinesIntf* scanlines() const { return _lines; }
     ConvolutionIntfHelper32Bit& helper() { return *_helper; }
+    // Set pixels the hole search has already taken into a shape, one byte a
+    // pixel; empty until the first search.
+    std::vector<unsigned char>& holeSeen() { return _hole_seen; }
 
 private:
+    std::vector<unsigned char> _hole_seen;
     ScanlinesIntf* _lines;
     std::unique_ptr<ConvolutionIntfHelper32Bit> _helper;
 };
@@ -63,13 +68,14 @@ public:
     // The start search above finds an area's top-left corner, and a hole
     // only where its lower right border makes a step: a hole that is square,
     // a single pixel or otherwise without such a step is never found. This
-    // search finds the rest, once getStart has found nothing more: from the
-    // block at point on, in reading order, a block whose bottom-right pixel
-    // is set and whose other three pixels are free, the top-left corner of
-    // set pixels standing in a free area whose border no walk has labelled;
-    // the point becomes its top-left pixel. Walks only use starts up, so the
-    // loop (search, walk, search again from the start found) reads the
-    // picture once.
+    // search finds every hole: in reading order from the pixel below and
+    // right of point (so from (1, 1) for the point (0, 0), and past the last
+    // start for that start), the first pixel of each shape of set pixels
+    // (joined through sides and corners) that does not reach the picture's
+    // border, once per tracer; the point becomes the top-left pixel of the
+    // block whose bottom-right pixel that is. An outline walk that started on a hole's border (its
+    // points run counter-clockwise) walked the same border as the hole walk
+    // from here will, so a caller that takes both keeps only one.
     bool getHoleStart(QPoint& point) const;
 
     // Walks round the hole from a start of getHoleStart, labelling and

@@ -233,6 +233,11 @@ void vStrokesProcessor::init(const TGraphicsGroup& newRoot, bool useEnvFlag, boo
                              bool option)
 {
     needRender = useEnvFlag ? vEnvironment::instance()->_need_render : true;
+    // The groups of another tree would keep it, and their vertex arrays, alive.
+    if (root != newRoot) {
+        strokesToRender.clear();
+        forcedGroups.clear();
+    }
     root = newRoot;
     _init_root = true;
     forceBuild = force;

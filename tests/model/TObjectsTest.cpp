@@ -100,14 +100,14 @@ TEST(TObjectsTable, NamesCaptionsCreationAndCopies)
         // The old source layer code builds a working layer.
         const unsigned int reported = k.code == 0x1000185u ? 0x1000181u : k.code;
         EXPECT_EQ(object->objectType(), reported);
-        // A free mesh's grid edges hold it as their owner from the start.
-        int held = 1;
-        if (auto* mesh = dynamic_cast<FreeMeshData*>(object.data()))
-            held += FreeMeshData::_all_edges(*mesh).size();
-        // So do the children a kind is made with (the hidden-image layer's meshes).
-        else if (auto* group = dynamic_cast<GraphicsGroupData*>(object.data()))
-            held += group->getChildsCount();
-        EXPECT_EQ(int(object->ref.loadRelaxed()), held);
+        // Only the handle holds it: the links of a free mesh's grid edges and
+        // of the children a kind is made with (the hidden-image layer's
+        // meshes) back to their owner do not count.
+        EXPECT_EQ(int(object->ref.loadRelaxed()), 1);
+        if (auto* mesh = dynamic_cast<FreeMeshData*>(object.data())) {
+            for (const vCurve& edge : FreeMeshData::_all_edges(*mesh))
+                EXPECT_EQ(edge->ownerData(), static_cast<GraphicsBaseData*>(mesh));
+        }
         // The rounded-rectangle mask makes its copies as plain curves, the
         // curl mesh as plain free meshes.
         const unsigned int copied =

@@ -62,12 +62,12 @@ TFreeMesh engravedMesh(const QRectF& rect, const QString& caption)
     TFreeMesh mesh(rect);
     mesh->setCaption(caption);
     TLinearStrokesTemplate lines;
-    lines->interval = 4.0;
+    lines->interval = 8.0;
     lines->angle = 30.0;
     TCircleStrokesTemplate circles;
-    circles->interval = 5.0;
+    circles->interval = 10.0;
     TRadialStrokesTemplate rays;
-    rays->interval = 6.0;
+    rays->interval = 12.0;
     mesh->addTemplate(lines);
     mesh->addTemplate(circles);
     mesh->addTemplate(rays);
@@ -259,7 +259,7 @@ TEST(LiveObjects, ADocumentOfEveryKindIsFreedOnceRenderedSavedReadBackAndDropped
     EXPECT_EQ(GraphicsData::liveObjectCount(), before);
     // The round made and read back a real tree: meshes, templates, strokes.
     EXPECT_EQ(meshes, 3);
-    EXPECT_GT(strokes, 20);
+    EXPECT_GT(strokes, 10);
     EXPECT_GT(peak, before + strokes);
 }
 

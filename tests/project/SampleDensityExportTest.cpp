@@ -26,6 +26,8 @@
 #include <cmath>
 #include <iterator>
 
+using namespace projecttest;
+
 namespace {
 
 using painttest::binaryIoU;
@@ -241,8 +243,9 @@ TEST_F(SampleDensityExport, EveryFormatKeepsTheInkOfTheDenserSampling)
         ASSERT_FALSE(before.at(i).isNull());
         ASSERT_FALSE(after.isNull());
         ASSERT_EQ(after.size(), before.at(i).size());
+        // The AI form is read onto a whole letter page, the others onto the page's own size.
         const double ink = inkFraction(before.at(i));
-        ASSERT_GT(ink, 0.05);
+        ASSERT_GT(ink, 0.02);
         EXPECT_NEAR(inkFraction(after) / ink, 1.0, 0.005);
         EXPECT_GE(binaryIoU(after, before.at(i)), 0.99);
     }

@@ -1,5 +1,5 @@
-// A free mesh's edges name the mesh as their owner; closing the mesh must
-// break those links, or any edge kept elsewhere keeps the whole mesh alive.
+// A free mesh's edges name the mesh as their owner without holding it: a
+// mesh dropped or closed goes, even while an edge is kept elsewhere.
 #include "rendering/TFreeMesh.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +21,30 @@ TEST(FreeMeshLifetime, ClosingTheMeshLetsGoOfItsEdgesEvenWhenOneIsKeptElsewhere)
     ASSERT_EQ(edges.size(), 5);
     for (const vCurve& edge : edges)
         ASSERT_EQ(edge->owner(), TGraphicsBase(mesh));
-    // The test's handle and one owner link per edge.
-    EXPECT_EQ(holders(mesh), 1 + 5);
+    // The test's handle only: the edges' links back to the mesh do not count.
+    EXPECT_EQ(holders(mesh), 1);
 
     mesh->clearAll();
     for (const vCurve& edge : edges)
         EXPECT_TRUE(edge->owner().isNull());
     EXPECT_EQ(holders(mesh), 1) << "something still holds the closed mesh";
     EXPECT_TRUE(mesh.rowsEdges().isEmpty());
+}
+
+TEST(FreeMeshLifetime, ADroppedMeshIsFreedWhileAnEdgeIsKeptAndTheEdgeForgetsIt)
+{
+    const qint64 before = GraphicsData::liveObjectCount();
+    TGraphicsBase kept;
+    {
+        const TFreeMesh mesh(QRectF(0, 0, 100, 100));
+        kept = mesh.colsEdges().last();
+        ASSERT_EQ(kept->owner(), TGraphicsBase(mesh));
+        EXPECT_GT(GraphicsData::liveObjectCount(), before + 4);
+    }
+    EXPECT_TRUE(kept->owner().isNull());
+    EXPECT_EQ(kept->ownerData(), nullptr);
+    kept = TGraphicsBase();
+    EXPECT_EQ(GraphicsData::liveObjectCount(), before);
 }
 
 TEST(FreeMeshLifetime, EdgesOwnedByAnotherObjectAreLeftAlone)

@@ -333,8 +333,13 @@ TEST(GroupBuild, EdgesOfTheTopTemplateBreakTheTemplateBelowInTheSameBuild)
         const QLineF own = straightLineOf(stroke);
         QVector<double> crossings;
         for (const QLineF& edge : qAsConst(edges)) {
+            // An edge that only reaches the stroke (both end on the form's
+            // outline) touches it without crossing.
             QPointF p;
-            if (own.intersects(edge, &p) == QLineF::BoundedIntersection)
+            const double reached = 1e-6;
+            if (own.intersects(edge, &p) == QLineF::BoundedIntersection
+                && QLineF(p, edge.p1()).length() > reached && QLineF(p, edge.p2()).length() > reached
+                && QLineF(p, own.p1()).length() > reached && QLineF(p, own.p2()).length() > reached)
                 crossings.append(along(own, p));
         }
         std::sort(crossings.begin(), crossings.end());

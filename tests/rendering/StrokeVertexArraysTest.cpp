@@ -291,6 +291,11 @@ struct OneCapCase
     CurveCup back;
 };
 
+void PrintTo(const OneCapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class OneRoundEnd : public StrokeVertexArraysTest, public ::testing::WithParamInterface<OneCapCase>
 {
 };

@@ -716,8 +716,8 @@ TEST(GroupLifetime, ClosingTheGroupLetsGoOfItsWrinklesAndMaskCurves)
         group->clearAll();
         for (const TGraphicsBase& curve : holding)
             EXPECT_TRUE(curve->owner().isNull());
-        EXPECT_EQ(int(group.data()->ref.loadRelaxed()), before - holding.size())
-            << "a curve still holds the closed group";
+        // The curves' links back to the group never held it.
+        EXPECT_EQ(int(group.data()->ref.loadRelaxed()), before);
     }
     EXPECT_EQ(read->vectorMask().size(), 1) << "closing keeps the mask itself";
 }

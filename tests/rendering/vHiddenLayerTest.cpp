@@ -435,11 +435,15 @@ TEST(HiddenLayer, ReadBackItIsWholeWithItsPictureOnceAndEveryParameter)
     model->add(layer);
     layer->setOwner(model);
     vHiddenLayer back = layer;
+    // The section read last: its layer names it as owner without holding it.
+    TGraphicsBase lastRead;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QDomDocument doc;
         StorageData saving;
-        TGraphicsBase holder = round == 0 ? TGraphicsBase(model) : TGraphicsBase(back->owner());
+        if (round > 0)
+            ASSERT_EQ(back->owner(), lastRead);
+        TGraphicsBase holder = round == 0 ? TGraphicsBase(model) : lastRead;
         QDomElement element = holder->createDomElement(TObjects::typeToStr(holder->objectType()), doc, &saving);
         EXPECT_EQ(element.elementsByTagName(QStringLiteral("HiddenOriginal")).size(), 1);
         dropOriginals(element);
@@ -447,6 +451,7 @@ TEST(HiddenLayer, ReadBackItIsWholeWithItsPictureOnceAndEveryParameter)
         const TLrSection read(TGraphicsBase(vEnvironment::readObject(element, &reading)));
         ASSERT_FALSE(read.isNull());
         ASSERT_EQ(read->getChildsCount(), 1);
+        lastRead = read;
         back = vHiddenLayer(read->childAt(0));
         // An older file reads as it always did: no radius is known.
         EXPECT_EQ(back.blur(), 0);

@@ -24,7 +24,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <random>
@@ -63,8 +62,8 @@ Made count(const StrokesTemplateData* t)
     if (t->source_curves.isNull())
         return m;
     for (const TGraphicsBase& child : t->source_curves->children()) {
-        const vCurve curve(child);
-        if (curve.isNull())
+        const CurveData* curve = child.isNull() ? nullptr : dynamic_cast<const CurveData*>(child.data());
+        if (!curve)
             continue;
         ++m.lines;
         m.nodes += curve->nodesCount();
@@ -183,8 +182,9 @@ std::vector<Generator> generators()
         out.push_back({std::string("free ") + freeModes[mode], [mode] { return freeTemplate(mode, 20); },
                        setFreeInterval});
     out.push_back({"free hard blend", [] { return freeTemplate(1, 0); }, setFreeInterval});
-    const char* const outlineModes[] = {"hand", "grey levels", "ridges", "scribbles"};
-    for (int mode = 0; mode <= 3; ++mode)
+    // The ridge mode of the outlines reads no spacing.
+    const char* const outlineModes[] = {"hand", "grey levels", "", "scribbles"};
+    for (int mode : {0, 1, 3})
         out.push_back({std::string("outlines ") + outlineModes[mode],
                        [mode] {
                            TAutoWireFrameStrokesTemplate t = make<TAutoWireFrameStrokesTemplate>();
@@ -234,7 +234,6 @@ TEST(GeneratorBounds, EveryGeneratorStaysBoundedAtItsLimits)
             const long long held = (long long)__sanitizer_get_current_allocated_bytes() - (long long)before;
             EXPECT_LE(held, MaxBytes);
 #endif
-            std::printf("%-28s %-44s lines %9lld nodes %9lld\n", g.name.c_str(), q.name, lines, m.nodes);
         }
     }
 }

@@ -103,8 +103,10 @@ TEST(TemplateRoad, LinesOverAHalfGreyPictureTakeTheWidthsOfTheirHalves)
                 ++right;
             }
         }
-        EXPECT_GT(left, 100);
-        EXPECT_GT(right, 100);
+        // Every sample but those at the border is checked, on both halves.
+        EXPECT_GE(left + right, n - 2);
+        EXPECT_GT(left, n / 3);
+        EXPECT_GT(right, n / 3);
     }
 }
 

@@ -10,10 +10,11 @@ namespace freetemplate {
 constexpr int MaxLines = 20000;
 // Nodes one generation makes, over all its lines.
 constexpr long long MaxNodes = 8000000;
-// Nodes of a smooth or hard blend, over all its lines, counted before any is
-// built: each line is cut to the form and mapped afterwards, so a node costs
-// several times its own size, and a blend stays below a second and a few
-// hundred megabytes. A thousand lines of two thousand nodes fit.
+// Nodes of the line families (the smooth and hard blends, counted before
+// any line is built, and the norm mode, stopping before the piece that
+// would pass it): each line is cut to the form and mapped afterwards, so a
+// node costs several times its own size; a family stays below a second and
+// a few hundred megabytes. A thousand lines of two thousand nodes fit.
 constexpr long long MaxBlendNodes = 2000000;
 // Pixels of the raster the level-line modes draw into.
 constexpr long long MaxRasterPixels = 8LL * 1024 * 1024;

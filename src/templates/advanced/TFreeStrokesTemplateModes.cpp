@@ -216,8 +216,8 @@ void FreeStrokesTemplateData::_create_norm(FormCalculator* form)
                 rungs.append(double(r) / double(v));
         }
 
-        for (int s = 0; s <= ladder.stations && nodes <= MaxNodes; ++s) {
-            for (int r = pair > 0 ? 1 : 0; r < ladder.rungs.at(s).size() && nodes <= MaxNodes; ++r) {
+        for (int s = 0; s <= ladder.stations && nodes <= MaxBlendNodes; ++s) {
+            for (int r = pair > 0 ? 1 : 0; r < ladder.rungs.at(s).size() && nodes <= MaxBlendNodes; ++r) {
                 if (!(ladder.rungs.at(s).at(r) > 0.0))
                     continue;
                 const LadderLine line = traceLadder(ladder, s, r);
@@ -246,12 +246,16 @@ void FreeStrokesTemplateData::_create_norm(FormCalculator* form)
                         const vCurve w = taper.clone(t0 * weightCount / lineCount, t1 * weightCount / lineCount);
                         piece.setCompensateFunc(w);
                     }
+                    if (nodes + piece->nodesCount() > MaxBlendNodes) {
+                        nodes = MaxBlendNodes + 1;
+                        break;
+                    }
                     nodes += piece->nodesCount();
                     made.append(piece);
                 }
             }
         }
-        if (nodes > MaxNodes) {
+        if (nodes > MaxBlendNodes) {
             qWarning() << "free template: norm lines stopped at the node budget";
             break;
         }

@@ -31,6 +31,19 @@
 
 namespace {
 
+// Twice the signed area of the closed polygon through the points: positive
+// when they run clockwise on the page (y downwards).
+double twiceArea(const QVector<QPointF>& points)
+{
+    double sum = 0.0;
+    for (int i = 0, n = points.size(); i < n; ++i) {
+        const QPointF& a = points.at(i);
+        const QPointF& b = points.at((i + 1) % n);
+        sum += a.x() * b.y() - b.x() * a.y();
+    }
+    return sum;
+}
+
 enum : unsigned int {
     PropDetailing = 0x1100000eu,
     PropSmoothness = 0x1100000fu,
@@ -342,8 +355,11 @@ void TracedAreaTemplateData::createStrokes(RenderStrokesData* ctx)
         vxImageConturIterator tracer(&lines);
         QElapsedTimer sinceEvents;
         sinceEvents.start();
-        // Outlines first; then the holes whose border no outline walk found
-        // a start on, so that every hole of the area stays a hole.
+        // Outlines first, then every hole from its own corner: the outline
+        // search finds a hole only where its border steps, and not at all
+        // when it is square or a single pixel. An outline walk that went
+        // round a hole (counter-clockwise) is left to the hole walk, so that
+        // no border is taken twice.
         QPoint start(0, 0);
         bool holes = false;
         const auto nextStart = [&tracer, &start, &holes]() {
@@ -357,12 +373,20 @@ void TracedAreaTemplateData::createStrokes(RenderStrokesData* ctx)
         };
         while (nextStart()) {
             ContursAccumulator accumulator;
-            if (holes)
+            if (holes) {
                 tracer.iterateHoleContour(start, downlimit, &accumulator);
-            else
+            } else {
                 tracer.iterateImageContour(start, downlimit, &accumulator);
+                if (twiceArea(accumulator.points) < 0.0)
+                    continue;
+            }
             vMinSqr fitter(accumulator.points, false);
-            const vCurve outline = fitter.simplify(0.1, smoothness);
+            vCurve outline = fitter.simplify(0.1, smoothness);
+            // The fit draws the few points round a pixel or two together
+            // into one; such an outline keeps its points as they are, so
+            // that a one-pixel hole stays a hole.
+            if ((outline.isNull() || outline->nodesCount() < 3) && twiceArea(accumulator.points) != 0.0)
+                outline = vCurve(accumulator.points, true);
             if (outline.isNull() || outline->nodesCount() < 2)
                 continue;
             const QRectF box = outline->boundingRect();
