@@ -25,7 +25,8 @@ bool isFreeMesh(const TGraphicsBase& object)
 commEditMask::commEditMask(const TLrSection& section, const TStrokesGroup& form, const TGraphicsBase& source,
                            const QPainterPath& path, const QPen& pen, const QBrush& brush, const QRectF& pictureRect,
                            const QTransform& sceneToImage, MaskMode mode, bool growForm, vGLWidget* view)
-    : QUndoCommand(form.isNull() ? QStringLiteral("create layer") : QStringLiteral("edit mask")), _view(view),
+    : QUndoCommand(form.isNull() || form->owner().isNull() ? QStringLiteral("create layer") : QStringLiteral("edit mask")),
+      _view(view),
       _section(section), _form(form), _source(source), _path(sceneToImage.map(path)), _pen(pen), _brush(brush),
       _picture_rect(pictureRect), _transform(sceneToImage), _mode(mode), _grow(growForm)
 {
@@ -56,6 +57,12 @@ void commEditMask::redo()
             _form = TFreeMesh(_rect);
         } else {
             _run_marker = _form->getChildsCount() == 0;
+        }
+        // A form of the document is snapshot before it is prepared, so that
+        // undo gives it back as the user had it.
+        if (_run_marker && !_form->owner().isNull() && isFreeMesh(_form)) {
+            _store_mesh(TFreeMesh(_form), _before);
+            _mask_before = _form->maskObjects().isNull() ? QList<TGraphicsBase>() : _form->maskObjects()->children();
         }
         if (_run_marker) {
             _form->setVisible(false);
@@ -98,9 +105,11 @@ void commEditMask::redo()
         return;
     }
 
-    if (isFreeMesh(_form))
-        _store_mesh(TFreeMesh(_form), _before);
-    _mask_before = _form->maskObjects().isNull() ? QList<TGraphicsBase>() : _form->maskObjects()->children();
+    if (_before.documentElement().isNull()) {
+        if (isFreeMesh(_form))
+            _store_mesh(TFreeMesh(_form), _before);
+        _mask_before = _form->maskObjects().isNull() ? QList<TGraphicsBase>() : _form->maskObjects()->children();
+    }
     _form->setMaskEnabled(true);
     _form->clearMaskRect();
 
