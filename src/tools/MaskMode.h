@@ -6,6 +6,10 @@ enum MaskMode : int {
     MaskCut = 2,
     MaskNewShape = 3,
     MaskRemove = 4,
+    MaskLine = 5,
     // The filler's answer where its modifiers ask for nothing.
-    MaskNothing = 6
+    MaskNothing = 6,
+    // The brush's new form whose grid follows the stroke (the same number).
+    MaskCurveForm = 6,
+    MaskWrinkle = 10
 };

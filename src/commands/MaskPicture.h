@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/TGraphicsGroup.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+
+class QPainterPath;
+class QBrush;
+class QTransform;
+
+// A form's raster mask as a picture: its mask objects are closed curves in
+// the pixels of the source picture, each filled with its own brush over a
+// white ground, later ones over earlier ones; black shows strokes, white
+// hides them. The mask edits append to that list and the tools read it back.
+namespace MaskPicture {
+
+// The picture of the mask objects at the given size.
+QImage render(const QList<TGraphicsBase>& objects, const QSize& size);
+
+// Appends to `objects` the closed curves of `path` mapped into picture
+// pixels, filled with the brush; an empty path appends nothing.
+void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush& brush);
+
+} // namespace MaskPicture

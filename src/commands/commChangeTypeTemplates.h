@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/TGraphicsBase.h"
+
+#include <QList>
+#include <QMap>
+#include <QUndoCommand>
+
+class vGLWidget;
+
+// Converts templates to another kind in place: each becomes a new template
+// of the kind that read the old one's settings; undo puts the old ones back.
+class commChangeTypeTemplates : public QUndoCommand
+{
+public:
+    commChangeTypeTemplates(const QString& text, const QList<TGraphicsBase>& templates, unsigned int type,
+                            vGLWidget* view);
+    ~commChangeTypeTemplates() override;
+
+    void redo() override;
+    void undo() override;
+    int id() const override;
+
+private:
+    vGLWidget* _view;
+    QList<TGraphicsBase> _templates;
+    QMap<unsigned int, TGraphicsBase> _old_by_new;
+    QMap<unsigned int, TGraphicsBase> _new_by_old;
+};

@@ -1,0 +1,277 @@
+// The mask brush on a real view: strokes dragged with QTest, judged by the
+// form's mask picture against the capsule a round brush sweeps, by the undo
+// history, by what the view shows and by the exported picture.
+
+#include "view/InputTestSupport.h"
+
+#include "commands/MaskPicture.h"
+#include "model/TObjects.h"
+#include "project/vProjectHandler.h"
+#include "rendering/TFreeMesh.h"
+#include "tools/vMaskTool.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <cmath>
+
+using namespace inputtest;
+
+namespace {
+
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const QPointF ab = b - a;
+    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
+    double t = len2 > 0 ? ((p.x() - a.x()) * ab.x() + (p.y() - a.y()) * ab.y()) / len2 : 0.0;
+    t = std::max(0.0, std::min(1.0, t));
+    const QPointF q = a + t * ab - p;
+    return std::hypot(q.x(), q.y());
+}
+
+int blackPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+struct BrushScene : ::testing::Test
+{
+    BrushScene() { canvas.view.setTool(AbstractToolData::MaskBrushTool); }
+
+    MaskToolData* brush() { return dynamic_cast<MaskToolData*>(canvas.view.tool().data()); }
+    QUndoStack* history() { return canvas.view.undoStack(); }
+    TGraphicsGroup root() { return TGraphicsGroup(canvas.root); }
+
+    // Scene to mask pixels, as the brush maps them.
+    QTransform toMask()
+    {
+        QTransform t;
+        EXPECT_TRUE(brush()->getSourceImageToMask(t));
+        return t;
+    }
+    QImage maskOf(const TStrokesGroup& form)
+    {
+        const QImage& picture = canvas.document.documentPict().image();
+        return MaskPicture::render(form->maskObjects()->children(), picture.size());
+    }
+    // The capsule a brush of diameter d sweeps along a segment of length l,
+    // in mask pixels.
+    double capsule(double l, double d)
+    {
+        const QTransform t = toMask();
+        const double s = std::sqrt(std::fabs(t.determinant()));
+        return (l * d + M_PI * d * d / 4) * s * s;
+    }
+    void stroke(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        // The press lies behind the stroke: the view spends the first move
+        // on leaving its dead zone, and the stroke starts at the next.
+        const QPointF unit = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+        canvas.dragAlong({from - 10 * unit, from - 5 * unit, from, (from + to) / 2, to}, mods);
+    }
+
+    CanvasView canvas{2.0};
+};
+
+} // namespace
+
+// A plain drag makes one "create layer" entry and a selected form whose mask
+// is black on the stroke's capsule; Shift adds, Alt cuts, each one "edit
+// mask" entry; undo gives back the mask pixels exactly.
+TEST_F(BrushScene, StrokesPaintTheFormsMaskAndUndoRestoresIt)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    ASSERT_NE(brush(), nullptr);
+    ASSERT_EQ(brush()->brushSize(), 10.0);
+    const int before = root()->getChildsCount();
+    stroke(QPointF(40, 60), QPointF(140, 60));
+    ASSERT_EQ(history()->count(), 1);
+    EXPECT_EQ(history()->text(0), QStringLiteral("create layer"));
+    ASSERT_EQ(root()->getChildsCount(), before + 1);
+    const TStrokesGroup form(root()->childAt(before));
+    EXPECT_EQ(form->objectType(), 0x1004101u);
+    EXPECT_EQ(canvas.view.selection(false)->children(), QList<TGraphicsBase>{form});
+    EXPECT_TRUE(form->isMaskEnabled());
+    EXPECT_TRUE(form->isVisible());
+    const QImage first = maskOf(form);
+    const double one = capsule(100, 10);
+    EXPECT_NEAR(blackPixels(first), one, 0.03 * one);
+
+    // Shift adds a parallel stroke, Alt cuts across both.
+    stroke(QPointF(40, 90), QPointF(140, 90), Qt::ShiftModifier);
+    ASSERT_EQ(history()->count(), 2);
+    EXPECT_EQ(history()->text(1), QStringLiteral("edit mask"));
+    EXPECT_EQ(root()->getChildsCount(), before + 1);
+    const QImage added = maskOf(form);
+    EXPECT_NEAR(blackPixels(added), 2 * one, 0.03 * 2 * one);
+
+    stroke(QPointF(90, 40), QPointF(90, 110), Qt::AltModifier);
+    ASSERT_EQ(history()->count(), 3);
+    EXPECT_EQ(history()->text(2), QStringLiteral("edit mask"));
+    // The cut is 10 wide across two strokes 10 high: 100 points each.
+    const QTransform t = toMask();
+    const double cut = 2 * 10 * 10 * std::fabs(t.determinant());
+    EXPECT_NEAR(blackPixels(maskOf(form)), 2 * one - cut, 0.03 * 2 * one);
+
+    canvas.view.undo();
+    EXPECT_EQ(maskOf(form), added);
+    canvas.view.undo();
+    EXPECT_EQ(maskOf(form), first);
+    canvas.view.undo();
+    EXPECT_EQ(root()->getChildsCount(), before);
+    canvas.view.redo();
+    EXPECT_EQ(root()->getChildsCount(), before + 1);
+    EXPECT_EQ(maskOf(form), first);
+}
+
+// Shift and Alt together on a selected form edit that form: its mask is
+// filled white, nothing new is made.
+TEST_F(BrushScene, ShiftAndAltClearTheSelectedFormsMask)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    stroke(QPointF(40, 60), QPointF(140, 60));
+    const int count = root()->getChildsCount();
+    const TStrokesGroup form(root()->childAt(count - 1));
+    const QImage painted = maskOf(form);
+    stroke(QPointF(60, 60), QPointF(100, 60), Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(root()->getChildsCount(), count);
+    EXPECT_EQ(history()->text(history()->count() - 1), QStringLiteral("edit mask"));
+    EXPECT_EQ(blackPixels(maskOf(form)), 0);
+    canvas.view.undo();
+    EXPECT_EQ(maskOf(form), painted);
+}
+
+// A Ctrl drag sets the brush to twice the drag distance and stores it,
+// leaving no entry; released where it began the brush keeps a small size.
+// A click paints a dot as wide as the brush.
+TEST_F(BrushScene, CtrlDragSizesTheBrushAndAClickPaintsADot)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    canvas.dragAlong({QPointF(50, 50), QPointF(51, 50), QPointF(56, 58)}, Qt::ControlModifier);
+    EXPECT_EQ(history()->count(), 0);
+    EXPECT_DOUBLE_EQ(brush()->brushSize(), 2 * std::hypot(6.0, 8.0));
+    QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    EXPECT_DOUBLE_EQ(store.value(QStringLiteral("mask_radius")).toDouble(), 20.0);
+
+    canvas.dragAlong({QPointF(50, 50), QPointF(51, 50), QPointF(50, 50)}, Qt::ControlModifier);
+    EXPECT_EQ(history()->count(), 0);
+    EXPECT_EQ(brush()->brushSize(), MaskToolData::MinBrushSize);
+    // The smallest brush still paints something.
+    int before = root()->getChildsCount();
+    canvas.click(QPointF(100, 70));
+    ASSERT_EQ(root()->getChildsCount(), before + 1);
+    EXPECT_FALSE(TStrokesGroup(root()->childAt(before))->maskObjects()->children().isEmpty());
+
+    brush()->setRadius(40);
+    canvas.view.unselectAll(false);
+    before = root()->getChildsCount();
+    canvas.click(QPointF(100, 70));
+    ASSERT_EQ(history()->count(), 2);
+    ASSERT_EQ(root()->getChildsCount(), before + 1);
+    const TStrokesGroup form(root()->childAt(before));
+    const double dot = capsule(0.001, 40);
+    EXPECT_NEAR(blackPixels(maskOf(form)), dot, 0.03 * dot);
+}
+
+// Shift without a selected form: a straight stroke gives a form whose long
+// sides run brush/2 + 5 from it; a zigzag whose outline does not split into
+// two sides falls back to the outline's bounding rectangle.
+TEST_F(BrushScene, ShiftWithoutAFormBuildsAFormAlongTheStroke)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    canvas.view.unselectAll(false);
+    const int before = root()->getChildsCount();
+    canvas.dragAlong({QPointF(40, 60), QPointF(41, 60), QPointF(80, 60), QPointF(120, 60), QPointF(160, 60)},
+                     Qt::ShiftModifier);
+    ASSERT_EQ(root()->getChildsCount(), before + 1);
+    EXPECT_EQ(history()->text(0), QStringLiteral("create layer"));
+    const TFreeMesh form(root()->childAt(before));
+    const QRectF bounds = form->boundingRect();
+    const double side = brush()->brushSize() / 2 + 5;
+    EXPECT_NEAR(bounds.top(), 60 - side, 0.5);
+    EXPECT_NEAR(bounds.bottom(), 60 + side, 0.5);
+    EXPECT_FALSE(form.isRectForm());
+
+    // A stroke that closes a loop: its widened outline has a hole, so it
+    // does not split into two sides.
+    canvas.view.unselectAll(false);
+    canvas.dragAlong({QPointF(40, 60), QPointF(41, 60), QPointF(100, 60), QPointF(100, 100), QPointF(60, 100),
+                      QPointF(60, 40)},
+                     Qt::ShiftModifier);
+    ASSERT_EQ(root()->getChildsCount(), before + 2);
+    const TFreeMesh fallen(root()->childAt(before + 1));
+    EXPECT_TRUE(fallen.isRectForm());
+    // A rectangular form takes the painted outline's bounds grown by 1.
+    const QRectF expected = brush()->strokeOutline().boundingRect().adjusted(-1, -1, 1, 1);
+    const QRectF got = fallen->boundingRect();
+    EXPECT_NEAR(got.left(), expected.left(), 0.01);
+    EXPECT_NEAR(got.top(), expected.top(), 0.01);
+    EXPECT_NEAR(got.right(), expected.right(), 0.01);
+    EXPECT_NEAR(got.bottom(), expected.bottom(), 0.01);
+}
+
+// The exported picture has ink only within one brush width of the outline;
+// the view shows the stroke being painted. With QUILLION_SCREENSHOT_DIR set,
+// the view is kept there as a picture.
+TEST_F(BrushScene, ExportAndViewShowTheStroke)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    const QPointF a(41, 60), b(140, 60);
+    canvas.press(QPointF(31, 60));
+    canvas.move(QPointF(36, 60));
+    canvas.move(a);
+    canvas.move(QPointF(90, 60));
+    canvas.move(b);
+    const QImage during = canvas.grab();
+    ASSERT_FALSE(during.isNull());
+    // The stroke's outline is drawn in red around the painted band.
+    int red = 0;
+    for (int y = 0; y < during.height(); ++y)
+        for (int x = 0; x < during.width(); ++x) {
+            const QColor c = during.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 100);
+    const QByteArray shots = qgetenv("QUILLION_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        during.save(QString::fromLocal8Bit(shots) + QStringLiteral("/brush-stroke.png"));
+    canvas.release(b);
+    ASSERT_EQ(history()->count(), 1);
+
+    QTemporaryDir dir;
+    vProjectHandler::init(&canvas.view);
+    vProjectHandler* controller = vProjectHandler::_instance;
+    controller->doStartRendering(false, true);
+    const QString png = dir.filePath(QStringLiteral("out.png"));
+    ASSERT_TRUE(controller->exportProject(png, ExportPNG, 72));
+    delete vProjectHandler::_instance;
+    QImage out(png);
+    ASSERT_FALSE(out.isNull());
+    if (!shots.isEmpty()) {
+        canvas.view.update();
+        canvas.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/brush-after.png"));
+        out.save(QString::fromLocal8Bit(shots) + QStringLiteral("/brush-export.png"));
+    }
+    const double d = brush()->brushSize();
+    int ink = 0, outside = 0;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = out.pixel(x, y);
+            // The page is transparent where nothing is drawn.
+            if (qAlpha(p) < 16 || qGray(p) > 240)
+                continue;
+            ++ink;
+            // One pixel is one point at 72 dpi.
+            if (distanceToSegment(QPointF(x + 0.5, y + 0.5), a, b) > d / 2 + d + 1)
+                ++outside;
+        }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(outside, 0);
+}
