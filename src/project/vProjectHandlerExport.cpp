@@ -24,8 +24,9 @@
 
 namespace {
 
-// Points in a millimetre, exactly.
-const double PointsPerMM = 72.0 / 25.4;
+// The document's own points per millimetre: the drawing on the page is
+// measured with it, so the page is too.
+const double PointsPerMM = 2.83;
 const int MinConsoleDpi = 1;
 const int MaxConsoleDpi = 2400;
 
@@ -156,7 +157,8 @@ bool vProjectHandler::exportProject(const QString& file_name, ExportFileFormat f
     const int max_dpi = width > 0 && height > 0 ? int(qMin(589824.0 / width, 589824.0 / height)) : 0;
 
     if (format == ExportAI || format == ExportEPS) {
-        vExportEPS writer(document.model(), document->boundingRect(), params, 1.0, false);
+        // The same page as every other format, not the picture's extent.
+        vExportEPS writer(document.model(), params.area, params, 1.0, false);
         const bool written = writer.process(file_name);
         if (!written)
             qWarning() << "error in export";

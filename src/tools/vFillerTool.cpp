@@ -294,8 +294,11 @@ bool FillerToolData::_fill_region(const QPointF& position, QPainterPath& path, i
     if (!QTransform::quadToQuad(cornersOf(QRectF(0, 0, source.width(), source.height())),
                                 cornersOf(_picture->boundingRect()), toPicture))
         return false;
+    // The click and the outline are in the scene, where the picture may be
+    // moved, turned or scaled: both go through the picture's placement.
+    const QTransform toScene = toPicture * _picture->transformTo(TGraphicsBase());
     bool invertible = false;
-    const QPointF at = toPicture.inverted(&invertible).map(position);
+    const QPointF at = toScene.inverted(&invertible).map(position);
     if (!invertible)
         return false;
     const QPoint seed(nearest(at.x()), nearest(at.y()));
@@ -323,7 +326,7 @@ bool FillerToolData::_fill_region(const QPointF& position, QPainterPath& path, i
         if (outline.isNull() || outline->nodesCount() <= 2)
             continue;
         outline->setClosed(true);
-        path.addPath(toPicture.map(outline.getPath()));
+        path.addPath(toScene.map(outline.getPath()));
     }
     return true;
 }

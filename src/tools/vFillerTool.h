@@ -50,8 +50,9 @@ public:
     bool _get_selected_mesh(TStrokesGroup& out);
     // Scene coordinates to the pixels of the picture's image.
     bool getSourceImageToMask(QTransform& out);
-    // Floods the area around the scene position and outlines it in picture
-    // coordinates; false when nothing of more than one pixel was flooded.
+    // Floods the area around the scene position and outlines it in scene
+    // coordinates, through the picture's placement; false when nothing of
+    // more than one pixel was flooded.
     bool _fill_region(const QPointF& position, QPainterPath& path, int tolerance);
     // Marks in `mask` (0 filled, 255 not) the eight-connected pixels of the
     // source whose grey lies in lower..upper, from the seed. Paints the

@@ -158,7 +158,10 @@ void vGLRuler::_drawScale(QPainter* painter, int kind, const QTransform& transfo
     painter->setPen(QPen(Qt::transparent));
     const double width = _view.width();
     const double height = _view.height();
-    double limit = (kind == 1 ? _view.right() - _view.left() : _view.bottom() - _view.top()) - 15;
+    // Ticks run to where the band ends (for the horizontal band, to where
+    // the unit's name begins), counted in pixels from the view's edge as
+    // their offsets are, whatever the display unit.
+    double limit = 0;
     int labelLimit = 0;
     QPainterPath clip;
     if (kind == 1) {
@@ -170,7 +173,7 @@ void vGLRuler::_drawScale(QPainter* painter, int kind, const QTransform& transfo
         painter->drawLine(QPointF(16, 15.5), QPointF(16 + width, 15.5));
         const double w = QFontMetricsF(painter->font()).horizontalAdvance(_unit_text);
         labelLimit = int(width - (w + 2) - 1);
-        limit -= w + 2;
+        limit = labelLimit - _view.left();
     } else if (kind == 2) {
         const QRectF band(0, 16, 16, height);
         clip.addRect(band);
@@ -178,6 +181,7 @@ void vGLRuler::_drawScale(QPainter* painter, int kind, const QTransform& transfo
         painter->fillRect(band, _band_brush);
         painter->setPen(_tick_pen);
         painter->drawLine(QPointF(15.5, 16), QPointF(15.5, 16 + height));
+        limit = 16 + height - _view.top();
     } else {
         const QRectF corner(0, 0, 16, 16);
         clip.addRect(corner);

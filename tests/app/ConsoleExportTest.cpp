@@ -29,9 +29,10 @@ struct Outcome
     QString err;
 };
 
-// The page of the example in points, computed here from its millimetres.
-const double PageWidthPt = example::PageWidthMM / 25.4 * 72.0;
-const double PageHeightPt = example::PageHeightMM / 25.4 * 72.0;
+// The page of the example in points, computed here from its millimetres at
+// the document's 2.83 points each.
+const double PageWidthPt = example::PageWidthMM * 2.83;
+const double PageHeightPt = example::PageHeightMM * 2.83;
 
 class ConsoleExport : public ::testing::Test
 {

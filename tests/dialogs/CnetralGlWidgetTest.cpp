@@ -1,14 +1,23 @@
 #include "dialogs/CnetralGlWidget.h"
 
 #include "support/WindowFocus.h"
+#include "model/TempSettings.h"
 #include "view/vGLWidget.h"
 
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QSettings>
+#include <QTransform>
 #include <QWindow>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +49,36 @@ public:
         return false;
     }
 };
+
+// Shows the holder and waits for the X server to map it; false when it never came.
+bool shownOnScreen(CnetralGlWidget& holder)
+{
+    holder.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(holder.windowHandle() && holder.windowHandle()->isExposed()) && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return holder.windowHandle() && holder.windowHandle()->isExposed();
+}
+
+bool tickPixel(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 200;
+}
+
+// The first pixel of each run of tick pixels along a line of the grab.
+QVector<int> tickStarts(const QImage& image, bool vertical, int across, int from, int to)
+{
+    QVector<int> starts;
+    bool previous = false;
+    for (int i = from; i < to; ++i) {
+        const bool here = vertical ? tickPixel(image, across, i) : tickPixel(image, i, across);
+        if (here && !previous)
+            starts.append(i);
+        previous = here;
+    }
+    return starts;
+}
 
 } // namespace
 
@@ -108,4 +147,54 @@ TEST(CnetralGlWidget, AChangeOfTheViewPointRepaintsTheRulersAtOnce)
     EXPECT_GE(counter.paints, 2);
     EXPECT_FALSE(holder.rulersVisible());
     holder.removeEventFilter(&counter);
+}
+
+// In every unit the ticks of both rulers run on to the end of their band
+// (the horizontal one to where the unit's name begins): the gap after the
+// last tick is no wider than the spacing of the ticks themselves.
+TEST(CnetralGlWidget, RulerTicksReachTheEndOfTheirBandsInEveryUnit)
+{
+    TempSettings settings;
+    CnetralGlWidget holder;
+    holder.resize(420, 360);
+    if (!shownOnScreen(holder))
+        GTEST_SKIP() << "no window system to show the holder on";
+    holder.layout()->activate();
+    const QRect view = holder.centralWidget()->geometry();
+    ASSERT_EQ(view, QRect(16, 16, 404, 344));
+
+    struct Case {
+        int unit;
+        const char* text;
+        double zoom;
+    };
+    // Zooms at which ticks fall at least 4 pixels apart, so that each shows
+    // as a run of its own.
+    const Case cases[] = {{0, "px", 8.0}, {0, "px", 11.0}, {1, "mm", 20.0}, {1, "mm", 3.5},
+                          {2, "inch", 1.0}, {2, "inch", 0.6}};
+    for (const Case& c : cases) {
+        QSettings(QStringLiteral("quillion_config")).setValue(QStringLiteral("measurement"), c.unit);
+        // Scrolled a little, so that neither band starts on a labelled tick.
+        holder.centralWidget()->setViewTransform(QTransform(c.zoom, 0, 0, c.zoom, -7.3, -11.9));
+        const QImage grab = holder.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(grab.size(), holder.size() * holder.devicePixelRatio());
+
+        // The vertical band runs from row 16 to the holder's last row.
+        const QVector<int> rows = tickStarts(grab, true, 13, 17, grab.height());
+        ASSERT_GE(rows.size(), 10) << c.text << " " << c.zoom;
+        QVector<int> gaps;
+        for (int i = 1; i < rows.size(); ++i)
+            gaps.append(rows[i] - rows[i - 1]);
+        std::sort(gaps.begin(), gaps.end());
+        const int spacing = gaps.last();
+        EXPECT_GE(gaps.first(), 2) << c.text << " " << c.zoom;
+        EXPECT_LE(grab.height() - 1 - rows.last(), spacing) << c.text << " " << c.zoom;
+
+        // The horizontal band ends its ticks where the unit's name begins.
+        const double w = QFontMetricsF(QFont(QStringLiteral("Arial"), 9)).horizontalAdvance(QLatin1String(c.text));
+        const int labelLimit = int(view.width() - (w + 2) - 1);
+        const QVector<int> columns = tickStarts(grab, false, 13, 17, labelLimit);
+        ASSERT_GE(columns.size(), 10) << c.text << " " << c.zoom;
+        EXPECT_LE(labelLimit - 1 - columns.last(), spacing + 1) << c.text << " " << c.zoom;
+    }
 }

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <cmath>
+
 using namespace projecttest;
 
 namespace {
@@ -185,7 +187,8 @@ TEST_F(ExportToFiles, PdfPageIsTheAreaWithTheDrawingWhereItIsOnThePage)
 
 TEST_F(ExportToFiles, TheControllerExportsThePageOfTheDocument)
 {
-    // A 100 x 50 mm page at 72 dpi: as many pixels as whole points.
+    // A 100 x 50 mm page at 72 dpi: as many pixels as whole points, 2.83 a
+    // millimetre.
     vDocument document(QSizeF(100, 50), 72);
     {
         CurrentDocumentScope scope(document);
@@ -197,7 +200,7 @@ TEST_F(ExportToFiles, TheControllerExportsThePageOfTheDocument)
     view->installDocument(document);
     const QString png = path(QStringLiteral("page.png"));
     ASSERT_TRUE(controller->exportProject(png, ExportPNG, 72));
-    EXPECT_EQ(QImage(png).size(), QSize(int(100 / 25.4 * 72), int(50 / 25.4 * 72)));
+    EXPECT_EQ(QImage(png).size(), QSize(int(100 * 2.83), int(50 * 2.83)));
 
     const QString eps = path(QStringLiteral("page.eps"));
     ASSERT_TRUE(controller->exportProject(eps, ExportEPS, -1));
@@ -211,6 +214,130 @@ TEST_F(ExportToFiles, TheControllerExportsThePageOfTheDocument)
     EXPECT_FALSE(controller->exportProject(path(QStringLiteral("no/such/page.svg")), ExportSVG, 300));
     EXPECT_FALSE(controller->exportProject(path(QStringLiteral("no/such/page.pdf")), ExportPDF, 300));
     EXPECT_FALSE(controller->exportProject(path(QStringLiteral("no/such/page.png")), ExportPNG, 300));
+}
+
+// The outputs' own account of their page, in points, read by their consumers.
+struct PageReading
+{
+    QSizeF size;
+    QString problem;
+};
+
+QString run(const char* program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(testsupport::findProgram(program), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QSizeF numbersAfter(const QString& text, const QString& pattern)
+{
+    const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// A filled rectangle from the origin to `extent`, no outline.
+void addFilledRect(const TLrSection& model, const QSizeF& extent)
+{
+    const QVector<QPointF> corners{QPointF(0, 0), QPointF(extent.width(), 0),
+                                   QPointF(extent.width(), extent.height()), QPointF(0, extent.height())};
+    vCurve rect(corners, true, QColor(0, 0, 0, 0), QColor(0, 0, 0));
+    model->addChild(rect);
+    rect->setOwner(model);
+}
+
+// In every format the page is the page the drawing is measured on (the
+// document's millimetres at 2.83 points each): a drawing that fills that page
+// fills the file's page to its edges and leaves nothing of it over.
+TEST_F(ExportToFiles, EveryFormatsPageIsTheExtentOfTheDrawing)
+{
+    for (const char* program : {"identify", "pdfinfo"})
+        QUILLION_REQUIRE(!testsupport::findProgram(program).isEmpty(), program);
+
+    enum Reading { Raster, PdfInfo, SvgFile, PostScriptBox };
+    struct Case
+    {
+        const char* file;
+        ExportFileFormat format;
+        int dpi;
+        Reading reading;
+    };
+    const Case cases[] = {
+        {"page72.png", ExportPNG, 72, Raster},   {"page150.png", ExportPNG, 150, Raster},
+        {"page150.jpg", ExportJPG, 150, Raster}, {"page.pdf", ExportPDF, -1, PdfInfo},
+        {"page.svg", ExportSVG, -1, SvgFile},    {"page.eps", ExportEPS, -1, PostScriptBox},
+        {"page.ai", ExportAI, -1, PostScriptBox},
+    };
+    for (const QSizeF& mm : {QSizeF(210, 297), QSizeF(100, 70)}) {
+        const QSizeF extent(mm.width() * 2.83, mm.height() * 2.83);
+        vDocument document(mm, 72);
+        {
+            CurrentDocumentScope scope(document);
+            addFilledRect(TLrSection(document.model()), extent);
+        }
+        view->installDocument(document);
+        for (const Case& c : cases) {
+            const QString name = QStringLiteral("%1x%2-%3").arg(mm.width()).arg(mm.height()).arg(QLatin1String(c.file));
+            const std::string what = name.toStdString();
+            const QString file = path(name);
+            ASSERT_TRUE(controller->exportProject(file, c.format, c.dpi)) << what;
+            switch (c.reading) {
+            case Raster: {
+                // Whole pixels: the page ends within the last pixel the
+                // drawing reaches, and that pixel is ink.
+                const QSizeF pixels = numbersAfter(run("identify", {QStringLiteral("-format"), QStringLiteral("%w %h"), file}),
+                                                   QStringLiteral("^(\\d+) (\\d+)"));
+                ASSERT_FALSE(pixels.isEmpty()) << what;
+                const double u = c.dpi / 72.0;
+                EXPECT_LE(pixels.width(), extent.width() * u) << what;
+                EXPECT_GT(pixels.width() + 1, extent.width() * u) << what;
+                EXPECT_LE(pixels.height(), extent.height() * u) << what;
+                EXPECT_GT(pixels.height() + 1, extent.height() * u) << what;
+                const QImage image(file);
+                ASSERT_EQ(image.size(), pixels.toSize()) << what;
+                const QRgb corner = image.pixel(image.width() - 1, image.height() - 1);
+                EXPECT_GT(qAlpha(corner), 250) << what;
+                EXPECT_LT(qGray(corner), 40) << what;
+                break;
+            }
+            case PdfInfo: {
+                // The page is a whole number of points.
+                const QSizeF page = numbersAfter(run("pdfinfo", {file}),
+                                                 QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+                ASSERT_FALSE(page.isEmpty()) << what;
+                EXPECT_LE(std::fabs(page.width() - extent.width()), 0.5) << what;
+                EXPECT_LE(std::fabs(page.height() - extent.height()), 0.5) << what;
+                break;
+            }
+            case SvgFile: {
+                // The view box is the page exactly; the document's size is
+                // the page in whole points, given in millimetres.
+                const QString svg = QString::fromUtf8(readFile(file));
+                const QRegularExpressionMatch box =
+                    QRegularExpression(QStringLiteral("viewBox=\"([-\\d.]+) ([-\\d.]+) ([\\d.]+) ([\\d.]+)\"")).match(svg);
+                ASSERT_TRUE(box.hasMatch()) << what;
+                EXPECT_NEAR(box.captured(3).toDouble(), extent.width(), 1e-3) << what;
+                EXPECT_NEAR(box.captured(4).toDouble(), extent.height(), 1e-3) << what;
+                const QSizeF size = numbersAfter(svg, QStringLiteral("<svg[^>]*width=\"([\\d.]+)mm\"[^>]*height=\"([\\d.]+)mm\""));
+                ASSERT_FALSE(size.isEmpty()) << what;
+                EXPECT_LE(std::fabs(size.width() / 25.4 * 72 - extent.width()), 0.5) << what;
+                EXPECT_LE(std::fabs(size.height() / 25.4 * 72 - extent.height()), 0.5) << what;
+                break;
+            }
+            case PostScriptBox: {
+                const QString text = QString::fromLatin1(readFile(file).left(4096));
+                const QRegularExpressionMatch box = QRegularExpression(QStringLiteral(
+                    "%%BoundingBox: ([-\\d.]+) ([-\\d.]+) ([-\\d.]+) ([-\\d.]+)\\n")).match(text);
+                ASSERT_TRUE(box.hasMatch()) << what;
+                EXPECT_NEAR(box.captured(3).toDouble() - box.captured(1).toDouble(), extent.width(), 1e-3) << what;
+                EXPECT_NEAR(box.captured(4).toDouble() - box.captured(2).toDouble(), extent.height(), 1e-3) << what;
+                break;
+            }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "rendering/TFreeMesh.h"
 #include "view/ImageBlur.h"
 #include "tools/vToolFactory.h"
+#include "view/InputTestSupport.h"
 #include "view/vGLWidget.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -358,4 +359,63 @@ TEST_F(FillerFixture, TheViewMakesTheFillerByItsNumber)
     ASSERT_FALSE(made.isNull());
     EXPECT_EQ(made->objectType(), unsigned(AbstractToolData::MaskFillerTool));
     EXPECT_NE(dynamic_cast<FillerToolData*>(made.tool()), nullptr);
+}
+
+// On a picture moved by (50, 20) and scaled 1.5, a click on the shown view
+// fills the area under the pointer: the new form's mask covers that area as
+// the scene shows it.
+TEST(FillerOnScreen, AClickOnAMovedPictureFillsTheAreaUnderThePointer)
+{
+    inputtest::CanvasView canvas(1.0);
+    REQUIRE_CANVAS_VIEW(canvas);
+    vEnvironment::_tool_tolerance = 50;
+    const QImage image = picture(200, 120);
+    TLrSection section;
+    vDocument document{TPict(image, 1.0, 1.0), section};
+    document.documentPict().setImage(image);
+    canvas.view.installDocument(document);
+    // The picture's points are its pixels; the scene sees them placed so.
+    const QTransform placement(1.5, 0, 0, 1.5, 50, 20);
+    document.documentPict()->setTransform(placement);
+    canvas.view.setTool(AbstractToolData::MaskFillerTool);
+    ASSERT_NE(dynamic_cast<FillerToolData*>(canvas.view.tool().data()), nullptr);
+
+    // Inside the first dark square, away from where the unplaced picture has
+    // anything dark: picture pixel (70, 50).
+    const QPoint inPicture(70, 50);
+    const QPointF pointer = placement.map(QPointF(inPicture));
+    canvas.click(pointer);
+    ASSERT_EQ(canvas.view.undoStack()->count(), 1);
+    EXPECT_EQ(canvas.view.undoStack()->text(0), QStringLiteral("create layer"));
+    ASSERT_EQ(section->getChildsCount(), 1);
+    const TStrokesGroup form(section->childAt(0));
+    ASSERT_EQ(form->objectType(), 0x1004101u);
+
+    // The area under the pointer, flooded here in the blurred picture; its
+    // outline runs through the centres of its edge pixels.
+    const QImage soft = blurred(image, image.rect(), 4, false);
+    const int g = grey(soft.pixel(inPicture));
+    int boundary = 0;
+    const int flooded = referenceFlood(soft, g - 50, g + 50, inPicture, &boundary);
+    const double scale = std::fabs(placement.determinant());
+    const double expected = (flooded - boundary / 2.0) * scale;
+
+    // The mask's curves are in the picture's pixels; measured in the scene.
+    QPainterPath mask;
+    mask.setFillRule(Qt::OddEvenFill);
+    for (const TGraphicsBase& c : form->maskObjects()->children())
+        mask.addPath(vCurve(c).getPath());
+    const QPainterPath inScene = placement.map(mask);
+    const QRectF box = inScene.boundingRect();
+    ASSERT_FALSE(box.isEmpty());
+    const double step = 0.5;
+    double area = 0;
+    for (double y = box.top() + step / 2; y < box.bottom(); y += step)
+        for (double x = box.left() + step / 2; x < box.right(); x += step)
+            area += inScene.contains(QPointF(x, y)) ? step * step : 0.0;
+    EXPECT_NEAR(area, expected, 0.01 * expected);
+    EXPECT_TRUE(inScene.contains(pointer));
+
+    // The new form lies where the pointer was, in the scene.
+    EXPECT_TRUE(form->boundingRect().contains(pointer));
 }

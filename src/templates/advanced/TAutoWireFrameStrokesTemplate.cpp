@@ -151,12 +151,11 @@ void AutoWireFrameStrokesTemplateData::setPropertyDouble(unsigned int id, double
     case PropVariety: whole = &variety; break;
     case PropComplexity: whole = &complexity; break;
     case PropDepth: {
+        // Compared with what the property shows: a value that truncates to
+        // the stored depth still counts as a change and asks for new lines.
         if (value == double(depth) + 2.0)
             return;
-        const int stored = value > 2.0 ? truncatedInt(value - 2.0) : 1;
-        if (stored == depth)
-            return;
-        depth = stored;
+        depth = value > 2.0 ? truncatedInt(value - 2.0) : 1;
         setNeedRender(RenderSources);
         return;
     }

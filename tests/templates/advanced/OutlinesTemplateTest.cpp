@@ -445,6 +445,31 @@ TEST(Outlines, DefaultsPropertiesAndLists)
     EXPECT_EQ(TObjects::createObject(0x1001107u)->objectType(), 0x1001107u);
 }
 
+// The Depth property asks for new lines whenever the value set differs from
+// the one it shows (depth + 2), also when it truncates to the stored depth.
+TEST(Outlines, ADepthOtherThanTheShownOneAsksForNewLines)
+{
+    struct Case {
+        int depth;
+        double set;
+        bool flags;
+        int stored;
+    };
+    const Case cases[] = {
+        {1, 3.0, false, 1}, {1, 2.0, true, 1}, {1, 0.0, true, 1}, {1, 3.5, true, 1},
+        {5, 7.0, false, 5}, {5, 7.9, true, 5}, {5, 8.0, true, 6}, {5, 3.0, true, 1},
+    };
+    for (const Case& c : cases) {
+        const TAutoWireFrameStrokesTemplate t = kindtest::make<TAutoWireFrameStrokesTemplate>();
+        t->depth = c.depth;
+        t->needSources = false;
+        t->setPropertyDouble(PropDepth, c.set);
+        EXPECT_EQ(t->needSources, c.flags) << c.depth << " " << c.set;
+        EXPECT_EQ(t->depth, c.stored) << c.depth << " " << c.set;
+        EXPECT_EQ(t->getPropertyDouble(PropDepth, 0), c.stored + 2.0) << c.depth << " " << c.set;
+    }
+}
+
 TEST(Outlines, EverySettingSurvivesItsFile)
 {
     const TAutoWireFrameStrokesTemplate t = kindtest::make<TAutoWireFrameStrokesTemplate>();
