@@ -3,6 +3,7 @@
 #include "model/TGraphicsBase.h"
 
 #include <QList>
+#include <QVector>
 #include <QUndoCommand>
 #include <QVariant>
 
@@ -49,7 +50,7 @@ public:
     bool mergeWith(const QUndoCommand* other) override;
 
     long long key() const { return _key; }
-    const QList<Value>& oldValues() const { return _old; }
+    const QVector<Value>& oldValues() const { return _old; }
 
     // Whether a run would change any object. A setter may round the value
     // (a brightness limit is a whole level) or refuse it (an interval that is
@@ -67,8 +68,10 @@ private:
     QList<TGraphicsBase> _objects;
     long long _key;
     QList<TGraphicsBase> _selection;
-    QList<Value> _old;
-    QList<Value> _new;
+    // Records by value in one block each: a request may cover tens of
+    // thousands of templates.
+    QVector<Value> _old;
+    QVector<Value> _new;
     bool _first_run = true;
     bool _select;
 };
