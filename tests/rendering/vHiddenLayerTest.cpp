@@ -505,7 +505,7 @@ QDomElement saved(const TGraphicsBase& holder, QDomDocument& doc)
     return holder->createDomElement(TObjects::typeToStr(holder->objectType()), doc, &saving);
 }
 
-TLrSection readSection(const QDomElement& element)
+TLrSection readSection(QDomElement element)
 {
     StorageData reading;
     return TLrSection(TGraphicsBase(vEnvironment::readObject(element, &reading)));
