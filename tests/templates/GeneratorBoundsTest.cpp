@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -30,7 +31,8 @@
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The AddressSanitizer runtime provides this; GCC ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #define QUILLION_COUNTS_ALLOCATION 1
 #endif
 
