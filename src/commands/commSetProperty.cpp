@@ -3,6 +3,7 @@
 #include "commands/CommandIds.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
+#include "templates/StoredPropertyWrite.h"
 #include "templates/TStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
@@ -106,6 +107,8 @@ void commSetProperty::_write(const Value& value)
 {
     if (value.object.isNull())
         return;
+    // The recorded value is the held one, which may equal a stand-in shown.
+    const StoredPropertyWrite held;
     switch (value.kind) {
     case KindVariant: value.object->setPropertyVariant(value.id, value.v); break;
     case KindInt: value.object->setPropertyInt(value.id, value.i); break;

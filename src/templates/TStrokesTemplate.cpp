@@ -9,6 +9,7 @@
 #include "rendering/TStrokesGroup.h"
 #include "rendering/vStrokesProcessor.h"
 #include "templates/RenderingProgressNotifier.h"
+#include "templates/StoredPropertyWrite.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -179,9 +180,8 @@ void StrokesTemplateData::restoreColor(qint32 mode, quint32 argb)
 
 void StrokesTemplateData::setPropertyInt(unsigned int id, int value)
 {
-    // Against the value held: a stand-in shown by the getter must not make
-    // the stored value unreachable.
-    if (storedPropertyInt(id, 0) == value)
+    const int current = StoredPropertyWrite::active() ? storedPropertyInt(id, 0) : getPropertyInt(id, 0);
+    if (current == value)
         return;
     const bool flag = value != 0;
     switch (id) {
@@ -301,7 +301,9 @@ void StrokesTemplateData::setPropertyDouble(unsigned int id, double value)
         value = clampLowerLimit(value);
     else if (id == PropDownLimit)
         value = clampUpperLimit(value);
-    if (storedPropertyDouble(id, 0.0) == value)
+    const double current =
+        StoredPropertyWrite::active() ? storedPropertyDouble(id, 0.0) : getPropertyDouble(id, 0.0);
+    if (current == value)
         return;
     switch (id) {
     case GroupThickness:
