@@ -400,8 +400,12 @@ TPict StrokesGroupData::sourcePict() const
 {
     if (!_own_pict.isNull())
         return _own_pict;
-    const TGraphicsBase& section = owner();
-    if (!section.isNull() && (section->objectType() & SectionBits) == SectionBits) {
+    // A group kept in a plain layer or group takes the picture of the section
+    // holding those, as it would standing in the section itself.
+    TGraphicsBase section = owner();
+    while (!section.isNull() && (section->objectType() & SectionBits) != SectionBits)
+        section = section->owner();
+    if (!section.isNull()) {
         const TPict inherited = TLrSection(section).sourcePict(true);
         if (!inherited.isNull())
             return inherited;

@@ -621,9 +621,9 @@ double exportedInk(const TLrSection& model, const QString& file)
     return sum / (double(page.width()) * page.height());
 }
 
-// Off until the export draws meshes held by plain layers and groups as it
-// draws those of the section: they are built now, yet export a fifth of the ink.
-TEST_F(vStrokesProcessorTest, DISABLED_AMeshInALayerOrInNestedGroupsIsBuiltMaskedAndDrawnAsInTheSection)
+// A mesh held by a plain layer or groups takes the section's picture, its
+// mask and the masks above it: the page comes out as with the mesh in the section.
+TEST_F(vStrokesProcessorTest, AMeshInALayerOrInNestedGroupsIsBuiltMaskedAndDrawnAsInTheSection)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
