@@ -1,5 +1,6 @@
 #include "commands/MaskPicture.h"
 
+#include "geometry/clipper/ClipperConversions.h"
 #include "geometry/vCurve.h"
 
 #include <QBrush>
@@ -58,7 +59,7 @@ void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush
     // One curve per subpath: the stroker's outline of a crossing stroke has
     // several, and filling each alone fills its holes too, so the whole
     // outline is united first into curves without self-overlap.
-    QPainterPath whole = path.simplified();
+    QPainterPath whole = unitedArea(path);
     QColor colour = brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
     if (!colour.isValid())
         colour = Qt::black;

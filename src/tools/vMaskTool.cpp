@@ -1,6 +1,7 @@
 #include "tools/vMaskTool.h"
 
 #include "commands/commEditMask.h"
+#include "geometry/clipper/ClipperConversions.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vShape.h"
 #include "model/TObjects.h"
@@ -61,14 +62,15 @@ QTransform rotationAbout(const QPointF& centre, double angle)
     return t;
 }
 
-QPainterPath stroked(const QPainterPath& path, double width, double threshold = 0.25)
+QPainterPath stroked(const QPainterPath& path, double width, double threshold = 0.25, bool united = true)
 {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
     stroker.setCurveThreshold(threshold);
-    return stroker.createStroke(path).simplified();
+    const QPainterPath outline = stroker.createStroke(path);
+    return united ? unitedArea(outline) : outline;
 }
 
 vAbstractTool makeMaskTool(vGLWidget* view)
@@ -455,9 +457,9 @@ void MaskToolData::_paint_pen(const QPointF& point, MaskMode mode)
     emit vEnvironment::instance()->updateWorkspace();
 }
 
-QPainterPath MaskToolData::strokeOutline() const
+QPainterPath MaskToolData::strokeOutline(bool united) const
 {
-    return stroked(_path, std::max(_brush_size, MinBrushSize));
+    return stroked(_path, std::max(_brush_size, MinBrushSize), 0.25, united);
 }
 
 void MaskToolData::endDrag(QGraphicsSceneMouseEvent* event)
@@ -473,7 +475,8 @@ void MaskToolData::endDrag(QGraphicsSceneMouseEvent* event)
     QTransform toImage;
     if (!getSourceImageToMask(toImage) || _path.isEmpty())
         return;
-    const QPainterPath outline = strokeOutline();
+    // The edit unites the outline's pieces itself.
+    const QPainterPath outline = strokeOutline(false);
     TStrokesGroup form{vxGraphics()};
     const Qt::KeyboardModifiers keys = event ? event->modifiers() : Qt::NoModifier;
     const MaskMode mode = modeFor(keys & Qt::AltModifier, keys & Qt::ShiftModifier, _get_selected_mesh(form));
@@ -529,7 +532,8 @@ void MaskToolData::click(QGraphicsSceneMouseEvent* event)
     const MaskMode mode = modeFor(keys & Qt::AltModifier, keys & Qt::ShiftModifier, _get_selected_mesh(form));
     _paint_pen(event->scenePos(), mode);
     _preview->clear();
-    const QPainterPath outline = strokeOutline();
+    // The edit unites the outline's pieces itself.
+    const QPainterPath outline = strokeOutline(false);
     const QColor colour = QColor::fromRgba(mode == MaskCut || mode == MaskRemove ? 0xffffffffu : 0xff000000u);
     if (_target.isNull() && _section.isNull())
         return;

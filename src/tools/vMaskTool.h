@@ -61,8 +61,10 @@ public:
     // The mode of the keys when a form is or is not selected.
     static MaskMode modeFor(bool alt, bool shift, bool formSelected);
     bool _get_selected_mesh(TStrokesGroup& out);
-    // The outline the edit paints: the stroke path stroked with the brush.
-    QPainterPath strokeOutline() const;
+    // The outline the edit paints: the stroke path stroked with the brush,
+    // its overlapping pieces united unless asked otherwise (filled with the
+    // winding rule, the raw outline covers the same area).
+    QPainterPath strokeOutline(bool united = true) const;
     // A new form, not yet in the document, over the outline of the recorded
     // stroke, its grid along the stroke; the outline's bounding rectangle
     // when the outline does not split into two sides.

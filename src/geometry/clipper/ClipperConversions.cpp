@@ -1,6 +1,9 @@
 #include "geometry/clipper/ClipperConversions.h"
 
+#include "geometry/clipper/Clipper.h"
+
 #include <QDebug>
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <cmath>
@@ -65,6 +68,39 @@ QList<QPolygonF> clipToPolygon(const ClipperLib::Paths& paths, double scale)
         for (const ClipperLib::IntPoint& p : path)
             polygon.append(QPointF(static_cast<double>(p.X) / scale, static_cast<double>(p.Y) / scale));
         result.append(polygon);
+    }
+    return result;
+}
+
+QPainterPath unitedArea(const QPainterPath& path, double scale)
+{
+    if (path.isEmpty())
+        return QPainterPath();
+    bool ok = true;
+    ClipperLib::Paths subjects;
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        if (polygon.size() < 3)
+            continue;
+        bool converted = true;
+        polygonToClip(polygon, subjects, scale, &converted);
+        ok = ok && converted;
+    }
+    ClipperLib::Paths united;
+    const ClipperLib::PolyFillType rule =
+        path.fillRule() == Qt::WindingFill ? ClipperLib::pftNonZero : ClipperLib::pftEvenOdd;
+    // A plain union: outlines that only touch may share a corner, which
+    // filling does not mind, and it spares the quadratic strict pass.
+    ClipperLib::Clipper clipper;
+    if (!ok || !clipper.AddPaths(subjects, ClipperLib::ptSubject, true)
+        || !clipper.Execute(ClipperLib::ctUnion, united, rule, rule))
+        return path.simplified();
+    QPainterPath result;
+    result.setFillRule(path.fillRule());
+    for (const QPolygonF& polygon : clipToPolygon(united, scale)) {
+        if (polygon.size() < 3)
+            continue;
+        result.addPolygon(polygon);
+        result.closeSubpath();
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+class QPainterPath;
 class QPolygonF;
 
 // Carry polygons between Qt's floating-point polygons and the clipper's
@@ -17,3 +18,10 @@ class QPolygonF;
 ClipperLib::Paths polygonToClip(const QPolygonF& polygon, double scale, bool* ok = nullptr);
 void polygonToClip(const QPolygonF& polygon, ClipperLib::Paths& paths, double scale, bool* ok = nullptr);
 QList<QPolygonF> clipToPolygon(const ClipperLib::Paths& paths, double scale);
+
+// The area a path covers under its own fill rule as closed polygons that
+// neither cross nor overlap (holes run against their outlines), filled
+// alike with either rule. Curves are flattened as Qt flattens them for
+// painting; coordinates keep 1 / scale. A path that cannot be represented
+// (see above) comes back as QPainterPath::simplified would give it.
+QPainterPath unitedArea(const QPainterPath& path, double scale = 1000.0);

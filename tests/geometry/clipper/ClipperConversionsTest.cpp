@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 
 #include <cmath>
@@ -80,6 +84,71 @@ TEST(ClipperConversions, RefusesPointsThatHaveNoIntegerCoordinate)
     ok = true;
     polygonToClip(QPolygonF(QVector<QPointF>{QPointF(1, 1)}), std::numeric_limits<double>::infinity(), &ok);
     EXPECT_FALSE(ok);
+}
+
+// Pixels a path covers, filled without antialiasing on a 200 x 200 picture.
+QImage coverage(const QPainterPath& path)
+{
+    QImage image(200, 200, QImage::Format_Grayscale8);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.fillPath(path, Qt::white);
+    return image;
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += (qGray(a.pixel(x, y)) > 127) != (qGray(b.pixel(x, y)) > 127);
+    return count;
+}
+
+TEST(ClipperConversions, UnitedAreaCoversWhatThePathCoversWithoutOverlapUnderEitherRule)
+{
+    // A brush stroke that crosses itself: the stroker's pieces overlap and
+    // only the winding rule fills them as one area.
+    QPainterPath loop;
+    loop.moveTo(20, 100);
+    loop.cubicTo(200, -40, 200, 240, 100, 20);
+    QPainterPathStroker stroker;
+    stroker.setWidth(18);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath stroke = stroker.createStroke(loop);
+
+    // Two squares overlapping under odd-even: the overlap is a hole.
+    QPainterPath squares;
+    squares.setFillRule(Qt::OddEvenFill);
+    squares.addRect(20, 20, 100, 100);
+    squares.addRect(70, 70, 100, 100);
+
+    // A ring drawn as one winding path: the inner circle runs the other way.
+    QPainterPath ring;
+    ring.setFillRule(Qt::WindingFill);
+    ring.addEllipse(QPointF(100, 100), 80, 80);
+    QPainterPath inner;
+    inner.addEllipse(QPointF(100, 100), 40, 40);
+    ring.addPath(inner.toReversed());
+
+    for (const QPainterPath& path : {stroke, squares, ring}) {
+        const QImage wanted = coverage(path);
+        QPainterPath united = unitedArea(path);
+        ASSERT_FALSE(united.isEmpty());
+        // The outline pixels may fall either way; nothing inside may.
+        const int tolerance = int(path.length());
+        for (Qt::FillRule rule : {Qt::OddEvenFill, Qt::WindingFill}) {
+            united.setFillRule(rule);
+            EXPECT_LE(differingPixels(wanted, coverage(united)), tolerance) << rule;
+        }
+    }
+    // The crossing stroke really overlaps itself: odd-even on its own
+    // outline leaves holes that the united area does not.
+    QPainterPath evenOdd = stroke;
+    evenOdd.setFillRule(Qt::OddEvenFill);
+    EXPECT_GT(differingPixels(coverage(stroke), coverage(evenOdd)), 200);
+    EXPECT_TRUE(unitedArea(QPainterPath()).isEmpty());
 }
 
 } // namespace
