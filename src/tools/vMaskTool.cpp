@@ -586,7 +586,9 @@ TFreeMesh MaskToolData::_create_curve_mesh()
 {
     const vCurve extended = _expanded_curve_mesh();
     QList<TGraphicsBase> outlines;
-    vCurve::convertPath(stroked(extended.getPath(), _brush_size + 10, 0.05), outlines, false, Qt::red,
+    // Qt's own union here: the sides are found from where its outline starts.
+    vCurve::convertPath(stroked(extended.getPath(), _brush_size + 10, 0.05, false).simplified(), outlines, false,
+                        Qt::red,
                         QColor(0, 0, 0, 0), 1.0);
     QRectF fallbackRect;
     for (const TGraphicsBase& o : qAsConst(outlines))
