@@ -98,6 +98,8 @@ Munkres::Status Munkres::solve(Matrix<double>& m)
     _primed_rows.clear();
     _row_min.assign(size_t(rows), 0.0);
     _row_min_col.assign(size_t(rows), -1);
+    _row_known.assign(size_t(rows), 0);
+    _col_key.assign(size_t(columns), 0.0);
     _save_row = 0;
     _save_col = 0;
     _stars = 0;
@@ -211,44 +213,46 @@ int Munkres::step2()
 
 void Munkres::startSearch()
 {
-    const int rows = _matrix.rows();
+    // A covered column is shut out by a key that lifts it to +inf, so the
+    // scan of a row runs without a branch on the covers.
     const int columns = _matrix.columns();
-    // A covered column is shut out by an offset that lifts it to +inf, so
-    // the scan of a row runs without a branch on the covers.
-    std::vector<double> offset(static_cast<size_t>(columns));
+    _col_key.resize(size_t(columns));
     for (int c = 0; c < columns; ++c)
-        offset[size_t(c)] = _col_cover[size_t(c)] ? -std::numeric_limits<double>::infinity() : _col_sub[size_t(c)];
-    const double* sub = offset.data();
-    for (int r = 0; r < rows; ++r) {
-        const double* base = _matrix.row(r);
-        double best = std::numeric_limits<double>::infinity();
-        int at = -1;
-        // Strictly smaller only: the first column in order keeps a tie.
-        for (int c = 0; c < columns; ++c) {
-            const double v = base[c] - sub[c];
-            if (v < best) {
-                best = v;
-                at = c;
-            }
+        _col_key[size_t(c)] = _col_cover[size_t(c)] ? -std::numeric_limits<double>::infinity() : _col_sub[size_t(c)];
+    // A row's minimum is worked out when a scan first reaches the row; most
+    // searches end long before the last row.
+    _row_known.assign(size_t(_matrix.rows()), 0);
+}
+
+void Munkres::computeRow(int row)
+{
+    const int columns = _matrix.columns();
+    const double* base = _matrix.row(row);
+    const double* key = _col_key.data();
+    double best = std::numeric_limits<double>::infinity();
+    int at = -1;
+    // Strictly smaller only: the first column in order keeps a tie.
+    for (int c = 0; c < columns; ++c) {
+        const double v = base[c] - key[c];
+        if (v < best) {
+            best = v;
+            at = c;
         }
-        if (at >= 0) {
-            const double v = value(r, at);
-            _row_min[size_t(r)] = v;
-        } else {
-            _row_min[size_t(r)] = best;
-        }
-        _row_min_col[size_t(r)] = at;
     }
+    _row_min[size_t(row)] = at >= 0 ? value(row, at) : best;
+    _row_min_col[size_t(row)] = at;
+    _row_known[size_t(row)] = 1;
 }
 
 void Munkres::uncoverColumn(int column)
 {
     _col_cover[size_t(column)] = false;
+    _col_key[size_t(column)] = _col_sub[size_t(column)];
     const int rows = _matrix.rows();
     const double* base = _by_column.data() + size_t(column) * size_t(rows);
     const double sub = _col_sub[size_t(column)];
     for (int r = 0; r < rows; ++r) {
-        if (_row_cover[size_t(r)])
+        if (_row_cover[size_t(r)] || !_row_known[size_t(r)])
             continue;
         double v = (base[r] + _row_add[size_t(r)]) - sub;
         if (v < 0.0)
@@ -269,7 +273,11 @@ int Munkres::step3()
     const int rows = _matrix.rows();
     int found = -1;
     for (int r = 0; r < rows; ++r) {
-        if (!_row_cover[size_t(r)] && _row_min_col[size_t(r)] >= 0 && _row_min[size_t(r)] == 0.0) {
+        if (_row_cover[size_t(r)])
+            continue;
+        if (!_row_known[size_t(r)])
+            computeRow(r);
+        if (_row_min_col[size_t(r)] >= 0 && _row_min[size_t(r)] == 0.0) {
             found = r;
             break;
         }
@@ -340,7 +348,11 @@ int Munkres::step5()
     const int columns = _matrix.columns();
     double h = 0.0;
     for (int r = 0; r < rows; ++r) {
-        if (_row_cover[size_t(r)] || _row_min_col[size_t(r)] < 0)
+        if (_row_cover[size_t(r)])
+            continue;
+        if (!_row_known[size_t(r)])
+            computeRow(r);
+        if (_row_min_col[size_t(r)] < 0)
             continue;
         const double c = _row_min[size_t(r)];
         if (h == 0.0 || (c < h && c != 0.0))
@@ -361,8 +373,10 @@ int Munkres::step5()
         }
     }
     for (int c = 0; c < columns; ++c) {
-        if (!_col_cover[size_t(c)])
+        if (!_col_cover[size_t(c)]) {
             _col_sub[size_t(c)] += h;
+            _col_key[size_t(c)] = _col_sub[size_t(c)];
+        }
     }
     return 3;
 }

@@ -44,6 +44,7 @@ private:
     int step5();
 
     void startSearch();
+    void computeRow(int row);
     void uncoverColumn(int column);
     double value(int row, int column) const;
     void star(int row, int column);
@@ -66,10 +67,13 @@ private:
     std::vector<int> _star_in_col;
     std::vector<int> _prime_in_row;
     std::vector<int> _primed_rows;
-    // Per uncovered row: the smallest entry over the uncovered columns and
-    // the first column that holds it.
+    // Per uncovered row, once known: the smallest entry over the uncovered
+    // columns and the first column that holds it.
     std::vector<double> _row_min;
     std::vector<int> _row_min_col;
+    std::vector<char> _row_known;
+    // Per column: its offset, or -inf while it is covered.
+    std::vector<double> _col_key;
     int _stars = 0;
     bool _stuck = false;
 };

@@ -219,8 +219,9 @@ TEST(Munkres, InfiniteCostsArePickedOnlyWhereNothingElseIsLeft)
         Matrix<double> m = costs;
         Munkres solver;
         EXPECT_EQ(solver.solve(m), c.status);
-        if (!c.expected.empty())
+        if (!c.expected.empty()) {
             EXPECT_TRUE(m == matrixOf(c.expected));
+        }
         pickedTotal(m, costs);
         int forbidden = 0;
         for (int r = 0; r < m.rows(); ++r)

@@ -244,8 +244,9 @@ TEST(PolynomialRoots, HardCasesGiveTheirTrueRoots)
         SCOPED_TRACE(c.name);
         const Solved s = solve(c.coefficients);
         EXPECT_LE(worstMatch(c.roots, s.roots), c.tolerance) << describe(s.roots);
-        if (c.realRoots >= 0)
+        if (c.realRoots >= 0) {
             EXPECT_EQ(s.realRoots, c.realRoots);
+        }
         for (const Complex& z : s.roots)
             EXPECT_LE(relativeResidual(c.coefficients, z), 1e-12);
     }
