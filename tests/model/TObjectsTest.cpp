@@ -30,7 +30,7 @@ const Kind Kinds[] = {
     {0x1000102, "CurlMesh", "Curl", true},
     {0x1000103, "MaskGraphGroup", "Mask", true},
     {0x1000110, "EngToolsProject", "Project", true},
-    {0x1000111, "Project", "Project", false},
+    {0x1000111, "Project", "Project", true}, // built, so that saved project groups load again
     {0x1000112, "PresetTemplate", "-", true},
     {0x1000113, "-", "-", false},
     {0x1000180, "Layer", "Layer", true}, // built, so that saved plain layers load again
