@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 RiseAdvancedControl::RiseAdvancedControl(QWidget* parent) : QWidget(parent)
 {
     if (objectName().isEmpty())
@@ -23,8 +25,9 @@ RiseAdvancedControl::RiseAdvancedControl(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     _rise_edit = new QDoubleSpinBox(this);
     _rise_edit->setObjectName(QStringLiteral("riseEdit"));
-    _rise_edit->setFixedWidth(30);
     _rise_edit->setFont(FontSubstitutions::font(QStringLiteral("Arial"), 8));
+    // Wide enough for a signed value with its two decimals.
+    _rise_edit->setFixedWidth(std::max(30, _rise_edit->fontMetrics().horizontalAdvance(QStringLiteral("-10.00")) + 8));
     _rise_edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     _rise_edit->setRange(-10, 10);
     layout->addWidget(_rise_edit);
