@@ -45,6 +45,28 @@ bool isFiniteImage(const QImage& image)
     return !image.isNull();
 }
 
+// Collects what Qt warns about while it lives: a path given a point that is
+// no number, or infinite, is refused with a warning.
+QStringList* g_warnings = nullptr;
+struct WarningLog
+{
+    QStringList lines;
+    QtMessageHandler previous;
+    WarningLog()
+    {
+        g_warnings = &lines;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (g_warnings)
+                g_warnings->append(text);
+        });
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous);
+        g_warnings = nullptr;
+    }
+};
+
 } // namespace
 
 TEST(ValueScales, LayoutPutsHandlesStripAndBackgroundWhereTheFormulasSay)
@@ -285,6 +307,7 @@ TEST(ValueScales, NoWidthOrRangeMakesAScaleDivideByZero)
     auto* line = new LineControl(&host.window);
     auto* threshold = new ThresholdControl(&host.window);
     ASSERT_TRUE(host.show());
+    WarningLog log;
     for (int width : {0, 5, 300}) {
         SCOPED_TRACE(width);
         thickness->setGeometry(0, 0, width, 26);
@@ -300,6 +323,7 @@ TEST(ValueScales, NoWidthOrRangeMakesAScaleDivideByZero)
                 EXPECT_GE(part->height(), 0);
             }
             scale->repaint();
+            scale->grab();
         }
         EXPECT_EQ(child(thickness, "thickButton")->x(), 0);
         EXPECT_EQ(child(thickness, "baseButton")->x(), 0);
@@ -307,6 +331,8 @@ TEST(ValueScales, NoWidthOrRangeMakesAScaleDivideByZero)
         EXPECT_GT(rise->maxRise(), 0.0);
         EXPECT_TRUE(std::isfinite(rise->rise()));
     }
+    for (const QString& line : log.lines)
+        EXPECT_FALSE(line.contains(QLatin1String("invalid coordinates"))) << line.toStdString();
 }
 
 TEST(ValueScales, BackgroundKeepsItsStyleAndOurPicturesLoad)
