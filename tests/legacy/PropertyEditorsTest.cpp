@@ -554,3 +554,53 @@ TEST_F(PropertyEditors, AfterAKindChangeEditsGoToTheNewTemplates)
         EXPECT_EQ(TStrokesTemplate(old.at(i))->uplimit, 100) << i;
     }
 }
+
+TEST_F(PropertyEditors, ADoubleClickJoinsTheTwoWidths)
+{
+    struct Row
+    {
+        const char* handle;
+        double width;  // both widths afterwards
+    };
+    // On the upper handle the lower one comes up to it; on the lower handle
+    // the upper one comes down to it.
+    const Row rows[] = {{"thickButton", 1.0}, {"baseButton", 0.2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.handle);
+        load(baseline);
+        auto* editor = editorOf<ThicknessAdvancedControl>(Thickness);
+        ASSERT_NE(editor, nullptr);
+        QWidget* handle = named(editor->findChild<ThicknessControl*>(), row.handle);
+        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, inWindow(handle, handle->rect().center()));
+        ASSERT_EQ(stack()->count(), 1);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(at(i)->base_width, row.width);
+            EXPECT_EQ(at(i)->multiplier, row.width);
+        }
+        delete editor;
+        host->hide();
+    }
+}
+
+TEST_F(PropertyEditors, SwitchingDashesOffGreysTheScalesOutInOneStep)
+{
+    load(baseline);
+    auto* editor = editorOf<DashedLineAdvancedControl>(Dashes);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(static_cast<QToolButton*>(named(editor, "switcher")), Qt::LeftButton);
+    ASSERT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->command(0)->text(), QStringLiteral("edit dash"));
+    EXPECT_FALSE(named(editor, "thresholdControls")->isEnabled());
+    EXPECT_FALSE(named(editor, "dashControls")->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(at(i)->enbl_dotted);
+    // A greyed scale ignores the mouse.
+    drag(named(editor, "valueButton"), 60, 3);
+    drag(named(editor, "thresholdButton"), 60, 3);
+    EXPECT_EQ(stack()->count(), 1);
+    QTest::mouseClick(static_cast<QToolButton*>(named(editor, "switcher")), Qt::LeftButton);
+    ASSERT_EQ(stack()->count(), 2);
+    EXPECT_TRUE(named(editor, "dashControls")->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(at(i)->enbl_dotted);
+}
