@@ -185,12 +185,16 @@ bool LineControl::_mouse_event(QObject* watched, QMouseEvent* event)
         _dragging = true;
         const double w = width();
         const double d = w > 0 ? (roundUp(event->localPos().x()) - _grab_x) * 255.0 / w : 0.0;
+        QWidget* handle = static_cast<QWidget*>(watched);
+        const QRect before = handle->geometry();
         if (watched == _up_button)
             _up = std::max(std::min(double(int(_up + d)), _highest), _down);
         else
             _down = std::min(std::max(double(int(_down + d)), _lowest), _up);
         _update_controls();
-        repaint();
+        // At once, but only what a step changes: where the handle was and is,
+        // and the band between the handles.
+        repaint(QRegion(before) | handle->geometry() | _scale_widget->geometry());
         emit valueChanged(this);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "legacy/OneStyleBack.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 OneStyleBack::OneStyleBack(QWidget* parent) : QWidget(parent)
@@ -25,17 +26,27 @@ void OneStyleBack::setStyle(int style)
     _right.load(prefix + QStringLiteral("r.png"));
     _middle.load(prefix + QStringLiteral("m.png"));
     _style = style;
+    _composed = QPixmap();
     update();
 }
 
-void OneStyleBack::paintEvent(QPaintEvent*)
+void OneStyleBack::paintEvent(QPaintEvent* event)
 {
+    if (width() <= 0 || height() <= 0)
+        return;
+    if (_composed.size() != size()) {
+        _composed = QPixmap(size());
+        _composed.fill(Qt::transparent);
+        QPainter painter(&_composed);
+        const int w = width();
+        // A picture that failed to load is null and paints nothing.
+        painter.drawImage(0, 0, _left);
+        const int middleWidth = w - 2 * _left.width();
+        if (middleWidth > 0 && !_middle.isNull())
+            painter.drawImage(QRect(_left.width(), 0, middleWidth, _middle.height()), _middle);
+        painter.drawImage(w - _right.width(), 0, _right);
+    }
     QPainter painter(this);
-    const int w = width();
-    // A picture that failed to load is null and paints nothing.
-    painter.drawImage(0, 0, _left);
-    const int middleWidth = w - 2 * _left.width();
-    if (middleWidth > 0 && !_middle.isNull())
-        painter.drawImage(QRect(_left.width(), 0, middleWidth, _middle.height()), _middle);
-    painter.drawImage(w - _right.width(), 0, _right);
+    const QRect dirty = event->rect();
+    painter.drawPixmap(dirty, _composed, dirty);
 }

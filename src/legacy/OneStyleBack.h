@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 // The background band of the drawn value scales: a left cap, a middle piece
@@ -26,4 +27,7 @@ private:
     QImage _left;
     QImage _right;
     QImage _middle;
+    // The three pictures put together at the current size: the scales
+    // repaint at every drag step, and a plain copy is what that can afford.
+    QPixmap _composed;
 };
