@@ -35,6 +35,8 @@ void MainWindow::_init()
     vProjectHandler* controller = vProjectHandler::_instance;
     vProjectHandler::initActions(menuBar()->actions());
     connect(controller, &vProjectHandler::readingError, this, &MainWindow::_project_reader_error);
+    // Editors that write objects directly ask the view for the undo step first.
+    connect(vEnvironment::instance(), &vEnvironment::storeUndoData, _view, &vGLWidget::executeStoreUndoData);
 
     QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
     controller->_set_auto_render(settings.value(QStringLiteral("001"), QStringLiteral("1")).toString()

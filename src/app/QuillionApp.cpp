@@ -1,6 +1,7 @@
 #include "app/QuillionApp.h"
 
 #include "app/MainWindow.h"
+#include "model/FontSubstitutions.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -8,6 +9,7 @@
 QuillionApp::QuillionApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    FontSubstitutions::install();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/resources/fonts/ProximaNova-Semibold.otf"));
     setOrganizationName(QStringLiteral("Orvane"));
     setOrganizationDomain(QStringLiteral("orvane.com"));

@@ -1,5 +1,6 @@
 #include "commands/CommandSnapshot.h"
 
+#include "model/StorageData.h"
 #include "model/TGraphicsBase.h"
 
 #include <QDomDocument>
@@ -8,8 +9,16 @@ QDomElement CommandSnapshot::write(QDomDocument& doc, const QString& name, const
                                    StorageData* storage)
 {
     QDomElement element = doc.createElement(name);
-    if (!object.isNull())
-        object->writeData(element, doc, storage);
+    if (object.isNull())
+        return element;
+    // Curves go in as their exact numbers: plain nodes are rounded to four
+    // decimals, and an undo must give back what was there.
+    const bool compress = storage ? storage->compressCurves : false;
+    if (storage)
+        storage->compressCurves = true;
+    object->writeData(element, doc, storage);
+    if (storage)
+        storage->compressCurves = compress;
     return element;
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class OneStyleBack;
+class QFrame;
+class QMouseEvent;
+
+// A drawn scale of a signed height within plus or minus a maximum, pictured
+// as a step line in the template colour. The maximum is always above 0 and
+// covers the height, so the scale always has a range to divide by.
+class RiseControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RiseControl(QWidget* parent = nullptr);
+    ~RiseControl() override;
+
+    // Grows the range to |r| x 1.5, rounded, when r lies beyond it.
+    void setRise(double r);
+    // Refused while the current rise lies above m.
+    void setMaxRise(double m);
+    void setColor(const QColor& color);
+
+    double rise() const { return _rise; }
+    double maxRise() const { return _maximum; }
+    const QColor& color() const { return _color; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void valueChanged(RiseControl*);
+    void editingStarted(RiseControl*);
+    void editingFinished(RiseControl*);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool _mouse_event(QObject* watched, QMouseEvent* event);
+    void _paint_rise();
+    void _update_controls();
+    void _bound_range();
+
+    QWidget* _scale_widget = nullptr;
+    QFrame* _rise_button = nullptr;
+    OneStyleBack* _back_widget = nullptr;
+    QWidget* _rise_widget = nullptr;
+
+    double _rise = 1.0;
+    double _maximum = 5.0;
+    QColor _color;
+    bool _pressed = false;
+    bool _dragging = false;
+    double _press_x = 0.0;
+    double _press_y = 0.0;
+};

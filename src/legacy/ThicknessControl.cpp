@@ -1,0 +1,332 @@
+#include "legacy/ThicknessControl.h"
+
+#include "legacy/OneStyleBack.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFrame* makeHandle(QWidget* parent, const char* name, const char* layoutName)
+{
+    auto* handle = new QFrame(parent);
+    handle->setObjectName(QString::fromLatin1(name));
+    handle->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    handle->setMaximumSize(11, 20);
+    handle->resize(11, 20);
+    handle->setStyleSheet(QStringLiteral(
+        "QFrame\n{\n\tbackground-image: url(\":/one/resources/styles/one/handler_b.png\");\n}\nQFrame:hover\n{\n"
+        "\tbackground-image: url(\":/one/resources/styles/one/handler_b_h.png\");\n}"));
+    auto* layout = new QHBoxLayout(handle);
+    layout->setObjectName(QString::fromLatin1(layoutName));
+    layout->setContentsMargins(3, 2, 3, 2);
+    return handle;
+}
+
+} // namespace
+
+ThicknessControl::ThicknessControl(QWidget* parent) : QWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ThicknessControl"));
+    resize(365, 28);
+    setMaximumHeight(28);
+    setBaseSize(0, 26);
+    setWindowTitle(tr("Form"));
+
+    // Created bottom to top: each child lies above the ones before it.
+    _back_widget = new OneStyleBack(this);
+    _back_widget->setObjectName(QStringLiteral("backWidget"));
+    _scale_widget = new QWidget(this);
+    _scale_widget->setObjectName(QStringLiteral("scaleWidget"));
+    _thick_widget = new QWidget(this);
+    _thick_widget->setObjectName(QStringLiteral("thickWidget"));
+    _base_button = makeHandle(this, "baseButton", "horizontalLayout");
+    _thick_button = makeHandle(this, "thickButton", "horizontalLayout_2");
+
+    _scale_widget->setAttribute(Qt::WA_Hover);
+    _base_button->setAttribute(Qt::WA_Hover);
+    _thick_button->setAttribute(Qt::WA_Hover);
+    _base_button->installEventFilter(this);
+    _thick_button->installEventFilter(this);
+    _scale_widget->installEventFilter(this);
+    _thick_widget->installEventFilter(this);
+    _thick_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _thick_widget->setFocusPolicy(Qt::NoFocus);
+    _thick_widget->setEnabled(false);
+}
+
+ThicknessControl::~ThicknessControl() = default;
+
+double ThicknessControl::derivedMaximum(double v)
+{
+    if (!std::isfinite(v))
+        return 2.0;
+    const double m = 2.0 * std::ceil(v / 2.0);
+    return m > 0 ? m : 2.0;
+}
+
+void ThicknessControl::_derive_maximum(double v)
+{
+    if (!(_maximum >= 0))
+        _maximum = derivedMaximum(v);
+}
+
+double ThicknessControl::_clamped(double v) const
+{
+    if (!std::isfinite(v))
+        v = _minimum;
+    v = std::max(v, _minimum);
+    if (_maximum >= 0)
+        v = std::min(v, _maximum);
+    return v;
+}
+
+void ThicknessControl::_bound_base_to_thick()
+{
+    if (_base > _thick)
+        _thick = _base;
+    if (_single_value)
+        _thick = _base;
+}
+
+void ThicknessControl::_changed()
+{
+    _update_controls();
+    repaint();
+    emit valueChanged(this);
+}
+
+void ThicknessControl::setBaseValue(double value)
+{
+    _base = _clamped(value);
+    _bound_base_to_thick();
+    _changed();
+}
+
+void ThicknessControl::setThickValue(double value)
+{
+    _derive_maximum(value);
+    _thick = _clamped(value);
+    if (_thick < _base)
+        _base = _thick;
+    _changed();
+}
+
+void ThicknessControl::setValues(double base, double thick)
+{
+    setBaseValue(base);
+    setThickValue(thick);
+    _update_controls();
+    repaint();
+}
+
+void ThicknessControl::setMaxValue(double maximum)
+{
+    _maximum = maximum;
+    if (_thick > maximum)
+        _thick = maximum;
+    if (_base > _thick)
+        _base = _thick;
+    _update_controls();
+    repaint();
+}
+
+void ThicknessControl::setMinValue(double minimum)
+{
+    _minimum = minimum;
+    if (_base < minimum)
+        _base = minimum;
+    if (_thick < _base)
+        _thick = _base;
+    _update_controls();
+    repaint();
+}
+
+void ThicknessControl::setInverted(bool inverted)
+{
+    _inverted = inverted;
+}
+
+void ThicknessControl::setSingleValue(bool single)
+{
+    _single_value = single;
+    if (single)
+        _thick = _base;
+    _update_controls();
+}
+
+void ThicknessControl::resizeEvent(QResizeEvent*)
+{
+    _update_controls();
+}
+
+void ThicknessControl::_update_controls()
+{
+    const int w = width();
+    const int h = height();
+    const double length = std::max(w - 11.0, 7.0);
+    _range = _maximum - _minimum;
+    // Without a range (no maximum yet, or a maximum at the minimum) the
+    // handles stand at the left end.
+    if (_range > 0 && std::isfinite(_range)) {
+        _thick_position = int(_thick * length / _range);
+        _base_position = int(length * _base / _range);
+    } else {
+        _thick_position = 0;
+        _base_position = 0;
+    }
+    _thick_button->move(_thick_position, 3);
+    _base_button->move(_base_position, 3);
+    _scale_widget->setFixedSize(int(length), 4);
+    _scale_widget->move(5, int((h - 4) * 0.5));
+    if (_inverted) {
+        _scale_widget->setStyleSheet(QStringLiteral(
+            "QWidget{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0, 0, 0, "
+            "100), stop:1 rgba(255, 255, 255, 100));}"
+            "QWidget:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0, 0, "
+            "0, 255), stop:1 rgba(255, 255, 255, 255));}"));
+        _scale_widget->setToolTip(QStringLiteral("Thicker on light"));
+    } else {
+        _scale_widget->setStyleSheet(QStringLiteral(
+            "QWidget{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255, 255, "
+            "255, 100), stop:1 rgba(0,0,0, 100));}"
+            "QWidget:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255, "
+            "255, 255, 255), stop:1 rgba(0,0,0, 255));}"));
+        _scale_widget->setToolTip(QStringLiteral("Thicker on dark"));
+    }
+    _thick_widget->setGeometry(0, 0, w, h);
+    const int backTop = int((h - 16) * 0.5);
+    _back_widget->setGeometry(0, backTop, w, std::max(0, int(h - (h - 16) * 0.5)));
+    _thick_button->setVisible(!_single_value);
+}
+
+bool ThicknessControl::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return _mouse_event(watched, static_cast<QMouseEvent*>(event));
+    case QEvent::Paint:
+        if (watched == _thick_widget) {
+            _paint_wedge();
+            return true;
+        }
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+        if (watched == _scale_widget)
+            repaint();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ThicknessControl::_mouse_event(QObject* watched, QMouseEvent* event)
+{
+    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_dragging) {
+        _inverted = !_inverted;
+        _update_controls();
+        repaint();
+        emit valueChanged(this);
+        emit editingFinished(this);
+        return true;
+    }
+    if (watched != _base_button && watched != _thick_button)
+        return false;
+    const bool upper = watched == _thick_button;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        _press_x = std::round(event->localPos().x());
+        _press_y = std::round(event->localPos().y());
+        _pressed = true;
+        return true;
+    case QEvent::MouseMove: {
+        if (!_pressed)
+            return false;
+        if (!_dragging)
+            emit editingStarted(this);
+        _dragging = true;
+        const double w = width();
+        // A scale without a range yet takes one from where the drag starts.
+        if (upper)
+            _derive_maximum(_thick);
+        const double range = _maximum - _minimum;
+        const double step = w > 0 && std::isfinite(range) ? range * (std::round(event->localPos().x()) - _press_x) / w
+                                                           : 0.0;
+        if (upper) {
+            _thick = _clamped(_thick + step);
+            if (_thick < _base)
+                _base = _thick;
+        } else {
+            _base = _clamped(_base + step);
+            _bound_base_to_thick();
+        }
+        _changed();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (_pressed && _dragging) {
+            emit valueChanged(this);
+            emit editingFinished(this);
+        }
+        _pressed = false;
+        _dragging = false;
+        return true;
+    case QEvent::MouseButtonDblClick:
+        if (upper) {
+            _base = _clamped(_thick);
+            _bound_base_to_thick();
+        } else {
+            _derive_maximum(_base);
+            _thick = std::max(std::min(_maximum, _base), _minimum);
+            if (_base > _thick)
+                _base = _thick;
+        }
+        _update_controls();
+        repaint();
+        emit valueChanged(this);
+        emit editingFinished(this);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ThicknessControl::_paint_wedge()
+{
+    const int w = _thick_widget->width();
+    const int h = _thick_widget->height();
+    // A scale with no width has no wedge to show (and 4 / W has no value).
+    if (w <= 0)
+        return;
+    QPainter painter(_thick_widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1));
+    painter.setBrush(QBrush(color, Qt::SolidPattern));
+    const double t = _thick_position;
+    const double b = _base_position;
+    const double bb = std::max(b, 5.0);
+    const int c = h / 2;
+    const double k = 4.0 / w;
+    QPainterPath path;
+    path.moveTo(t, c - t * k);
+    path.lineTo(t, c + t * k);
+    path.lineTo(bb, c + b * k);
+    path.lineTo(5, c + bb * k);
+    path.lineTo(5, c - bb * k);
+    path.lineTo(bb, c - bb * k);
+    path.lineTo(t, c - t * k);
+    painter.drawPath(path);
+}
