@@ -67,6 +67,7 @@ struct Setup
         view = std::make_unique<vGLWidget>();
         vEnvironment::setCurrentGLWidget(view.get());
         view->installDocument(document);
+        mesh->setSelected(true);
         view->setSelection({mesh}, false);
         QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
         store.setValue(QStringLiteral("index_colors"), Colours);
@@ -93,12 +94,16 @@ void BM_IndexedSplit(benchmark::State& state)
         QMetaObject::invokeMethod(&dialog, "on_startButton_clicked");
         state.PauseTiming();
         if (s.section->getChildsCount() != 2) {
-            state.SkipWithError("no section was added");
+            static QByteArray why;
+            why = ("no section was added: " + dialog.problem()).toUtf8();
+            state.SkipWithError(why.constData());
             return;
         }
-        // Back to the form alone, the copies let go.
+        // Back to the form alone and selected, the copies let go.
         s.view->undo();
         s.view->undoStack()->clear();
+        s.mesh->setSelected(true);
+        s.view->setSelection({s.mesh}, false);
         state.ResumeTiming();
     }
 }
