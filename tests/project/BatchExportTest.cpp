@@ -261,6 +261,10 @@ TEST_F(BatchExport, StopDuringTheSecondOfThreeExportsOnlyTheFirst)
         });
         QTest::mouseClick(button(dialog, "buttonStart"), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return atSecond.available() > 0; }));
+        // Mid-run, with the first picture rendered: the document on screen
+        // still holds its own picture.
+        EXPECT_EQ(section.sourcePict(true), before);
+        EXPECT_NE(dialog->worker()->document(), view->document());
         QTest::mouseClick(button(dialog, "buttonStop"), Qt::LeftButton);
         goOn.release();
         ASSERT_TRUE(waitFor([&] { return !dialog->worker()->isRunning() && button(dialog, "buttonStart")->isEnabled(); }));
