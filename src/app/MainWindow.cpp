@@ -1,12 +1,15 @@
 #include "app/MainWindow.h"
 
 #include "model/vEnvironment.h"
+#include "project/BatchDialog.h"
+#include "project/ColorIndexDialog.h"
 #include "project/vProjectHandler.h"
 #include "project/vProjectReader.h"
 #include "view/vGLWidget.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -19,6 +22,13 @@ MainWindow::MainWindow(QWidget* parent)
     _view = new vGLWidget(this);
     setCentralWidget(_view);
     resize(1280, 800);
+    QMenu* actions = menuBar()->addMenu(QStringLiteral("Actions"));
+    actions->setObjectName(QStringLiteral("menuActions"));
+    QAction* batch = actions->addAction(QStringLiteral("Apply To Files"));
+    batch->setObjectName(QStringLiteral("menuApply_to_files"));
+    QAction* indexed = actions->addAction(QStringLiteral("Indexed Color"));
+    indexed->setObjectName(QStringLiteral("actionIndexed_Color"));
+    QMetaObject::connectSlotsByName(this);
     _init();
 }
 
@@ -65,6 +75,18 @@ void MainWindow::_init()
             QStringLiteral("cannot open \"%1\": a project file's name ends in .strx, .qlpx, .str or .qlp")
                 .arg(project));
     }
+}
+
+void MainWindow::on_menuApply_to_files_triggered()
+{
+    BatchDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::on_actionIndexed_Color_triggered()
+{
+    ColorIndexDialog dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::_project_reader_error(vProjectReader* reader, int code)

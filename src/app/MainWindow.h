@@ -18,6 +18,12 @@ public:
 
     vGLWidget* view() const { return _view; }
 
+public slots:
+    // "Apply To Files": the batch export over a list of pictures.
+    void on_menuApply_to_files_triggered();
+    // "Indexed Color": one copy of the selected form per colour of the picture.
+    void on_actionIndexed_Color_triggered();
+
 private slots:
     void _project_reader_error(vProjectReader* reader, int code);
 

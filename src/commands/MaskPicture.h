@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QVector>
 
 class QPainterPath;
 class QBrush;
@@ -22,5 +23,10 @@ QImage render(const QList<TGraphicsBase>& objects, const QSize& size);
 // Appends to `objects` the closed curves of `path` mapped into picture
 // pixels, filled with the brush; an empty path appends nothing.
 void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush& brush);
+
+// For each colour (RGB, alpha ignored), the mask objects whose picture is
+// black exactly on the pixels of `picture` that hold that colour and white
+// elsewhere: rectangles of whole pixels, found in one pass over the picture.
+QVector<QList<TGraphicsBase>> traceColours(const QImage& picture, const QVector<QRgb>& colours);
 
 } // namespace MaskPicture

@@ -118,6 +118,14 @@ public slots:
     // Exports the open document; a negative image_dpi lets raster formats
     // ask for their options. False when no file was written.
     bool exportProject(const QString& file_name, ExportFileFormat format, int image_dpi);
+    // The same for any document, on any thread: the batch export writes its
+    // own copy of the open document. Off the GUI thread a raster format needs
+    // its resolution given, since no options dialog can be asked there.
+    bool exportDocument(const vDocument& document, const QString& file_name, ExportFileFormat format,
+                        int image_dpi);
+    // The largest resolution at which the document's page still makes a
+    // raster picture the program can hold; 0 for a document without a page.
+    static int maxRasterDpi(const vDocument& document);
 
 signals:
     void readingStarted(vProjectReader* reader);

@@ -4,6 +4,7 @@
 
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
+#include "model/ViewServices.h"
 #include "model/vEnvironment.h"
 #include "project/JpegDialog.h"
 #include "project/vExportEPS.h"
@@ -18,7 +19,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 
@@ -134,7 +139,36 @@ void vProjectHandler::exportProject()
 
 bool vProjectHandler::exportProject(const QString& file_name, ExportFileFormat format, int image_dpi)
 {
-    const vDocument document = _view ? _view->document() : vDocument();
+    return exportDocument(_view ? _view->document() : vDocument(), file_name, format, image_dpi);
+}
+
+int vProjectHandler::maxRasterDpi(const vDocument& document)
+{
+    if (document.isNull())
+        return 0;
+    const QSizeF size = document.sizeMM();
+    const double width = size.width() * PointsPerMM;
+    const double height = size.height() * PointsPerMM;
+    if (!(width > 0) || !(height > 0))
+        return 0;
+    // The raster export makes int(side * dpi / 72) pixels a side.
+    auto fits = [width, height](int dpi) {
+        const double u = dpi / 72.0;
+        const qint64 w = qint64(width * u);
+        const qint64 h = qint64(height * u);
+        return w <= PictImageCodec::MaxSide && h <= PictImageCodec::MaxSide && w * h <= PictImageCodec::MaxPixels;
+    };
+    double estimate = 72.0 * std::sqrt(double(PictImageCodec::MaxPixels) / (width * height));
+    estimate = std::min({estimate, 72.0 * PictImageCodec::MaxSide / width, 72.0 * PictImageCodec::MaxSide / height});
+    int dpi = int(std::min(estimate, 1e6)) + 1;
+    while (dpi > 0 && !fits(dpi))
+        --dpi;
+    return dpi;
+}
+
+bool vProjectHandler::exportDocument(const vDocument& document, const QString& file_name, ExportFileFormat format,
+                                     int image_dpi)
+{
     if (document.isNull() || document.model().isNull()) {
         qWarning() << "error in export: no document";
         return false;
@@ -164,7 +198,16 @@ bool vProjectHandler::exportProject(const QString& file_name, ExportFileFormat f
             qWarning() << "error in export";
         return written;
     }
+    // What the groups look up as their document is the one exported, also
+    // on the batch thread.
+    const CurrentDocumentScope scope(document);
     if (format == ExportJPG || format == ExportPNG) {
+        const bool guiThread = QCoreApplication::instance()
+                               && QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (image_dpi < 0 && !guiThread) {
+            qWarning() << "error in export: no resolution given";
+            return false;
+        }
         if (image_dpi < 0) {
             JpegDialog dialog(max_dpi, _view);
             if (dialog.exec() != QDialog::Accepted)

@@ -1,0 +1,384 @@
+// The batch export as a person runs it: the dialog opened as the menu command
+// opens it, pictures picked in the file dialog, a format chosen, Start, and
+// the files beside the pictures opened by their real readers.
+
+#include "DialogTestSupport.h"
+#include "ExampleProject.h"
+#include "ProjectTestSupport.h"
+
+#include "project/BatchDialog.h"
+#include "project/BatchThread.h"
+#include "support/RequiredTool.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+
+#include <atomic>
+
+using namespace projecttest;
+using namespace dialogtest;
+
+namespace {
+
+QImage flatPicture(int grey, const QSize& size = QSize(90, 60))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(qRgb(grey, grey, grey));
+    return image;
+}
+
+QByteArray canonical(const QString& file)
+{
+    QProcess xmllint;
+    xmllint.start(testsupport::findProgram("xmllint"), {QStringLiteral("--c14n"), file});
+    if (!xmllint.waitForFinished(60000) || xmllint.exitCode() != 0)
+        return QByteArray();
+    return xmllint.readAllStandardOutput();
+}
+
+QImage rsvgRender(const QString& svg, const QString& png)
+{
+    QProcess rsvg;
+    rsvg.start(testsupport::findProgram("rsvg-convert"), {QStringLiteral("-o"), png, svg});
+    if (!rsvg.waitForFinished(60000) || rsvg.exitCode() != 0)
+        return QImage();
+    return QImage(png);
+}
+
+QSize identifySize(const QString& file)
+{
+    QProcess identify;
+    identify.start(testsupport::findProgram("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), file});
+    if (!identify.waitForFinished(60000) || identify.exitCode() != 0)
+        return QSize();
+    const QStringList parts = QString::fromLatin1(identify.readAllStandardOutput()).split(QLatin1Char(' '));
+    return parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+}
+
+class BatchExport : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        view->installDocument(example::exampleDocument());
+        QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+        store.setValue(QStringLiteral("source_image_path"), dir.path());
+    }
+
+    QStringList items(BatchDialog* dialog) const
+    {
+        QStringList texts;
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listWidget"));
+        for (int i = 0; list && i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+
+    // Picks the files in the program's file dialog by clicking them in its
+    // list, as a person would, and opens them.
+    static void addFiles(BatchDialog* dialog, const QStringList& names)
+    {
+        whenShown<QFileDialog>([names](QFileDialog* files) {
+            EXPECT_EQ(files->windowTitle(), QStringLiteral("Load image"));
+            EXPECT_TRUE(files->testOption(QFileDialog::DontUseNativeDialog));
+            auto* list = files->findChild<QListView*>(QStringLiteral("listView"));
+            ASSERT_TRUE(list);
+            // The folder is read in the background: the pictures are listed
+            // before a person picks them.
+            ASSERT_TRUE(waitFor([&] { return list->model()->rowCount(list->rootIndex()) >= names.size(); }, 20000))
+                << "the pictures are not listed";
+            // Each picture clicked in the list, the later ones with Ctrl held.
+            QAbstractItemModel* model = list->model();
+            bool first = true;
+            for (const QString& n : names) {
+                QModelIndex found;
+                for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, list->rootIndex());
+                    if (index.data().toString() == n)
+                        found = index;
+                }
+                ASSERT_TRUE(found.isValid()) << n.toStdString() << " is not listed";
+                list->scrollTo(found);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                                  list->visualRect(found).center());
+                first = false;
+            }
+            auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_TRUE(buttons);
+            QPushButton* open = buttons->button(QDialogButtonBox::Open);
+            ASSERT_TRUE(open && open->isEnabled());
+            QTest::mouseClick(open, Qt::LeftButton);
+            if (files->isVisible()) {
+                ADD_FAILURE() << "the file dialog did not take the names";
+                files->reject();
+            }
+        });
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("buttonAddFiles")), Qt::LeftButton);
+    }
+
+    static void chooseFormat(BatchDialog* dialog, const QString& typed)
+    {
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("formatCombo"));
+        combo->setFocus();
+        QTest::keyClicks(combo, typed);
+    }
+
+    static QPushButton* button(BatchDialog* dialog, const char* name)
+    {
+        return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    // Start, then wait until the dialog is idle again.
+    static bool runBatch(BatchDialog* dialog)
+    {
+        QPushButton* start = button(dialog, "buttonStart");
+        if (!start->isEnabled()) {
+            ADD_FAILURE() << "Start is not enabled";
+            return false;
+        }
+        QTest::mouseClick(start, Qt::LeftButton);
+        EXPECT_TRUE(button(dialog, "buttonStop")->isEnabled());
+        EXPECT_FALSE(button(dialog, "buttonAddFiles")->isEnabled());
+        return waitFor([dialog] { return !dialog->worker()->isRunning() && dialog->isVisible()
+                                         && button(dialog, "buttonStart")->isEnabled(); });
+    }
+
+    void openBatch(std::function<void(BatchDialog*)> body)
+    {
+        whenShown<BatchDialog>([body](BatchDialog* dialog) {
+            body(dialog);
+            QTest::mouseClick(button(dialog, "buttonClose"), Qt::LeftButton);
+        });
+        BatchDialog dialog(view.get());
+        dialog.exec();
+    }
+};
+
+TEST_F(BatchExport, SvgBesideEachPictureInkedAsThePictureIsDarkAndTheProjectUnchanged)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("rsvg-convert").isEmpty(), "rsvg (rsvg-convert)");
+    QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
+    ASSERT_TRUE(flatPicture(40).save(path(QStringLiteral("a.png"))));
+    ASSERT_TRUE(flatPicture(215, QSize(50, 70)).save(path(QStringLiteral("b.jpg"))));
+    const TLrSection section(view->document().model());
+    const TPict before = section.sourcePict(true);
+    const QImage beforeImage = before.image().copy();
+    ASSERT_TRUE(controller->saveProject(path(QStringLiteral("before.strx"))));
+
+    openBatch([this](BatchDialog* dialog) {
+        addFiles(dialog, {QStringLiteral("a.png"), QStringLiteral("b.jpg")});
+        EXPECT_EQ(items(dialog), QStringList({QStringLiteral("a.png"), QStringLiteral("b.jpg")}));
+        chooseFormat(dialog, QStringLiteral("S"));
+        EXPECT_FALSE(dialog->findChild<QSpinBox*>(QStringLiteral("dpiEdit"))->isVisible());
+        ASSERT_TRUE(runBatch(dialog));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(items(dialog), QStringList({QStringLiteral("a.png ok"), QStringLiteral("b.jpg ok")}));
+    });
+
+    QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    EXPECT_EQ(store.value(QStringLiteral("format_ix")).toInt(), 3);
+    const QImage a = rsvgRender(path(QStringLiteral("a.png.svg")), path(QStringLiteral("a.rendered.png")));
+    const QImage b = rsvgRender(path(QStringLiteral("b.jpg.svg")), path(QStringLiteral("b.rendered.png")));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    const double inkA = inkCoverage(a);
+    const double inkB = inkCoverage(b);
+    EXPECT_GT(inkB, 0.0) << "light strokes are thin, not absent";
+    EXPECT_GT(inkA, 1.5 * inkB) << "the dark picture gives wider strokes";
+
+    // The document on screen kept its picture and its strokes' source.
+    EXPECT_EQ(section.sourcePict(true), before);
+    EXPECT_EQ(section.sourcePict(true).image(), beforeImage);
+    ASSERT_TRUE(controller->saveProject(path(QStringLiteral("after.strx"))));
+    const QByteArray c14nBefore = canonical(path(QStringLiteral("before.strx")));
+    ASSERT_FALSE(c14nBefore.isEmpty());
+    EXPECT_EQ(c14nBefore, canonical(path(QStringLiteral("after.strx"))));
+}
+
+TEST_F(BatchExport, RasterFormatsAtTheChosenResolutionHaveThePagesPixelSize)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("identify").isEmpty(), "ImageMagick (identify)");
+    ASSERT_TRUE(flatPicture(90).save(path(QStringLiteral("face.png"))));
+    // The raster export makes int(side in points × dpi / 72) pixels a side,
+    // the page in points being its millimetres × 2.83.
+    const QSize expected(int(example::PageWidthMM * 2.83 * 150 / 72.0), int(example::PageHeightMM * 2.83 * 150 / 72.0));
+    const struct {
+        const char* typed;
+        const char* extension;
+        int format;
+    } cases[] = {{"J", "jpeg", 4}, {"PN", "png", 5}};
+    for (const auto& c : cases) {
+        openBatch([&](BatchDialog* dialog) {
+            if (dialog->files().isEmpty())
+                addFiles(dialog, {QStringLiteral("face.png")});
+            chooseFormat(dialog, QString::fromLatin1(c.typed));
+            auto* dpi = dialog->findChild<QSpinBox*>(QStringLiteral("dpiEdit"));
+            EXPECT_TRUE(dpi->isVisible()) << c.extension;
+            dpi->selectAll();
+            QTest::keyClicks(dpi, QStringLiteral("150"));
+            ASSERT_TRUE(runBatch(dialog));
+            EXPECT_EQ(items(dialog), QStringList(QStringLiteral("face.png ok")));
+        });
+        const QString output = path(QStringLiteral("face.png.%1").arg(QLatin1String(c.extension)));
+        EXPECT_EQ(identifySize(output), expected) << c.extension;
+        QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+        EXPECT_EQ(store.value(QStringLiteral("format_ix")).toInt(), c.format);
+        EXPECT_EQ(store.value(QStringLiteral("batch_dpi")).toInt(), 150);
+    }
+}
+
+TEST_F(BatchExport, StopDuringTheSecondOfThreeExportsOnlyTheFirst)
+{
+    for (const char* name : {"one.png", "two.png", "three.png"})
+        ASSERT_TRUE(flatPicture(100).save(path(QString::fromLatin1(name))));
+    const TLrSection section(view->document().model());
+    const TPict before = section.sourcePict(true);
+
+    QSemaphore atSecond;
+    QSemaphore goOn;
+    openBatch([&](BatchDialog* dialog) {
+        addFiles(dialog, {QStringLiteral("one.png"), QStringLiteral("two.png"), QStringLiteral("three.png")});
+        chooseFormat(dialog, QStringLiteral("PD"));
+        // The worker waits at the second job until Stop was pressed.
+        dialog->worker()->setJobHook([&](int index) {
+            if (index == 1) {
+                atSecond.release();
+                goOn.acquire();
+            }
+        });
+        QTest::mouseClick(button(dialog, "buttonStart"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return atSecond.available() > 0; }));
+        // Mid-run, with the first picture rendered: the document on screen
+        // still holds its own picture.
+        EXPECT_EQ(section.sourcePict(true), before);
+        EXPECT_NE(dialog->worker()->document(), view->document());
+        QTest::mouseClick(button(dialog, "buttonStop"), Qt::LeftButton);
+        goOn.release();
+        ASSERT_TRUE(waitFor([&] { return !dialog->worker()->isRunning() && button(dialog, "buttonStart")->isEnabled(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(items(dialog), QStringList({QStringLiteral("one.png ok"), QStringLiteral("two.png...."),
+                                              QStringLiteral("three.png")}));
+        EXPECT_FALSE(button(dialog, "buttonStop")->isEnabled());
+        EXPECT_TRUE(button(dialog, "buttonAddFiles")->isEnabled());
+    });
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("one.png.pdf"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("two.png.pdf"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("three.png.pdf"))));
+    EXPECT_EQ(section.sourcePict(true), before);
+}
+
+TEST_F(BatchExport, UnreadablePicturesAndFailedWritesAreMarkedFailedAndNotExported)
+{
+    ASSERT_TRUE(writeFile(path(QStringLiteral("broken.png")), QByteArray("not a picture at all")));
+    ASSERT_TRUE(flatPicture(60).save(path(QStringLiteral("good.png"))));
+    ASSERT_TRUE(flatPicture(60).save(path(QStringLiteral("blocked.png"))));
+    // A folder where the output would go: the file cannot be written.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.png.eps")));
+
+    openBatch([&](BatchDialog* dialog) {
+        addFiles(dialog, {QStringLiteral("broken.png"), QStringLiteral("good.png"), QStringLiteral("blocked.png")});
+        chooseFormat(dialog, QStringLiteral("E"));
+        ASSERT_TRUE(runBatch(dialog));
+        QCoreApplication::processEvents();
+        const QStringList texts = items(dialog);
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_TRUE(texts.at(0).startsWith(QStringLiteral("broken.png failed"))) << texts.at(0).toStdString();
+        EXPECT_EQ(texts.at(1), QStringLiteral("good.png ok"));
+        EXPECT_TRUE(texts.at(2).startsWith(QStringLiteral("blocked.png failed"))) << texts.at(2).toStdString();
+    });
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("broken.png.eps"))));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("good.png.eps"))).size() > 0);
+}
+
+// The largest resolution whose raster of the page stays within the
+// program's picture limit (2^28 pixels, 32767 a side), by trying every one.
+int bruteMaxDpi(const QSizeF& sizeMM)
+{
+    const double w = sizeMM.width() * 2.83;
+    const double h = sizeMM.height() * 2.83;
+    int best = 0;
+    for (int dpi = 1; dpi <= 100000; ++dpi) {
+        const qint64 pw = qint64(w * dpi / 72.0);
+        const qint64 ph = qint64(h * dpi / 72.0);
+        if (pw <= 32767 && ph <= 32767 && pw * ph <= (qint64(1) << 28))
+            best = dpi;
+    }
+    return best;
+}
+
+TEST_F(BatchExport, TheResolutionIsCappedToWhatThePageCanHoldAndTheDialogSaysSo)
+{
+    for (const QSizeF& size : {QSizeF(210, 297), QSizeF(1000, 20), QSizeF(30, 20)}) {
+        vDocument document(size, 150);
+        EXPECT_EQ(vProjectHandler::maxRasterDpi(document), bruteMaxDpi(size)) << size.width() << "x" << size.height();
+    }
+    view->installDocument(vDocument(QSizeF(210, 297), 150));
+    {
+        QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+        store.setValue(QStringLiteral("batch_dpi"), 8000);
+        store.setValue(QStringLiteral("format_ix"), 5);
+    }
+    const int cap = bruteMaxDpi(QSizeF(210, 297));
+    ASSERT_LT(cap, 8000);
+    openBatch([&](BatchDialog* dialog) {
+        auto* dpi = dialog->findChild<QSpinBox*>(QStringLiteral("dpiEdit"));
+        EXPECT_TRUE(dpi->isVisible());
+        EXPECT_EQ(dpi->maximum(), cap);
+        EXPECT_EQ(dpi->value(), cap);
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("noteLabel"));
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains(QString::number(cap))) << note->text().toStdString();
+        dpi->selectAll();
+        QTest::keyClicks(dpi, QStringLiteral("7000"));
+        EXPECT_LE(dpi->value(), cap) << "no larger value can be typed";
+    });
+}
+
+TEST_F(BatchExport, ClosingWhileRunningStopsAndWaitsForTheWorker)
+{
+    for (const char* name : {"c1.png", "c2.png"})
+        ASSERT_TRUE(flatPicture(120).save(path(QString::fromLatin1(name))));
+    QSemaphore atFirst;
+    QSemaphore goOn;
+    BatchThread* worker = nullptr;
+    whenShown<BatchDialog>([&](BatchDialog* dialog) {
+        worker = dialog->worker();
+        addFiles(dialog, {QStringLiteral("c1.png"), QStringLiteral("c2.png")});
+        chooseFormat(dialog, QStringLiteral("S"));
+        dialog->worker()->setJobHook([&](int index) {
+            if (index == 0) {
+                atFirst.release();
+                goOn.acquire();
+            }
+        });
+        QTest::mouseClick(button(dialog, "buttonStart"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return atFirst.available() > 0; }));
+        goOn.release();
+        // Escape closes the dialog whatever runs.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    {
+        BatchDialog dialog(view.get());
+        dialog.exec();
+        ASSERT_TRUE(worker);
+        EXPECT_TRUE(worker->isFinished());
+        EXPECT_TRUE(worker->document().isNull()) << "the copy is let go";
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("c1.png.svg"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("c2.png.svg"))));
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+// The indexed-colour split as a person runs it: a form selected, the dialog
+// opened as the menu command opens it, settings typed and ticked, Start.
+
+#include "DialogTestSupport.h"
+#include "ExampleProject.h"
+#include "ProjectTestSupport.h"
+
+#include "commands/MaskPicture.h"
+#include "model/StorageData.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "support/CanonicalXml.h"
+#include "project/ColorIndexDialog.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/TStrokesTemplate.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <map>
+
+using namespace projecttest;
+using namespace dialogtest;
+
+namespace {
+
+const unsigned int PropAngle = 0x11000002u;
+const unsigned int PropColorMode = 0x11000040u;
+const unsigned int PropContinuityPict = 0x11000101u;
+const unsigned int PropThicknessPict = 0x11000103u;
+
+// Three colours in shapes that are no rectangles, drawn without smoothing
+// so that no fourth colour appears.
+QImage threeColours()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(200, 30, 30));
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 160, 40));
+    painter.drawEllipse(QRect(4, 6, 30, 22));
+    painter.setBrush(QColor(30, 40, 210));
+    painter.drawPolygon(QPolygon({QPoint(40, 2), QPoint(60, 20), QPoint(44, 44)}));
+    painter.end();
+    return image;
+}
+
+// The picture's colours, most frequent first (equal counts by value).
+QVector<QRgb> coloursByCount(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffffu];
+    QVector<QPair<int, QRgb>> sorted;
+    for (const auto& c : counts)
+        sorted.append(qMakePair(-c.second, c.first));
+    std::sort(sorted.begin(), sorted.end());
+    QVector<QRgb> result;
+    for (const auto& s : sorted)
+        result.append(s.second);
+    return result;
+}
+
+// The object's XML in canonical form (attributes in a fixed order), without
+// its selected flag: undo gives the view its own selection back.
+QByteArray xmlOf(const TGraphicsBase& object)
+{
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement element = object->createDomElement(QStringLiteral("object"), doc, &storage);
+    element.removeAttribute(QStringLiteral("selected"));
+    doc.appendChild(element);
+    return testsupport::canonicalXml(doc.toByteArray());
+}
+
+QList<TStrokesTemplate> templatesOf(const TGraphicsBase& mesh)
+{
+    QList<TStrokesTemplate> list;
+    for (const TGraphicsBase& child : TGraphicsGroup(mesh)->children()) {
+        if (TObjects::isStrokesTemplate(child->objectType()))
+            list.append(TStrokesTemplate(child));
+    }
+    return list;
+}
+
+class ColorIndex : public ControllerFixture
+{
+protected:
+    // A page with the picture as the section's source and one form of two
+    // engravings, selected.
+    void makeDocument(const QImage& picture, bool select = true)
+    {
+        vDocument document(QSizeF(60, 40), 72);
+        {
+            CurrentDocumentScope scope(document);
+            section = TLrSection(document.model());
+            section.setSourcePict(TPict(picture, 1, 1));
+            mesh = TFreeMesh(QRectF(0, 0, 160, 110));
+            TLinearStrokesTemplate lines = example::engraving(45.0, 3.0);
+            lines->color_mode = 3;
+            lines->color_argb = 0xff123456u;
+            mesh->addTemplate(lines);
+            mesh->addTemplate(example::engraving(100.0, 4.0));
+            section->addChild(mesh);
+            mesh->setOwner(section);
+        }
+        view->installDocument(document);
+        if (select)
+            view->setSelection({mesh}, false);
+    }
+
+    QList<TGraphicsBase> newSections() const
+    {
+        QList<TGraphicsBase> found;
+        for (const TGraphicsBase& child : section->children()) {
+            if (child != mesh && TObjects::isSection(child->objectType()))
+                found.append(child);
+        }
+        return found;
+    }
+
+    // Sets the spin box by typing, as a person does.
+    static void type(ColorIndexDialog* dialog, const char* name, int value)
+    {
+        auto* box = dialog->findChild<QSpinBox*>(QString::fromLatin1(name));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(value));
+    }
+
+    // Ticks or clears the check box by clicking it when it differs (the
+    // dialog starts from the choices stored by the last Start).
+    static void tick(ColorIndexDialog* dialog, const char* name, bool on)
+    {
+        auto* box = dialog->findChild<QCheckBox*>(QString::fromLatin1(name));
+        ASSERT_TRUE(box) << name;
+        if (box->isChecked() != on)
+            click(dialog, name);
+        EXPECT_EQ(box->isChecked(), on) << name;
+    }
+
+    static void click(ColorIndexDialog* dialog, const char* name)
+    {
+        auto* widget = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(8, widget->height() / 2));
+    }
+
+    void run(std::function<void(ColorIndexDialog*)> body)
+    {
+        whenShown<ColorIndexDialog>(body);
+        ColorIndexDialog dialog(view.get());
+        dialog.exec();
+    }
+
+    TLrSection section = TLrSection(vxGraphics());
+    TFreeMesh mesh = TFreeMesh(vxGraphics());
+};
+
+TEST_F(ColorIndex, OneMaskedCopyPerColourAtStepAnglesInOneUndoStep)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
+    const QImage picture = threeColours();
+    makeDocument(picture);
+    const QByteArray meshBefore = xmlOf(mesh);
+    ASSERT_FALSE(meshBefore.isEmpty());
+    const int childrenBefore = section->getChildsCount();
+    const int stepsBefore = view->undoStack()->count();
+
+    run([](ColorIndexDialog* dialog) {
+        auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
+        EXPECT_EQ(colours->maximum(), 3);
+        EXPECT_EQ(colours->value(), 3);
+        EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("messageLabel"))->isVisible());
+        type(dialog, "angleEdit", 10);
+        tick(dialog, "colouredBox", true);
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("colouredBox"))->isChecked());
+        click(dialog, "startButton");
+    });
+
+    ASSERT_EQ(view->undoStack()->count(), stepsBefore + 1);
+    EXPECT_EQ(view->undoStack()->text(stepsBefore).toLower(), QStringLiteral("index image"));
+    const QList<TGraphicsBase> added = newSections();
+    ASSERT_EQ(added.size(), 1);
+    const TGraphicsGroup copies(added.first());
+    ASSERT_EQ(copies->getChildsCount(), 3);
+
+    const QVector<QRgb> expectedColours = coloursByCount(picture);
+    ASSERT_EQ(expectedColours.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TGraphicsBase copy = copies->childAt(i);
+        ASSERT_EQ(copy->objectType(), 0x1004101u);
+        EXPECT_NE(copy, TGraphicsBase(mesh));
+        const TFreeMesh form(copy);
+        EXPECT_TRUE(form->isMaskEnabled());
+        const QList<TStrokesTemplate> templates = templatesOf(copy);
+        ASSERT_EQ(templates.size(), 2);
+        for (const TStrokesTemplate& t : templates) {
+            EXPECT_DOUBLE_EQ(t->getPropertyDouble(PropAngle, -1), 10.0 * i) << "copy " << i;
+            EXPECT_EQ(t->getPropertyInt(PropColorMode, -1), 2);
+            EXPECT_EQ(t->color_argb, 0xff000000u | expectedColours.at(i)) << "copy " << i;
+        }
+        // The mask is black exactly where the picture holds the copy's colour.
+        const QImage mask = MaskPicture::render(form->maskObjects()->children(), picture.size());
+        int wrong = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const bool own = (picture.pixel(x, y) & 0xffffffu) == expectedColours.at(i);
+                const QRgb shown = mask.pixel(x, y) & 0xffffffu;
+                if (shown != (own ? 0u : 0xffffffu))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "copy " << i;
+    }
+    EXPECT_EQ(xmlOf(mesh), meshBefore) << "the selected form is left as it was";
+
+    view->undo();
+    EXPECT_TRUE(newSections().isEmpty());
+    EXPECT_EQ(section->getChildsCount(), childrenBefore);
+    EXPECT_EQ(xmlOf(mesh), meshBefore);
+}
+
+TEST_F(ColorIndex, UncheckedColouredKeepsTheTemplatesColours)
+{
+    makeDocument(threeColours());
+    run([](ColorIndexDialog* dialog) {
+        type(dialog, "colorEdit", 2);
+        type(dialog, "angleEdit", 7);
+        click(dialog, "startButton");
+    });
+    const QList<TGraphicsBase> added = newSections();
+    ASSERT_EQ(added.size(), 1);
+    const TGraphicsGroup copies(added.first());
+    ASSERT_EQ(copies->getChildsCount(), 2);
+    const QList<TStrokesTemplate> originals = templatesOf(mesh);
+    for (int i = 0; i < 2; ++i) {
+        const QList<TStrokesTemplate> templates = templatesOf(copies->childAt(i));
+        ASSERT_EQ(templates.size(), originals.size());
+        for (int j = 0; j < templates.size(); ++j) {
+            EXPECT_EQ(templates.at(j)->color_mode, originals.at(j)->color_mode);
+            EXPECT_EQ(templates.at(j)->color_argb, originals.at(j)->color_argb);
+            EXPECT_DOUBLE_EQ(templates.at(j)->getPropertyDouble(PropAngle, -1), 7.0 * i);
+        }
+    }
+}
+
+TEST_F(ColorIndex, AnEmptyPictureSplitsIntoGreyBands)
+{
+    // The band limits: 256 / c wide, the first from 0, the last to 255; the
+    // copy's grey lies between them in the share k / c.
+    struct Case
+    {
+        int colours;
+        bool originalThickness;
+    };
+    for (const Case& c : {Case{3, false}, Case{5, true}}) {
+        makeDocument(QImage());
+        run([&](ColorIndexDialog* dialog) {
+            EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"))->maximum(), 255);
+            type(dialog, "colorEdit", c.colours);
+            type(dialog, "angleEdit", 15);
+            tick(dialog, "colouredBox", true);
+            tick(dialog, "originalThick", c.originalThickness);
+            click(dialog, "startButton");
+        });
+        const QList<TGraphicsBase> added = newSections();
+        ASSERT_EQ(added.size(), 1);
+        const TGraphicsGroup copies(added.first());
+        ASSERT_EQ(copies->getChildsCount(), c.colours);
+        const int width = 256 / c.colours;
+        for (int k = 1; k <= c.colours; ++k) {
+            const int lo = width * (k - 1) < 1 ? 0 : width * (k - 1);
+            const int hi = width * k > 254 ? 255 : width * k;
+            const double share = double(k) / c.colours;
+            const int grey = int(share * hi + (1 - share) * lo);
+            const TGraphicsBase copy = copies->childAt(k - 1);
+            EXPECT_TRUE(copy->isVisible());
+            for (const TStrokesTemplate& t : templatesOf(copy)) {
+                EXPECT_EQ(t->color_mode, 2);
+                EXPECT_EQ(t->color_argb, qRgb(grey, grey, grey)) << "band " << k << " of " << c.colours;
+                EXPECT_DOUBLE_EQ(t->getPropertyDouble(PropAngle, -1), 15.0 * (k - 1));
+                vxGraphics continuity;
+                vxGraphics thickness;
+                t->getPropertyObject(PropContinuityPict, continuity);
+                t->getPropertyObject(PropThicknessPict, thickness);
+                EXPECT_FALSE(continuity.isNull());
+                if (c.originalThickness)
+                    EXPECT_TRUE(thickness.isNull()) << "the thickness picture stays the template's own";
+                else
+                    EXPECT_EQ(thickness, continuity) << "the band picture drives the width too";
+            }
+        }
+    }
+}
+
+TEST_F(ColorIndex, WithoutASelectedFormTheDialogSaysWhyAndChangesNothing)
+{
+    makeDocument(threeColours(), false);
+    const int steps = view->undoStack()->count();
+    run([](ColorIndexDialog* dialog) {
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("messageLabel"));
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_TRUE(message->text().contains(QStringLiteral("Select the form"))) << message->text().toStdString();
+        EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled());
+        click(dialog, "closeButton");
+    });
+    EXPECT_EQ(view->undoStack()->count(), steps);
+    EXPECT_TRUE(newSections().isEmpty());
+}
+
+// The masks of a picture with many colours, against a per-pixel test.
+TEST(MaskPictureTrace, RectanglesOfEveryColourRenderBackToTheColoursPixels)
+{
+    QImage picture(97, 61, QImage::Format_ARGB32);
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 16;
+    };
+    // Runs of random length and colour, so that rows share some runs.
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width();) {
+            const int length = 1 + int(next() % 9);
+            const QRgb colour = qRgba(int(next() % 4) * 60, 90, 30, y % 3 == 0 ? 255 : 128);
+            for (int i = 0; i < length && x < picture.width(); ++i, ++x)
+                line[x] = y > 0 && next() % 4 == 0 ? picture.pixel(x, y - 1) : colour;
+        }
+    }
+    const QVector<QRgb> colours{qRgb(0, 90, 30), qRgb(60, 90, 30), qRgb(180, 90, 30), qRgb(1, 2, 3)};
+    const QVector<QList<TGraphicsBase>> masks = MaskPicture::traceColours(picture, colours);
+    ASSERT_EQ(masks.size(), colours.size());
+    EXPECT_TRUE(masks.last().isEmpty()) << "a colour the picture lacks has no mask";
+    for (int i = 0; i < colours.size(); ++i) {
+        const QImage mask = MaskPicture::render(masks.at(i), picture.size());
+        int wrong = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const bool own = (picture.pixel(x, y) & 0xffffffu) == (colours.at(i) & 0xffffffu);
+                if ((mask.pixel(x, y) & 0xffffffu) != (own ? 0u : 0xffffffu))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "colour " << i;
+    }
+}
+
+} // namespace
