@@ -1,6 +1,7 @@
 #include "commands/commInsertEdge.h"
 
 #include "commands/CommandIds.h"
+#include "commands/CommandSnapshot.h"
 #include "model/vEnvironment.h"
 
 commInsertEdge::commInsertEdge(const QString& text, int operation, const vCurve& edge, const TFreeMesh& mesh,
@@ -24,7 +25,7 @@ void commInsertEdge::redo()
         setObsolete(true);
         return;
     }
-    _storage = StorageData();
+    _storage = CommandSnapshot::exactContext();
     _before = _doc.createElement(QStringLiteral("before"));
     _mesh.writeEdges(_before, _doc, &_storage);
     const bool rows = _operation == EdgeAbove || _operation == EdgeUnder;

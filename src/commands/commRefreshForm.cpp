@@ -21,7 +21,7 @@ void commRefreshForm::redo()
 {
     if (_mesh.isNull())
         return;
-    _storage = StorageData();
+    _storage = CommandSnapshot::exactContext();
     _before = CommandSnapshot::write(_doc, QStringLiteral("before"), _mesh, &_storage);
     _mesh.validateFormRect();
     _mesh->doChanged_s();

@@ -1,6 +1,7 @@
 #include "commands/commRemoveEdgeFromMesh.h"
 
 #include "commands/CommandIds.h"
+#include "commands/CommandSnapshot.h"
 #include "model/vEnvironment.h"
 
 commRemoveEdgeFromMesh::commRemoveEdgeFromMesh(const QString& text, const vCurve& edge, const TFreeMesh& mesh,
@@ -21,7 +22,7 @@ void commRemoveEdgeFromMesh::redo()
     if (!_mesh.isNull()) {
         // A fresh context each time: one that already knows the edges would
         // write bare references to them.
-        _storage = StorageData();
+        _storage = CommandSnapshot::exactContext();
         _before = _doc.createElement(QStringLiteral("before"));
         _mesh.writeEdges(_before, _doc, &_storage);
         _mesh.removeEdge(_edge);
