@@ -138,7 +138,8 @@ void vProjectHandler::actionTransform(bool on)
         const vCurve copy = curve->cloneMapped(curveControl.curveTx());
         copies << copy;
         curve->setPropertyObject(SceneCopyProperty, copy);
-        frame.setFreeTmpl(curveOwner);
+        if (!curveOwner.isNull())
+            frame.setFreeTmpl(curveOwner);
     }
     clearCurveControls(view);
     if (frame.fetchSelection(copies)) {
