@@ -248,13 +248,18 @@ void CurveControlData::drag(QGraphicsSceneMouseEvent* event)
 
     if (_curve_drag) {
         QPointF p = fromScene.map(pointer);
+        bool rebuilt = false;
         if (_constrain && _snap_step > 0) {
             const QPointF snapped = snapAlong(_press_pos, pointer, _snap_step);
             p = fromScene.map(snapped);
-            if (_ctrl)
+            if (_ctrl && _clone && !_clone_pairs.isEmpty()) {
                 _rebuild_parallel_clones(p, QLineF(fromScene.map(_press_pos), p).length());
+                rebuilt = true;
+            }
         }
-        const QPointF step = p - _curve_point;
+        // Clones rebuilt as parallel copies already stand at the drag
+        // distance: moving them on by the step would put them off it.
+        const QPointF step = rebuilt ? QPointF() : p - _curve_point;
         for (const vCurve& c : _moved_curves) {
             if (c.isNull())
                 continue;
