@@ -1,5 +1,6 @@
 #include "commands/CommandSnapshot.h"
 
+#include "model/StorageData.h"
 #include "model/TGraphicsBase.h"
 
 #include <QDomDocument>
@@ -20,4 +21,11 @@ bool CommandSnapshot::restore(const QDomElement& element, const TGraphicsBase& o
     const bool read = object->readData(element, storage);
     object->doChanged_s();
     return read;
+}
+
+StorageData CommandSnapshot::exactContext()
+{
+    StorageData storage;
+    storage.compressCurves = true;
+    return storage;
 }
