@@ -5,6 +5,7 @@
 
 #include "UndoTestSupport.h"
 
+#include "commands/commAddCurveToFreeTmpl.h"
 #include "commands/commApplyFormData.h"
 #include "commands/commEditCurveTmpl.h"
 #include "commands/commInsertEdge.h"
@@ -16,6 +17,7 @@
 #include "support/CanonicalXml.h"
 #include "templates/advanced/FormGeneratorData.h"
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
+#include "tools/vCurveControl.h"
 #include "view/vGLWidget.h"
 
 #include <gtest/gtest.h>
@@ -390,4 +392,73 @@ TEST(commRefreshForm, FitsTheTemplatesAndUndoLeavesTheFormAloneSelected)
     s.view->undo();
     EXPECT_TRUE(sameFile(s.saved(), before));
     EXPECT_EQ(s.view->selection(false)->children(), QList<TGraphicsBase>({s.mesh}));
+}
+
+namespace {
+
+QList<vCurve> controlCurves(vGLWidget* view)
+{
+    QList<vCurve> out;
+    for (const TGraphicsBase& control : view->controls(AbstractToolData::CurveEditControl))
+        out << vCurveControl(control).curve();
+    return out;
+}
+
+} // namespace
+
+// Added curves are opened for editing through the form's placement when
+// asked; undo takes them out and brings back, as they were, the curves the
+// canvas edited before.
+TEST(commAddCurveToFreeTmpl, AddsTheCurvesAndUndoReopensTheCurvesEditedBefore)
+{
+    FreeScene s;
+    QTransform placement;
+    ASSERT_TRUE(s.mesh.getAffineTransform(placement));
+    const vCurve edited = s.curves.at(0);
+    const vCurveControl open(s.view.get());
+    open.setCurve(edited, placement);
+    s.view->appendControl(open);
+    const QVector<vNode> editedBefore = edited->nodes();
+
+    const QList<vCurve> added{polyline({{0.2, 0.3}, {0.8, 0.35}}), polyline({{0.2, 0.6}, {0.8, 0.65}})};
+    s.view->execute(new commAddCurveToFreeTmpl(QStringLiteral("Paste curves"), added, s.freeTemplate, s.view.get(),
+                                               true));
+    EXPECT_EQ(s.stack()->text(0), QStringLiteral("paste curves"));
+    ASSERT_EQ(s.held().size(), 7);
+    EXPECT_EQ(s.held().mid(5), QList<TGraphicsBase>({added.at(0), added.at(1)}));
+    EXPECT_EQ(controlCurves(s.view.get()), added);
+    for (const TGraphicsBase& control : s.view->controls(AbstractToolData::CurveEditControl)) {
+        EXPECT_EQ(vCurveControl(control).curveTx(), placement);
+        EXPECT_EQ(control->owner(), TGraphicsBase(s.mesh));
+    }
+
+    // The edited curve changes afterwards; undo gives it back as it was.
+    edited->nodesRef()[0].position += QPointF(0.05, 0.05);
+    s.view->undo();
+    EXPECT_EQ(s.held().size(), 5);
+    EXPECT_EQ(controlCurves(s.view.get()), QList<vCurve>({edited}));
+    EXPECT_EQ(edited->nodes(), editedBefore);
+    s.view->redo();
+    EXPECT_EQ(s.held().size(), 7);
+    EXPECT_EQ(controlCurves(s.view.get()), added);
+}
+
+TEST(commAddCurveToFreeTmpl, OpensNothingWithoutTheFlagOrOutsideAForm)
+{
+    struct Case {
+        const char* name;
+        bool inForm;
+        bool show;
+    };
+    const Case cases[] = {{"flag clear", true, false}, {"outside a form", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeScene s;
+        TFreeCurveStrokesTemplate loose;
+        const TFreeStrokesTemplate target = c.inForm ? TFreeStrokesTemplate(s.freeTemplate) : TFreeStrokesTemplate(loose);
+        const vCurve curve = polyline({{0.2, 0.3}, {0.8, 0.35}});
+        s.view->execute(new commAddCurveToFreeTmpl(QStringLiteral("Add curve"), curve, target, s.view.get(), c.show));
+        EXPECT_TRUE(target.templateCurves()->children().contains(curve));
+        EXPECT_TRUE(s.view->controls(AbstractToolData::CurveEditControl).isEmpty());
+    }
 }
