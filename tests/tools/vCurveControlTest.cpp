@@ -17,6 +17,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <functional>
 
 using namespace inputtest;
 
@@ -102,7 +103,7 @@ struct EditScene
         hoverAt(pixels.first());
         QTest::mousePress(canvas.view.windowHandle(), Qt::LeftButton, mods, pixels.first());
         for (int i = 1; i < pixels.size(); ++i)
-            QTest::mouseMove(canvas.view.windowHandle(), pixels.at(i));
+            QTest::mouseEvent(QTest::MouseMove, canvas.view.windowHandle(), Qt::NoButton, mods, pixels.at(i));
         QTest::mouseRelease(canvas.view.windowHandle(), Qt::LeftButton, mods, pixels.last());
         QCoreApplication::processEvents();
     }
@@ -404,4 +405,299 @@ TEST(CurveControlPaint, OutlineAndMarkersWhereTheMappingPutsThem)
     s.hoverAt(s.pixel(QPointF(175, 201)));
     image = s.canvas.grab();
     EXPECT_NEAR(width(image, on.x(), on.y()), 7, 1);
+}
+
+namespace {
+
+// The selected bit of the given nodes set, the last one made the current
+// node, as a frame around each would.
+void pick(const vCurveControl& control, const QList<int>& indices)
+{
+    control.unselectNodes();
+    const vCurve curve = control.curve();
+    for (int i : indices) {
+        const QPointF p = control.curveTx().map(curve->nodes().at(i).position);
+        control.selectByFrame(QRectF(p - QPointF(0.01, 0.01), QSizeF(0.02, 0.02)), true);
+    }
+}
+
+vCurve nodesCurve(const QVector<vNode>& nodes, bool closed = false)
+{
+    vCurve c(nodes, closed);
+    c->updateCurve();
+    return c;
+}
+
+// Handles sit in pairs between two on-curve nodes, nowhere else.
+bool wellFormed(const vCurve& curve)
+{
+    const QVector<vNode>& n = curve->nodes();
+    const int count = n.size();
+    for (int i = 0; i < count; ++i) {
+        if (n.at(i).kind() != vNode::Control)
+            continue;
+        const bool pairNext = i + 1 < count || curve->isClosed();
+        const vNode& next = n.at((i + 1) % count);
+        const vNode& prev = n.at((i - 1 + count) % count);
+        if (i == 0 && !curve->isClosed())
+            return false;
+        if (next.kind() == vNode::Control) {
+            const vNode& after = n.at((i + 2) % count);
+            if (!prev.isOnCurve() || !after.isOnCurve() || !pairNext)
+                return false;
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// One table of node removals: which nodes go with the current one and
+// whether the joined piece is straight or cubic; each is one row "remove
+// node" and undo gives the project back.
+TEST(CurveControlRemoval, SelectedNodesGoWithTheirHandles)
+{
+    const int C = vNode::Corner, H = vNode::Control;
+    struct Case
+    {
+        const char* what;
+        QVector<vNode> nodes;
+        bool closed;
+        QList<int> selected;
+        QVector<int> kept; // indices of the old nodes that stay, in order
+    };
+    const QVector<vNode> twoCubics = {{100, 100, C}, {120, 60, H}, {160, 60, H}, {180, 100, C},
+                                      {200, 140, H}, {240, 140, H}, {260, 100, C}};
+    const Case cases[] = {
+        {"corner between two cubics keeps a handle of each", twoCubics, false, {3}, {0, 1, 5, 6}},
+        {"corner between a line and a cubic leaves a line",
+         {{100, 100, C}, {180, 100, C}, {200, 140, H}, {240, 140, H}, {260, 100, C}}, false, {1}, {0, 4}},
+        {"one handle takes its partner", twoCubics, false, {2}, {0, 3, 4, 5, 6}},
+        {"the first node of an open curve takes both handles of its piece", twoCubics, false, {0}, {3, 4, 5, 6}},
+        {"a closed curve keeping two handles stays", twoCubics, true, {6}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        EditScene s;
+        REQUIRE_CANVAS_VIEW(s.canvas);
+        REQUIRE_XMLLINT();
+        const vCurve curve = nodesCurve(c.nodes, c.closed);
+        s.form->appendVectorMask(TGraphicsBase(curve));
+        const vCurveControl control = s.open(curve);
+        const QByteArray before = s.saved();
+        pick(control, c.selected);
+        ASSERT_TRUE(control.removeSelectedNodes()) << c.what;
+        EXPECT_EQ(s.rows(), QStringList{QStringLiteral("remove node")}) << c.what;
+        QVector<QPointF> expected;
+        for (int i : c.kept)
+            expected << c.nodes.at(i).position;
+        EXPECT_EQ(positions(curve), expected) << c.what;
+        EXPECT_TRUE(wellFormed(curve)) << c.what;
+        EXPECT_EQ(curve->isClosed(), c.closed) << c.what;
+        s.canvas.view.undo();
+        EXPECT_EQ(s.saved(), before) << c.what;
+    }
+}
+
+// Curves too short to keep leave through their owner's command; a junction
+// node removes nothing.
+TEST(CurveControlRemoval, TooShortCurvesLeaveAndJunctionsStay)
+{
+    EditScene s;
+    REQUIRE_CANVAS_VIEW(s.canvas);
+    REQUIRE_XMLLINT();
+    const vCurve pair = s.maskCurve({{20, 20}, {80, 20}});
+    const vCurve keep = s.maskCurve({{20, 60}, {80, 60}, {80, 90}});
+    const vCurveControl control = s.open(pair);
+    const QByteArray before = s.saved();
+    pick(control, {1});
+    ASSERT_TRUE(control.removeSelectedNodes());
+    EXPECT_EQ(s.rows(), QStringList{QStringLiteral("remove node")});
+    EXPECT_EQ(s.form->vectorMask(), QList<TGraphicsBase>{keep});
+    s.canvas.view.undo();
+    EXPECT_EQ(s.form->vectorMask(), (QList<TGraphicsBase>{pair, keep}));
+    EXPECT_EQ(s.saved(), before);
+
+    // Every node of a closed curve: the curve goes.
+    s.canvas.view.clearControls(CurveControlType);
+    const vCurve loop = s.maskCurve({{120, 20}, {180, 20}, {180, 80}, {120, 80}}, true);
+    const vCurveControl loopControl = s.open(loop);
+    pick(loopControl, {0, 1, 2, 3});
+    ASSERT_TRUE(loopControl.removeSelectedNodes());
+    EXPECT_FALSE(s.form->vectorMask().contains(loop));
+
+    // A junction as the current node: nothing happens.
+    s.canvas.view.clearControls(CurveControlType);
+    vCurve junction = s.maskCurve({{20, 150}, {80, 150}, {140, 150}});
+    junction->nodesRef()[1].state |= CurveControlData::JunctionBit;
+    const vCurveControl junctionControl = s.open(junction);
+    pick(junctionControl, {0, 1});
+    const int rows = s.history()->count();
+    EXPECT_FALSE(junctionControl.removeSelectedNodes());
+    EXPECT_EQ(junction->nodesCount(), 3);
+    EXPECT_EQ(s.history()->count(), rows);
+}
+
+// A curve closed by dragging its end onto its start is removed from as the
+// closed curve it is now: the pieces stay paired.
+TEST(CurveControlRemoval, ACurveClosedByADragIsTreatedAsClosed)
+{
+    EditScene s;
+    REQUIRE_CANVAS_VIEW(s.canvas);
+    const int C = vNode::Corner, H = vNode::Control;
+    const vCurve curve = nodesCurve({{100, 100, C}, {130, 60, H}, {170, 60, H}, {200, 100, C}, {230, 140, H},
+                                     {270, 140, H}, {300, 100, C}, {270, 200, H}, {130, 200, H}, {100, 102.5, C}});
+    s.form->appendVectorMask(TGraphicsBase(curve));
+    const vCurveControl control = s.open(curve);
+    s.dragPixels({s.pixel(QPointF(100, 102.5)), QPoint(120, 130), s.pixel(QPointF(100, 100))});
+    ASSERT_TRUE(curve->isClosed());
+    ASSERT_EQ(curve->nodesCount(), 9);
+    pick(control, {0});
+    ASSERT_TRUE(control.removeSelectedNodes());
+    EXPECT_TRUE(curve->isClosed());
+    EXPECT_TRUE(wellFormed(curve));
+    QVector<int> kinds;
+    for (const vNode& node : curve->nodes())
+        kinds << node.kind();
+    EXPECT_EQ(kinds, (QVector<int>{C, H, H, C, H, H}));
+}
+
+// With no node selected the edited curves leave by their owner's command;
+// undo puts each back at its index. Curves that live nowhere push nothing.
+TEST(CurveControlRemoval, WholeCurvesLeaveByTheirOwnersCommand)
+{
+    // Each maker puts three curves where its kind lives and hands back the
+    // middle one, so that the index shows.
+    using Maker = std::function<vCurve(EditScene&)>;
+    using Lister = std::function<QList<TGraphicsBase>(EditScene&)>;
+    struct Case
+    {
+        const char* row;
+        Maker make;
+        Lister list;
+        bool inTemplate;
+        bool sameObject; // undo brings back the object itself, not a copy read back
+    };
+    const auto three = [](const std::function<void(const vCurve&)>& add) {
+        QList<vCurve> made;
+        for (int i = 0; i < 3; ++i) {
+            made << polyline({{40.0 + 50 * i, 40}, {80.0 + 50 * i, 90}});
+            add(made.last());
+        }
+        return made.at(1);
+    };
+    const Case cases[] = {
+        {"remove curve",
+         [&](EditScene& s) {
+             return three([&](const vCurve& c) {
+                 c->applyTransform(s.affine().inverted());
+                 s.freeTemplate.addTemplateCurve(c);
+             });
+         },
+         [](EditScene& s) { return s.freeTemplate.templateCurves()->children(); }, true, true},
+        {"remove vector mask",
+         [&](EditScene& s) { return three([&](const vCurve& c) { s.form->appendVectorMask(TGraphicsBase(c)); }); },
+         [](EditScene& s) { return s.form->vectorMask(); }, false, true},
+        {"remove wrinckles", [&](EditScene& s) { return three([&](const vCurve& c) { s.form->appendWrinkle(c); }); },
+         [](EditScene& s) { return s.form->wrinkles(); }, false, true},
+        {"remove edge",
+         [](EditScene& s) {
+             s.form->insertUnder(0);
+             return s.form.rowsEdges().at(1);
+         },
+         [](EditScene& s) {
+             QList<TGraphicsBase> out;
+             for (const vCurve& c : s.form.rowsEdges())
+                 out << c;
+             return out;
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        EditScene s;
+        REQUIRE_CANVAS_VIEW(s.canvas);
+        REQUIRE_XMLLINT();
+        const vCurve removed = c.make(s);
+        const QList<TGraphicsBase> was = c.list(s);
+        const int index = was.indexOf(removed);
+        ASSERT_GE(index, 0) << c.row;
+        const vCurveControl control = s.open(removed, c.inTemplate ? s.affine() : QTransform());
+        const QByteArray before = s.saved();
+        EXPECT_TRUE(control.removeCurve()) << c.row;
+        EXPECT_EQ(s.rows(), QStringList{QLatin1String(c.row)});
+        EXPECT_EQ(c.list(s).size(), was.size() - 1) << c.row;
+        EXPECT_FALSE(c.list(s).contains(removed)) << c.row;
+        s.canvas.view.undo();
+        if (c.sameObject)
+            EXPECT_EQ(c.list(s), was) << c.row;
+        EXPECT_TRUE(s.saved() == before) << c.row;
+    }
+
+    // Two controls give one "remove curves"; curves that live nowhere give
+    // no row at all.
+    EditScene s;
+    REQUIRE_CANVAS_VIEW(s.canvas);
+    const vCurve a = s.maskCurve({{40, 40}, {120, 80}});
+    const vCurve b = s.maskCurve({{40, 140}, {120, 180}});
+    s.open(a);
+    const vCurveControl second = s.open(b);
+    EXPECT_TRUE(second.removeCurve());
+    EXPECT_EQ(s.rows(), QStringList{QStringLiteral("remove curves")});
+    EXPECT_TRUE(s.form->vectorMask().isEmpty());
+    s.canvas.view.undo();
+    EXPECT_EQ(s.form->vectorMask(), (QList<TGraphicsBase>{a, b}));
+
+    s.canvas.view.clearControls(CurveControlType);
+    s.open(polyline({{10, 10}, {20, 20}}));
+    const vCurveControl loose = s.open(polyline({{30, 10}, {40, 20}}));
+    const int rows = s.history()->count();
+    EXPECT_FALSE(loose.removeCurve());
+    EXPECT_EQ(s.history()->count(), rows);
+}
+
+// Alt on a template curve's line clones it: "clone curve" then "move
+// curve", the clone moved by the drag and the source where it was; with
+// Ctrl as well the clone is a parallel copy at the snapped drag distance.
+TEST(CurveControlClone, AltClonesAndCtrlMakesAParallelCopy)
+{
+    for (bool parallel : {false, true}) {
+        EditScene s;
+        REQUIRE_CANVAS_VIEW(s.canvas);
+        const vCurve source = s.templateCurve({{100, 100}, {200, 110}, {300, 100}});
+        const QVector<QPointF> was = positions(source);
+        s.open(source, s.affine());
+        const QPoint press = s.pixel(QPointF(150, 105));
+        const QPoint end = press + QPoint(3, 37);
+        const Qt::KeyboardModifiers mods = parallel ? Qt::AltModifier | Qt::ControlModifier : Qt::AltModifier;
+        s.dragPixels({press, press + QPoint(1, 12), end}, mods);
+        EXPECT_EQ(s.rows(), (QStringList{QStringLiteral("clone curve"), QStringLiteral("move curve")}));
+        const QList<TGraphicsBase> curves = s.freeTemplate.templateCurves()->children();
+        ASSERT_EQ(curves.size(), 2);
+        EXPECT_EQ(positions(source), was);
+        const vCurve clone(curves.at(1));
+        ASSERT_EQ(clone->nodesCount(), source->nodesCount());
+        const QTransform toUnit = s.affine().inverted();
+        const QPointF p0 = s.scene(press);
+        const QPointF p1 = s.scene(end);
+        if (!parallel) {
+            const QPointF shift = toUnit.map(p1) - toUnit.map(p0);
+            for (int i = 0; i < was.size(); ++i) {
+                EXPECT_NEAR(clone->nodes().at(i).position.x(), was.at(i).x() + shift.x(), 1e-9) << i;
+                EXPECT_NEAR(clone->nodes().at(i).position.y(), was.at(i).y() + shift.y(), 1e-9) << i;
+            }
+        } else {
+            // The drag distance snapped to the template's interval step.
+            const double step = s.freeTemplate->getPropertyDouble(0x11000001u, 1.0) * 2.83;
+            const double d = QLineF(p0, p1).length();
+            const QPointF snapped = p0 + (p1 - p0) * (std::round(d / step) * step / d);
+            const double distance = QLineF(toUnit.map(p0), toUnit.map(snapped)).length();
+            for (int i = 0; i < was.size(); ++i)
+                EXPECT_NEAR(QLineF(clone->nodes().at(i).position, was.at(i)).length(), distance, 1e-6) << i;
+        }
+        s.canvas.view.undo();
+        s.canvas.view.undo();
+        EXPECT_EQ(s.freeTemplate.templateCurves()->children(), QList<TGraphicsBase>{source});
+    }
 }
