@@ -50,6 +50,10 @@ struct EditScene
         TGraphicsGroup(canvas.root)->addChild(form);
         canvas.view.updateModel();
         canvas.view.setTool(AbstractToolData::SelectionTool);
+        // Shown once before anything is saved: a paint brings the page's
+        // picture in line with the source display switches of the process.
+        if (canvas.ready())
+            canvas.grab();
     }
     ~EditScene() { canvas.view.clearControls(CurveControlType); }
 
