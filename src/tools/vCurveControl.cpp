@@ -184,6 +184,9 @@ void CurveControlData::setCurve(const vCurve& curve, const QTransform& transform
     _is_vector_mask = false;
     if (_curve.isNull())
         return;
+    // The change notices of an edit name the curve by its id: handing it out
+    // now keeps an edit and its undo from leaving an id behind in the file.
+    _curve->objectId();
     const TGraphicsBase owner = _curve->owner();
     if (isFreeMesh(owner)) {
         _form = TFreeMesh(owner);

@@ -4,6 +4,7 @@
 
 #include "tools/vCurveControl.h"
 
+#include "commands/commAddCurveToFreeTmpl.h"
 #include "commands/commAddNode.h"
 #include "commands/commChangeCurve.h"
 #include "commands/commDivideSeg.h"
@@ -248,13 +249,18 @@ void CurveControlData::drag(QGraphicsSceneMouseEvent* event)
 
     if (_curve_drag) {
         QPointF p = fromScene.map(pointer);
+        bool rebuilt = false;
         if (_constrain && _snap_step > 0) {
             const QPointF snapped = snapAlong(_press_pos, pointer, _snap_step);
             p = fromScene.map(snapped);
-            if (_ctrl)
+            if (_ctrl && _clone && !_clone_pairs.isEmpty()) {
                 _rebuild_parallel_clones(p, QLineF(fromScene.map(_press_pos), p).length());
+                rebuilt = true;
+            }
         }
-        const QPointF step = p - _curve_point;
+        // Clones rebuilt as parallel copies already stand at the drag
+        // distance: moving them on by the step would put them off it.
+        const QPointF step = rebuilt ? QPointF() : p - _curve_point;
         for (const vCurve& c : _moved_curves) {
             if (c.isNull())
                 continue;
@@ -418,6 +424,34 @@ void CurveControlData::_find_merge_target(const QPointF& scene, double zoom)
             return;
         }
     }
+}
+
+void CurveControlData::_start_clone(const TFreeStrokesTemplate& freeTemplate)
+{
+    _clone = true;
+    _set_view_cursor("selector_clone_cursor");
+    // The clones of an earlier gesture are no longer what a drag moves: a
+    // parallel rebuild of them would change curves outside any undo step.
+    _clone_pairs.clear();
+    QList<vCurve> clones;
+    QList<vCurveControl> cloned;
+    for (const vCurveControl& control : _controls()) {
+        const vCurve source = control.curve();
+        if (source.isNull())
+            continue;
+        const vCurve copy = source->clone();
+        _clone_pairs << qMakePair(source, copy);
+        clones << copy;
+        _moved_curves << copy;
+        cloned << control;
+    }
+    if (clones.isEmpty() || !view())
+        return;
+    auto* add = new commAddCurveToFreeTmpl(clones.size() > 1 ? tr("Clone curves") : tr("Clone curve"), clones,
+                                           freeTemplate, view(), true);
+    for (int i = 0; i < cloned.size(); ++i)
+        cloned.at(i).setCurve(clones.at(i), cloned.at(i).curveTx());
+    view()->execute(add, false);
 }
 
 void CurveControlData::_rebuild_parallel_clones(const QPointF& pointer, double distance)
