@@ -30,3 +30,10 @@ bool CommandSnapshot::restore(const QDomElement& element, const TGraphicsBase& o
     object->doChanged_s();
     return read;
 }
+
+StorageData CommandSnapshot::exactContext()
+{
+    StorageData storage;
+    storage.compressCurves = true;
+    return storage;
+}

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "model/StorageData.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/advanced/FormGeneratorData.h"
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QList>
 #include <QString>
 #include <QTransform>
 #include <QUndoCommand>
@@ -12,7 +14,8 @@
 class vGLWidget;
 
 // Gives a free mesh the form a generator made, with the generator's settings
-// stored on the mesh under its type code.
+// stored on the mesh under its type code. Undo and redo read the whole mesh
+// back and select again what was selected when the form was first applied.
 class commApplyFormData : public QUndoCommand
 {
 public:
@@ -25,16 +28,20 @@ public:
     int id() const override;
 
 private:
-    void _restore(const QDomElement& state);
+    void _restore(const QDomElement& state, StorageData& storage);
 
     TFreeMesh _mesh;
     FormGeneratorData _form;
     QString _settings;
-    QTransform _transform;
     qint32 _type;
     vGLWidget* _view;
+    QList<TGraphicsBase> _selection;
     QDomDocument _doc;
     QDomElement _before;
     QDomElement _after;
+    // The contexts the snapshots were written with: reading through them
+    // gives the mesh back its own templates rather than new copies.
+    StorageData _before_storage;
+    StorageData _after_storage;
     bool _applied = false;
 };

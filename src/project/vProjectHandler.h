@@ -104,7 +104,16 @@ public:
     // The renderer of the document in the view; the painting reads its vertex store.
     vStrokesProcessor& processor() { return _processor; }
 
+    // The main window's Transform switch: on, frames the selection (or the
+    // template curves under edit) with a transform frame; off, applies it.
+    void actionTransform(bool on);
+    // The main window's Frame Control switch: on, edits the outline of the
+    // selected form (or of the form of the selected template); off, applies.
+    void actionFrameTransform(bool on);
+
 public slots:
+    // Has the active control apply its pending change and ends the transaction.
+    void applyTransform();
     void startRender();
     void doStartRendering(bool ignoreMask = false, bool render_all = false);
     void breakRender();

@@ -232,6 +232,8 @@ public:
 
     // ---- wrinkles
     const QList<TGraphicsBase>& wrinkles() const { return MaskData::wrinkles; }
+    // The list itself, for the commands that take a wrinkle out and put it back.
+    QList<TGraphicsBase>& wrinkleList() { return MaskData::wrinkles; }
     void appendWrinkle(const vCurve& curve);
     // The content of "Wrinckles": one "curve" element per wrinkle. Reading
     // takes curves only, whatever the elements' tags.

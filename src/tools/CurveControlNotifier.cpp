@@ -1,0 +1,5 @@
+#include "tools/CurveControlNotifier.h"
+
+CurveControlNotifier::CurveControlNotifier(QObject* parent) : QObject(parent) {}
+
+CurveControlNotifier::~CurveControlNotifier() = default;
