@@ -441,8 +441,9 @@ TEST(HiddenLayer, ReadBackItIsWholeWithItsPictureOnceAndEveryParameter)
         SCOPED_TRACE(round);
         QDomDocument doc;
         StorageData saving;
-        if (round > 0)
+        if (round > 0) {
             ASSERT_EQ(back->owner(), lastRead);
+        }
         TGraphicsBase holder = round == 0 ? TGraphicsBase(model) : lastRead;
         QDomElement element = holder->createDomElement(TObjects::typeToStr(holder->objectType()), doc, &saving);
         EXPECT_EQ(element.elementsByTagName(QStringLiteral("HiddenOriginal")).size(), 1);
