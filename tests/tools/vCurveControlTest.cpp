@@ -634,8 +634,9 @@ TEST(CurveControlRemoval, WholeCurvesLeaveByTheirOwnersCommand)
         EXPECT_EQ(c.list(s).size(), was.size() - 1) << c.row;
         EXPECT_FALSE(c.list(s).contains(removed)) << c.row;
         s.canvas.view.undo();
-        if (c.sameObject)
+        if (c.sameObject) {
             EXPECT_EQ(c.list(s), was) << c.row;
+        }
         EXPECT_TRUE(s.saved() == before) << c.row;
     }
 
