@@ -2,14 +2,31 @@
 
 #include "commands/CommandIds.h"
 #include "model/TGraphicsGroup.h"
+#include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "rendering/TStrokesGroup.h"
 #include "templates/advanced/TFreeStrokesTemplate.h"
 #include "tools/vCurveControl.h"
 #include "view/vGLWidget.h"
 
+#include <algorithm>
+
 namespace {
 
 const unsigned int CurveControlType = 0x1001004u;
+
+// The list of a form's curves that kind names (1 vector mask, 2 wrinkles).
+QList<TGraphicsBase>* formList(const TGraphicsBase& owner, int kind)
+{
+    if (owner.isNull() || !TObjects::isStrokesGroup(owner->objectType()))
+        return nullptr;
+    TStrokesGroup form(owner);
+    if (kind == 1)
+        return &form->vectorMask();
+    if (kind == 2)
+        return &form->wrinkleList();
+    return nullptr;
+}
 
 } // namespace
 
@@ -70,8 +87,27 @@ void commMergeCurve::redo()
         _second_template = firstOwner;
         TFreeStrokesTemplate(firstOwner).removeTemplateCurve(_second);
     } else if (!_owner.isNull()) {
-        _second_index = _owner->getChildIndex(_second);
-        _owner->removeChild(_second);
+        _second_form_list = 0;
+        // A mask or wrinkle curve is no child of its form: it leaves the
+        // form's own list, or the merged mask would still hold it.
+        for (int kind : {1, 2}) {
+            QList<TGraphicsBase>* list = formList(_owner, kind);
+            const int at = list ? list->indexOf(_second) : -1;
+            if (at >= 0) {
+                list->removeAt(at);
+                _second_index = at;
+                _second_form_list = kind;
+                break;
+            }
+        }
+        if (_second_form_list == 0) {
+            _second_index = _owner->getChildIndex(_second);
+            _owner->removeChild(_second);
+        } else {
+            TStrokesGroup form(_owner);
+            form->setNeedRender(RenderSources);
+            form->clearMaskRect();
+        }
     }
     _first->doChanged_s();
     _open_controls(false);
@@ -90,6 +126,11 @@ void commMergeCurve::undo()
             freeTemplate.insertTemplateCurve(_second_index, _second);
         else
             freeTemplate.addTemplateCurve(_second);
+    } else if (QList<TGraphicsBase>* list = formList(_owner, _second_form_list)) {
+        list->insert(std::min(std::max(_second_index, 0), int(list->size())), _second);
+        TStrokesGroup form(_owner);
+        form->setNeedRender(RenderSources);
+        form->clearMaskRect();
     } else if (!_owner.isNull() && _second_index >= 0) {
         _owner->insertChild(_second_index, _second);
     } else if (!_owner.isNull()) {

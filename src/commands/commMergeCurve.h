@@ -43,4 +43,7 @@ private:
     // children when the merge took it out; -1 when it was in neither.
     int _second_index = -1;
     TGraphicsBase _second_template;
+    // Which list of a form held the second curve: its vector mask (1), its
+    // wrinkles (2), or neither (0).
+    int _second_form_list = 0;
 };

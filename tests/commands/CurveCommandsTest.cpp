@@ -239,6 +239,33 @@ TEST(commMergeCurve, OrientationsAndUndoToTheFormerIndex)
     }
 }
 
+// Mask and wrinkle curves are no children of their form: the merged-away
+// curve leaves the form's own list and comes back to its index on undo.
+TEST(commMergeCurve, AMaskOrWrinkleCurveLeavesItsFormsListAndComesBackToItsIndex)
+{
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        CurveScene s;
+        const vCurve first = polyline({{0, 0}, {10, 0}});
+        const vCurve second = polyline({{10, 0}, {10, 10}});
+        const vCurve other = polyline({{50, 50}, {60, 60}, {50, 70}});
+        QList<TGraphicsBase>& list = kind == 1 ? s.form->vectorMask() : s.form->wrinkleList();
+        list = QList<TGraphicsBase>{other, second, first};
+        for (const TGraphicsBase& c : list)
+            c->setOwner(s.form);
+        s.view.execute(new commMergeCurve(QStringLiteral("Merge curves"), first, second, s.form, QTransform(),
+                                          false, true, &s.view),
+                       false);
+        EXPECT_EQ(list, (QList<TGraphicsBase>{other, first}));
+        EXPECT_EQ(positions(first), (QVector<QPointF>{{0, 0}, {10, 0}, {10, 10}}));
+        s.view.undo();
+        EXPECT_EQ(list, (QList<TGraphicsBase>{other, second, first}));
+        EXPECT_EQ(positions(second), (QVector<QPointF>{{10, 0}, {10, 10}}));
+        s.view.redo();
+        EXPECT_EQ(list, (QList<TGraphicsBase>{other, first}));
+    }
+}
+
 // The push of a change made beforehand changes nothing; undo and redo give
 // back each state exactly, for one curve and for a list.
 TEST(commChangeCurve, PushKeepsTheChangeUndoAndRedoSwapTheStates)
