@@ -6,13 +6,6 @@
 
 namespace {
 
-StrokesTemplateData* templateOf(const TGraphicsBase& object)
-{
-    if (object.isNull() || !StrokesTemplateData::isTemplateType(object->objectType()))
-        return nullptr;
-    return dynamic_cast<StrokesTemplateData*>(object.data());
-}
-
 PropertiesKeyTable& table()
 {
     static PropertiesKeyTable keys;
@@ -27,7 +20,7 @@ ContinuityAgg::~ContinuityAgg() = default;
 
 qint64 ContinuityAgg::key(const TGraphicsBase& object)
 {
-    StrokesTemplateData* t = templateOf(object);
+    StrokesTemplateData* t = PropertiesControl::templateOf(object);
     if (!t)
         return 0;
     PropertiesKeyTable::Settings s;

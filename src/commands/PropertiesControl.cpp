@@ -9,6 +9,7 @@
 #include "commands/TemplatePropertiesAgg.h"
 #include "commands/ThicknessPropertiesAgg.h"
 #include "legacy/PropertiesBasics.h"
+#include "templates/TStrokesTemplate.h"
 
 PropertiesControl::PropertiesControl() = default;
 
@@ -54,4 +55,11 @@ PropertiesControl* PropertiesControl::forGroup(unsigned int id)
     case 7: return new MaskPropertiesAgg;
     default: return nullptr;
     }
+}
+
+StrokesTemplateData* PropertiesControl::templateOf(const TGraphicsBase& object)
+{
+    if (object.isNull() || !StrokesTemplateData::isTemplateType(object->objectType()))
+        return nullptr;
+    return dynamic_cast<StrokesTemplateData*>(object.data());
 }

@@ -6,6 +6,7 @@
 #include <QMap>
 
 class PropertiesBasics;
+class StrokesTemplateData;
 class PropertiesControlNotifier;
 class QWidget;
 
@@ -33,6 +34,8 @@ public:
     // The aggregator of a group id (0x2010000 to 0x2080000 exactly); null
     // for any other id. The caller deletes it.
     static PropertiesControl* forGroup(unsigned int id);
+    // The stroke template an object is; null for anything else.
+    static StrokesTemplateData* templateOf(const TGraphicsBase& object);
 
 protected:
     // A new legacy editor of the group under `parent`.

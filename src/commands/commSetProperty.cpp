@@ -1,6 +1,7 @@
 #include "commands/commSetProperty.h"
 
 #include "commands/CommandIds.h"
+#include "commands/PropertiesControl.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
 #include "templates/StoredPropertyWrite.h"
@@ -11,13 +12,6 @@ namespace {
 
 const unsigned int PropColorMode = 0x11000040u;
 const unsigned int GroupColor = 0x2040000u;
-
-StrokesTemplateData* templateOf(const TGraphicsBase& object)
-{
-    if (object.isNull() || !StrokesTemplateData::isTemplateType(object->objectType()))
-        return nullptr;
-    return dynamic_cast<StrokesTemplateData*>(object.data());
-}
 
 } // namespace
 
@@ -83,7 +77,7 @@ commSetProperty::Value commSetProperty::_read(const TGraphicsBase& object, const
     if (object.isNull())
         return value;
     // What is held, not what a getter shows in its place: undo writes it back.
-    StrokesTemplateData* strokes = templateOf(object);
+    StrokesTemplateData* strokes = PropertiesControl::templateOf(object);
     switch (like.kind) {
     case KindDouble:
         value.d = strokes ? strokes->storedPropertyDouble(like.id, 0.0) : object->getPropertyDouble(like.id, 0.0);
@@ -115,7 +109,7 @@ void commSetProperty::_write(const Value& value)
     default: value.object->setPropertyDouble(value.id, value.d); break;
     }
     if (value.hasColor) {
-        if (StrokesTemplateData* strokes = templateOf(value.object))
+        if (StrokesTemplateData* strokes = PropertiesControl::templateOf(value.object))
             strokes->restoreColor(value.colorMode, value.colorArgb);
     }
 }
