@@ -9,6 +9,7 @@
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "templates/advanced/ContursAccumulator.h"
+#include "tools/MaskTarget.h"
 #include "tools/vToolFactory.h"
 #include "view/ImageBlur.h"
 #include "view/vGLWidget.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-const unsigned int FreeMeshType = 0x1004101u;
 const QString CursorFolder = QStringLiteral(":/cursors/resources/cursors/");
 
 QCursor cursorFrom(const QString& name)
@@ -168,15 +168,7 @@ void FillerToolData::endDrag(QGraphicsSceneMouseEvent*) {}
 
 bool FillerToolData::_get_selected_mesh(TStrokesGroup& out)
 {
-    if (!view() || !view()->hasSelectedObject())
-        return false;
-    TGraphicsBase object = view()->selection(false)->childAt(0);
-    if (!object.isNull() && TObjects::isStrokesTemplate(object->objectType()))
-        object = object->owner();
-    if (object.isNull() || object->objectType() != FreeMeshType)
-        return false;
-    out = TStrokesGroup(object);
-    return true;
+    return MaskTarget::selectedForm(view(), out);
 }
 
 bool FillerToolData::canAcceptClick(QGraphicsSceneMouseEvent*)
@@ -188,19 +180,13 @@ bool FillerToolData::canAcceptClick(QGraphicsSceneMouseEvent*)
     TStrokesGroup target{vxGraphics()};
     if (_get_selected_mesh(target)) {
         _form = target;
-        _picture = target->sourcePict();
+        MaskTarget::ofForm(target, _section, _picture);
         _creates_form = false;
-        TGraphicsBase section;
-        _section = vEnvironment::getLrSection(target, section) ? TLrSection(section) : TLrSection(vxGraphics());
         // The mask is switched on by the command, where undo can switch it off.
         return true;
     }
-    const TGraphicsBase object = view()->hasSelectedObject() ? view()->selection(false)->childAt(0) : view()->model();
-    TGraphicsBase section;
-    if (!vEnvironment::getLrSection(object, section))
+    if (!MaskTarget::forNewForm(view(), _section, _picture))
         return false;
-    _section = TLrSection(section);
-    _picture = view()->document().isNull() ? TPict() : view()->document().documentPict();
     _creates_form = true;
     _form = TStrokesGroup(vxGraphics());
     return true;
@@ -208,12 +194,7 @@ bool FillerToolData::canAcceptClick(QGraphicsSceneMouseEvent*)
 
 bool FillerToolData::getSourceImageToMask(QTransform& out)
 {
-    if (_picture.isNull())
-        return false;
-    const QTransform placement = _picture->transformTo(TGraphicsBase());
-    const QPolygonF scene = placement.map(cornersOf(_picture->boundingRect()));
-    const QImage& image = _picture.image();
-    return QTransform::quadToQuad(scene, cornersOf(QRectF(0, 0, image.width(), image.height())), out);
+    return MaskTarget::sceneToPicture(_picture, out);
 }
 
 void FillerToolData::click(QGraphicsSceneMouseEvent* event)

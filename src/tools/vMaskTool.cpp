@@ -9,6 +9,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TLinearStrokesTemplate.h"
+#include "tools/MaskTarget.h"
 #include "tools/vToolFactory.h"
 #include "view/vGLWidget.h"
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-const unsigned int FreeMeshType = 0x1004101u;
 
 QSettings* settings()
 {
@@ -123,15 +123,7 @@ MaskMode MaskToolData::modeFor(bool alt, bool shift, bool formSelected)
 
 bool MaskToolData::_get_selected_mesh(TStrokesGroup& out)
 {
-    if (!view() || !view()->hasSelectedObject())
-        return false;
-    TGraphicsBase object = view()->selection(false)->childAt(0);
-    if (!object.isNull() && TObjects::isStrokesTemplate(object->objectType()))
-        object = object->owner();
-    if (object.isNull() || object->objectType() != FreeMeshType)
-        return false;
-    out = TStrokesGroup(object);
-    return true;
+    return MaskTarget::selectedForm(view(), out);
 }
 
 void MaskToolData::controlActivated()
@@ -169,18 +161,12 @@ bool MaskToolData::_can_accept_mouse_event(QGraphicsSceneMouseEvent* event)
     // mask filled white would show nothing at all.
     if (selected && (mode == MaskAdd || mode == MaskCut || mode == MaskRemove)) {
         _target = form;
-        _picture = form->sourcePict();
+        MaskTarget::ofForm(form, _section, _picture);
         _new_form = false;
-        TGraphicsBase section;
-        _section = vEnvironment::getLrSection(form, section) ? TLrSection(section) : TLrSection(vxGraphics());
         return true;
     }
-    const TGraphicsBase object = view()->hasSelectedObject() ? view()->selection(false)->childAt(0) : view()->model();
-    TGraphicsBase section;
-    if (!vEnvironment::getLrSection(object, section))
+    if (!MaskTarget::forNewForm(view(), _section, _picture))
         return false;
-    _section = TLrSection(section);
-    _picture = view()->document().isNull() ? TPict() : view()->document().documentPict();
     _new_form = true;
     _target = TStrokesGroup(vxGraphics());
     return true;
@@ -382,12 +368,7 @@ void MaskToolData::setToolMode(MaskMode mode)
 
 bool MaskToolData::getSourceImageToMask(QTransform& out)
 {
-    if (_picture.isNull())
-        return false;
-    const QTransform placement = _picture->transformTo(TGraphicsBase());
-    const QPolygonF scene = placement.map(cornersOf(_picture->boundingRect()));
-    const QImage& image = _picture.image();
-    return QTransform::quadToQuad(scene, cornersOf(QRectF(0, 0, image.width(), image.height())), out);
+    return MaskTarget::sceneToPicture(_picture, out);
 }
 
 // ---------------------------------------------------------------- painting
