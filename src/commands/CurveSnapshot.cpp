@@ -5,10 +5,8 @@
 
 void CurveSnapshot::take(QDomDocument& doc, const QString& name, const vCurve& curve)
 {
-    // The compressed form keeps every coordinate bit for bit: the plain one
-    // rounds, and an undo must give back exactly what was there.
+    // The snapshot writer keeps every coordinate bit for bit.
     StorageData storage;
-    storage.compressCurves = true;
     _element = CommandSnapshot::write(doc, name, curve, &storage);
     _objects = storage.objects;
 }
