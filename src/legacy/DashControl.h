@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "legacy/ScaleDrag.h"
+
 class OneStyleBack;
 class QFrame;
 class QMouseEvent;
@@ -51,8 +53,5 @@ private:
     double _maximum = 255.0;
     QColor _color;
     bool _transparent = false;
-    bool _pressed = false;
-    bool _dragging = false;
-    double _press_x = 0.0;
-    double _press_y = 0.0;
+    ScaleDrag _drag;
 };

@@ -1,6 +1,7 @@
 #include "legacy/LineControl.h"
 
 #include "legacy/OneStyleBack.h"
+#include "legacy/ScaleStrip.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,12 +20,6 @@ const char* const HandleStyle = "QFrame\n{\n\tbackground-image: url(\":/one/reso
 const char* const StripStyle = "QFrame {\n    background-color: rgba(32, 255, 8, 95);\n    margin-bottom: 3px;\n"
                                "    border-style: outset;\n    border-width: 1px;\n    border-radius: 2px;\n"
                                "    border-color: beige;\n}\nQWidget:hover{\n    background-color: rgba(32, 8, 255, 95);\n}";
-
-// Whole pixels, halves upward.
-double roundUp(double v)
-{
-    return std::floor(v + 0.5);
-}
 
 QFrame* makeHandle(QWidget* parent, const char* name, const char* layoutName)
 {
@@ -101,21 +96,8 @@ void LineControl::_changed()
 void LineControl::setInverted(bool inverted)
 {
     _inverted = inverted;
-    if (inverted) {
-        _scale_widget->setStyleSheet(QStringLiteral(
-            "QWidget{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255, 255, "
-            "255, 100), stop:1 rgba(0,0,0, 100));}"
-            "QWidget:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255, "
-            "255, 255, 255), stop:1 rgba(0,0,0, 255));}"));
-        _scale_widget->setToolTip(QStringLiteral("Break line on dark"));
-    } else {
-        _scale_widget->setStyleSheet(QStringLiteral(
-            "QWidget{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0, 0, 0, "
-            "100), stop:1 rgba(255, 255, 255, 100));}"
-            "QWidget:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0, 0, "
-            "0, 255), stop:1 rgba(255, 255, 255, 255));}"));
-        _scale_widget->setToolTip(QStringLiteral("Break line on light"));
-    }
+    ScaleStrip::paint(_scale_widget, inverted,
+                      inverted ? QStringLiteral("Break line on dark") : QStringLiteral("Break line on light"));
 }
 
 void LineControl::setColor(const QColor& color)
@@ -163,7 +145,7 @@ bool LineControl::eventFilter(QObject* watched, QEvent* event)
 
 bool LineControl::_mouse_event(QObject* watched, QMouseEvent* event)
 {
-    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_dragging) {
+    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_drag.isDragging()) {
         setInverted(!_inverted);
         emit valueChanged(this);
         emit editingFinished(this);
@@ -173,18 +155,16 @@ bool LineControl::_mouse_event(QObject* watched, QMouseEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        _pressed = true;
-        _grab_x = roundUp(event->localPos().x());
-        _grab_y = roundUp(event->localPos().y());
+        _drag.press(event);
         return true;
     case QEvent::MouseMove: {
-        if (!_pressed)
+        const ScaleDrag::Move move = _drag.move(event);
+        if (!move.active)
             return false;
-        if (!_dragging)
+        if (move.started)
             emit editingStarted(this);
-        _dragging = true;
         const double w = width();
-        const double d = w > 0 ? (roundUp(event->localPos().x()) - _grab_x) * 255.0 / w : 0.0;
+        const double d = w > 0 ? move.offset * 255.0 / w : 0.0;
         QWidget* handle = static_cast<QWidget*>(watched);
         const QRect before = handle->geometry();
         if (watched == _up_button)
@@ -199,12 +179,10 @@ bool LineControl::_mouse_event(QObject* watched, QMouseEvent* event)
         return false;
     }
     case QEvent::MouseButtonRelease:
-        if (_pressed && _dragging) {
+        if (_drag.release()) {
             emit valueChanged(this);
             emit editingFinished(this);
         }
-        _pressed = false;
-        _dragging = false;
         return true;
     default:
         return false;

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "legacy/ScaleDrag.h"
+
 class OneStyleBack;
 class QFrame;
 class QMouseEvent;
@@ -59,8 +61,5 @@ private:
     double _full_scale = 255.0;
     bool _inverted = false;
     QColor _color;
-    bool _pressed = false;
-    bool _dragging = false;
-    double _grab_x = 0.0;
-    double _grab_y = 0.0;
+    ScaleDrag _drag{ScaleDrag::Rounding::HalfUp};
 };

@@ -145,18 +145,16 @@ bool RiseControl::_mouse_event(QObject* watched, QMouseEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        _pressed = true;
-        _press_x = std::round(event->localPos().x());
-        _press_y = std::round(event->localPos().y());
+        _drag.press(event);
         return true;
     case QEvent::MouseMove: {
-        if (!_pressed)
+        const ScaleDrag::Move move = _drag.move(event);
+        if (!move.active)
             return false;
-        if (!_dragging)
+        if (move.started)
             emit editingStarted(this);
-        _dragging = true;
         const double w = width();
-        const double step = w > 0 ? _maximum * (std::round(event->localPos().x()) - _press_x) / w : 0.0;
+        const double step = w > 0 ? _maximum * move.offset / w : 0.0;
         _rise = std::max(std::min(_rise + step, _maximum), -_maximum);
         _update_controls();
         repaint();
@@ -164,12 +162,10 @@ bool RiseControl::_mouse_event(QObject* watched, QMouseEvent* event)
         return false;
     }
     case QEvent::MouseButtonRelease:
-        if (_pressed && _dragging) {
+        if (_drag.release()) {
             emit valueChanged(this);
             emit editingFinished(this);
         }
-        _pressed = false;
-        _dragging = false;
         return true;
     default:
         return false;

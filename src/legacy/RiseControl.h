@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "legacy/ScaleDrag.h"
+
 class OneStyleBack;
 class QFrame;
 class QMouseEvent;
@@ -52,8 +54,5 @@ private:
     double _rise = 1.0;
     double _maximum = 5.0;
     QColor _color;
-    bool _pressed = false;
-    bool _dragging = false;
-    double _press_x = 0.0;
-    double _press_y = 0.0;
+    ScaleDrag _drag;
 };

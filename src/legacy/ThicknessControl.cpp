@@ -1,6 +1,7 @@
 #include "legacy/ThicknessControl.h"
 
 #include "legacy/OneStyleBack.h"
+#include "legacy/ScaleStrip.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -187,21 +188,8 @@ void ThicknessControl::_update_controls()
     _base_button->move(_base_position, 3);
     _scale_widget->setFixedSize(int(length), 4);
     _scale_widget->move(5, int((h - 4) * 0.5));
-    if (_inverted) {
-        _scale_widget->setStyleSheet(QStringLiteral(
-            "QWidget{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0, 0, 0, "
-            "100), stop:1 rgba(255, 255, 255, 100));}"
-            "QWidget:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0, 0, "
-            "0, 255), stop:1 rgba(255, 255, 255, 255));}"));
-        _scale_widget->setToolTip(QStringLiteral("Thicker on light"));
-    } else {
-        _scale_widget->setStyleSheet(QStringLiteral(
-            "QWidget{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255, 255, "
-            "255, 100), stop:1 rgba(0,0,0, 100));}"
-            "QWidget:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255, "
-            "255, 255, 255), stop:1 rgba(0,0,0, 255));}"));
-        _scale_widget->setToolTip(QStringLiteral("Thicker on dark"));
-    }
+    ScaleStrip::paint(_scale_widget, !_inverted,
+                      _inverted ? QStringLiteral("Thicker on light") : QStringLiteral("Thicker on dark"));
     _thick_widget->setGeometry(0, 0, w, h);
     const int backTop = int((h - 16) * 0.5);
     _back_widget->setGeometry(0, backTop, w, std::max(0, int(h - (h - 16) * 0.5)));
@@ -235,7 +223,7 @@ bool ThicknessControl::eventFilter(QObject* watched, QEvent* event)
 
 bool ThicknessControl::_mouse_event(QObject* watched, QMouseEvent* event)
 {
-    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_dragging) {
+    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_drag.isDragging()) {
         _inverted = !_inverted;
         _update_controls();
         repaint();
@@ -248,22 +236,20 @@ bool ThicknessControl::_mouse_event(QObject* watched, QMouseEvent* event)
     const bool upper = watched == _thick_button;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        _press_x = std::round(event->localPos().x());
-        _press_y = std::round(event->localPos().y());
-        _pressed = true;
+        _drag.press(event);
         return true;
     case QEvent::MouseMove: {
-        if (!_pressed)
+        const ScaleDrag::Move move = _drag.move(event);
+        if (!move.active)
             return false;
-        if (!_dragging)
+        if (move.started)
             emit editingStarted(this);
-        _dragging = true;
         const double w = width();
         // A scale without a range yet takes one from where the drag starts.
         if (upper)
             _derive_maximum(_thick);
         const double range = _maximum - _minimum;
-        const double step = w > 0 && std::isfinite(range) ? range * (std::round(event->localPos().x()) - _press_x) / w
+        const double step = w > 0 && std::isfinite(range) ? range * move.offset / w
                                                            : 0.0;
         if (upper) {
             _thick = _clamped(_thick + step);
@@ -277,12 +263,10 @@ bool ThicknessControl::_mouse_event(QObject* watched, QMouseEvent* event)
         return true;
     }
     case QEvent::MouseButtonRelease:
-        if (_pressed && _dragging) {
+        if (_drag.release()) {
             emit valueChanged(this);
             emit editingFinished(this);
         }
-        _pressed = false;
-        _dragging = false;
         return true;
     case QEvent::MouseButtonDblClick:
         if (upper) {

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "legacy/ScaleDrag.h"
+
 class OneStyleBack;
 class QFrame;
 class QMouseEvent;
@@ -74,12 +76,9 @@ private:
     double _minimum = 0.0;
     double _maximum = -1.0;
     double _range = 0.0;
-    bool _pressed = false;
-    bool _dragging = false;
     bool _inverted = false;
     bool _single_value = false;
-    double _press_x = 0.0;
-    double _press_y = 0.0;
+    ScaleDrag _drag;
     int _thick_position = 0;
     int _base_position = 0;
 };

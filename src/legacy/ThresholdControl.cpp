@@ -1,6 +1,7 @@
 #include "legacy/ThresholdControl.h"
 
 #include "legacy/OneStyleBack.h"
+#include "legacy/ScaleStrip.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -65,21 +66,8 @@ void ThresholdControl::setThreshold(int threshold)
 void ThresholdControl::setInverted(bool inverted)
 {
     _inverted = inverted;
-    if (inverted) {
-        _scale_widget->setStyleSheet(QStringLiteral(
-            "QWidget{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255, 255, "
-            "255, 100), stop:1 rgba(0,0,0, 100));}"
-            "QWidget:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255, "
-            "255, 255, 255), stop:1 rgba(0,0,0, 255));}"));
-        _scale_widget->setToolTip(QStringLiteral("Dashed line on dark"));
-    } else {
-        _scale_widget->setStyleSheet(QStringLiteral(
-            "QWidget{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0, 0, 0, "
-            "100), stop:1 rgba(255, 255, 255, 100));}"
-            "QWidget:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0, 0, "
-            "0, 255), stop:1 rgba(255, 255, 255, 255));}"));
-        _scale_widget->setToolTip(QStringLiteral("Dashed line on light"));
-    }
+    ScaleStrip::paint(_scale_widget, inverted,
+                      inverted ? QStringLiteral("Dashed line on dark") : QStringLiteral("Dashed line on light"));
 }
 
 void ThresholdControl::resizeEvent(QResizeEvent*)
@@ -123,7 +111,7 @@ bool ThresholdControl::eventFilter(QObject* watched, QEvent* event)
 
 bool ThresholdControl::_mouse_event(QObject* watched, QMouseEvent* event)
 {
-    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_dragging) {
+    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_drag.isDragging()) {
         setInverted(!_inverted);
         emit valueChanged(this);
         emit editingFinished(this);
@@ -133,30 +121,26 @@ bool ThresholdControl::_mouse_event(QObject* watched, QMouseEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        _pressed = true;
-        _press_x = std::round(event->localPos().x());
-        _press_y = std::round(event->localPos().y());
+        _drag.press(event);
         return true;
     case QEvent::MouseMove: {
-        if (!_pressed)
+        const ScaleDrag::Move move = _drag.move(event);
+        if (!move.active)
             return false;
-        if (!_dragging)
+        if (move.started)
             emit editingStarted(this);
-        _dragging = true;
         const double w = width();
-        const double step = w > 0 ? (std::round(event->localPos().x()) - _press_x) * 255.0 / w : 0.0;
+        const double step = w > 0 ? move.offset * 255.0 / w : 0.0;
         _threshold = int(std::min(std::max(_threshold + step, 0.0), 255.0));
         _update_controls();
         emit valueChanged(this);
         return false;
     }
     case QEvent::MouseButtonRelease:
-        if (_pressed && _dragging) {
+        if (_drag.release()) {
             emit valueChanged(this);
             emit editingFinished(this);
         }
-        _pressed = false;
-        _dragging = false;
         return true;
     default:
         return false;

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "legacy/ScaleDrag.h"
+
 class OneStyleBack;
 class QFrame;
 class QMouseEvent;
@@ -49,8 +51,5 @@ private:
     QColor _color;
     int _threshold = 128;
     bool _inverted = false;
-    bool _pressed = false;
-    bool _dragging = false;
-    double _press_x = 0.0;
-    double _press_y = 0.0;
+    ScaleDrag _drag;
 };
