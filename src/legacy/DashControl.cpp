@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-DashControl::DashControl(QWidget* parent) : QWidget(parent)
+DashControl::DashControl(QWidget* parent) : DrawnScale(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("DashControl"));
@@ -42,6 +42,7 @@ DashControl::DashControl(QWidget* parent) : QWidget(parent)
     _value_button->installEventFilter(this);
     _scale_widget->installEventFilter(this);
     installEventFilter(this);
+    _painted = _scale_widget;
 }
 
 DashControl::~DashControl() = default;
@@ -87,66 +88,7 @@ void DashControl::_update_controls()
     _back_widget->setGeometry(0, 1, std::max(w, 0), std::max(h - 1, 0));
 }
 
-bool DashControl::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-        if (!isEnabled())
-            return false;
-        return _mouse_event(watched, static_cast<QMouseEvent*>(event));
-    case QEvent::Paint:
-        if (watched == _scale_widget) {
-            _paint_scale();
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool DashControl::_mouse_event(QObject* watched, QMouseEvent* event)
-{
-    if (watched != _value_button)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        _drag.press(event);
-        return true;
-    case QEvent::MouseMove: {
-        const ScaleDrag::Move move = _drag.move(event);
-        if (!move.active)
-            return false;
-        if (move.started)
-            emit editingStarted(this);
-        const double w = width();
-        const double step = w > 0 ? _maximum * move.offset / w : 0.0;
-        double v = _value + (std::isfinite(step) ? step : 0.0);
-        if (!(v > 0))
-            v = 0;
-        if (v > _maximum)
-            v = std::max(_maximum, 0.0);
-        _value = v;
-        _update_controls();
-        repaint();
-        emit valueChanged(this);
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        if (_drag.release()) {
-            emit valueChanged(this);
-            emit editingFinished(this);
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-void DashControl::_paint_scale()
+void DashControl::_paint()
 {
     QPainter painter(_scale_widget);
     if (!isEnabled())
@@ -171,4 +113,40 @@ void DashControl::_paint_scale()
     path.lineTo(w, c - 2);
     path.lineTo(0, c - 2);
     painter.drawPath(path);
+}
+
+bool DashControl::_is_handle(QObject* watched) const
+{
+    return watched == _value_button;
+}
+
+bool DashControl::_drag_step(QObject*, double offset)
+{
+    const double w = width();
+    const double step = w > 0 ? _maximum * offset / w : 0.0;
+    double v = _value + (std::isfinite(step) ? step : 0.0);
+    if (!(v > 0))
+        v = 0;
+    if (v > _maximum)
+        v = std::max(_maximum, 0.0);
+    _value = v;
+    _update_controls();
+    repaint();
+    emit valueChanged(this);
+    return false;
+}
+
+void DashControl::_emit_editing_started()
+{
+    emit editingStarted(this);
+}
+
+void DashControl::_emit_value_changed()
+{
+    emit valueChanged(this);
+}
+
+void DashControl::_emit_editing_finished()
+{
+    emit editingFinished(this);
 }

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
-
-#include "legacy/ScaleDrag.h"
+#include "legacy/DrawnScale.h"
 
 class OneStyleBack;
 class QFrame;
-class QMouseEvent;
 
 // A drawn scale of a length range: one handle on a bar 0 ... maximum sets the
 // minimum length, the bar's end stands for the maximum. Filled in a colour or
 // drawn as a dotted outline; a disabled scale ignores the mouse.
-class DashControl : public QWidget
+class DashControl : public DrawnScale
 {
     Q_OBJECT
 
@@ -30,8 +27,6 @@ public:
     const QColor& color() const { return _color; }
     bool isTransparent() const { return _transparent; }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     void valueChanged(DashControl*);
     void editingStarted(DashControl*);
@@ -41,8 +36,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool _mouse_event(QObject* watched, QMouseEvent* event);
-    void _paint_scale();
+    bool _is_handle(QObject* watched) const override;
+    bool _drag_step(QObject* handle, double offset) override;
+    void _paint() override;
+    void _emit_editing_started() override;
+    void _emit_value_changed() override;
+    void _emit_editing_finished() override;
     void _update_controls();
 
     QWidget* _scale_widget = nullptr;
@@ -53,5 +52,4 @@ private:
     double _maximum = 255.0;
     QColor _color;
     bool _transparent = false;
-    ScaleDrag _drag;
 };

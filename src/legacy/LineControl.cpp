@@ -37,7 +37,7 @@ QFrame* makeHandle(QWidget* parent, const char* name, const char* layoutName)
 
 } // namespace
 
-LineControl::LineControl(QWidget* parent) : QWidget(parent)
+LineControl::LineControl(QWidget* parent) : DrawnScale(parent, ScaleDrag::Rounding::HalfUp)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("LineControl"));
@@ -63,6 +63,8 @@ LineControl::LineControl(QWidget* parent) : QWidget(parent)
     _down_button->installEventFilter(this);
     _scale_widget->installEventFilter(this);
     _scale_widget->setAttribute(Qt::WA_Hover);
+    _painted = _scale_widget;
+    _flip_strip = _scale_widget;
 }
 
 LineControl::~LineControl() = default;
@@ -124,72 +126,7 @@ void LineControl::_update_controls()
     _back_widget->setGeometry(0, backTop, int(w), std::max(0, int(h - (h - 16.0) * 0.5)));
 }
 
-bool LineControl::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-        return _mouse_event(watched, static_cast<QMouseEvent*>(event));
-    case QEvent::Paint:
-        if (watched == _scale_widget) {
-            _paint_scale(static_cast<QPaintEvent*>(event));
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool LineControl::_mouse_event(QObject* watched, QMouseEvent* event)
-{
-    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_drag.isDragging()) {
-        setInverted(!_inverted);
-        emit valueChanged(this);
-        emit editingFinished(this);
-        return true;
-    }
-    if (watched != _up_button && watched != _down_button)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        _drag.press(event);
-        return true;
-    case QEvent::MouseMove: {
-        const ScaleDrag::Move move = _drag.move(event);
-        if (!move.active)
-            return false;
-        if (move.started)
-            emit editingStarted(this);
-        const double w = width();
-        const double d = w > 0 ? move.offset * 255.0 / w : 0.0;
-        QWidget* handle = static_cast<QWidget*>(watched);
-        const QRect before = handle->geometry();
-        if (watched == _up_button)
-            _up = std::max(std::min(double(int(_up + d)), _highest), _down);
-        else
-            _down = std::min(std::max(double(int(_down + d)), _lowest), _up);
-        _update_controls();
-        // At once, but only what a step changes: where the handle was and is,
-        // and the band between the handles.
-        repaint(QRegion(before) | handle->geometry() | _scale_widget->geometry());
-        emit valueChanged(this);
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        if (_drag.release()) {
-            emit valueChanged(this);
-            emit editingFinished(this);
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-void LineControl::_paint_scale(QPaintEvent*)
+void LineControl::_paint()
 {
     QPainter painter(_scale_widget);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -206,4 +143,47 @@ void LineControl::_paint_scale(QPaintEvent*)
     path.lineTo(x2, m - 1);
     path.lineTo(x1, m - 1);
     painter.drawPath(path);
+}
+
+bool LineControl::_is_handle(QObject* watched) const
+{
+    return watched == _up_button || watched == _down_button;
+}
+
+bool LineControl::_drag_step(QObject* watched, double offset)
+{
+    const double w = width();
+    const double d = w > 0 ? offset * 255.0 / w : 0.0;
+    QWidget* handle = static_cast<QWidget*>(watched);
+    const QRect before = handle->geometry();
+    if (watched == _up_button)
+        _up = std::max(std::min(double(int(_up + d)), _highest), _down);
+    else
+        _down = std::min(std::max(double(int(_down + d)), _lowest), _up);
+    _update_controls();
+    // At once, but only what a step changes: where the handle was and is,
+    // and the band between the handles.
+    repaint(QRegion(before) | handle->geometry() | _scale_widget->geometry());
+    emit valueChanged(this);
+    return false;
+}
+
+void LineControl::_flip()
+{
+    setInverted(!_inverted);
+}
+
+void LineControl::_emit_editing_started()
+{
+    emit editingStarted(this);
+}
+
+void LineControl::_emit_value_changed()
+{
+    emit valueChanged(this);
+}
+
+void LineControl::_emit_editing_finished()
+{
+    emit editingFinished(this);
 }

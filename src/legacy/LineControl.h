@@ -1,19 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
-
-#include "legacy/ScaleDrag.h"
+#include "legacy/DrawnScale.h"
 
 class OneStyleBack;
 class QFrame;
-class QMouseEvent;
 class QPaintEvent;
 
 // A drawn scale of a grey band: two handles on a strip 0 ... 255, the band
 // between them painted in the band colour, a click on the strip flipping the
 // direction. `up` and `down` always satisfy 0 <= down <= up <= 255.
-class LineControl : public QWidget
+class LineControl : public DrawnScale
 {
     Q_OBJECT
 
@@ -33,8 +30,6 @@ public:
     bool isInverted() const { return _inverted; }
     const QColor& color() const { return _color; }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     void valueChanged(LineControl*);
     void editingStarted(LineControl*);
@@ -44,8 +39,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool _mouse_event(QObject* watched, QMouseEvent* event);
-    void _paint_scale(QPaintEvent* event);
+    bool _is_handle(QObject* watched) const override;
+    bool _drag_step(QObject* handle, double offset) override;
+    void _paint() override;
+    void _flip() override;
+    void _emit_editing_started() override;
+    void _emit_value_changed() override;
+    void _emit_editing_finished() override;
     void _update_controls();
     void _changed();
 
@@ -61,5 +61,4 @@ private:
     double _full_scale = 255.0;
     bool _inverted = false;
     QColor _color;
-    ScaleDrag _drag{ScaleDrag::Rounding::HalfUp};
 };

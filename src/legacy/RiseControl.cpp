@@ -18,7 +18,7 @@ const double DefaultMaximum = 5.0;
 
 } // namespace
 
-RiseControl::RiseControl(QWidget* parent) : QWidget(parent)
+RiseControl::RiseControl(QWidget* parent) : DrawnScale(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("RiseControl"));
@@ -56,6 +56,7 @@ RiseControl::RiseControl(QWidget* parent) : QWidget(parent)
     _rise_widget->setFocusPolicy(Qt::NoFocus);
     _rise_widget->setEnabled(false);
     _back_widget->setStyle(1);
+    _painted = _rise_widget;
 }
 
 RiseControl::~RiseControl() = default;
@@ -118,61 +119,7 @@ void RiseControl::_update_controls()
     _back_widget->setGeometry(0, int(e), std::max(w, 0), std::max(int(h - e), 0));
 }
 
-bool RiseControl::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-        if (!isEnabled())
-            return false;
-        return _mouse_event(watched, static_cast<QMouseEvent*>(event));
-    case QEvent::Paint:
-        if (watched == _rise_widget) {
-            _paint_rise();
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool RiseControl::_mouse_event(QObject* watched, QMouseEvent* event)
-{
-    if (watched != _rise_button)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        _drag.press(event);
-        return true;
-    case QEvent::MouseMove: {
-        const ScaleDrag::Move move = _drag.move(event);
-        if (!move.active)
-            return false;
-        if (move.started)
-            emit editingStarted(this);
-        const double w = width();
-        const double step = w > 0 ? _maximum * move.offset / w : 0.0;
-        _rise = std::max(std::min(_rise + step, _maximum), -_maximum);
-        _update_controls();
-        repaint();
-        emit valueChanged(this);
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        if (_drag.release()) {
-            emit valueChanged(this);
-            emit editingFinished(this);
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-void RiseControl::_paint_rise()
+void RiseControl::_paint()
 {
     const int w = _rise_widget->width();
     const int h = _rise_widget->height();
@@ -191,4 +138,35 @@ void RiseControl::_paint_rise()
     path.lineTo(w * 0.5 + 3, c + a);
     path.lineTo(w - 8, c + a);
     painter.drawPath(path);
+}
+
+bool RiseControl::_is_handle(QObject* watched) const
+{
+    return watched == _rise_button;
+}
+
+bool RiseControl::_drag_step(QObject*, double offset)
+{
+    const double w = width();
+    const double step = w > 0 ? _maximum * offset / w : 0.0;
+    _rise = std::max(std::min(_rise + step, _maximum), -_maximum);
+    _update_controls();
+    repaint();
+    emit valueChanged(this);
+    return false;
+}
+
+void RiseControl::_emit_editing_started()
+{
+    emit editingStarted(this);
+}
+
+void RiseControl::_emit_value_changed()
+{
+    emit valueChanged(this);
+}
+
+void RiseControl::_emit_editing_finished()
+{
+    emit editingFinished(this);
 }

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
-
-#include "legacy/ScaleDrag.h"
+#include "legacy/DrawnScale.h"
 
 class OneStyleBack;
 class QFrame;
-class QMouseEvent;
 
 // A drawn scale of a signed height within plus or minus a maximum, pictured
 // as a step line in the template colour. The maximum is always above 0 and
 // covers the height, so the scale always has a range to divide by.
-class RiseControl : public QWidget
+class RiseControl : public DrawnScale
 {
     Q_OBJECT
 
@@ -30,8 +27,6 @@ public:
     double maxRise() const { return _maximum; }
     const QColor& color() const { return _color; }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     void valueChanged(RiseControl*);
     void editingStarted(RiseControl*);
@@ -41,8 +36,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool _mouse_event(QObject* watched, QMouseEvent* event);
-    void _paint_rise();
+    bool _is_handle(QObject* watched) const override;
+    bool _drag_step(QObject* handle, double offset) override;
+    void _paint() override;
+    void _emit_editing_started() override;
+    void _emit_value_changed() override;
+    void _emit_editing_finished() override;
     void _update_controls();
     void _bound_range();
 
@@ -54,5 +53,4 @@ private:
     double _rise = 1.0;
     double _maximum = 5.0;
     QColor _color;
-    ScaleDrag _drag;
 };

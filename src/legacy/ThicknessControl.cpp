@@ -33,7 +33,7 @@ QFrame* makeHandle(QWidget* parent, const char* name, const char* layoutName)
 
 } // namespace
 
-ThicknessControl::ThicknessControl(QWidget* parent) : QWidget(parent)
+ThicknessControl::ThicknessControl(QWidget* parent) : DrawnScale(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ThicknessControl"));
@@ -62,6 +62,8 @@ ThicknessControl::ThicknessControl(QWidget* parent) : QWidget(parent)
     _thick_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     _thick_widget->setFocusPolicy(Qt::NoFocus);
     _thick_widget->setEnabled(false);
+    _painted = _thick_widget;
+    _flip_strip = _scale_widget;
 }
 
 ThicknessControl::~ThicknessControl() = default;
@@ -196,99 +198,7 @@ void ThicknessControl::_update_controls()
     _thick_button->setVisible(!_single_value);
 }
 
-bool ThicknessControl::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        return _mouse_event(watched, static_cast<QMouseEvent*>(event));
-    case QEvent::Paint:
-        if (watched == _thick_widget) {
-            _paint_wedge();
-            return true;
-        }
-        break;
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-        if (watched == _scale_widget)
-            repaint();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool ThicknessControl::_mouse_event(QObject* watched, QMouseEvent* event)
-{
-    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_drag.isDragging()) {
-        _inverted = !_inverted;
-        _update_controls();
-        repaint();
-        emit valueChanged(this);
-        emit editingFinished(this);
-        return true;
-    }
-    if (watched != _base_button && watched != _thick_button)
-        return false;
-    const bool upper = watched == _thick_button;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        _drag.press(event);
-        return true;
-    case QEvent::MouseMove: {
-        const ScaleDrag::Move move = _drag.move(event);
-        if (!move.active)
-            return false;
-        if (move.started)
-            emit editingStarted(this);
-        const double w = width();
-        // A scale without a range yet takes one from where the drag starts.
-        if (upper)
-            _derive_maximum(_thick);
-        const double range = _maximum - _minimum;
-        const double step = w > 0 && std::isfinite(range) ? range * move.offset / w
-                                                           : 0.0;
-        if (upper) {
-            _thick = _clamped(_thick + step);
-            if (_thick < _base)
-                _base = _thick;
-        } else {
-            _base = _clamped(_base + step);
-            _bound_base_to_thick();
-        }
-        _changed();
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        if (_drag.release()) {
-            emit valueChanged(this);
-            emit editingFinished(this);
-        }
-        return true;
-    case QEvent::MouseButtonDblClick:
-        if (upper) {
-            _base = _clamped(_thick);
-            _bound_base_to_thick();
-        } else {
-            _derive_maximum(_base);
-            _thick = std::max(std::min(_maximum, _base), _minimum);
-            if (_base > _thick)
-                _base = _thick;
-        }
-        _update_controls();
-        repaint();
-        emit valueChanged(this);
-        emit editingFinished(this);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void ThicknessControl::_paint_wedge()
+void ThicknessControl::_paint()
 {
     const int w = _thick_widget->width();
     const int h = _thick_widget->height();
@@ -313,4 +223,79 @@ void ThicknessControl::_paint_wedge()
     path.lineTo(bb, c - bb * k);
     path.lineTo(t, c - t * k);
     painter.drawPath(path);
+}
+
+bool ThicknessControl::eventFilter(QObject* watched, QEvent* event)
+{
+    // The strip's hover style changes its colours: the wedge above it is
+    // drawn again.
+    if ((event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) && watched == _scale_widget)
+        repaint();
+    return DrawnScale::eventFilter(watched, event);
+}
+
+bool ThicknessControl::_is_handle(QObject* watched) const
+{
+    return watched == _base_button || watched == _thick_button;
+}
+
+bool ThicknessControl::_drag_step(QObject* watched, double offset)
+{
+    const bool upper = watched == _thick_button;
+    const double w = width();
+    // A scale without a range yet takes one from where the drag starts.
+    if (upper)
+        _derive_maximum(_thick);
+    const double range = _maximum - _minimum;
+    const double step = w > 0 && std::isfinite(range) ? range * offset / w : 0.0;
+    if (upper) {
+        _thick = _clamped(_thick + step);
+        if (_thick < _base)
+            _base = _thick;
+    } else {
+        _base = _clamped(_base + step);
+        _bound_base_to_thick();
+    }
+    _changed();
+    return true;
+}
+
+void ThicknessControl::_flip()
+{
+    _inverted = !_inverted;
+    _update_controls();
+    repaint();
+}
+
+bool ThicknessControl::_double_click(QObject* watched)
+{
+    if (watched == _thick_button) {
+        _base = _clamped(_thick);
+        _bound_base_to_thick();
+    } else {
+        _derive_maximum(_base);
+        _thick = std::max(std::min(_maximum, _base), _minimum);
+        if (_base > _thick)
+            _base = _thick;
+    }
+    _update_controls();
+    repaint();
+    emit valueChanged(this);
+    emit editingFinished(this);
+    return true;
+}
+
+void ThicknessControl::_emit_editing_started()
+{
+    emit editingStarted(this);
+}
+
+void ThicknessControl::_emit_value_changed()
+{
+    emit valueChanged(this);
+}
+
+void ThicknessControl::_emit_editing_finished()
+{
+    emit editingFinished(this);
 }

@@ -1,20 +1,17 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
-
-#include "legacy/ScaleDrag.h"
+#include "legacy/DrawnScale.h"
 
 class OneStyleBack;
 class QFrame;
-class QMouseEvent;
 
 // A drawn scale of two line widths: a lower ("base") and an upper ("thick")
 // handle bound to each other, a grey strip whose click flips whether lines
 // grow on dark or on light, and a wedge in the line colour that pictures a
 // line growing from the one width to the other. Keeps
 // minimum <= base <= thick <= maximum once the maximum is set.
-class ThicknessControl : public QWidget
+class ThicknessControl : public DrawnScale
 {
     Q_OBJECT
 
@@ -57,8 +54,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool _mouse_event(QObject* watched, QMouseEvent* event);
-    void _paint_wedge();
+    bool _is_handle(QObject* watched) const override;
+    bool _drag_step(QObject* handle, double offset) override;
+    void _paint() override;
+    void _flip() override;
+    bool _double_click(QObject* handle) override;
+    void _emit_editing_started() override;
+    void _emit_value_changed() override;
+    void _emit_editing_finished() override;
     void _update_controls();
     void _derive_maximum(double v);
     double _clamped(double v) const;
@@ -78,7 +81,6 @@ private:
     double _range = 0.0;
     bool _inverted = false;
     bool _single_value = false;
-    ScaleDrag _drag;
     int _thick_position = 0;
     int _base_position = 0;
 };

@@ -19,7 +19,7 @@ const double ShortestTrack = 7.0;
 
 } // namespace
 
-ThresholdControl::ThresholdControl(QWidget* parent) : QWidget(parent)
+ThresholdControl::ThresholdControl(QWidget* parent) : DrawnScale(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ThresholdControl"));
@@ -52,6 +52,8 @@ ThresholdControl::ThresholdControl(QWidget* parent) : QWidget(parent)
     _scale_widget->setAttribute(Qt::WA_Hover);
     _threshold_button->installEventFilter(this);
     _scale_widget->installEventFilter(this);
+    _painted = _scale_widget;
+    _flip_strip = _scale_widget;
 }
 
 ThresholdControl::~ThresholdControl() = default;
@@ -88,66 +90,7 @@ void ThresholdControl::_update_controls()
     _back_widget->setGeometry(0, 2, std::max(w, 0), std::max(h - 2, 0));
 }
 
-bool ThresholdControl::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-        if (!isEnabled())
-            return false;
-        return _mouse_event(watched, static_cast<QMouseEvent*>(event));
-    case QEvent::Paint:
-        if (watched == _scale_widget) {
-            _paint_scale();
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool ThresholdControl::_mouse_event(QObject* watched, QMouseEvent* event)
-{
-    if (watched == _scale_widget && event->type() == QEvent::MouseButtonRelease && !_drag.isDragging()) {
-        setInverted(!_inverted);
-        emit valueChanged(this);
-        emit editingFinished(this);
-        return true;
-    }
-    if (watched != _threshold_button)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        _drag.press(event);
-        return true;
-    case QEvent::MouseMove: {
-        const ScaleDrag::Move move = _drag.move(event);
-        if (!move.active)
-            return false;
-        if (move.started)
-            emit editingStarted(this);
-        const double w = width();
-        const double step = w > 0 ? move.offset * 255.0 / w : 0.0;
-        _threshold = int(std::min(std::max(_threshold + step, 0.0), 255.0));
-        _update_controls();
-        emit valueChanged(this);
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        if (_drag.release()) {
-            emit valueChanged(this);
-            emit editingFinished(this);
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-void ThresholdControl::_paint_scale()
+void ThresholdControl::_paint()
 {
     QPainter painter(_scale_widget);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -180,4 +123,39 @@ void ThresholdControl::_paint_scale()
         dash.lineTo(x - 0.7 * s, c - d);
         painter.drawPath(dash);
     }
+}
+
+bool ThresholdControl::_is_handle(QObject* watched) const
+{
+    return watched == _threshold_button;
+}
+
+bool ThresholdControl::_drag_step(QObject*, double offset)
+{
+    const double w = width();
+    const double step = w > 0 ? offset * 255.0 / w : 0.0;
+    _threshold = int(std::min(std::max(_threshold + step, 0.0), 255.0));
+    _update_controls();
+    emit valueChanged(this);
+    return false;
+}
+
+void ThresholdControl::_flip()
+{
+    setInverted(!_inverted);
+}
+
+void ThresholdControl::_emit_editing_started()
+{
+    emit editingStarted(this);
+}
+
+void ThresholdControl::_emit_value_changed()
+{
+    emit valueChanged(this);
+}
+
+void ThresholdControl::_emit_editing_finished()
+{
+    emit editingFinished(this);
 }

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
-
-#include "legacy/ScaleDrag.h"
+#include "legacy/DrawnScale.h"
 
 class OneStyleBack;
 class QFrame;
-class QMouseEvent;
 
 // A drawn scale of one grey level 0 ... 255: a solid bar up to the handle,
 // tapering dashes after it, and a click on the strip that flips whether the
 // level serves light or dark picture areas.
-class ThresholdControl : public QWidget
+class ThresholdControl : public DrawnScale
 {
     Q_OBJECT
     // The editor assigns the colour; it shows at the next repaint.
@@ -29,8 +26,6 @@ public:
     bool isInverted() const { return _inverted; }
     const QColor& color() const { return _color; }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     void valueChanged(ThresholdControl*);
     void editingStarted(ThresholdControl*);
@@ -40,8 +35,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool _mouse_event(QObject* watched, QMouseEvent* event);
-    void _paint_scale();
+    bool _is_handle(QObject* watched) const override;
+    bool _drag_step(QObject* handle, double offset) override;
+    void _paint() override;
+    void _flip() override;
+    void _emit_editing_started() override;
+    void _emit_value_changed() override;
+    void _emit_editing_finished() override;
     void _update_controls();
 
     QFrame* _threshold_button = nullptr;
@@ -51,5 +51,4 @@ private:
     QColor _color;
     int _threshold = 128;
     bool _inverted = false;
-    ScaleDrag _drag;
 };
