@@ -19,8 +19,9 @@ public:
     // Reads the object back from the element and marks it changed; false for
     // a null handle or when the object could not read the element.
     static bool restore(const QDomElement& element, const TGraphicsBase& object, StorageData* storage);
-    // A new context for writing a snapshot and reading it back: curves keep
-    // their nodes at full precision (the plain form rounds them), so that
-    // undo gives back exactly the nodes that were there.
+    // A new context for commands that write a part of an object themselves
+    // (a mesh's edges) rather than through `write`: curves keep their nodes
+    // at full precision (the plain form rounds them), so that undo gives back
+    // exactly the nodes that were there.
     static StorageData exactContext();
 };

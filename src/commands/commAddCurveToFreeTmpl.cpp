@@ -47,7 +47,7 @@ void commAddCurveToFreeTmpl::_remember_controls()
         const vCurve curve = vCurveControl(control).curve();
         if (curve.isNull())
             continue;
-        StorageData storage = CommandSnapshot::exactContext();
+        StorageData storage;
         _control_curves << curve;
         _states << CommandSnapshot::write(_doc, QStringLiteral("curves"), curve, &storage);
     }

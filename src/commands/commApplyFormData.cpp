@@ -29,8 +29,8 @@ void commApplyFormData::redo()
         return;
     }
     _applied = true;
-    _before_storage = CommandSnapshot::exactContext();
-    _after_storage = CommandSnapshot::exactContext();
+    _before_storage = StorageData();
+    _after_storage = StorageData();
     _before = CommandSnapshot::write(_doc, QStringLiteral("before"), _mesh, &_before_storage);
     // A form the mesh refuses leaves the grid as it was; the settings and
     // the centre still follow the generator.

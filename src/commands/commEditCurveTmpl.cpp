@@ -16,7 +16,7 @@ commEditCurveTmpl::commEditCurveTmpl(const QString& text, const vCurve& curve, c
     : QUndoCommand(text), _curve(curve), _piece(piece), _t1(t1), _t2(t2), _template(freeTemplate),
       _doc(QStringLiteral("data"))
 {
-    StorageData storage = CommandSnapshot::exactContext();
+    StorageData storage;
     _before = CommandSnapshot::write(_doc, QStringLiteral("curve_elm"), _curve, &storage);
 }
 
