@@ -243,8 +243,9 @@ TEST_F(PencilScene, FirstStrokeMakesAFormAndAFittedCurve)
     EXPECT_LT(std::hypot(nodes.first().x() - smooth.first().x(), nodes.first().y() - smooth.first().y()), 1e-6);
     EXPECT_LT(std::hypot(nodes.last().x() - smooth.last().x(), nodes.last().y() - smooth.last().y()), 1e-6);
     for (int i = 0; i < nodes.size(); ++i) {
-        if (onCurve.at(i))
+        if (onCurve.at(i)) {
             EXPECT_LE(distanceToPolyline(nodes.at(i), smooth), tolerance + 1e-9) << "node " << i;
+        }
     }
     // Between the nodes the curve stays near the stroke as well.
     for (const QPointF& p : samples(nodes, onCurve)) {
