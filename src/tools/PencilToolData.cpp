@@ -26,8 +26,10 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QSettings>
+#include <QLineF>
 #include <QUndoCommand>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -866,4 +868,110 @@ void PencilToolData::keyReleased(QKeyEvent* event)
 {
     if (event)
         event->accept();
+}
+
+// ------------------------------------------------------------ stripe trace
+
+namespace {
+
+const int GaborDirections = 36;
+const int GaborHalf = 18;
+const int GaborSide = 2 * GaborHalf + 1;
+const int GaborReach = 5;
+
+// The even kernels, one per direction, row by row.
+const std::vector<std::vector<double>>& gaborKernels()
+{
+    static const std::vector<std::vector<double>> kernels = [] {
+        std::vector<std::vector<double>> out(GaborDirections, std::vector<double>(GaborSide * GaborSide));
+        for (int k = 0; k < GaborDirections; ++k) {
+            const double theta = k * 5.0 * M_PI / 180.0;
+            const double c = std::cos(theta), s = std::sin(theta);
+            for (int dy = -GaborHalf; dy <= GaborHalf; ++dy)
+                for (int dx = -GaborHalf; dx <= GaborHalf; ++dx)
+                    out[k][(dy + GaborHalf) * GaborSide + dx + GaborHalf] =
+                        std::exp(-(dx * dx + dy * dy) / 51.198032) * std::cos(2 * M_PI * (dx * c + dy * s) / 9.0);
+        }
+        return out;
+    }();
+    return kernels;
+}
+
+} // namespace
+
+vCurve _trace_gabor(const QPointF& start, const TPict& picture, const QTransform& tx)
+{
+    if (picture.isNull() || picture.image().isNull())
+        return vCurve(static_cast<CurveData*>(nullptr));
+    const QImage image = picture.image().convertToFormat(QImage::Format_ARGB32);
+    const QTransform toImage = picture.toImageTx();
+    const std::vector<std::vector<double>>& kernels = gaborKernels();
+    const int span = GaborHalf + GaborReach;
+    const int side = 2 * span + 1;
+    std::vector<double> grey(size_t(side) * side);
+    vCurve result(static_cast<CurveData*>(nullptr));
+    QPointF point = start;
+    for (int step = 0; step < 100; ++step) {
+        const QPointF inImage = toImage.map(point);
+        const int px = int(std::lround(inImage.x()));
+        const int py = int(std::lround(inImage.y()));
+        // A trace that walked off the picture ends there.
+        if (px + span < 0 || py + span < 0 || px - span >= image.width() || py - span >= image.height())
+            break;
+        for (int y = -span; y <= span; ++y) {
+            for (int x = -span; x <= span; ++x) {
+                const int ix = px + x, iy = py + y;
+                double g = 0.0;
+                if (ix >= 0 && iy >= 0 && ix < image.width() && iy < image.height()) {
+                    const QRgb c = image.pixel(ix, iy);
+                    g = (11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5;
+                }
+                grey[size_t(y + span) * side + x + span] = g;
+            }
+        }
+        std::vector<std::pair<double, int>> responses;
+        responses.reserve(GaborDirections);
+        for (int k = 0; k < GaborDirections; ++k) {
+            double best = 0.0;
+            const std::vector<double>& kernel = kernels[k];
+            for (int cy = -GaborReach; cy <= GaborReach; ++cy) {
+                for (int cx = -GaborReach; cx <= GaborReach; ++cx) {
+                    double sum = 0.0;
+                    for (int dy = 0; dy < GaborSide; ++dy) {
+                        const double* row = &grey[size_t(cy + GaborReach + dy) * side + cx + GaborReach];
+                        const double* weights = &kernel[size_t(dy) * GaborSide];
+                        for (int dx = 0; dx < GaborSide; ++dx)
+                            sum += weights[dx] * row[dx];
+                    }
+                    best = std::max(best, sum);
+                }
+            }
+            responses.emplace_back(best, k);
+        }
+        std::sort(responses.begin(), responses.end());
+        const double n = responses[GaborDirections - 1].first;
+        const int c = responses[GaborDirections - 1].second;
+        const double v = responses[GaborDirections - 2].first;
+        const int b = responses[GaborDirections - 2].second;
+        if (n <= 0)
+            return vCurve(static_cast<CurveData*>(nullptr));
+        double w = 5.0 * c;
+        if (std::abs(b - c) == 1) {
+            w = (n * 5 * c + v * 5 * b) / (n + v);
+        } else if (std::abs(b - c) == 35) {
+            const int cc = c == 0 ? 36 : c;
+            const int bb = b == 0 ? 36 : b;
+            w = (n * 5 * cc + v * 5 * bb) / (n + v);
+        }
+        QLineF line(point, point + QPointF(1, 0));
+        line.setAngle(90 - w);
+        if (result.isNull())
+            result = vCurve(tx.map(line.p1()), tx.map(line.p2()));
+        else
+            result->nodesRef().append(vNode(tx.map(line.p2()), vNode::Corner));
+        point = line.p2();
+    }
+    if (!result.isNull())
+        result->doChanged_s();
+    return result;
 }

@@ -133,3 +133,11 @@ private:
     std::unique_ptr<QUndoCommand> _pending_reversal;
     vCurve _reversed_line{static_cast<CurveData*>(nullptr)};
 };
+
+// Follows the strongest stripe direction of the picture from the start point
+// for 100 steps of length 1, by the responses of 36 even Gabor kernels
+// (every 5 degrees, 37 x 37 pixels, wavelength 9) around each point; the
+// points go out through `tx`. Picture pixels outside the image count as
+// nothing, and a trace whose kernels no longer reach the picture ends
+// there. A null curve when no kernel responds.
+vCurve _trace_gabor(const QPointF& start, const TPict& picture, const QTransform& tx);

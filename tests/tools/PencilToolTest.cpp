@@ -10,6 +10,7 @@
 #include "project/vProjectHandler.h"
 #include "rendering/TFreeMesh.h"
 #include "support/CanonicalXml.h"
+#include "templates/TPict.h"
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
 #include "tools/PencilToolData.h"
 #include "tools/vCurveControl.h"
@@ -166,7 +167,8 @@ struct PencilScene : ::testing::Test
     QPointF scene(const QPoint& pixel) const { return QPointF(pixel) / Zoom; }
 
     // A drag through device pixels; returns the scene points the view hands
-    // on (the press and every move past the dead zone).
+    // on: the press and every move after the first, which the view spends on
+    // leaving its dead zone.
     QVector<QPointF> stroke(const QList<QPoint>& pixels, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QVector<QPointF> captured;
@@ -175,7 +177,8 @@ struct PencilScene : ::testing::Test
         captured << scene(pixels.first());
         for (int i = 1; i < pixels.size(); ++i) {
             QTest::mouseEvent(QTest::MouseMove, canvas.view.windowHandle(), Qt::NoButton, mods, pixels.at(i));
-            captured << scene(pixels.at(i));
+            if (i > 1)
+                captured << scene(pixels.at(i));
         }
         QTest::mouseRelease(canvas.view.windowHandle(), Qt::LeftButton, mods, pixels.last());
         QCoreApplication::processEvents();
@@ -517,4 +520,40 @@ TEST_F(PencilScene, EscDropsAStrokeInProgress)
     EXPECT_EQ(saved(), before);
     EXPECT_EQ(templatesOf(form).size(), 1);
     EXPECT_TRUE(pencil()->line().isNull());
+}
+
+// The stripe trace walks along straight stripes: every step runs across the
+// stripes' wave direction, whatever that direction is; a flat picture, or a
+// start out of the kernels' reach, gives no trace.
+TEST(PencilGaborTrace, FollowsStraightStripes)
+{
+    for (double degrees : {30.0, 125.0}) {
+        const double phi = degrees * M_PI / 180.0;
+        QImage image(300, 300, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int g = int(std::lround(128 + 100 * std::cos(2 * M_PI * (x * std::cos(phi) + y * std::sin(phi)) / 9)));
+                image.setPixel(x, y, qRgb(g, g, g));
+            }
+        const TPict picture(image, 1.0, 1.0);
+        const QTransform toImage = picture.toImageTx();
+        const QPointF start = toImage.inverted().map(QPointF(150, 150));
+        const vCurve trace = _trace_gabor(start, picture, QTransform());
+        ASSERT_FALSE(trace.isNull()) << degrees;
+        ASSERT_EQ(trace->nodesCount(), 101) << degrees;
+        const QPointF wave(std::cos(phi), std::sin(phi));
+        for (int i = 1; i < trace->nodesCount(); ++i) {
+            const QPointF d = toImage.map(trace->nodes().at(i).position) - toImage.map(trace->nodes().at(i - 1).position);
+            const double along = std::hypot(d.x(), d.y());
+            ASSERT_GT(along, 0.0);
+            // Across the wave within 3 degrees: finer than the kernels' 5.
+            EXPECT_LT(std::abs(d.x() * wave.x() + d.y() * wave.y()) / along, std::sin(3.0 * M_PI / 180.0))
+                << degrees << " step " << i;
+        }
+    }
+    QImage flat(100, 100, QImage::Format_ARGB32);
+    flat.fill(qRgb(0, 0, 0));
+    EXPECT_TRUE(_trace_gabor(QPointF(50, 50), TPict(flat, 1.0, 1.0), QTransform()).isNull());
+    // Kernels that do not reach the picture trace nothing either.
+    EXPECT_TRUE(_trace_gabor(QPointF(-60, 50), TPict(flat, 1.0, 1.0), QTransform()).isNull());
 }
