@@ -48,7 +48,7 @@ struct Setup
 {
     Setup()
         : picture(600, 600, QImage::Format_ARGB32), document(TPict(picture, 1.0, 1.0), section),
-          tool(new PencilToolData(&view)), handle(tool), form(QRectF(0, 0, 600, 600))
+          tool(new PencilToolData(&view)), handle(tool), form(QRectF(0, 0, 600, 600)), points(strokePoints())
     {
         picture.fill(Qt::white);
         QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
@@ -74,7 +74,6 @@ struct Setup
     // Press and drag steps, untimed: the release is what is measured.
     void draw()
     {
-        const QVector<QPointF> points = strokePoints();
         std::unique_ptr<QGraphicsSceneMouseEvent> press(event(points.first(), QEvent::GraphicsSceneMousePress));
         tool->beginDrag(press.get());
         for (int i = 1; i < points.size(); ++i) {
@@ -85,7 +84,7 @@ struct Setup
 
     void release()
     {
-        std::unique_ptr<QGraphicsSceneMouseEvent> up(event(strokePoints().last(), QEvent::GraphicsSceneMouseRelease));
+        std::unique_ptr<QGraphicsSceneMouseEvent> up(event(points.last(), QEvent::GraphicsSceneMouseRelease));
         tool->endDrag(up.get());
     }
 
@@ -97,6 +96,7 @@ struct Setup
     vAbstractTool handle;
     TFreeMesh form;
     TFreeCurveStrokesTemplate freeTemplate;
+    const QVector<QPointF> points;
 };
 
 Setup& setup()

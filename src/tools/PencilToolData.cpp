@@ -141,10 +141,10 @@ vAbstractTool makePencil(vGLWidget* view)
 
 } // namespace
 
-PencilToolData::PencilToolData(vGLWidget* view) : AbstractToolData(view), _gl_view(view)
+PencilToolData::PencilToolData(vGLWidget* view) : AbstractToolData(view), _gl_view(view), _settings(settings())
 {
     setProperty("tool_type", int(PencilTool));
-    const std::unique_ptr<QSettings> store = settings();
+    QSettings* store = _settings.get();
     const QColor stored = store->value(ColorKey, QColor(Qt::black)).value<QColor>();
     _color = stored.isValid() ? stored : QColor(Qt::black);
     bool ok = false;
@@ -183,19 +183,19 @@ void PencilToolData::_rendering_finished(bool) {}
 
 void PencilToolData::setColor(const QColor& color)
 {
-    settings()->setValue(ColorKey, color);
+    _settings->setValue(ColorKey, color);
     _color = color;
 }
 
 void PencilToolData::setAveranging(int width)
 {
-    settings()->setValue(AveragingKey, width);
+    _settings->setValue(AveragingKey, width);
     _averaging = width;
 }
 
 bool PencilToolData::_continue_drawing() const
 {
-    return settings()->value(ContinueKey, false).toBool();
+    return _settings->value(ContinueKey, false).toBool();
 }
 
 double PencilToolData::_view_scale() const

@@ -16,6 +16,7 @@
 
 class QGraphicsSceneMouseEvent;
 class QKeyEvent;
+class QSettings;
 class QUndoCommand;
 class TPict;
 
@@ -132,6 +133,10 @@ private:
     QList<TGraphicsBase> _selection_before_template;
     std::unique_ptr<QUndoCommand> _pending_reversal;
     vCurve _reversed_line{static_cast<CurveData*>(nullptr)};
+    // One store for the tool's life: a store opened anew looks the files up
+    // on disk, and the switch is read at every click. Stores of one process
+    // see each other's changes at once.
+    std::unique_ptr<QSettings> _settings;
 };
 
 // Follows the strongest stripe direction of the picture from the start point
