@@ -215,6 +215,9 @@ TEST_F(PencilScene, FirstStrokeMakesAFormAndAFittedCurve)
     REQUIRE_CANVAS_VIEW(canvas);
     REQUIRE_XMLLINT();
     ASSERT_NE(pencil(), nullptr);
+    // The pencil's own cursor, its tip at the hot spot.
+    EXPECT_FALSE(canvas.view.cursor().pixmap().isNull());
+    EXPECT_EQ(canvas.view.cursor().hotSpot(), QPoint(12, 28));
     ASSERT_FALSE(TLrSection(canvas.root).sourcePict(true).isNull());
     const QByteArray before = saved();
     ASSERT_FALSE(before.isEmpty());
