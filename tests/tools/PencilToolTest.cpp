@@ -352,7 +352,9 @@ TEST_F(PencilScene, ClickByClickClosesNearTheFirstNode)
 TEST_F(PencilScene, ShiftKeepsTheRubberBandHorizontalOrVertical)
 {
     REQUIRE_CANVAS_VIEW(canvas);
+    REQUIRE_XMLLINT();
     setContinue(true);
+    const QByteArray before = saved();
     clickAt(QPoint(100, 100));
     ASSERT_FALSE(pencil()->rubberBand().isNull());
     struct Case
@@ -379,6 +381,10 @@ TEST_F(PencilScene, ShiftKeepsTheRubberBandHorizontalOrVertical)
         EXPECT_NEAR(nodes.last().x(), c.expected.x(), 1e-6) << c.pointer.x();
         EXPECT_NEAR(nodes.last().y(), c.expected.y(), 1e-6) << c.pointer.x();
     }
+    EXPECT_EQ(rows().mid(1), (QStringList{QStringLiteral("drawing"), QStringLiteral("add node"),
+                                          QStringLiteral("add node")}));
+    undoAll(history()->count());
+    EXPECT_EQ(saved(), before);
 }
 
 // With the curve under edit shown (click-by-click keeps it), a stroke that
