@@ -6,6 +6,7 @@
 #include "view/InputTestSupport.h"
 
 #include "model/Shape.h"
+#include "model/TLayer.h"
 #include "model/TLrSection.h"
 #include "project/DialogTestSupport.h"
 #include "project/vProjectHandler.h"
@@ -28,16 +29,42 @@ using namespace inputtest;
 
 namespace {
 
+int winding(const QPolygonF& polygon, const QPointF& p)
+{
+    int w = 0;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF a = polygon.at(i);
+        const QPointF b = polygon.at((i + 1) % polygon.size());
+        const double cross = (b.x() - a.x()) * (p.y() - a.y()) - (p.x() - a.x()) * (b.y() - a.y());
+        if (a.y() <= p.y()) {
+            if (b.y() > p.y() && cross > 0)
+                ++w;
+        } else if (b.y() <= p.y() && cross < 0) {
+            --w;
+        }
+    }
+    return w;
+}
+
+// Whether the flattened subpaths cover the point under the fill rule.
+bool covers(const QList<QPolygonF>& pieces, Qt::FillRule rule, const QPointF& p)
+{
+    int w = 0;
+    for (const QPolygonF& piece : pieces)
+        w += winding(piece, p);
+    return rule == Qt::WindingFill ? w != 0 : (w % 2) != 0;
+}
+
 // Area of the fill of a path over the box, sampled every `step` points; the
 // path is enlarged first so that its curves are flattened finely.
 double sampledArea(const QPainterPath& path, const QRectF& box, double step)
 {
     const double k = 20;
-    const QPainterPath big = QTransform::fromScale(k, k).map(path);
+    const QList<QPolygonF> pieces = QTransform::fromScale(k, k).map(path).toSubpathPolygons();
     int inside = 0;
     for (double y = box.top() + step / 2; y < box.bottom(); y += step)
         for (double x = box.left() + step / 2; x < box.right(); x += step)
-            inside += big.contains(QPointF(k * x, k * y));
+            inside += covers(pieces, path.fillRule(), QPointF(k * x, k * y));
     return inside * step * step;
 }
 
@@ -201,10 +228,12 @@ TEST_F(CreatorScene, FlatDragsTakeThePicturesBounds)
     canvas.view.setSelection(QList<TGraphicsBase>{inside}, true);
     // The new form goes to the active layer, the ellipse inscribed in the picture.
     shape(Shape::Ellipse);
-    children = root()->getChildsCount();
+    TLayer active;
+    ASSERT_TRUE(canvas.view.getActiveLayer(active));
+    children = active->getChildsCount();
     dragBox(QPointF(60, 40), QPointF(60, 120));
-    ASSERT_EQ(root()->getChildsCount(), children + 1);
-    made = TFreeMesh(root()->childAt(children));
+    ASSERT_EQ(active->getChildsCount(), children + 1);
+    made = TFreeMesh(active->childAt(children));
     const QRectF bounds = picture->boundingRect();
     ASSERT_FALSE(bounds.isEmpty());
     const double ellipse = M_PI * bounds.width() * bounds.height() / 4;

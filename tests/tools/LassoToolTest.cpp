@@ -100,11 +100,14 @@ double sampledArea(const QPainterPath& path, const QRectF& box, double step,
                    const std::function<bool(const QPointF&)>& expected = nullptr, double* expectedArea = nullptr)
 {
     const double k = 20;
-    const QPainterPath big = QTransform::fromScale(k, k).map(path);
+    const QList<QPolygonF> pieces = QTransform::fromScale(k, k).map(path).toSubpathPolygons();
     int inside = 0, wanted = 0;
     for (double y = box.top() + step / 2; y < box.bottom(); y += step)
         for (double x = box.left() + step / 2; x < box.right(); x += step) {
-            inside += big.contains(QPointF(k * x, k * y));
+            int w = 0;
+            for (const QPolygonF& piece : pieces)
+                w += winding(piece, QPointF(k * x, k * y));
+            inside += path.fillRule() == Qt::WindingFill ? w != 0 : (w % 2) != 0;
             if (expected)
                 wanted += expected(QPointF(x, y));
         }
@@ -225,7 +228,9 @@ TEST_F(LassoScene, OutlinesEditTheMasksAsTheKeysSay)
             ASSERT_FALSE(before.isEmpty());
             const int entries = history()->index();
 
-            drawAlong(walk(Lasso), c.keys);
+            // Raster outlines are filled as drawn; vector ones are smoothed
+            // and fitted, and want the points a hand gives.
+            drawAlong(walk(Lasso, true, raster ? 5 : 2), c.keys);
 
             ASSERT_EQ(history()->index(), entries + 1);
             ASSERT_EQ(root()->getChildsCount(), children + (c.newForm ? 1 : 0));
