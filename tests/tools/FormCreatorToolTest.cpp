@@ -208,13 +208,27 @@ TEST_F(CreatorScene, FlatDragsTakeThePicturesBounds)
     canvas.view.undo();
     EXPECT_EQ(saved(), before);
 
-    // Flat: the page (the section has no picture of its own).
+    // Flat: the page, also for a section that reaches no picture at all
+    // (it lies in a plain group).
     canvas.view.unselectAll(false);
     dragBox(QPointF(30, 40), QPointF(130, 40));
     ASSERT_EQ(root()->getChildsCount(), children + 1);
     made = TFreeMesh(root()->childAt(children));
     EXPECT_EQ(made->boundingRect(), page());
     canvas.view.undo();
+    TGraphicsGroup group;
+    TLrSection bare;
+    group->addChild(bare);
+    root()->addChild(group);
+    const TFreeMesh held(QRectF(0, 0, 20, 20));
+    bare->addChild(held);
+    ASSERT_TRUE(bare.sourcePict(true).isNull());
+    canvas.view.setSelection(QList<TGraphicsBase>{held}, true);
+    dragBox(QPointF(30, 40), QPointF(30, 100));
+    ASSERT_EQ(bare->getChildsCount(), 2);
+    EXPECT_EQ(bare->childAt(1)->boundingRect(), page());
+    canvas.view.undo();
+    root()->removeChild(group);
 
     // A section with a picture of its own: its bounds.
     TLrSection section;
