@@ -119,8 +119,10 @@ TEST_F(CreationScene, AddFormCoversThePageAndAddLayerNests)
     // The current section is the selection's: a layer added there nests.
     const TFreeMesh held(QRectF(0, 0, 20, 20));
     inner->addChild(held);
-    canvas.view.setSelection(QList<TGraphicsBase>{held}, true);
+    // Saved before the selection is made: undo of an addition leaves nothing
+    // selected, and the file keeps the selection marks.
     const QByteArray withHeld = saved();
+    canvas.view.setSelection(QList<TGraphicsBase>{held}, true);
     emit hub()->addLayer();
     ASSERT_EQ(history()->text(history()->index() - 1), QStringLiteral("create layer"));
     ASSERT_EQ(inner->getChildsCount(), 2);
