@@ -162,6 +162,9 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     connect(hub, SIGNAL(lockSelectedRequest(bool)), this, SLOT(_lock_selected_request(bool)));
     connect(hub, SIGNAL(pinSelectedRequest(bool)), this, SLOT(_pin_selected_request(bool)));
     connect(hub, SIGNAL(maskTransparentRequest(bool)), this, SLOT(_mask_transparent_request(bool)));
+    connect(hub, SIGNAL(addLayer()), this, SLOT(_add_layer()));
+    connect(hub, SIGNAL(addForm()), this, SLOT(_add_form()));
+    connect(hub, SIGNAL(addTemplate()), this, SLOT(_add_template()));
 
     // Every sign that the document changed brings the crash copy up to date.
     connect(hub, SIGNAL(commandExecuted()), this, SLOT(_document_changed()));

@@ -16,8 +16,10 @@ class QByteArray;
 class QColor;
 class QTransform;
 class QWidget;
+class QRectF;
 class TFreeMesh;
 class TGraphicsBase;
+class TLrSection;
 class TPict;
 class vGLWidget;
 class vDocument;
@@ -65,6 +67,18 @@ public:
     // Gives the mesh a generated form as the undo step "Change form".
     static void actionApplyFormData(TFreeMesh& mesh, FormGeneratorData& form, const QString& settings,
                                     const QTransform& transform, int type, bool notify);
+
+    // What a user adds to a document, each one undo step through the view.
+    // A new empty layer section inside the section.
+    static void actionCreateLayer(const TLrSection& section);
+    // A new form over the page, movable.
+    static TFreeMesh actionCreateForm(const TLrSection& section, bool notify);
+    // A new form over the rectangle, its raster mask off, holding one linear
+    // template, then the selection; null when there is no section.
+    static TFreeMesh actionCreateForm(const TLrSection& section, const QRectF& rect, bool notify, bool moveEnabled);
+    // A new linear template in the strokes group, at its top, or beside the
+    // template.
+    static void actionCreateTemplate(const TGraphicsBase& object);
 
     // Files.
     bool readProject(const QString& fileName);
@@ -171,6 +185,10 @@ private slots:
     void _lock_selected_request(bool locked);
     void _pin_selected_request(bool pinned);
     void _mask_transparent_request(bool transparent);
+    // The Layers panel's add buttons.
+    void _add_layer();
+    void _add_form();
+    void _add_template();
 
 private:
     explicit vProjectHandler(vGLWidget* view);
