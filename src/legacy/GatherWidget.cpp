@@ -24,7 +24,7 @@ const int LevelsPerItem = 3;
 
 } // namespace
 
-GatherWidget::GatherWidget(vGLWidget* view) : QWidget(view), _view(view)
+GatherWidget::GatherWidget(vGLWidget* view) : QWidget(view), _view(view), _mesh(vxGraphics())
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("GatherWidget"));
@@ -79,7 +79,7 @@ void GatherWidget::_selection_changed()
 {
     // A drag's pending rebuild belonged to the mesh that was shown.
     _timer->stop();
-    _mesh = TFreeMesh();
+    _mesh = TFreeMesh(vxGraphics());
     if (_view) {
         const QList<TGraphicsBase> selected = _view->selection(false)->children();
         if (!selected.isEmpty() && !selected.first().isNull() && selected.first()->objectType() == FreeMeshType &&

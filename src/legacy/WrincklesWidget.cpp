@@ -24,7 +24,7 @@ const unsigned int FreeMeshType = 0x1004101u;
 
 } // namespace
 
-WrincklesWidget::WrincklesWidget(QWidget* parent) : QWidget(parent), _preview_curve(0), _picked_curve(TGraphicsBase())
+WrincklesWidget::WrincklesWidget(QWidget* parent) : QWidget(parent), _preview_curve(0), _picked_curve(TGraphicsBase()), _mesh(vxGraphics())
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("WrincklesWidget"));
