@@ -72,14 +72,14 @@ void maskWrite(benchmark::State& state, bool withUndo)
         editor.appendObject(t);
     auto* combo = editor.findChild<QComboBox*>(QStringLiteral("opacityCombo"));
     int item = 0;
+    // Moving the box is timed too: pausing the clock around it costs more
+    // than the move on this machine.
     for (auto _ : state) {
-        state.PauseTiming();
         item = item == 3 ? 7 : 3;
         {
             const QSignalBlocker block(combo);
             combo->setCurrentIndex(item);
         }
-        state.ResumeTiming();
         editor.valuesChanged();
     }
     if (s.forms.last()->transparency() != MaskPropertiesWidget::opacityOfItem(item))
@@ -116,7 +116,9 @@ void BM_FormSettersOn100(benchmark::State& state)
 }
 BENCHMARK(BM_FormSettersOn100)->Unit(benchmark::kMicrosecond);
 
-const int ZQuality = 1;
+// The level the panel asks for with its quality box at its first item.
+const int ZQuality = 0;
+const int DragRestOrder = 2;
 
 // A square mesh whose z-grid at ZQuality has about 400 cells.
 TFreeMesh meshOf400Cells()
@@ -148,13 +150,13 @@ void BM_ZOrderDrag50Steps(benchmark::State& state)
     for (auto _ : state) {
         slider->setSliderDown(true);
         for (int step = 0; step < 50; ++step)
-            slider->setSliderPosition(1 + step % 4);
+            slider->setSliderPosition(step == 49 ? DragRestOrder : 1 + step % 4);
         slider->setSliderDown(false);
         ViewClock::advance(GatherWidget::RebuildDelay);
     }
     ViewClock::setManual(false);
     state.counters["cells"] = double(mesh->zGridColumns()) * mesh->zGridRows();
-    if (mesh.zOrder() != 1 + 49 % 4)
+    if (mesh.zOrder() != DragRestOrder)
         state.SkipWithError("the drag rebuilt nothing");
     vEnvironment::setCurrentGLWidget(nullptr);
 }
@@ -163,11 +165,9 @@ BENCHMARK(BM_ZOrderDrag50Steps)->Unit(benchmark::kMillisecond);
 void BM_ZMaskBuildOnce(benchmark::State& state)
 {
     const TFreeMesh mesh = meshOf400Cells();
-    int order = 1;
-    for (auto _ : state) {
-        order = order == 1 ? 2 : 1;
-        mesh.createZMask(order, ZQuality);
-    }
+    // The order the drag comes to rest on: orders differ in clipping work.
+    for (auto _ : state)
+        mesh.createZMask(DragRestOrder, ZQuality);
     state.counters["cells"] = double(mesh->zGridColumns()) * mesh->zGridRows();
 }
 BENCHMARK(BM_ZMaskBuildOnce)->Unit(benchmark::kMillisecond);

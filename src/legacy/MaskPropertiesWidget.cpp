@@ -168,13 +168,23 @@ void MaskPropertiesWidget::updateControls(const TGraphicsBase& object)
 QList<StrokesGroupData*> MaskPropertiesWidget::_get_strokes_list() const
 {
     QList<StrokesGroupData*> forms;
-    QSet<StrokesGroupData*> seen;
+    QSet<const GraphicsData*> seen;
+    // The templates of one form usually follow one another: most of them are
+    // settled by the comparison with the last owner alone.
+    const GraphicsData* last = nullptr;
     for (const TGraphicsBase& object : objects()) {
-        StrokesGroupData* form = ownerForm(object);
-        if (form && !seen.contains(form)) {
-            seen.insert(form);
+        if (object.isNull())
+            continue;
+        // The owner without a handle: no reference count moves per template.
+        GraphicsBaseData* raw = object->ownerData();
+        if (!raw || raw == last)
+            continue;
+        last = raw;
+        if (seen.contains(raw))
+            continue;
+        seen.insert(raw);
+        if (auto* form = dynamic_cast<StrokesGroupData*>(raw))
             forms.append(form);
-        }
     }
     return forms;
 }

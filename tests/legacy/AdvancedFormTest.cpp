@@ -119,6 +119,13 @@ TEST_F(AdvancedForm, ATypedLengthIsWrittenOnceAndOtherEditsKeepWhatTheBoxesCanno
     EXPECT_EQ(control<QSpinBox>(form, "lengthBlack")->value(), 40);
     EXPECT_EQ(control<QComboBox>(form, "crossedDirecrion")->currentIndex(), 3);
 
+    // An unrelated switch leaves the direction no item names and the rounded length as stored.
+    auto* wrinkles = control<QCheckBox>(form, "wrinklesEnbl");
+    click(wrinkles, QPoint(8, wrinkles->height() / 2));
+    EXPECT_FALSE(t->wrinkles_enbl);
+    EXPECT_EQ(t->crossed_dir, 7);
+    EXPECT_DOUBLE_EQ(t->length_black, 40.5);
+
     // A direction change leaves the length the box rounded as it was.
     auto* direction = control<QComboBox>(form, "crossedDirecrion");
     ASSERT_TRUE(testsupport::focusAndWait(*direction));
