@@ -32,7 +32,10 @@ qint64 MaskPropertiesAgg::key(const TGraphicsBase& object)
         return 0;
     PropertiesKeyTable::Settings s;
     s << group->transparency() << group->tolerance() << (group->lockedFlag() ? 1 : 0)
-      << (group->isTransparentMask() ? 1 : 0) << (group->isMaskEnabled() ? 1 : 0);
+      << (group->isTransparentMask() ? 1 : 0) << (group->isMaskEnabled() ? 1 : 0)
+      // One editor writes its pin to every form it holds: forms pinned and
+      // unpinned must not share one.
+      << (group->isMaskPinned() ? 1 : 0);
     return table().key(s);
 }
 

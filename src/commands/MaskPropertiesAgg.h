@@ -2,7 +2,8 @@
 
 #include "commands/PropertiesControl.h"
 
-// Grouping key of the mask settings of the owning strokes group and that group's own lock; 0 without such a group.
+// Grouping key of the mask settings (pin included) of the owning strokes group and that group's own lock; 0
+// without such a group.
 class MaskPropertiesAgg : public PropertiesControl
 {
 public:

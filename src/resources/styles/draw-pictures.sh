@@ -60,3 +60,15 @@ power() { # name colour
 }
 power control_power '#9a9ca4'
 power control_power_blue '#2a82da'
+
+# Icons of the mask editor's pin and transparency switches.
+pin() { # name colour
+  c -size 16x16 xc:none -fill "$2" -stroke none -draw "circle 9,5 9,2" -draw "polygon 5,8 13,8 9,11" \
+    -stroke "$2" -strokewidth 1.5 -draw "line 9,10 4,15" "PNG32:$I/$1.png"
+}
+pin pin_black '#30323a'
+pin pin_blue '#2a82da'
+c -size 16x16 xc:none -fill '#9a9ca4' -stroke '#30323a' -draw "rectangle 2,2 13,13" \
+  -fill '#30323a' -stroke none -draw "circle 8,8 8,4" "PNG32:$I/layer_mask.png"
+c -size 16x16 xc:none -fill none -stroke '#30323a' -draw "rectangle 2,2 13,13" \
+  -fill '#2a82da' -stroke none -draw "rectangle 5,5 13,13" "PNG32:$I/layer_transparent.png"
