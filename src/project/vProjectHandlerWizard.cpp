@@ -23,10 +23,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QUndoCommand>
 #include <QUrl>
-
-#include <memory>
 
 namespace {
 
@@ -36,39 +33,6 @@ const int MaxDroppedSide = 30000;
 const qint64 MaxDroppedPixels = 250LL * 1000 * 1000;
 
 const unsigned int SelectionToolType = 1;
-
-// Replacing the source also lets the document show more than one
-// workspace; undo gives back both, so that the file is as it was.
-class ReplaceSourceStep : public QUndoCommand
-{
-public:
-    ReplaceSourceStep(const QString& text, const TLrSection& section, const TPict& picture, vGLWidget* view)
-        : QUndoCommand(text)
-        , _document(view->document())
-        , _was_single(view->document().isSigleWorkspace())
-        , _change(std::make_unique<commChangeSourcePict>(text, section, picture, view, true))
-    {
-    }
-
-    int id() const override { return _change->id(); }
-
-    void redo() override
-    {
-        _document.setSigleWorkspace(false);
-        _change->redo();
-    }
-
-    void undo() override
-    {
-        _change->undo();
-        _document.setSigleWorkspace(_was_single);
-    }
-
-private:
-    vDocument _document;
-    bool _was_single;
-    std::unique_ptr<commChangeSourcePict> _change;
-};
 
 bool isProjectSuffix(const QString& suffix)
 {
@@ -261,7 +225,9 @@ void vProjectHandler::_image_object_dropped_to_workspace(const QImage& image)
         const TPict page = document.isNull() ? TPict() : document.generatePict(TPict(image, 1.0, 1.0));
         if (page.isNull())
             return;
-        _view->execute(new ReplaceSourceStep(QStringLiteral("Replace Source"), TLrSection(layer), page, _view), true);
+        document.setSigleWorkspace(false);
+        _view->execute(new commChangeSourcePict(QStringLiteral("Replace Source"), TLrSection(layer), page, _view, true),
+                       true);
         emit hub->transactionFinished();
         break;
     }

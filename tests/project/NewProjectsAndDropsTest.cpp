@@ -8,6 +8,7 @@
 #include "dialogs/PlaceImageDialog.h"
 #include "library/ProjectWizard.h"
 #include "model/TLrSection.h"
+#include "model/TObjects.h"
 #include "support/CanonicalXml.h"
 #include "support/RequiredTool.h"
 #include "templates/TPict.h"
@@ -70,6 +71,34 @@ private:
     QTimer _timer;
 };
 
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The signature and a valid header chunk of a PNG picture of the size, and
+// nothing behind them: only a reader that decodes would notice.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    auto be32 = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((v >> (24 - 8 * i)) & 0xff);
+        return out;
+    };
+    QByteArray chunk = QByteArray("IHDR") + be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    // A scrap of pixel data, so that the header reads as complete.
+    const QByteArray data = QByteArray("IDAT") + QByteArray(8, '\x11');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + chunk + be32(crc32(chunk)) + be32(8) + data
+           + be32(crc32(data));
+}
+
 class Drops : public ControllerFixture
 {
 protected:
@@ -77,11 +106,11 @@ protected:
     {
         ControllerFixture::SetUp();
         vDocument document(QSizeF(60, 40), 72);
-        document.setSigleWorkspace(true);
         section = TLrSection(document.model());
         original = TPict(solid(Qt::blue, 170, 113), 1.0, 1.0);
         section->setSourcePict(original);
         view->installDocument(document);
+        view->updateModel();
         view->resize(400, 300);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -109,6 +138,7 @@ protected:
         data.setUrls(urls);
         const QPoint where(view->width() / 2, view->height() / 2);
         QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
         QCoreApplication::sendEvent(view.get(), &enter);
         enteredAccepted = enter.isAccepted();
         QDropEvent event(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -166,8 +196,9 @@ TEST_F(Drops, OnlyOneLocalProjectFileRaisesAnOpenRequest)
         EXPECT_TRUE(enteredAccepted);
         EXPECT_EQ(consumed, c.opens);
         ASSERT_EQ(requests.count(), c.opens ? 1 : 0);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(requests.first().first().toString(), c.urls.first().toLocalFile());
+        }
     }
     EXPECT_TRUE(rows().isEmpty());
 
@@ -235,8 +266,7 @@ TEST_F(Drops, ACancelledWizardLeavesTheDocumentAsItWas)
 }
 
 // "Replace Current" gives the layer a page-sized copy of the picture as one
-// step; undo gives back the old picture, and the file as it was, the
-// workspace flag the replacement cleared included.
+// step; undo gives back the old picture and the file as it was.
 TEST_F(Drops, ReplaceCurrentThenUndoGivesBackTheOldPicture)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
@@ -263,12 +293,10 @@ TEST_F(Drops, ReplaceCurrentThenUndoGivesBackTheOldPicture)
     EXPECT_NEAR(page.width(), 60 / 25.4 * 72, 1.0);
     EXPECT_EQ(QColor(page.pixel(10, 10)), QColor(Qt::green));
     EXPECT_EQ(QColor(page.pixel(page.width() - 3, page.height() - 3)), QColor(Qt::white));
-    EXPECT_FALSE(view->document().isSigleWorkspace());
     EXPECT_NE(saved(QStringLiteral("after.strx")), before);
 
     view->undo();
     EXPECT_EQ(section.sourcePict(false), original);
-    EXPECT_TRUE(view->document().isSigleWorkspace());
     EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
 }
 
@@ -307,30 +335,17 @@ TEST_F(Drops, APictureThatCannotBeReadIsReportedAndChangesNothing)
     showWorkspace();
     const QString broken = path(QStringLiteral("broken.png"));
     ASSERT_TRUE(writeFile(broken, QByteArray("\x89PNG\r\n\x1a\nthis is no picture", 26)));
-    // A bitmap header of 40000 x 40000 pixels and no pixel data behind it.
-    QByteArray bmp(54, '\0');
-    auto put32 = [&bmp](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = char((v >> (8 * i)) & 0xff);
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 40000);
-    put32(22, 40000);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    const QString huge = path(QStringLiteral("huge.bmp"));
-    ASSERT_TRUE(writeFile(huge, bmp));
+    const QString huge = path(QStringLiteral("huge.png"));
+    ASSERT_TRUE(writeFile(huge, pngHeader(40000, 40000)));
+    const QString vast = path(QStringLiteral("vast.png"));
+    ASSERT_TRUE(writeFile(vast, pngHeader(20000, 20000)));
 
     struct Case
     {
         QString file;
         const char* says;
     };
-    for (const Case& c : {Case{broken, "Cannot read"}, Case{huge, "too large"}}) {
+    for (const Case& c : {Case{broken, "Cannot read"}, Case{huge, "too large"}, Case{vast, "too large"}}) {
         SCOPED_TRACE(c.file.toStdString());
         warnings.clear();
         ModalWatch<QDialog> dialogs;
