@@ -318,9 +318,10 @@ TGraphicsBase vProjectHandler::convertToHandmade(const TStrokesTemplate& strokes
             drawing.addTemplateCurve(curve);
         }
     }
-    strokesTemplate->clear();
-
+    // The form is recorded before the template gives up its strokes, so that
+    // undo brings the strokes back with it.
     auto* command = new commChangeObject(QStringLiteral("convert to handmade"), mesh, _view);
+    strokesTemplate->clear();
     const int index = mesh->getChildIndex(strokesTemplate);
     mesh->removeChild(strokesTemplate);
     mesh->insertChild(index, drawing);

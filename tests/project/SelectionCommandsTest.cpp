@@ -53,8 +53,11 @@ protected:
 
     void select(const QList<TGraphicsBase>& objects) { view->setSelection(objects, true); }
 
+    // Saved with nothing selected: the file keeps the selection, which is
+    // the test's doing, not the command's.
     QByteArray saved(const QString& name)
     {
+        view->unselectAll(false);
         const QString file = path(name);
         EXPECT_TRUE(controller->saveProject(file));
         return testsupport::canonicalXml(readFile(file));
