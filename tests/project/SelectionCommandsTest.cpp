@@ -243,6 +243,15 @@ TEST_F(SelectionCommands, ConvertUnderAVectorMaskKeepsOnlyThePiecesInside)
     crossing->setStrokeCode(StrokesTemplateData::CrossingStrokeCode);
     crossing->setAuxValues(4, {0.0, 1.0});
     linear->addChild(crossing);
+    // A stroke along the major axis, from x = 20 to 220 in steps of 10, whose
+    // mask interval says it is inside from its node 3 (x = 50) to its node
+    // 17 (x = 190): only that piece may become a curve.
+    QVector<QPointF> axis;
+    for (int i = 0; i <= 20; ++i)
+        axis << QPointF(20 + 10 * i, 80);
+    vCurve across(axis, false);
+    across->setAuxValues(4, {3.0, 17.0});
+    linear->addChild(across);
     const QByteArray before = saved(QStringLiteral("before.strx"));
 
     select({linear});
@@ -280,6 +289,17 @@ TEST_F(SelectionCommands, ConvertUnderAVectorMaskKeepsOnlyThePiecesInside)
         EXPECT_FALSE(box.height() > 60.0 && box.width() < 1.0);
     }
     EXPECT_GT(nodes, 2 * curves.size() - 1);
+    bool axisPiece = false;
+    for (const TGraphicsBase& item : curves) {
+        const vCurve curve(item);
+        const QPointF first = toScene.map(curve->nodes().first().position);
+        const QPointF last = toScene.map(curve->nodes().last().position);
+        axisPiece = axisPiece
+                    || (std::abs(first.y() - 80) < 0.5 && std::abs(last.y() - 80) < 0.5
+                        && std::abs(std::min(first.x(), last.x()) - 50) < 0.5
+                        && std::abs(std::max(first.x(), last.x()) - 190) < 0.5);
+    }
+    EXPECT_TRUE(axisPiece);
     // The pieces reach across the ellipse, not just a bit of it.
     EXPECT_GT(widest, a);
 
