@@ -13,6 +13,8 @@
 #include "support/RequiredTool.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
+#include "tools/vCurveControl.h"
+#include "model/TObjects.h"
 
 #include <QSettings>
 #include <QTest>
@@ -353,4 +355,130 @@ TEST_F(SelectionCommands, APreferenceChangeRepaintsThePageInTheStoredColour)
     store.remove(QStringLiteral("project_back_color"));
     emit vEnvironment::instance()->parameterChanged(7);
     EXPECT_EQ(view->background.pageColor(), QColor(Qt::white));
+}
+
+namespace {
+
+const unsigned int CurveControlType = 0x1001004;
+
+// A form over (20, 20)-(220, 140) whose hand-made template holds one
+// four-node curve, opened for editing on the view.
+class EditedCurve : public SelectionCommands
+{
+protected:
+    void SetUp() override
+    {
+        SelectionCommands::SetUp();
+        drawing.addTemplateCurve(curve);
+        form->addTemplate(drawing);
+        view->updateModel();
+    }
+
+    void edit()
+    {
+        QTransform placement;
+        ASSERT_TRUE(form.getAffineTransform(placement));
+        const vCurveControl control(view.get());
+        control.setCurve(curve, placement);
+        control->setOwner(form);
+        view->appendControl(control);
+        view->updateModel();
+    }
+
+    vCurveControl control() const
+    {
+        TGraphicsBase found;
+        view->getControl(CurveControlType, found);
+        return vCurveControl(found);
+    }
+
+    // x = 20 + 200 u, y = 20 + 120 v.
+    static QPointF scene(const QPointF& unit) { return QPointF(20 + 200 * unit.x(), 20 + 120 * unit.y()); }
+
+    const QVector<QPointF> unitPoints{{0.1, 0.2}, {0.4, 0.5}, {0.6, 0.3}, {0.9, 0.8}};
+    TFreeCurveStrokesTemplate drawing;
+    vCurve curve{unitPoints, false};
+};
+
+} // namespace
+
+// With selected nodes Delete removes them and keeps the control; without,
+// it removes the curve and the control. Undo gives back the file.
+TEST_F(EditedCurve, DeleteOnTheCurveControlRemovesNodesThenTheCurve)
+{
+    REQUIRE_XMLLINT();
+    const QByteArray before = saved(QStringLiteral("before.strx"));
+    edit();
+    const QPointF second = scene(unitPoints.at(1));
+    control().selectByFrame(QRectF(second - QPointF(3, 3), QSizeF(6, 6)), false);
+    emit vEnvironment::instance()->removeCurveControl();
+    ASSERT_EQ(curve->nodesCount(), 3);
+    EXPECT_EQ(curve->nodes().at(1).position, unitPoints.at(2));
+    EXPECT_TRUE(view->hasControl(CurveControlType));
+    ASSERT_EQ(rows().size(), 1);
+
+    control().unselectNodes();
+    emit vEnvironment::instance()->removeCurveControl();
+    EXPECT_EQ(drawing.templateCurves()->getChildsCount(), 0);
+    EXPECT_FALSE(view->hasControl(CurveControlType));
+    EXPECT_EQ(rows().size(), 2);
+
+    view->undo();
+    view->undo();
+    view->clearControls(CurveControlType);
+    // Node selection is kept in the nodes, and so in the file; undo gives
+    // the removed node back as it was when removed, selected.
+    ASSERT_EQ(drawing.templateCurves()->getChildsCount(), 1);
+    const vCurve restored(drawing.templateCurves()->childAt(0));
+    ASSERT_EQ(restored->nodesCount(), unitPoints.size());
+    for (vNode& node : restored->nodesRef())
+        node.state &= ~unsigned(CurveControlData::SelectedBit);
+    EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
+}
+
+// The curves under edit go into a new form fitted around them, 10 points
+// wider on every side, in the same place on the page.
+TEST_F(EditedCurve, CloneToFormFitsANewFormAroundTheEditedCurves)
+{
+    REQUIRE_XMLLINT();
+    const QByteArray before = saved(QStringLiteral("before.strx"));
+    edit();
+    select({drawing});
+    controller->cloneStrokesToForm();
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("clone to form")}));
+    ASSERT_EQ(model->getChildsCount(), 3);
+    const TFreeMesh made(model->childAt(2));
+    ASSERT_TRUE(TObjects::isFreeMesh(made->objectType()));
+    EXPECT_EQ(view->selection(false)->children(), QList<TGraphicsBase>({made}));
+    ASSERT_EQ(made->getChildsCount(), 1);
+    const TFreeStrokesTemplate copy(made->childAt(0));
+    ASSERT_EQ(copy->objectType(), drawing->objectType());
+    ASSERT_EQ(copy.templateCurves()->getChildsCount(), 1);
+
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (const QPointF& p : unitPoints) {
+        left = std::min(left, scene(p).x());
+        right = std::max(right, scene(p).x());
+        top = std::min(top, scene(p).y());
+        bottom = std::max(bottom, scene(p).y());
+    }
+    const QRectF box = QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-10, -10, 10, 10);
+    QTransform placement;
+    ASSERT_TRUE(made.getAffineTransform(placement));
+    for (const QPointF& corner : {QPointF(0, 0), QPointF(1, 1)}) {
+        const QPointF expected(box.left() + corner.x() * box.width(), box.top() + corner.y() * box.height());
+        EXPECT_NEAR(placement.map(corner).x(), expected.x(), 1e-6);
+        EXPECT_NEAR(placement.map(corner).y(), expected.y(), 1e-6);
+    }
+    const vCurve moved(copy.templateCurves()->childAt(0));
+    ASSERT_EQ(moved->nodesCount(), unitPoints.size());
+    for (int i = 0; i < unitPoints.size(); ++i) {
+        const QPointF there = placement.map(moved->nodes().at(i).position);
+        EXPECT_NEAR(there.x(), scene(unitPoints.at(i)).x(), 1e-6);
+        EXPECT_NEAR(there.y(), scene(unitPoints.at(i)).y(), 1e-6);
+    }
+
+    view->undo();
+    view->clearControls(CurveControlType);
+    EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
 }
