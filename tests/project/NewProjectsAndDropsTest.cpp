@@ -11,6 +11,7 @@
 #include "model/TObjects.h"
 #include "support/CanonicalXml.h"
 #include "support/RequiredTool.h"
+#include "rendering/TStrokesGroup.h"
 #include "templates/TPict.h"
 
 #include <QAbstractButton>
@@ -420,4 +421,33 @@ TEST_F(Drops, NewProjectFromADropAsksAboutUnsavedChangesFirst)
     EXPECT_EQ(wizards.shown, 0);
     EXPECT_EQ(view->document().model(), section);
     EXPECT_TRUE(view->hasChanges());
+}
+
+// A document whose model is no layer has no layer to take the picture:
+// only a new project is offered.
+class NoLayer : public ControllerFixture
+{
+};
+
+TEST_F(NoLayer, OnlyANewProjectIsOfferedForADroppedPicture)
+{
+    vDocument document(QSizeF(40, 30), 72);
+    document.setModel(TStrokesGroup());
+    view->installDocument(document);
+    emit vEnvironment::instance()->showWorkspaceRequest();
+    bool enabled[3] = {true, true, true};
+    dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
+        enabled[0] = dialog->findChild<QRadioButton*>(QStringLiteral("newProject"))->isEnabled();
+        enabled[1] = dialog->findChild<QRadioButton*>(QStringLiteral("replaceCurrent"))->isEnabled();
+        enabled[2] = dialog->findChild<QRadioButton*>(QStringLiteral("newLayer"))->isEnabled();
+        EXPECT_EQ(dialog->action(), int(PlaceImageDialog::NewProject));
+        press(dialog, QDialogButtonBox::Cancel);
+    });
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    emit vEnvironment::instance()->imageObjectDroppedToWorkspace(picture);
+    EXPECT_TRUE(enabled[0]);
+    EXPECT_FALSE(enabled[1]);
+    EXPECT_FALSE(enabled[2]);
+    EXPECT_EQ(view->undoStack()->count(), 0);
 }

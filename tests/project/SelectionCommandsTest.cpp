@@ -310,6 +310,37 @@ TEST_F(SelectionCommands, ConvertUnderAVectorMaskKeepsOnlyThePiecesInside)
     EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
 }
 
+// The clones of a converted template are converted first, each its own
+// step; undoing the steps one by one passes back through the form as it
+// stood after the clones and ends at the file saved before.
+TEST_F(SelectionCommands, ConvertingATemplateWithClonesUndoesStepByStep)
+{
+    REQUIRE_XMLLINT();
+    const TStrokesTemplate clone(linear->cloneStrokes());
+    ASSERT_FALSE(clone.isNull());
+    form->addTemplate(clone);
+    controller->doStartRendering(false, true);
+    const QByteArray before = saved(QStringLiteral("before.strx"));
+
+    select({linear});
+    controller->convertToHandmade();
+    ASSERT_EQ(rows(), QStringList({QStringLiteral("convert to handmade"), QStringLiteral("convert to handmade")}));
+    ASSERT_EQ(form->getChildsCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(form->childAt(i)->objectType(), 0x100110au);
+        EXPECT_FALSE(TStrokesTemplate(form->childAt(i))->is_clone_strokes);
+    }
+
+    view->undo();
+    // Only the clone is converted now.
+    EXPECT_EQ(form->childAt(0)->objectType(), linear->objectType());
+    EXPECT_EQ(form->childAt(1)->objectType(), 0x100110au);
+    view->undo();
+    EXPECT_EQ(form->childAt(1)->objectType(), linear->objectType());
+    EXPECT_TRUE(TStrokesTemplate(form->childAt(1))->is_clone_strokes);
+    EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
+}
+
 // Only a blend free-curve template with more than one curve shows
 // allocation controls, one per curve; the next template of a form decides.
 TEST_F(SelectionCommands, AllocationControlsFollowTheSelection)
