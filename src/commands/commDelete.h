@@ -19,6 +19,8 @@ public:
     void redo() override;
     void undo() override;
     int id() const override;
+    // What the command removes: the model and ownerless objects are left out.
+    const QList<TGraphicsBase>& objects() const { return _objects; }
 
 private:
     vGLWidget* _view;

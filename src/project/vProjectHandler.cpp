@@ -139,6 +139,7 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     , _processor(nullptr)
     , _view(view)
     , _render_timer(new ViewTimer(this))
+    , _unselect_timer(new ViewTimer(this))
     , _crash_snapshot_timer(new ViewTimer(this))
 {
     vEnvironment* hub = vEnvironment::instance();
@@ -190,6 +191,10 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     connect(_render_timer, SIGNAL(timeout()), this, SLOT(_start_rendering()));
     connect(this, SIGNAL(strokesProcessorStartRendering(bool)), &_processor, SLOT(onStartRendering(bool)));
     _init_vparams();
+    _unselect_timer->setInterval(1000);
+    _unselect_timer->setSingleShot(true);
+    connect(_unselect_timer, SIGNAL(timeout()), this, SLOT(_unselect_all()));
+    _connect_drops_and_selection();
 }
 
 vProjectHandler::~vProjectHandler()

@@ -13,6 +13,9 @@
 struct FormGeneratorData;
 class QAction;
 class QByteArray;
+class QEvent;
+class QImage;
+class QMimeData;
 class QColor;
 class QTransform;
 class QWidget;
@@ -21,6 +24,7 @@ class TFreeMesh;
 class TGraphicsBase;
 class TLrSection;
 class TPict;
+class TStrokesTemplate;
 class vGLWidget;
 class vDocument;
 class vProjectReader;
@@ -125,7 +129,26 @@ public:
     // selected form (or of the form of the selected template); off, applies.
     void actionFrameTransform(bool on);
 
+    // New projects and drops. False when the user cancels the question on
+    // unsaved changes or a save it led to did not happen.
+    bool checkSaveChanges();
+    // Catches files and pictures dropped anywhere on the application.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The wizards handle drops themselves while they are open.
+    void activateDrops();
+    void deactivateDrops();
+    bool dropsActive() const { return _drops_active; }
+    bool workspaceShown() const { return _workspace_shown; }
+    // Copies the curves under edit into a new form fitted around them.
+    void cloneStrokesToForm();
+
 public slots:
+    // Selection commands; each does nothing unless the selection suits it.
+    void cloneStrokes();
+    void deleteSelected();
+    void removeCurveControl();
+    void convertToHandmade();
+    TGraphicsBase convertToHandmade(const TStrokesTemplate& strokesTemplate);
     // Has the active control apply its pending change and ends the transaction.
     void applyTransform();
     void startRender();
@@ -162,6 +185,13 @@ signals:
     void strokesProcessorStartRendering(bool ignore_mask);
 
 private slots:
+    void _action_wizard_request(bool new_project);
+    void _action_wizard_exec(bool new_project, const QImage& image);
+    void _image_dropped_to_workspace(const QString& path);
+    void _image_object_dropped_to_workspace(const QImage& image);
+    void _selection_changed();
+    void _create_allocation_controls(const TStrokesTemplate& strokesTemplate, const QTransform& transform);
+    void _parameter_changed(int id);
     void _start_rendering();
     void _update_composition();
     void _rendering_progress(const QString& caption, int progress);
@@ -200,6 +230,10 @@ private:
     void connectReader(vProjectReader* reader);
     void _init_vparams();
     void _run_console_export();
+    void _connect_drops_and_selection();
+    bool _drop_image(const QMimeData* data);
+    bool _drop_from_uri_list(const QMimeData* data);
+    void _disable_plugin_widgets();
     // The project file's bytes for the open document; false with the reason
     // when the tree cannot be written.
     bool serializeProject(QByteArray& bytes, QString* error) const;
@@ -211,6 +245,8 @@ private:
     int _source_mode = 3;
     QList<TPict> _background_picts;
     ViewTimer* _render_timer;
+    // Clears the selection a second after the wizard made a document.
+    ViewTimer* _unselect_timer;
     bool _auto_render = true;
     bool _workspace_shown = false;
     bool _ignore_mask = false;

@@ -53,10 +53,11 @@ bool fuzzyEqual(const QRectF& a, const QRectF& b)
 
 void vGLWidget::dragEnterEvent(QDragEnterEvent* event)
 {
+    // Other data keeps the answer it came with: files and pictures are
+    // accepted for the whole application before the view sees them, and
+    // refusing them here would keep their drop from ever arriving.
     if (event->mimeData() && event->mimeData()->hasFormat(ItemListFormat))
         event->acceptProposedAction();
-    else
-        event->ignore();
 }
 
 void vGLWidget::dropEvent(QDropEvent* event)

@@ -1,0 +1,299 @@
+// New projects from the wizard, files and pictures dropped on the
+// application, and the question that guards unsaved changes.
+
+#include "project/vProjectHandler.h"
+
+#include "commands/commAddToModel.h"
+#include "commands/commChangeSourcePict.h"
+#include "dialogs/PlaceImageDialog.h"
+#include "library/ProjectWizard.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "model/vDocument.h"
+#include "model/vEnvironment.h"
+#include "templates/TPict.h"
+#include "tools/vAbstractTool.h"
+#include "view/ViewTimer.h"
+#include "view/vGLWidget.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// A dropped picture is refused before it is decoded when its header gives
+// a side or an area beyond these: decoding would take gigabytes.
+const int MaxDroppedSide = 30000;
+const qint64 MaxDroppedPixels = 250LL * 1000 * 1000;
+
+const unsigned int SelectionToolType = 1;
+
+bool isProjectSuffix(const QString& suffix)
+{
+    return suffix == QLatin1String("strx") || suffix == QLatin1String("qlpx") || suffix == QLatin1String("str")
+           || suffix == QLatin1String("qlp");
+}
+
+} // namespace
+
+void vProjectHandler::_connect_drops_and_selection()
+{
+    vEnvironment* hub = vEnvironment::instance();
+    connect(hub, SIGNAL(actionWizardRequest(bool)), this, SLOT(_action_wizard_request(bool)));
+    connect(hub, SIGNAL(actionWizardExec(bool,QImage)), this, SLOT(_action_wizard_exec(bool,QImage)));
+    connect(hub, SIGNAL(imageDroppedToWorkspace(QString)), this, SLOT(_image_dropped_to_workspace(QString)));
+    connect(hub, SIGNAL(imageObjectDroppedToWorkspace(QImage)), this,
+            SLOT(_image_object_dropped_to_workspace(QImage)));
+    connect(hub, SIGNAL(cloneStrokes()), this, SLOT(cloneStrokes()));
+    connect(hub, SIGNAL(removeSelected()), this, SLOT(deleteSelected()));
+    connect(hub, SIGNAL(removeCurveControl()), this, SLOT(removeCurveControl()));
+    connect(hub, SIGNAL(selectionChanged()), this, SLOT(_selection_changed()));
+    connect(hub, SIGNAL(parameterChanged(int)), this, SLOT(_parameter_changed(int)));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+// ------------------------------------------------------------ unsaved changes
+
+bool vProjectHandler::checkSaveChanges()
+{
+    if (!_view || !_view->hasChanges())
+        return true;
+    QMessageBox box(QMessageBox::Question, QString(), tr("The document has been modified."),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setInformativeText(tr("Do you want to save your changes?"));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Discard:
+        _view->setHasChanges(false);
+        return true;
+    case QMessageBox::Save:
+        // A save clears the flag only when the file was written: a cancelled
+        // Save As or a failed write keeps the changes marked as unsaved.
+        return saveProject();
+    default:
+        return false;
+    }
+}
+
+// ------------------------------------------------------------ drops
+
+void vProjectHandler::activateDrops()
+{
+    _drops_active = true;
+}
+
+void vProjectHandler::deactivateDrops()
+{
+    _drops_active = false;
+}
+
+bool vProjectHandler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!_drops_active || !event)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter) {
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        const QMimeData* data = enter->mimeData();
+        if (data && (data->hasFormat(QStringLiteral("text/uri-list")) || data->hasImage())) {
+            enter->setDropAction(enter->proposedAction());
+            enter->accept();
+        } else {
+            enter->ignore();
+        }
+        return false;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QMimeData* data = drop->mimeData();
+        bool handled = false;
+        if (data && data->hasImage())
+            handled = _drop_image(data);
+        else if (data && data->hasFormat(QStringLiteral("text/uri-list")))
+            handled = _drop_from_uri_list(data);
+        if (handled) {
+            drop->acceptProposedAction();
+            if (_view)
+                _view->updateModel();
+            emit vEnvironment::instance()->updateWorkspace();
+            return true;
+        }
+        return false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool vProjectHandler::_drop_image(const QMimeData* data)
+{
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull())
+        return false;
+    emit vEnvironment::instance()->imageObjectDroppedToWorkspace(image);
+    return true;
+}
+
+bool vProjectHandler::_drop_from_uri_list(const QMimeData* data)
+{
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return false;
+    const QFileInfo file(urls.first().toLocalFile());
+    const QString suffix = file.suffix().toLower();
+    if (QImageReader::supportedImageFormats().contains(suffix.toLatin1())) {
+        emit vEnvironment::instance()->imageDroppedToWorkspace(file.absoluteFilePath());
+        return true;
+    }
+    if (isProjectSuffix(suffix)) {
+        emit vEnvironment::instance()->openProjectRequest(file.absoluteFilePath());
+        return true;
+    }
+    return false;
+}
+
+void vProjectHandler::_image_dropped_to_workspace(const QString& path)
+{
+    const QString title = tr("Place Image");
+    QImageReader reader(path);
+    // The header gives the size before any pixel is decoded.
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        prompts().warning(title, tr("Cannot read the picture %1: %2").arg(path, reader.errorString()));
+        return;
+    }
+    if (size.width() > MaxDroppedSide || size.height() > MaxDroppedSide
+        || qint64(size.width()) * size.height() > MaxDroppedPixels) {
+        prompts().warning(title, tr("The picture %1 is too large (%2 x %3 pixels).")
+                                     .arg(path)
+                                     .arg(size.width())
+                                     .arg(size.height()));
+        return;
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        prompts().warning(title, tr("Cannot read the picture %1: %2").arg(path, reader.errorString()));
+        return;
+    }
+    _image_object_dropped_to_workspace(image);
+}
+
+void vProjectHandler::_image_object_dropped_to_workspace(const QImage& image)
+{
+    if (!_workspace_shown) {
+        _action_wizard_exec(true, image);
+        return;
+    }
+    if (!_view)
+        return;
+    // Without pixels there is nothing to place: a white page would replace
+    // the user's picture.
+    if (image.isNull()) {
+        prompts().warning(tr("Place Image"), tr("The dropped picture holds no pixels."));
+        return;
+    }
+    TLayer layer;
+    const bool hasLayer = _view->getActiveLayer(layer) && !layer.isNull();
+    PlaceImageDialog dialog(true, hasLayer, hasLayer, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    vEnvironment* hub = vEnvironment::instance();
+    const vDocument document = _view->document();
+    switch (dialog.action()) {
+    case PlaceImageDialog::NewLayer: {
+        const TGraphicsBase model = _view->model();
+        const TPict page = document.isNull() ? TPict() : document.generatePict(TPict(image, 1.0, 1.0));
+        if (model.isNull() || page.isNull())
+            return;
+        const TLrSection section;
+        section->setSourcePict(page);
+        section->doChanged_s();
+        _view->execute(new commAddToModel(QStringLiteral("Create Layer"), TGraphicsGroup(model), section, _view),
+                       true);
+        _view->setSelection({section}, true);
+        emit hub->transactionFinished();
+        break;
+    }
+    case PlaceImageDialog::ReplaceCurrent: {
+        // Only a layer section has a source picture of its own.
+        if (layer.isNull() || !TObjects::isSection(layer->objectType()))
+            return;
+        const TPict page = document.isNull() ? TPict() : document.generatePict(TPict(image, 1.0, 1.0));
+        if (page.isNull())
+            return;
+        document.setSigleWorkspace(false);
+        _view->execute(new commChangeSourcePict(QStringLiteral("Replace Source"), TLrSection(layer), page, _view, true),
+                       true);
+        emit hub->transactionFinished();
+        break;
+    }
+    default:
+        if (checkSaveChanges())
+            _action_wizard_exec(true, image);
+        break;
+    }
+}
+
+// ------------------------------------------------------------ the wizard
+
+void vProjectHandler::_action_wizard_request(bool new_project)
+{
+    _action_wizard_exec(new_project, QImage());
+}
+
+void vProjectHandler::_action_wizard_exec(bool new_project, const QImage& image)
+{
+    if (!_view)
+        return;
+    vEnvironment* hub = vEnvironment::instance();
+    breakRender();
+    emit hub->transactionFinished();
+    _view->setTool(int(SelectionToolType));
+
+    ProjectWizard wizard(new_project, nullptr);
+    if (!image.isNull())
+        wizard.setImage(image);
+    if (new_project) {
+        wizard.setWindowTitle(tr("New project"));
+        emit hub->showOvershadow(false);
+    }
+    if (wizard.exec() != QDialog::Accepted) {
+        if (new_project)
+            emit hub->hideOvershadow();
+        return;
+    }
+
+    const TPict picture = wizard.sourcePict();
+    if (wizard.createNewProject()) {
+        const vDocument document(wizard.documentSize(), wizard.resolutionDPI());
+        document.setSigleWorkspace(!wizard.pictureChosen());
+        _view->installDocument(document);
+        if (!picture.isNull()) {
+            picture->setCaption(QStringLiteral("__is_empty"));
+            picture->doChanged_s();
+            document.addBackgroundPict(picture);
+        }
+        showStrongSource();
+    }
+
+    const TGraphicsBase root = _view->model();
+    if (!root.isNull())
+        root->setExpanded(true);
+    vEnvironment::setActiveProject(TGraphicsGroup(root));
+    emit hub->updateCompositions();
+    vEnvironment::notifySelectionChanged(TGraphicsGroup(), false);
+    emit hub->zoomToFit();
+    showStrongSource();
+
+    _view->setActiveLayer(TLayer(root));
+    _view->updateModel();
+    emit hub->hideOvershadow();
+    emit hub->showWorkspaceRequest();
+    if (new_project)
+        doStartRendering(false, true);
+    _unselect_timer->start();
+}

@@ -1,0 +1,453 @@
+// Files and pictures dropped on a shown view, the new-project wizard they
+// lead to, the place-image dialog's choices with their undo, and the
+// question that guards unsaved changes, driven as a person answers them.
+
+#include "DialogTestSupport.h"
+#include "ProjectTestSupport.h"
+
+#include "dialogs/PlaceImageDialog.h"
+#include "library/ProjectWizard.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "support/CanonicalXml.h"
+#include "support/RequiredTool.h"
+#include "rendering/TStrokesGroup.h"
+#include "templates/TPict.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <QUrl>
+
+#include <memory>
+
+using namespace projecttest;
+
+namespace {
+
+const double PointsPerMillimetre = 2.83465;
+
+// Presses a dialog's OK or Cancel as a person would.
+void press(QDialog* dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->button(which), Qt::LeftButton);
+}
+
+void pick(QDialog* dialog, const char* name)
+{
+    auto* choice = dialog->findChild<QRadioButton*>(QString::fromLatin1(name));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(choice->isEnabled());
+    QTest::mouseClick(choice, Qt::LeftButton, Qt::NoModifier, QPoint(4, choice->height() / 2));
+}
+
+// Counts (and closes) every modal dialog of type T that shows while it lives.
+template <class T>
+class ModalWatch
+{
+public:
+    ModalWatch()
+    {
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                ++shown;
+                dialog->reject();
+            }
+        });
+        _timer.start(5);
+    }
+    int shown = 0;
+
+private:
+    QTimer _timer;
+};
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The signature and a valid header chunk of a PNG picture of the size, and
+// nothing behind them: only a reader that decodes would notice.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    auto be32 = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((v >> (24 - 8 * i)) & 0xff);
+        return out;
+    };
+    QByteArray chunk = QByteArray("IHDR") + be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    // A scrap of pixel data, so that the header reads as complete.
+    const QByteArray data = QByteArray("IDAT") + QByteArray(8, '\x11');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + chunk + be32(crc32(chunk)) + be32(8) + data
+           + be32(crc32(data));
+}
+
+class Drops : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        vDocument document(QSizeF(60, 40), 72);
+        section = TLrSection(document.model());
+        original = TPict(solid(Qt::blue, 170, 113), 1.0, 1.0);
+        section->setSourcePict(original);
+        view->installDocument(document);
+        view->updateModel();
+        view->resize(400, 300);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    static QImage solid(const QColor& colour, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    }
+
+    QString pictureFile(const QString& name, const QColor& colour, int width = 120, int height = 80)
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(solid(colour, width, height).save(file));
+        return file;
+    }
+
+    // Drops the URLs on the middle of the view, as the window system
+    // delivers them; whether the drop was consumed.
+    bool drop(const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint where(view->width() / 2, view->height() / 2);
+        QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(view.get(), &enter);
+        enteredAccepted = enter.isAccepted();
+        QDropEvent event(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.setAccepted(false);
+        QCoreApplication::sendEvent(view.get(), &event);
+        return event.isAccepted();
+    }
+    bool dropFile(const QString& file) { return drop({QUrl::fromLocalFile(file)}); }
+
+    QByteArray saved(const QString& name)
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(controller->saveProject(file));
+        return testsupport::canonicalXml(readFile(file));
+    }
+
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int i = 0; i < view->undoStack()->count(); ++i)
+            out << view->undoStack()->text(i);
+        return out;
+    }
+
+    void showWorkspace() { emit vEnvironment::instance()->showWorkspaceRequest(); }
+
+    TLrSection section;
+    TPict original;
+    bool enteredAccepted = false;
+};
+
+} // namespace
+
+TEST_F(Drops, OnlyOneLocalProjectFileRaisesAnOpenRequest)
+{
+    struct Case
+    {
+        const char* name;
+        QList<QUrl> urls;
+        bool opens;
+    };
+    const QString project = path(QStringLiteral("drawing.strx"));
+    const QString upper = path(QStringLiteral("OLD.QLP"));
+    const QList<Case> cases = {
+        {"one project file", {QUrl::fromLocalFile(project)}, true},
+        {"suffix in capitals", {QUrl::fromLocalFile(upper)}, true},
+        {"two project files", {QUrl::fromLocalFile(project), QUrl::fromLocalFile(upper)}, false},
+        {"a remote file", {QUrl(QStringLiteral("http://example.org/drawing.strx"))}, false},
+        {"another suffix", {QUrl::fromLocalFile(path(QStringLiteral("notes.txt")))}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy requests(vEnvironment::instance(), &vEnvironment::openProjectRequest);
+        const bool consumed = drop(c.urls);
+        EXPECT_TRUE(enteredAccepted);
+        EXPECT_EQ(consumed, c.opens);
+        ASSERT_EQ(requests.count(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(requests.first().first().toString(), c.urls.first().toLocalFile());
+        }
+    }
+    EXPECT_TRUE(rows().isEmpty());
+
+    // While a wizard is open the drops are its own.
+    controller->deactivateDrops();
+    QSignalSpy requests(vEnvironment::instance(), &vEnvironment::openProjectRequest);
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(project)}));
+    EXPECT_EQ(requests.count(), 0);
+    controller->activateDrops();
+}
+
+// On the welcome page a picture goes straight to the wizard, which owns the
+// drops while it is open; accepted, it makes a page the picture's size at
+// its resolution with the picture as placeholder source.
+TEST_F(Drops, APictureDroppedOnTheWelcomePageStartsANewProjectFromTheWizard)
+{
+    ASSERT_FALSE(controller->workspaceShown());
+    const QString file = pictureFile(QStringLiteral("sea.png"), Qt::red, 600, 300);
+    bool dropsDuringWizard = true;
+    bool pictureChosen = false;
+    QString title;
+    dialogtest::whenShown<ProjectWizard>([&](ProjectWizard* wizard) {
+        dropsDuringWizard = controller->dropsActive();
+        pictureChosen = wizard->pictureChosen();
+        title = wizard->windowTitle();
+        press(wizard, QDialogButtonBox::Ok);
+    });
+    {
+        ModalWatch<PlaceImageDialog> placeDialogs;
+        EXPECT_TRUE(dropFile(file));
+        EXPECT_EQ(placeDialogs.shown, 0);
+    }
+    EXPECT_FALSE(dropsDuringWizard);
+    EXPECT_TRUE(pictureChosen);
+    EXPECT_EQ(title, QStringLiteral("New project"));
+    EXPECT_TRUE(controller->dropsActive());
+    EXPECT_TRUE(controller->workspaceShown());
+
+    const vDocument document = view->document();
+    ASSERT_NE(document.model(), section);
+    // 600 x 300 pixels at 300 dpi.
+    EXPECT_NEAR(document.sizeMM().width(), 600 / 300.0 * 25.4, 0.05);
+    EXPECT_NEAR(document.sizeMM().height(), 300 / 300.0 * 25.4, 0.05);
+    EXPECT_FALSE(document.isSigleWorkspace());
+    const QList<TGraphicsBase> pictures = document.backgroundPicts();
+    ASSERT_EQ(pictures.size(), 1);
+    const TPict source(pictures.first());
+    EXPECT_EQ(source->caption(), QStringLiteral("__is_empty"));
+    EXPECT_EQ(QColor(source.image().pixel(10, 10)), QColor(Qt::red));
+    // The picture covers the page: its size in points is the page's.
+    EXPECT_NEAR(source.image().width() / source.hResolution(), document.sizeMM().width() * PointsPerMillimetre,
+                0.5);
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(Drops, ACancelledWizardLeavesTheDocumentAsItWas)
+{
+    dialogtest::whenShown<ProjectWizard>([](ProjectWizard* wizard) { press(wizard, QDialogButtonBox::Cancel); });
+    QSignalSpy hidden(vEnvironment::instance(), &vEnvironment::hideOvershadow);
+    emit vEnvironment::instance()->actionWizardRequest(true);
+    EXPECT_EQ(view->document().model(), section);
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_FALSE(controller->workspaceShown());
+    EXPECT_TRUE(controller->dropsActive());
+}
+
+// "Replace Current" gives the layer a page-sized copy of the picture as one
+// step; undo gives back the old picture and the file as it was.
+TEST_F(Drops, ReplaceCurrentThenUndoGivesBackTheOldPicture)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
+    showWorkspace();
+    const QByteArray before = saved(QStringLiteral("before.strx"));
+    ASSERT_FALSE(before.isEmpty());
+    const QString file = pictureFile(QStringLiteral("green.png"), Qt::green, 50, 40);
+    bool offered[3] = {false, false, false};
+    dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
+        offered[0] = dialog->findChild<QRadioButton*>(QStringLiteral("newProject"))->isEnabled();
+        offered[1] = dialog->findChild<QRadioButton*>(QStringLiteral("replaceCurrent"))->isEnabled();
+        offered[2] = dialog->findChild<QRadioButton*>(QStringLiteral("newLayer"))->isEnabled();
+        pick(dialog, "replaceCurrent");
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    EXPECT_TRUE(dropFile(file));
+    EXPECT_TRUE(offered[0] && offered[1] && offered[2]);
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("replace source")}));
+    const TPict replaced = section.sourcePict(false);
+    ASSERT_FALSE(replaced.isNull());
+    ASSERT_NE(replaced, original);
+    // The page, 60 x 40 mm at 72 dpi, white where the picture does not reach.
+    const QImage page = replaced.image();
+    EXPECT_NEAR(page.width(), 60 / 25.4 * 72, 1.0);
+    EXPECT_EQ(QColor(page.pixel(10, 10)), QColor(Qt::green));
+    EXPECT_EQ(QColor(page.pixel(page.width() - 3, page.height() - 3)), QColor(Qt::white));
+    EXPECT_NE(saved(QStringLiteral("after.strx")), before);
+
+    view->undo();
+    EXPECT_EQ(section.sourcePict(false), original);
+    EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
+}
+
+TEST_F(Drops, NewLayerAddsASectionWithThePageSizedPicture)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
+    showWorkspace();
+    const QByteArray before = saved(QStringLiteral("before.strx"));
+    dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
+        pick(dialog, "newLayer");
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    EXPECT_TRUE(dropFile(pictureFile(QStringLiteral("yellow.png"), Qt::yellow, 30, 30)));
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("create layer")}));
+    ASSERT_EQ(section->getChildsCount(), 1);
+    const TGraphicsBase added = section->childAt(0);
+    ASSERT_TRUE(TObjects::isSection(added->objectType()));
+    const TPict picture = TLrSection(added).sourcePict(false);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(QColor(picture.image().pixel(5, 5)), QColor(Qt::yellow));
+    EXPECT_EQ(QColor(picture.image().pixel(40, 40)), QColor(Qt::white));
+    EXPECT_EQ(view->selection(false)->children(), QList<TGraphicsBase>({added}));
+    // The section's own picture is untouched.
+    EXPECT_EQ(section.sourcePict(false), original);
+
+    view->undo();
+    EXPECT_EQ(section->getChildsCount(), 0);
+    EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
+}
+
+// A picture that cannot be read, or whose header announces more pixels than
+// the program takes, is reported and changes nothing: no dialog, no step,
+// no white page as the new source.
+TEST_F(Drops, APictureThatCannotBeReadIsReportedAndChangesNothing)
+{
+    showWorkspace();
+    const QString broken = path(QStringLiteral("broken.png"));
+    ASSERT_TRUE(writeFile(broken, QByteArray("\x89PNG\r\n\x1a\nthis is no picture", 26)));
+    const QString huge = path(QStringLiteral("huge.png"));
+    ASSERT_TRUE(writeFile(huge, pngHeader(40000, 40000)));
+    const QString vast = path(QStringLiteral("vast.png"));
+    ASSERT_TRUE(writeFile(vast, pngHeader(20000, 20000)));
+
+    struct Case
+    {
+        QString file;
+        const char* says;
+    };
+    for (const Case& c : {Case{broken, "Cannot read"}, Case{huge, "too large"}, Case{vast, "too large"}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        warnings.clear();
+        ModalWatch<QDialog> dialogs;
+        EXPECT_TRUE(dropFile(c.file));
+        EXPECT_EQ(dialogs.shown, 0);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains(QLatin1String(c.says))) << warnings.first().toStdString();
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_EQ(section.sourcePict(false), original);
+    }
+}
+
+// Save clears the modified flag only once the file is written: a cancelled
+// Save As keeps the changes marked as unsaved.
+TEST_F(Drops, TheUnsavedChangesQuestion)
+{
+    struct Case
+    {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        QString saveAs;
+        bool result;
+        bool stillModified;
+    };
+    const QList<Case> cases = {
+        {"discard", QMessageBox::Discard, QString(), true, false},
+        {"cancel", QMessageBox::Cancel, QString(), false, true},
+        {"save, Save As cancelled", QMessageBox::Save, QString(), false, true},
+        {"save", QMessageBox::Save, path(QStringLiteral("kept.strx")), true, false},
+    };
+    view->setHasChanges(false);
+    EXPECT_TRUE(controller->checkSaveChanges());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setHasChanges(true);
+        saveAnswer = c.saveAs;
+        QString text, informative;
+        bool saveIsDefault = false;
+        dialogtest::whenShown<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            informative = box->informativeText();
+            saveIsDefault = box->defaultButton() == box->button(QMessageBox::Save);
+            QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
+        });
+        EXPECT_EQ(controller->checkSaveChanges(), c.result);
+        EXPECT_EQ(text, QStringLiteral("The document has been modified."));
+        EXPECT_EQ(informative, QStringLiteral("Do you want to save your changes?"));
+        EXPECT_TRUE(saveIsDefault);
+        EXPECT_EQ(view->hasChanges(), c.stillModified);
+    }
+    EXPECT_FALSE(readFile(path(QStringLiteral("kept.strx"))).isEmpty());
+}
+
+// "New Project" in the place-image dialog asks about unsaved changes first;
+// Cancel there ends everything.
+TEST_F(Drops, NewProjectFromADropAsksAboutUnsavedChangesFirst)
+{
+    showWorkspace();
+    view->setHasChanges(true);
+    bool asked = false;
+    dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
+        pick(dialog, "newProject");
+        dialogtest::whenShown<QMessageBox>([&](QMessageBox* box) {
+            asked = true;
+            QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        });
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    ModalWatch<ProjectWizard> wizards;
+    EXPECT_TRUE(dropFile(pictureFile(QStringLiteral("pink.png"), Qt::magenta)));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(wizards.shown, 0);
+    EXPECT_EQ(view->document().model(), section);
+    EXPECT_TRUE(view->hasChanges());
+}
+
+// A document whose model is no layer has no layer to take the picture:
+// only a new project is offered.
+class NoLayer : public ControllerFixture
+{
+};
+
+TEST_F(NoLayer, OnlyANewProjectIsOfferedForADroppedPicture)
+{
+    vDocument document(QSizeF(40, 30), 72);
+    document.setModel(TStrokesGroup());
+    view->installDocument(document);
+    emit vEnvironment::instance()->showWorkspaceRequest();
+    bool enabled[3] = {true, true, true};
+    dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
+        enabled[0] = dialog->findChild<QRadioButton*>(QStringLiteral("newProject"))->isEnabled();
+        enabled[1] = dialog->findChild<QRadioButton*>(QStringLiteral("replaceCurrent"))->isEnabled();
+        enabled[2] = dialog->findChild<QRadioButton*>(QStringLiteral("newLayer"))->isEnabled();
+        EXPECT_EQ(dialog->action(), int(PlaceImageDialog::NewProject));
+        press(dialog, QDialogButtonBox::Cancel);
+    });
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    emit vEnvironment::instance()->imageObjectDroppedToWorkspace(picture);
+    EXPECT_TRUE(enabled[0]);
+    EXPECT_FALSE(enabled[1]);
+    EXPECT_FALSE(enabled[2]);
+    EXPECT_EQ(view->undoStack()->count(), 0);
+}
