@@ -353,6 +353,8 @@ void CurveData::setClosed(bool closed)
 {
     if (closed == _closed)
         return;
+    // Packed nodes are open ones.
+    _n();
     _closed = closed;
     _check_closed();
     doChanged_s();
@@ -360,25 +362,97 @@ void CurveData::setClosed(bool closed)
 
 void CurveData::_check_closed()
 {
-    const int n = _nodes.size();
-    if (!_closed || n < 2)
+    if (!_closed)
         return;
-    const vNode& first = _nodes.first();
-    const vNode& last = _nodes.last();
+    const int n = _n().size();
+    if (n < 2)
+        return;
+    const vNode& first = _n().first();
+    const vNode& last = _n().last();
     if (first.kind() != vNode::Corner || last.kind() != vNode::Corner)
         return;
     const QPointF d = last.position - first.position;
     if (std::hypot(d.x(), d.y()) < RepeatedNodeDistance)
-        _nodes.removeLast();
+        _n().removeLast();
+}
+
+vNode CurveData::nodeAt(int index) const
+{
+    if (_packed_count == 0)
+        return _nodes.at(index);
+    if (_packed_pairs)
+        return vNode(_packed.at(2 * index), _packed.at(2 * index + 1), vNode::Corner);
+    return vNode(_packed_x, _packed.at(index), vNode::Corner);
+}
+
+bool CurveData::pack()
+{
+    if (_packed_count > 0)
+        return true;
+    const int n = _nodes.size();
+    if (_closed || n < 2)
+        return false;
+    const vNode* nodes = _nodes.constData();
+    // Same bits, not same value: -0 and NaN stay what they were.
+    const double x0 = nodes[0].position.x();
+    bool oneX = true;
+    for (int i = 0; i < n; ++i) {
+        if (nodes[i].state != vNode::Corner)
+            return false;
+        const double x = nodes[i].position.x();
+        if (oneX && std::memcmp(&x, &x0, sizeof(double)) != 0)
+            oneX = false;
+    }
+    QVector<double> packed(oneX ? n : 2 * n);
+    double* out = packed.data();
+    if (oneX) {
+        for (int i = 0; i < n; ++i)
+            out[i] = nodes[i].position.y();
+        _packed_x = nodes[0].position.x();
+    } else {
+        for (int i = 0; i < n; ++i) {
+            out[2 * i] = nodes[i].position.x();
+            out[2 * i + 1] = nodes[i].position.y();
+        }
+        _packed_x = 0.0;
+    }
+    _packed = packed;
+    _packed_pairs = !oneX;
+    _packed_count = n;
+    _nodes = QVector<vNode>();
+    return true;
+}
+
+QVector<vNode> CurveData::_nodes_copy() const
+{
+    if (_packed_count == 0)
+        return _nodes;
+    QVector<vNode> nodes(_packed_count);
+    for (int i = 0; i < _packed_count; ++i)
+        nodes[i] = nodeAt(i);
+    return nodes;
+}
+
+void CurveData::_unpack() const
+{
+    _nodes = _nodes_copy();
+    _packed = QVector<double>();
+    _packed_count = 0;
 }
 
 bool CurveData::getSegment(int& index, vSegment& s) const
 {
-    const int n = _nodes.size();
+    const int n = nodesCount();
     const int i = index;
     if ((_closed && i >= n) || (!_closed && i >= n - 1) || i < 0) {
         s.startIndex = -2;
         return false;
+    }
+    if (_packed_count > 0) {
+        // Packed nodes are the corners of an open curve: every piece is straight.
+        s = vSegment::line(nodeAt(i).position, nodeAt(i + 1).position, i);
+        index = i + 1;
+        return true;
     }
     const vNode* nodes = _nodes.constData();
     auto at = [nodes, n](int k) -> const vNode& { return nodes[k % n]; };
@@ -453,7 +527,18 @@ bool CurveData::getSegment(int& index, vSegment& s) const
 
 QVector<vSegment> CurveData::getSegments() const
 {
-    const int n = _nodes.size();
+    const int n = nodesCount();
+    if (_packed_count > 0) {
+        QVector<vSegment> pieces(n - 1);
+        vSegment* out = pieces.data();
+        QPointF p0 = nodeAt(0).position;
+        for (int i = 0; i + 1 < n; ++i) {
+            const QPointF p1 = nodeAt(i + 1).position;
+            out[i] = vSegment::line(p0, p1, i);
+            p0 = p1;
+        }
+        return pieces;
+    }
     // Every piece starts at a node of its own, the last node of an open
     // curve starting none: the list is made at its largest and filled in
     // place, without a call for each piece.
@@ -487,9 +572,24 @@ void CurveData::updateCurve()
     _segment_count = 0;
     _length = -1.0;
     _area = 0.0;
-    if (_nodes.size() < 2)
+    if (nodesCount() < 2)
         return;
     RectUnion bounds;
+    if (_packed_count > 0) {
+        // One run of corners, as addCornerRun walks it.
+        const int n = _packed_count;
+        RectUnion local;
+        QPointF p0 = nodeAt(0).position;
+        for (int i = 0; i + 1 < n; ++i) {
+            const QPointF p1 = nodeAt(i + 1).position;
+            addStraight(local, vSegment::line(p0, p1, i));
+            p0 = p1;
+        }
+        _segment_count = n - 1;
+        _bounds = local.rect();
+        _path = QPainterPath();
+        return;
+    }
     const vNode* nodes = _nodes.constData();
     const int n = _nodes.size();
     vSegment s;
@@ -521,7 +621,7 @@ QPainterPath CurveData::getPath()
     if (!_path.isEmpty())
         return _path;
     QPainterPath path;
-    if (!_nodes.isEmpty()) {
+    if (nodesCount() > 0) {
         // Straight pieces are drawn as lines: one element instead of a cubic's
         // three keeps the cached path of a long polyline near the size of its
         // nodes. The element count is known, so the path is sized once.
@@ -531,7 +631,7 @@ QPainterPath CurveData::getPath()
         while (getSegment(index, s))
             elements += s.type == vSegment::Straight ? 1 : 3;
         path.reserve(elements + (_closed ? 1 : 0));
-        path.moveTo(_nodes.first().position);
+        path.moveTo(nodeAt(0).position);
         index = 0;
         while (getSegment(index, s)) {
             if (s.type == vSegment::Straight)
@@ -593,8 +693,8 @@ double CurveData::getSquare()
 {
     if (_area != 0.0)
         return _area;
-    const int n = _nodes.size();
-    const vNode* nodes = _nodes.constData();
+    const int n = _n().size();
+    const vNode* nodes = _n().constData();
     double sum = 0.0;
     for (int i = 0; i + 1 < n; ++i)
         sum += nodes[i].position.x() * nodes[i + 1].position.y()
@@ -612,7 +712,7 @@ int CurveData::nodeIxToSegIx(int nodeIndex) const
     const QVector<vSegment> pieces = getSegments();
     if (pieces.isEmpty())
         return -1;
-    const int n = _nodes.size();
+    const int n = nodesCount();
     // On a closed curve node n - 1 starts the closing piece; only n stands for the end.
     if ((!_closed && nodeIndex == n - 1) || (_closed && nodeIndex == n))
         return pieces.size();
@@ -683,7 +783,7 @@ bool CurveData::isTransparentForHit() const
 
 vCurve CurveData::clone() const
 {
-    QVector<vNode> nodes = _nodes;
+    QVector<vNode> nodes = _nodes_copy();
     for (vNode& node : nodes)
         node.state &= StateBits;
     vCurve copy(nodes, _closed, penColor(), brushColor());
@@ -699,6 +799,10 @@ void CurveData::assign(const TGraphicsBase& other)
     if (!source || source == this)
         return;
     _nodes = source->_nodes;
+    _packed = source->_packed;
+    _packed_count = source->_packed_count;
+    _packed_pairs = source->_packed_pairs;
+    _packed_x = source->_packed_x;
     _closed = source->_closed;
     updateCurve();
     doChanged_s();
@@ -706,7 +810,7 @@ void CurveData::assign(const TGraphicsBase& other)
 
 vCurve CurveData::cloneMapped(const QTransform& transform) const
 {
-    QVector<vNode> nodes = _nodes;
+    QVector<vNode> nodes = _nodes_copy();
     for (vNode& node : nodes) {
         node.state &= StateBits;
         node.position = transform.map(node.position);
@@ -786,7 +890,9 @@ void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc) const
 {
     QDomElement list = doc.createElement(QStringLiteral("Nodes"));
     element.appendChild(list);
-    for (const vNode& node : _nodes) {
+    const int n = nodesCount();
+    for (int i = 0; i < n; ++i) {
+        const vNode node = nodeAt(i);
         QDomElement e = doc.createElement(QStringLiteral("Node"));
         e.setAttribute(QStringLiteral("x"), coordinateText(node.position.x()));
         e.setAttribute(QStringLiteral("y"), coordinateText(node.position.y()));
@@ -798,15 +904,17 @@ void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc) const
 void CurveData::writeCompressedNodes(QDomElement& element, QDomDocument& doc) const
 {
     element.setAttribute(QStringLiteral("compressed"), 1);
-    element.setAttribute(QStringLiteral("nodes_cnt"), _nodes.size());
+    const int n = nodesCount();
+    element.setAttribute(QStringLiteral("nodes_cnt"), n);
     QDomElement list = doc.createElement(QStringLiteral("Nodes"));
     element.appendChild(list);
     QDomCDATASection section = doc.createCDATASection(QString());
     list.appendChild(section);
 
-    QByteArray records(_nodes.size() * NodeRecordSize, '\0');
+    QByteArray records(n * NodeRecordSize, '\0');
     char* out = records.data();
-    for (const vNode& node : _nodes) {
+    for (int i = 0; i < n; ++i) {
+        const vNode node = nodeAt(i);
         const double x = node.position.x();
         const double y = node.position.y();
         quint64 bits;
@@ -824,7 +932,7 @@ bool CurveData::readData(const QDomElement& element, StorageData* storage)
 {
     if (!GraphFuncData::readData(element, storage))
         return false;
-    _nodes.clear();
+    _n().clear();
     _closed = element.attribute(QStringLiteral("closed"), QStringLiteral("0")).toInt() != 0;
     // Colours are stored with their alpha and come back with it.
     if (element.hasAttribute(QStringLiteral("pen_color")))
@@ -841,7 +949,7 @@ bool CurveData::readData(const QDomElement& element, StorageData* storage)
     const bool compressed = element.attribute(QStringLiteral("compressed"), QStringLiteral("0")).toInt() != 0;
     const bool read = compressed ? readCompressedNodes(element) : readPlainNodes(element);
     if (!read) {
-        _nodes.clear();
+        _n().clear();
         return false;
     }
     updateCurve();
@@ -860,7 +968,7 @@ bool CurveData::readPlainNodes(const QDomElement& element)
             qWarning("curve: node coordinate is not a finite number");
             return false;
         }
-        _nodes.append(vNode(x, y, state));
+        _n().append(vNode(x, y, state));
     }
     return true;
 }
@@ -908,7 +1016,7 @@ bool CurveData::readCompressedNodes(const QDomElement& element)
         qWarning("curve: fewer compressed nodes than counted");
         return false;
     }
-    _nodes.reserve(count);
+    _n().reserve(count);
     for (int i = 0; i < count; ++i) {
         char record[NodeRecordSize];
         std::memset(record, 0, sizeof record);
@@ -924,7 +1032,7 @@ bool CurveData::readCompressedNodes(const QDomElement& element)
             qWarning("curve: node coordinate is not a finite number");
             return false;
         }
-        _nodes.append(vNode(x, y, qFromLittleEndian<qint32>(record + 16)));
+        _n().append(vNode(x, y, qFromLittleEndian<qint32>(record + 16)));
     }
     return true;
 }
@@ -938,7 +1046,7 @@ bool CurveData::readFromStream(ObjStreamReader* reader)
     if (!reader->readBool(closed) || !reader->readCount(count, MinStreamNodeBytes))
         return false;
     _closed = closed;
-    _nodes.reserve(3 * count + 1);
+    _n().reserve(3 * count + 1);
 
     for (qint32 k = 0; k < count; ++k) {
         int classIndex = 0;
@@ -951,14 +1059,14 @@ bool CurveData::readFromStream(ObjStreamReader* reader)
             NodeXYData node;
             read = node.readFromStream(reader);
             if (read)
-                _nodes.append(vNode(node.point(), vNode::Corner));
+                _n().append(vNode(node.point(), vNode::Corner));
             break;
         }
         case LegacySplNode: {
             SplNodeData node;
             read = node.readFromStream(reader);
             if (read)
-                _nodes.append(vNode(node.point(), vNode::SplineNode));
+                _n().append(vNode(node.point(), vNode::SplineNode));
             break;
         }
         case LegacyBzNode: {
@@ -966,10 +1074,10 @@ bool CurveData::readFromStream(ObjStreamReader* reader)
             read = node.readFromStream(reader);
             if (read) {
                 if (k > 0) {
-                    _nodes.append(vNode(node.node0()->point(), vNode::Control));
-                    _nodes.append(vNode(node.node1()->point(), vNode::Control));
+                    _n().append(vNode(node.node0()->point(), vNode::Control));
+                    _n().append(vNode(node.node1()->point(), vNode::Control));
                 }
-                _nodes.append(vNode(node.point(), vNode::Corner));
+                _n().append(vNode(node.point(), vNode::Corner));
             }
             break;
         }

@@ -102,10 +102,26 @@ public:
     // Takes the other curve's nodes and closed flag; anything but a curve is ignored.
     void assign(const TGraphicsBase& other) override;
 
-    const QVector<vNode>& nodes() const { return _nodes; }
+    // A packed curve (see pack) is unpacked by these two and stays so.
+    const QVector<vNode>& nodes() const { return _n(); }
     // For writing; the caller marks the change and lets the update pass rebuild.
-    QVector<vNode>& nodesRef() { return _nodes; }
-    int nodesCount() const { return _nodes.size(); }
+    QVector<vNode>& nodesRef() { return _n(); }
+    int nodesCount() const { return _packed_count > 0 ? _packed_count : _nodes.size(); }
+    // Node `index` (0 <= index < nodesCount()), read without unpacking.
+    vNode nodeAt(int index) const;
+
+    // Rendered strokes keep a width per device pixel of their length as an
+    // open curve of corner nodes, most often all at one x. Packing keeps
+    // those nodes as plain doubles: the widths alone and the common x (8
+    // bytes a node), or x and width (16), instead of a node record (24).
+    // Pieces, bounds, lengths and the stored form read the packed nodes as
+    // they are; anything that asks for the node vector unpacks them first,
+    // so every reader sees the same nodes as before. Refused (false) for a
+    // closed curve, fewer than two nodes or any node that is not a plain
+    // corner. Unpacking in a const reader makes a packed curve unfit for
+    // readers on several threads at once.
+    bool pack();
+    bool isPacked() const { return _packed_count > 0; }
 
     bool isClosed() const { return _closed; }
     void setClosed(bool closed);
@@ -251,8 +267,24 @@ private:
     bool readPlainNodes(const QDomElement& element);
     void writeCompressedNodes(QDomElement& element, QDomDocument& doc) const;
     void writePlainNodes(QDomElement& element, QDomDocument& doc) const;
+    // The node vector, unpacked first when the nodes are packed.
+    QVector<vNode>& _n() const
+    {
+        if (Q_UNLIKELY(_packed_count > 0))
+            _unpack();
+        return _nodes;
+    }
+    void _unpack() const;
+    // A copy of the nodes that leaves the storage as it is.
+    QVector<vNode> _nodes_copy() const;
 
-    QVector<vNode> _nodes;
+    mutable QVector<vNode> _nodes;
+    // Packed nodes: one width each with the common x in _packed_x, or x and
+    // width each when _packed_pairs; _packed_count nodes, 0 when not packed.
+    mutable QVector<double> _packed;
+    mutable int _packed_count = 0;
+    bool _packed_pairs = false;
+    double _packed_x = 0.0;
     bool _closed = false;
     int _segment_count = -1;
     double _length = -1.0;

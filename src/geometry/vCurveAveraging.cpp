@@ -15,7 +15,7 @@ using curveops::length;
 
 void CurveData::averanging(int window, Averanging which)
 {
-    averanging(0, _nodes.size() - 1, window, false, which);
+    averanging(0, _n().size() - 1, window, false, which);
 }
 
 namespace {
@@ -126,7 +126,7 @@ void averageCoordinate(vNode* nodes, int first, int last, int w)
 // runs along the nodes instead of being added up anew at every node.
 void CurveData::averanging(int first, int last, int window, bool, Averanging which)
 {
-    const int n = _nodes.size();
+    const int n = _n().size();
     first = std::max(first, 0);
     last = std::min(last, n - 1);
     const int r = last - first;
@@ -134,41 +134,41 @@ void CurveData::averanging(int first, int last, int window, bool, Averanging whi
     if (w < 2 || r < 2)
         return;
     if ((which & AverangingX) != 0)
-        averageCoordinate<0>(_nodes.data(), first, last, w);
+        averageCoordinate<0>(_n().data(), first, last, w);
     if ((which & AverangingY) != 0)
-        averageCoordinate<1>(_nodes.data(), first, last, w);
+        averageCoordinate<1>(_n().data(), first, last, w);
 }
 
 void CurveData::balanceSpline()
 {
     auto movable = [](const vNode& node) { return (node.state & 3) != 0; };
-    if (_nodes.size() < 3)
+    if (_n().size() < 3)
         return;
     {
-        const double near = length(_nodes.at(1).position - _nodes.at(0).position);
-        const double far = length(_nodes.at(1).position - _nodes.at(2).position);
-        if (movable(_nodes.at(1)) && (near == 0.0 || far / near > 5.0))
-            _nodes.removeAt(1);
+        const double near = length(_n().at(1).position - _n().at(0).position);
+        const double far = length(_n().at(1).position - _n().at(2).position);
+        if (movable(_n().at(1)) && (near == 0.0 || far / near > 5.0))
+            _n().removeAt(1);
     }
-    const int n = _nodes.size();
+    const int n = _n().size();
     if (n < 3)
         return;
-    const double near = length(_nodes.at(n - 2).position - _nodes.at(n - 1).position);
-    const double far = length(_nodes.at(n - 2).position - _nodes.at(n - 3).position);
-    if (movable(_nodes.at(n - 2)) && (near == 0.0 || far / near > 5.0))
-        _nodes.removeAt(n - 2);
+    const double near = length(_n().at(n - 2).position - _n().at(n - 1).position);
+    const double far = length(_n().at(n - 2).position - _n().at(n - 3).position);
+    if (movable(_n().at(n - 2)) && (near == 0.0 || far / near > 5.0))
+        _n().removeAt(n - 2);
 }
 
 vCurve CurveData::getOptimized(int a)
 {
-    const int n = _nodes.size();
+    const int n = _n().size();
     const int d = std::max(0, std::min(n / 3, a));
     vCurve copy = clone();
     copy->averanging(0, n - 1, 2 * d, false, AverangingXY);
 
     QVector<double> disp(n);
     for (int i = 0; i < n; ++i)
-        disp[i] = length(copy->nodes().at(i).position - _nodes.at(i).position);
+        disp[i] = length(copy->nodes().at(i).position - _n().at(i).position);
 
     double total = 0.0;
     vSegment s;
@@ -227,11 +227,11 @@ vCurve CurveData::changeSegment(const TGraphFunc& function, double amp, int step
     if (x1 - x0 == 0.0)
         return vCurve(static_cast<CurveData*>(nullptr));
     QVector<vNode> out;
-    const int n = _nodes.size();
+    const int n = _n().size();
     for (int h = 0; h < n - 1; h += step) {
-        const QPointF a = _nodes.at(h).position;
+        const QPointF a = _n().at(h).position;
         // A step that does not divide the node count ends the last group at the last node.
-        const QPointF b = _nodes.at(std::min(h + step, n - 1)).position;
+        const QPointF b = _n().at(std::min(h + step, n - 1)).position;
         vCurve c = f->clone();
         const QRectF box = c->boundingRect();
         const double e = length(b - a) / (x1 - x0);

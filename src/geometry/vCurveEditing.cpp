@@ -172,7 +172,7 @@ void CurveData::divideSegment(int i, double t)
     const auto isSpline = [&](int k) { return pieces.at(k).type == vSegment::Spline; };
     const bool before = i > 0 ? isSpline(i - 1) : (_closed && isSpline(count - 1));
     const bool after = i + 1 < count ? isSpline(i + 1) : (_closed && isSpline(0));
-    if (isSpline(i) || isPassThrough(pieces.at(i), _nodes) || before || after) {
+    if (isSpline(i) || isPassThrough(pieces.at(i), _n()) || before || after) {
         splinesToBezier(this);
         pieces = getSegments();
         if (i >= pieces.size())
@@ -199,11 +199,11 @@ void CurveData::insertSegment(int i, const vSegment& s)
         return;
     const int b = pieces.at(i).startIndex;
     if (s.type == vSegment::Straight) {
-        _nodes.insert(b + 1, vNode(s.endPoint(), vNode::Corner));
+        _n().insert(b + 1, vNode(s.endPoint(), vNode::Corner));
     } else if (s.type == vSegment::Cubic) {
-        _nodes.insert(b + 1, vNode(s.endPoint(), vNode::Corner));
-        _nodes.insert(b + 1, vNode(s.bezier2(), vNode::Control));
-        _nodes.insert(b + 1, vNode(s.bezier1(), vNode::Control));
+        _n().insert(b + 1, vNode(s.endPoint(), vNode::Corner));
+        _n().insert(b + 1, vNode(s.bezier2(), vNode::Control));
+        _n().insert(b + 1, vNode(s.bezier1(), vNode::Control));
     }
 }
 
@@ -212,16 +212,16 @@ void CurveData::updateSegment(int i, const vSegment& s)
     const QVector<vSegment> pieces = getSegments();
     if (i < 0 || i >= pieces.size() || pieces.at(i).type != s.type)
         return;
-    const int n = _nodes.size();
+    const int n = _n().size();
     const int b = pieces.at(i).startIndex;
     if (s.type == vSegment::Straight) {
-        _nodes[b % n].position = s.d;
-        _nodes[(b + 1) % n].position = s.endPoint();
+        _n()[b % n].position = s.d;
+        _n()[(b + 1) % n].position = s.endPoint();
     } else if (s.type == vSegment::Cubic) {
-        _nodes[b % n].position = s.d;
-        _nodes[(b + 1) % n].position = s.bezier1();
-        _nodes[(b + 2) % n].position = s.bezier2();
-        _nodes[(b + 3) % n].position = s.endPoint();
+        _n()[b % n].position = s.d;
+        _n()[(b + 1) % n].position = s.bezier1();
+        _n()[(b + 2) % n].position = s.bezier2();
+        _n()[(b + 3) % n].position = s.endPoint();
     }
 }
 
@@ -234,8 +234,8 @@ void CurveData::toCurveSegment(int i)
     if (s.type != vSegment::Straight)
         return;
     const int b = s.startIndex;
-    _nodes.insert(b + 1, vNode(s.point(2.0 / 3.0), vNode::Control));
-    _nodes.insert(b + 1, vNode(s.point(1.0 / 3.0), vNode::Control));
+    _n().insert(b + 1, vNode(s.point(2.0 / 3.0), vNode::Control));
+    _n().insert(b + 1, vNode(s.point(1.0 / 3.0), vNode::Control));
 }
 
 // ---------------------------------------------------------------------------
@@ -255,8 +255,8 @@ void CurveData::insertCurveTo(const vCurve& other, double from, double to, bool)
     double total = 0.0;
     for (const vSegment& s : k.segments())
         total += s.getLength(5);
-    const bool farEnds = _nodes.isEmpty()
-                         || !(length(_nodes.last().position - _nodes.first().position) < total / 10.0);
+    const bool farEnds = _n().isEmpty()
+                         || !(length(_n().last().position - _n().first().position) < total / 10.0);
     QVector<vNode> result;
     if (from < n / 3.0 && to > 2.0 * n / 3.0 && !farEnds) {
         vCurve kept = k.clone(from, to);
@@ -264,7 +264,7 @@ void CurveData::insertCurveTo(const vCurve& other, double from, double to, bool)
         result = kept->nodes();
         if (o.size() > 2)
             result += o.mid(1, o.size() - 2);
-        _nodes = result;
+        _n() = result;
         setClosed(true);
     } else {
         const vCurve head = k.clone(0.0, from);
@@ -279,7 +279,7 @@ void CurveData::insertCurveTo(const vCurve& other, double from, double to, bool)
             result.append(o.at(j));
         if (useTail)
             result += tail->nodes();
-        _nodes = result;
+        _n() = result;
     }
     doChanged_s();
 }
@@ -326,20 +326,20 @@ void CurveData::appendCurveTo(const vCurve& other, double x, AppendCurveDirectio
         const int firstO = result.isEmpty() ? 0 : 1;
         for (int j = firstO; j < o.size(); ++j)
             result.append(o.at(j));
-        _nodes = result;
+        _n() = result;
     }
     doChanged_s();
 }
 
 void CurveData::reverse()
 {
-    std::reverse(_nodes.begin(), _nodes.end());
+    std::reverse(_n().begin(), _n().end());
     // Only a closed curve may start at another node; an open one would be redrawn.
     // A control or pass-through node starts no piece, so then the node that
     // was first comes first again.
-    if (_closed && _nodes.size() > 1 && !isCorner(_nodes.first())
-        && (isCorner(_nodes.last()) || _nodes.first().kind() != vNode::SplineNode))
-        _nodes.prepend(_nodes.takeLast());
+    if (_closed && _n().size() > 1 && !isCorner(_n().first())
+        && (isCorner(_n().last()) || _n().first().kind() != vNode::SplineNode))
+        _n().prepend(_n().takeLast());
 }
 
 // ---------------------------------------------------------------------------
@@ -347,7 +347,7 @@ void CurveData::reverse()
 
 bool CurveData::getNodeAt(int i, vNode*& node)
 {
-    const int n = _nodes.size();
+    const int n = _n().size();
     if (n == 0)
         return false;
     if (_closed) {
@@ -357,7 +357,7 @@ bool CurveData::getNodeAt(int i, vNode*& node)
     } else if (i < 0 || i >= n) {
         return false;
     }
-    node = &_nodes[i];
+    node = &_n()[i];
     return true;
 }
 
@@ -386,7 +386,7 @@ void CurveData::moveNodeTo(int i, const QPointF& p)
 
 void CurveData::appendNodes(const QVector<vNode>& nodes)
 {
-    _nodes += nodes;
+    _n() += nodes;
 }
 
 void CurveData::checkSmoothNode(int i, bool symmetric)
@@ -446,13 +446,13 @@ void CurveData::setSmoothNode(int i, bool on)
 
 void CurveData::checkSmoothNodes(double tolerance)
 {
-    const int n = _nodes.size();
+    const int n = _n().size();
     if (n < 4)
         return;
     for (int j = _closed ? 0 : 1; j <= n - 2; ++j) {
         vNode* p = nullptr;
         vNode* q = nullptr;
-        vNode* m = &_nodes[j];
+        vNode* m = &_n()[j];
         if (!isCorner(*m) || !getNodeAt(j - 1, p) || !getNodeAt(j + 1, q))
             continue;
         const double angle = QLineF(p->position, m->position).angleTo(QLineF(m->position, q->position));
@@ -464,9 +464,9 @@ void CurveData::checkSmoothNodes(double tolerance)
         m->state |= vNode::Smooth;
     }
     for (int j = 0; j <= n - 2; ++j) {
-        if (isCorner(_nodes.at(j)) && isCorner(_nodes.at(j + 1))) {
-            _nodes[j].state &= ~int(vNode::Smooth);
-            _nodes[j + 1].state &= ~int(vNode::Smooth);
+        if (isCorner(_n().at(j)) && isCorner(_n().at(j + 1))) {
+            _n()[j].state &= ~int(vNode::Smooth);
+            _n()[j + 1].state &= ~int(vNode::Smooth);
         }
     }
 }
@@ -476,7 +476,7 @@ void CurveData::checkSmoothNodes(double tolerance)
 
 bool CurveData::isLockedForTransform() const
 {
-    for (const vNode& node : _nodes) {
+    for (const vNode& node : _n()) {
         if (node.state & vNode::TransformLock)
             return true;
     }
@@ -485,13 +485,13 @@ bool CurveData::isLockedForTransform() const
 
 int CurveData::clockWise() const
 {
-    const int n = _nodes.size();
+    const int n = _n().size();
     if (n < 3)
         return 0;
     int sum = 0;
     for (int i = 0; i < n; ++i) {
-        const QPointF u = _nodes.at((i + 1) % n).position - _nodes.at(i).position;
-        const QPointF v = _nodes.at((i + 2) % n).position - _nodes.at((i + 1) % n).position;
+        const QPointF u = _n().at((i + 1) % n).position - _n().at(i).position;
+        const QPointF v = _n().at((i + 2) % n).position - _n().at((i + 1) % n).position;
         const double cross = u.x() * v.y() - u.y() * v.x();
         sum += (cross > 0.0) - (cross < 0.0);
     }
@@ -500,10 +500,10 @@ int CurveData::clockWise() const
 
 bool CurveData::isEqualNodes(const QVector<vNode>& nodes) const
 {
-    if (nodes.size() != _nodes.size())
+    if (nodes.size() != _n().size())
         return false;
     for (int j = 0; j < nodes.size(); ++j) {
-        if (nodes.at(j).kind() != _nodes.at(j).kind())
+        if (nodes.at(j).kind() != _n().at(j).kind())
             return false;
     }
     return true;
@@ -523,17 +523,17 @@ bool CurveData::contains(const vCurve& other)
 
 vCurve CurveData::shiftNodes(int k) const
 {
-    const int n = _nodes.size();
+    const int n = _n().size();
     if (n == 0)
         return vCurve(QVector<vNode>(), false);
     k = std::abs(k);
-    const bool repeated = n > 1 && curveops::fuzzyEqual(_nodes.first().position, _nodes.last().position)
-                          && _nodes.first().state == _nodes.last().state;
+    const bool repeated = n > 1 && curveops::fuzzyEqual(_n().first().position, _n().last().position)
+                          && _n().first().state == _n().last().state;
     const int count = repeated ? n - 1 : n;
     // A shift of a whole turn or more starts where the remainder does.
     k %= count;
-    QVector<vNode> list = _nodes.mid(k, count - k);
-    list += _nodes.mid(0, k);
+    QVector<vNode> list = _n().mid(k, count - k);
+    list += _n().mid(0, k);
     vCurve curve(list, false);
     curve->nodesRef().append(vNode(list.first().position, vNode::Corner));
     curve->setClosed(true);
@@ -549,7 +549,7 @@ void CurveData::getNormalizeParamInterpolator(vLinearInterpolator& table, int pe
     vCurveCalculator k(getSegments());
     const int n = k.count();
     table.init();
-    const int m = perNode * _nodes.size();
+    const int m = perNode * _n().size();
     if (m <= 0 || n == 0)
         return;
     table << QPointF(0.0, 0.0);
@@ -576,7 +576,7 @@ vCurve CurveData::getNormalizedCurve(int perPiece, const QTransform& transform)
     const int steps = perPiece * n;
     // Dense enough that the table's straight stretches follow the speed
     // along every piece.
-    const int m = std::max({steps, perPiece * int(_nodes.size()), TableSamplesPerPiece * n});
+    const int m = std::max({steps, perPiece * int(_n().size()), TableSamplesPerPiece * n});
     vLinearInterpolator table;
     table << QPointF(0.0, 0.0);
     QPointF prev = k.getFuncXY(0.0);

@@ -25,7 +25,7 @@ void CurveData::exportEPS(QTextStream* stream, const ExportParams& params)
     QTextStream& out = *stream;
     // A line of a cubic piece is about 80 bytes.
     QByteArray text;
-    text.reserve(64 + 30 * _nodes.size());
+    text.reserve(64 + 30 * nodesCount());
     if (params.format == ExportAI || params.format == ExportEPS) {
         EpsText::appendCmyk(text, penColor());
         text += " K\n1 j\n";

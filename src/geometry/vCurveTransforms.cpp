@@ -166,7 +166,7 @@ void CurveData::align(const QRectF& r, unsigned int flags)
     else if (flags & 0x80)
         dy = (r.y() + r.height() / 2.0) - (b.y() + b.height() / 2.0);
     const QPointF offset(dx, dy);
-    for (vNode& node : _nodes)
+    for (vNode& node : _n())
         node.position += offset;
     doChanged_s();
 }
@@ -175,7 +175,7 @@ void CurveData::rotate(const QPointF& c, double angle)
 {
     const double cs = std::cos(angle);
     const double sn = std::sin(angle);
-    for (vNode& node : _nodes) {
+    for (vNode& node : _n()) {
         const double x = node.position.x() - c.x();
         const double y = node.position.y() - c.y();
         node.position = QPointF(c.x() + x * cs - y * sn, c.y() + x * sn + y * cs);
@@ -201,7 +201,7 @@ void CurveData::applyTransform(const QTransform& t)
 {
     if (t.type() == QTransform::TxNone)
         return;
-    for (vNode& node : _nodes)
+    for (vNode& node : _n())
         node.position = t.map(node.position);
     setTransform(QTransform());
     updateCurve();
@@ -212,7 +212,7 @@ void CurveData::addDispersion(double k)
 {
     if (k == 0.0)
         return;
-    for (vNode& node : _nodes) {
+    for (vNode& node : _n()) {
         const int r1 = std::rand();
         const int r2 = std::rand();
         node.position += QPointF((1000 - r1 % 2000) * k / 1000.0, (1000 - r2 % 2000) * k / 1000.0);
@@ -222,14 +222,14 @@ void CurveData::addDispersion(double k)
 
 void CurveData::addSeg(const vSegment& s)
 {
-    if (_nodes.isEmpty())
-        _nodes.append(vNode(s.d, s.type == vSegment::Spline ? vNode::SplineNode : vNode::Corner));
+    if (_n().isEmpty())
+        _n().append(vNode(s.d, s.type == vSegment::Spline ? vNode::SplineNode : vNode::Corner));
     if (s.type >= 2 && s.type <= 4) {
-        _nodes.append(vNode(s.bezier1(), vNode::Control));
-        _nodes.append(vNode(s.bezier2(), vNode::Control));
+        _n().append(vNode(s.bezier1(), vNode::Control));
+        _n().append(vNode(s.bezier2(), vNode::Control));
     }
     if (s.type >= 1 && s.type <= 4)
-        _nodes.append(vNode(s.endPoint(), vNode::Corner));
+        _n().append(vNode(s.endPoint(), vNode::Corner));
     doChanged_s();
 }
 
@@ -239,34 +239,34 @@ void CurveData::addSegFrom(const vSegment& s, const QVector<vNode>& source)
     if (n == 0 || s.startIndex < 0)
         return;
     auto at = [&](int k) { return source.at(k % n); };
-    if (_nodes.isEmpty())
-        _nodes.append(at(s.startIndex));
+    if (_n().isEmpty())
+        _n().append(at(s.startIndex));
     if (s.type == 1 || s.type == 2) {
-        _nodes.append(at(s.startIndex + 1));
+        _n().append(at(s.startIndex + 1));
     } else if (s.type == 3 || s.type == 4) {
-        _nodes.append(at(s.startIndex + 1));
-        _nodes.append(at(s.startIndex + 2));
-        _nodes.append(at(s.startIndex + 3));
+        _n().append(at(s.startIndex + 1));
+        _n().append(at(s.startIndex + 2));
+        _n().append(at(s.startIndex + 3));
     }
     doChanged_s();
 }
 
 void CurveData::breakNode(int k)
 {
-    const int n = _nodes.size();
+    const int n = _n().size();
     // An index off the node list names no node to open at.
     if (k < 0 || k >= n)
         return;
     _closed = false;
     if (k > 0)
-        std::rotate(_nodes.begin(), _nodes.begin() + k, _nodes.end());
-    if ((_nodes.last().state & 1) == 0) {
-        vNode first = _nodes.first();
+        std::rotate(_n().begin(), _n().begin() + k, _n().end());
+    if ((_n().last().state & 1) == 0) {
+        vNode first = _n().first();
         first.state &= LowStateBits;
-        _nodes.append(first);
+        _n().append(first);
     }
-    _nodes.first().state &= ~int(vNode::Smooth);
-    _nodes.last().state &= ~int(vNode::Smooth);
+    _n().first().state &= ~int(vNode::Smooth);
+    _n().last().state &= ~int(vNode::Smooth);
     doChanged_s();
 }
 
@@ -274,7 +274,7 @@ bool CurveData::getRectIntersections(const QRectF& r, QList<double>& params, boo
 {
     if (!r.intersects(padded(boundingRect())))
         return false;
-    startsInside = !_nodes.isEmpty() && r.contains(_nodes.first().position);
+    startsInside = !_n().isEmpty() && r.contains(_n().first().position);
     vSegment s;
     int index = 0;
     while (getSegment(index, s)) {
@@ -385,12 +385,12 @@ int CurveData::cutByRect(const QRectF& r, QList<TGraphicsBase>& out)
         if (piece.type == vSegment::Spline)
             current->addSeg(piece);
         else
-            current->addSegFrom(piece, _nodes);
+            current->addSegFrom(piece, _n());
         open = true;
     };
     // The first node itself starts the first part, keeping its own state.
-    if (!_nodes.isEmpty() && r.contains(_nodes.first().position)) {
-        current->nodesRef().append(_nodes.first());
+    if (!_n().isEmpty() && r.contains(_n().first().position)) {
+        current->nodesRef().append(_n().first());
         open = true;
     }
     vSegment s;

@@ -92,6 +92,19 @@ FormCalculator* sourceMeshForm(const StrokesTemplateData* clone)
     return TFreeMesh(owner).formCalculator();
 }
 
+// The late steps write widths as nodes, which unpacks them: the built
+// strokes keep theirs packed again.
+void packWidths(StrokesTemplateData* t)
+{
+    for (const TGraphicsBase& child : t->children()) {
+        if (!isCurve(child))
+            continue;
+        const TGraphFunc function = vCurve(child)->thicknessFunc();
+        if (isCurve(function))
+            vCurve(TGraphicsBase(function))->pack();
+    }
+}
+
 } // namespace
 
 void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
@@ -233,6 +246,7 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
             if (d->enbl_dotted)
                 d->renderDashes(ctx);
             d->mergeIntervals();
+            packWidths(d);
         }
     }
 

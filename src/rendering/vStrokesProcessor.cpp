@@ -421,14 +421,12 @@ bool vStrokesProcessor::runOnce(bool all)
     } else {
         pictureFound = true;
         placeholderPict = picture->caption() == QLatin1String("__empty");
-        ctx.canvas = QImage(picture.image().size(), QImage::Format_ARGB32);
-        ctx.canvas.fill(0xffffffffu);
         ctx.ignoreGroupMask = _run_force && !needRender;
-        QPainter painter(&ctx.canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        // The walk draws nothing: the painter only tells the sections that a
+        // whole render runs, without a page of pixels behind it.
+        QPainter painter;
         ctx.stepMask = AllSteps;
         _build_object(model, ctx, &painter, true);
-        painter.end();
         qDebug() << "elapsed time[ms]:" << buildTime.elapsed();
     }
     qDebug() << "vStrokesProcessor::run().elapsed: " << runTime.elapsed();
@@ -562,13 +560,9 @@ bool vStrokesProcessor::_build_section(const TLrSection& section, RenderStrokesD
         built = _build_objects(children, ctx, painter, transparent, section);
     } else {
         RenderStrokesData copy(ctx);
-        copy.canvas = QImage(ctx.canvas.size(), QImage::Format_ARGB32);
-        copy.canvas.fill(0xffffffffu);
         const int inherited = copy.groupEdges.size();
-        QPainter own(&copy.canvas);
-        own.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QPainter own;
         built = _build_objects(children, copy, &own, true, section);
-        own.end();
         // The global edges found inside reach what lies below the section;
         // those it was handed are there already.
         if (copy.groupEdges.size() > inherited)

@@ -111,12 +111,31 @@ void vStrokesProcessor::_render_mask(TaskPaintMask& rootTask, const QList<QShare
     }
     for (const QSharedPointer<TaskPaintMask>& task : groups) {
         const TStrokesGroup& g = task->group;
-        if (rectEmpty(g->maskRect()))
-            g->vectorMaskIntf()->paintMask(task->resolution, rect, g->getCombinedVectorMask(TGraphicsBase()));
+        if (!rectEmpty(g->maskRect()))
+            continue;
+        const QList<TGraphicsBase> curves = g->getCombinedVectorMask(TGraphicsBase());
+        if (curves.isEmpty() && !g->isMaskEnabled()) {
+            // Without mask curves the mask is the whole page, and only the
+            // group's own templates read it, when its mask is on: a page of
+            // pixels for every such group would only cost memory and time.
+            // Its rectangle stays empty, so that a later render draws it
+            // once the mask is on.
+            QMutexLocker locker(&g->imageLock());
+            g->maskImage() = QImage();
+            continue;
+        }
+        g->vectorMaskIntf()->paintMask(task->resolution, rect, curves);
     }
 
+    // Composing only takes from group masks: without any it would only
+    // fill and copy pages of pixels.
+    bool anyMask = false;
+    for (const QSharedPointer<TaskPaintMask>& task : groups) {
+        QMutexLocker locker(&task->group->imageLock());
+        anyMask = anyMask || !task->group->maskImage().isNull();
+    }
     LrSectionData* data = sectionOf(section);
-    if (compose && data) {
+    if (compose && data && anyMask) {
         const TPict picture = data->sourcePict(true);
         if (!picture.isNull() && !picture.image().isNull()) {
             QImage above(picture.image().size(), QImage::Format_ARGB32_Premultiplied);

@@ -192,8 +192,9 @@ class WidthFunction
 {
 public:
     WidthFunction(const vCurve& function, int strokePieces)
-        : _pieces(function.isNull() ? QVector<vSegment>() : function.getSegments()),
-          _count(_pieces.size()),
+        : _packed(!function.isNull() && function->isPacked() ? function.data() : nullptr),
+          _pieces(function.isNull() || _packed ? QVector<vSegment>() : function.getSegments()),
+          _count(_packed ? _packed->nodesCount() - 1 : _pieces.size()),
           _scale(strokePieces > 0 ? double(_count) / strokePieces : 0.0)
     {
     }
@@ -206,10 +207,15 @@ public:
         if (std::abs(x - _count) < 1e-4)
             x = _count;
         const int k = x >= _count ? _count - 1 : (x > 0.0 ? int(x) : 0);
+        // Packed widths are straight pieces between their nodes: each is
+        // made where it is read rather than all of them up front.
+        if (_packed)
+            return vSegment::line(_packed->nodeAt(k).position, _packed->nodeAt(k + 1).position, k).point(x - k);
         return _pieces.at(k).point(x - k);
     }
 
 private:
+    const CurveData* _packed;
     QVector<vSegment> _pieces;
     int _count;
     double _scale;

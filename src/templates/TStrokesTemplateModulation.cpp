@@ -522,6 +522,8 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
         if (reliefWindow > 0)
             function->averanging(reliefWindow, AverangingX);
         function->updateCurve();
+        // A width per device pixel of every stroke adds up: kept packed.
+        function->pack();
     }
 }
 

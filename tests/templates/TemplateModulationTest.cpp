@@ -312,6 +312,8 @@ TEST_P(ThicknessSampleCount, FollowsResolutionAndLengthAndKeepsTheFunctionObject
     ASSERT_EQ(strokes.size(), 1);
     EXPECT_EQ(functionOf(stroke).data(), earlier.data());
     EXPECT_EQ(earlier->nodesCount(), expected);
+    // A width per device pixel is kept packed.
+    EXPECT_TRUE(earlier->isPacked());
 }
 
 INSTANTIATE_TEST_SUITE_P(
