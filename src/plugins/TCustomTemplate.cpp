@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QDomElement>
+#include <QMutexLocker>
 #include <QPainterPath>
 #include <QPen>
 
@@ -155,7 +156,14 @@ void CustomTemplateData::_take_source_template()
 {
     if (!dataObject)
         return;
+    // The plug-in may keep the handle it is given as a counting one; held for
+    // longer, it would keep the owner (and with it this template and the
+    // plug-in's state) alive for good. So the owner is lent for the question
+    // and taken back at once.
+    const QMutexLocker lock(&_owner_lending);
+    dataObject->setOwner(owner());
     sourceTemplate = dataObject->sourceTemplate();
+    dataObject->setOwner(TGraphicsBase());
     is_clone_strokes = false;
 }
 
@@ -167,8 +175,6 @@ void CustomTemplateData::update_s()
 void CustomTemplateData::setOwner(const TGraphicsBase& newOwner)
 {
     StrokesTemplateData::setOwner(newOwner);
-    if (dataObject)
-        dataObject->setOwner(owner());
     _take_source_template();
 }
 

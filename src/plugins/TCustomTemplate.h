@@ -2,6 +2,7 @@
 
 #include "templates/TStrokesTemplate.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QPixmap>
 #include <QSizeF>
@@ -57,6 +58,9 @@ private:
     void _take_source_template();
 
     ICustomTemplatePlugin* _plugin = nullptr;
+    // Lending the owner to the plug-in and taking it back is one step, whichever
+    // thread asks.
+    QMutex _owner_lending;
 };
 
 class TCustomTemplate : public TStrokesTemplate

@@ -3,6 +3,7 @@
 #include "geometry/vCurve.h"
 #include "geometry/vShape.h"
 #include "model/StorageData.h"
+#include "model/TGraphicsGroup.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
 #include "plugins/ICustomTemplateData.h"
@@ -100,6 +101,27 @@ TEST(TCustomTemplate, IsMadeAsThePluginsKind)
     // Grouped by kind: the code times 10^8, wrapped to 32 bits.
     const quint64 wide = quint64(TemplateType) * 100000000ull;
     EXPECT_EQ(t->propertiesCode(), qint64(wide & 0xffffffffull));
+}
+
+TEST(TCustomTemplate, ThePluginSeesTheOwnerForItsSourceButKeepsNoHoldOnIt)
+{
+    const qint64 before = GraphicsData::liveObjectCount();
+    {
+        const TCustomTemplate source = newTemplate();
+        const TCustomTemplate reusing = newTemplate();
+        ASSERT_FALSE(reusing.isNull());
+        // The sample plug-in keeps the owner it is given as a counting handle.
+        reusing.pluginData()->setObjectData(QStringLiteral("reuse\nM 0 0 L 1 1"));
+        const TGraphicsGroup group;
+        group->addChild(source);
+        group->addChild(reusing);
+        EXPECT_EQ(reusing->sourceTemplate, TGraphicsBase(source));
+        EXPECT_EQ(int(group.data()->ref.loadRelaxed()), 1) << "the plug-in holds the owner";
+        reusing->update_s();
+        EXPECT_EQ(reusing->sourceTemplate, TGraphicsBase(source));
+        EXPECT_EQ(int(group.data()->ref.loadRelaxed()), 1) << "the plug-in holds the owner";
+    }
+    EXPECT_EQ(GraphicsData::liveObjectCount(), before) << "the group and its templates were not freed";
 }
 
 TEST(TCustomTemplate, SavesItsStateAndReadsItBack)

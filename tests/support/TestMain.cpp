@@ -6,6 +6,25 @@
 #include <cstring>
 #include <memory>
 
+#include <dlfcn.h>
+#include <link.h>
+
+namespace {
+
+// The system's GL driver (a "*_dri.so" module) is unloaded when the X
+// connection closes, and leaves a few blocks behind that the leak check,
+// run after unloading, can no longer name. Pinned in memory, the driver
+// stays nameable, so that its suppression matches it and nothing else.
+int pinDriver(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && std::strstr(name, "_dri.so"))
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -24,5 +43,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    dl_iterate_phdr(pinDriver, nullptr);
+    return status;
 }

@@ -236,10 +236,29 @@ struct CanvasView
         release(scenePoints.last(), mods);
     }
 
-    // Keys reach the view that has the keyboard focus.
-    void keyPress(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyPress(&view, key, mods); }
-    void keyRelease(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyRelease(&view, key, mods); }
-    void keyClick(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&view, key, mods); }
+    // Keys reach the view that has the keyboard focus. The windows of other
+    // test programs on the same server may take the keyboard between two
+    // steps of a test: the view takes it back before a key is sent.
+    void keyPress(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        keyboard();
+        QTest::keyPress(&view, key, mods);
+    }
+    void keyRelease(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        keyboard();
+        QTest::keyRelease(&view, key, mods);
+    }
+    void keyClick(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        keyboard();
+        QTest::keyClick(&view, key, mods);
+    }
+    void keyboard()
+    {
+        if (_focused && !testsupport::holdsFocus(view))
+            _focused = shown.focus();
+    }
 
     QImage grab() { return viewtest::grabFramebuffer(view); }
 

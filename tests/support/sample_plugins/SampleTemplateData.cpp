@@ -78,7 +78,10 @@ void SampleTemplateData::setOwner(const TGraphicsBase& owner)
 
 TGraphicsBase SampleTemplateData::sourceTemplate() const
 {
-    return TGraphicsBase();
+    // A state that starts "reuse" takes the strokes of its owner's first child.
+    if (!_state.startsWith(QLatin1String("reuse")) || _owner.isNull())
+        return TGraphicsBase();
+    return _owner->childAt(0);
 }
 
 void SampleTemplateData::edit(const QString& state)

@@ -6,7 +6,8 @@ class PluginNotifier;
 
 // The state of one sample template: its mode on the first line, then one
 // path a line ("M x y L x y ..."). The paths are scaled from the unit square
-// to the rectangle asked for unless the first line says "fixed".
+// to the rectangle asked for unless the first line says "fixed". A state whose
+// first line starts "reuse" names its owner's first child as its source.
 class SampleTemplateData : public ICustomTemplateData
 {
 public:
@@ -31,5 +32,6 @@ private:
     QString _state;
     bool _changed = false;
     PluginNotifier* _notifier;
+    // Kept as a counting handle, as a plug-in may.
     TGraphicsBase _owner;
 };

@@ -5,6 +5,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+SampleTemplatePlugin::SampleTemplatePlugin() = default;
+
+SampleTemplatePlugin::~SampleTemplatePlugin() = default;
+
 QString SampleTemplatePlugin::name() const
 {
     return QStringLiteral("SamplePaths...");
@@ -52,5 +56,6 @@ void SampleTemplatePlugin::init(vEnvironment*) {}
 
 ICustomTemplateData* SampleTemplatePlugin::createData()
 {
-    return new SampleTemplateData;
+    _made.push_back(std::make_unique<SampleTemplateData>());
+    return _made.back().get();
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "SampleTemplateData.h"
+
 #include "plugins/ICustomTemplatePlugin.h"
 
 #include <QObject>
+
+#include <memory>
+#include <vector>
 
 #ifndef SAMPLE_TEMPLATE_TYPE
 #define SAMPLE_TEMPLATE_TYPE 0x1001111
@@ -16,6 +21,9 @@ class SampleTemplatePlugin : public QObject, public ICustomTemplatePlugin
     Q_INTERFACES(ICustomTemplatePlugin)
 
 public:
+    SampleTemplatePlugin();
+    ~SampleTemplatePlugin() override;
+
     QString name() const override;
     int type() const override;
     QPixmap icon() const override;
@@ -26,4 +34,7 @@ public:
 
 private:
     QWidget* _editor = nullptr;
+    // The host never deletes the state objects it is given: the plug-in keeps
+    // them until it is unloaded.
+    std::vector<std::unique_ptr<SampleTemplateData>> _made;
 };
