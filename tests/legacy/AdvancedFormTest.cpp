@@ -21,11 +21,11 @@ class AdvancedForm : public PanelFixture
 protected:
     AAdvancedPropertiesForm* open(const TemplateSetup& setup = TemplateSetup())
     {
-        FormSpec spec;
-        spec.templates = 2;
-        spec.setup = setup;
-        spec.wrinkles << QLineF(10, 10, 60, 40) << QLineF(10, 50, 70, 20);
-        loadForms({spec});
+        FormRecipe recipe;
+        recipe.templates = 2;
+        recipe.setup = setup;
+        recipe.wrinkles << QLineF(10, 10, 60, 40) << QLineF(10, 50, 70, 20);
+        loadForms({recipe});
         if (HasFatalFailure())
             return nullptr;
         return show();

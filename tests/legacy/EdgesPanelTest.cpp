@@ -36,9 +36,9 @@ protected:
     // switch on and an orientation of 1.
     EdgesTmplForm* open(double multiplier = 1.0)
     {
-        FormSpec spec;
-        spec.templates = 2;
-        spec.setup = [multiplier](StrokesTemplateData* t) {
+        FormRecipe recipe;
+        recipe.templates = 2;
+        recipe.setup = [multiplier](StrokesTemplateData* t) {
             t->is_edge = true;
             t->edge_global = true;
             t->edged_strokes = true;
@@ -46,8 +46,8 @@ protected:
             t->dashes_orientation = 1;
             t->edge_mul = multiplier;
         };
-        spec.wrinkles << QLineF(10, 10, 60, 40);
-        loadForms({spec});
+        recipe.wrinkles << QLineF(10, 10, 60, 40);
+        loadForms({recipe});
         if (HasFatalFailure())
             return nullptr;
         templates.at(1)->style = 2;

@@ -83,13 +83,13 @@ protected:
 
     void open(ZMask z)
     {
-        FormSpec spec;
-        spec.templates = 2;
-        spec.form = [z](FreeMeshData* f) {
+        FormRecipe recipe;
+        recipe.templates = 2;
+        recipe.form = [z](FreeMeshData* f) {
             f->setZMaskEnbl(z.on);
             f->createZMask(z.order, z.quality);
         };
-        loadForms({spec});
+        loadForms({recipe});
         if (HasFatalFailure())
             return;
         view->resize(400, 300);

@@ -30,13 +30,13 @@ class IntervalEditor : public PanelFixture
 protected:
     LinePropertiesControl* open(double interval, double middle = 0.0)
     {
-        FormSpec spec;
-        spec.templates = 5;
-        spec.setup = [=](StrokesTemplateData* t) {
+        FormRecipe recipe;
+        recipe.templates = 5;
+        recipe.setup = [=](StrokesTemplateData* t) {
             t->setPropertyDouble(IntervalId, interval);
             t->setPropertyDouble(MiddleId, middle);
         };
-        loadForms({spec});
+        loadForms({recipe});
         if (HasFatalFailure())
             return nullptr;
         auto* editor = new LinePropertiesControl(host.get());

@@ -52,10 +52,10 @@ protected:
     // Two forms of three and two templates with equal mask settings.
     MaskPropertiesWidget* open(MaskSettings s = MaskSettings())
     {
-        FormSpec a;
+        FormRecipe a;
         a.templates = 3;
         a.form = withMask(s);
-        FormSpec b;
+        FormRecipe b;
         b.templates = 2;
         b.form = withMask(s);
         loadForms({a, b});
@@ -182,10 +182,10 @@ TEST_F(MaskEditor, FormsWhosePinDiffersGetEditorsOfTheirOwn)
     MaskSettings pinned;
     MaskSettings loose;
     loose.pinned = false;
-    FormSpec a;
+    FormRecipe a;
     a.templates = 3;
     a.form = withMask(pinned);
-    FormSpec b;
+    FormRecipe b;
     b.templates = 2;
     b.form = withMask(loose);
     loadForms({a, b});

@@ -15,7 +15,7 @@ namespace editortest {
 
 // One form of the scene: its templates' kind and set-up, its own settings,
 // and the open curves to keep as its wrinkles.
-struct FormSpec
+struct FormRecipe
 {
     int templates = 1;
     unsigned int kind = 0x1001101u;
@@ -44,25 +44,25 @@ protected:
 
     // Saves the scene and opens it again; `forms` and `templates` are then
     // the objects of the view's model, in the order given.
-    void loadForms(const QList<FormSpec>& specs, const QString& name = QStringLiteral("scene.strx"))
+    void loadForms(const QList<FormRecipe>& recipes, const QString& name = QStringLiteral("scene.strx"))
     {
         vDocument document(QSizeF(40, 30), 72);
         TLrSection model(QStringLiteral("model"));
-        for (const FormSpec& spec : specs) {
+        for (const FormRecipe& recipe : recipes) {
             TFreeMesh form(QRectF(0, 0, 100, 80));
             form->setOwnSourcePict(sourcePicture(false));
-            for (int i = 0; i < spec.templates; ++i) {
-                TStrokesTemplate t(TObjects::createObject(spec.kind));
-                if (spec.setup)
-                    spec.setup(t.data());
+            for (int i = 0; i < recipe.templates; ++i) {
+                TStrokesTemplate t(TObjects::createObject(recipe.kind));
+                if (recipe.setup)
+                    recipe.setup(t.data());
                 form->addTemplate(t);
             }
-            for (const QLineF& line : spec.wrinkles) {
+            for (const QLineF& line : recipe.wrinkles) {
                 vCurve curve(line);
                 form->wrinkleList().append(curve);
             }
-            if (spec.form)
-                spec.form(form.data());
+            if (recipe.form)
+                recipe.form(form.data());
             model->addChild(form);
         }
         document.setModel(model);
@@ -78,7 +78,7 @@ protected:
             if (TObjects::isFreeMesh(child->objectType()))
                 forms.append(TFreeMesh(child));
         }
-        ASSERT_EQ(forms.size(), specs.size());
+        ASSERT_EQ(forms.size(), recipes.size());
         view->setHasChanges(false);
     }
 

@@ -18,10 +18,10 @@ class WrinklesPanel : public PanelFixture
 protected:
     WrincklesWidget* open()
     {
-        FormSpec spec;
-        spec.templates = 2;
-        spec.wrinkles << QLineF(10, 10, 60, 40) << QLineF(10, 50, 70, 20);
-        loadForms({spec});
+        FormRecipe recipe;
+        recipe.templates = 2;
+        recipe.wrinkles << QLineF(10, 10, 60, 40) << QLineF(10, 50, 70, 20);
+        loadForms({recipe});
         if (HasFatalFailure())
             return nullptr;
         auto* panel = new WrincklesWidget(host.get());
