@@ -12,6 +12,7 @@
 #include "project/vProjectHandler.h"
 #include "rendering/TFreeMesh.h"
 #include "support/CanonicalXml.h"
+#include "support/CurveOracles.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 #include "tools/vFormCreatorTool.h"
@@ -29,22 +30,7 @@ using namespace inputtest;
 
 namespace {
 
-int winding(const QPolygonF& polygon, const QPointF& p)
-{
-    int w = 0;
-    for (int i = 0; i < polygon.size(); ++i) {
-        const QPointF a = polygon.at(i);
-        const QPointF b = polygon.at((i + 1) % polygon.size());
-        const double cross = (b.x() - a.x()) * (p.y() - a.y()) - (p.x() - a.x()) * (b.y() - a.y());
-        if (a.y() <= p.y()) {
-            if (b.y() > p.y() && cross > 0)
-                ++w;
-        } else if (b.y() <= p.y() && cross < 0) {
-            --w;
-        }
-    }
-    return w;
-}
+using oracle::winding;
 
 // Whether the flattened subpaths cover the point under the fill rule.
 bool covers(const QList<QPolygonF>& pieces, Qt::FillRule rule, const QPointF& p)

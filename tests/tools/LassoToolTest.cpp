@@ -10,6 +10,7 @@
 #include "project/vProjectHandler.h"
 #include "rendering/TFreeMesh.h"
 #include "support/CanonicalXml.h"
+#include "support/CurveOracles.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/WrinkleRec.h"
 #include "tools/MaskTarget.h"
@@ -27,23 +28,7 @@ using namespace inputtest;
 
 namespace {
 
-// Winding number of the closed polygon around p.
-int winding(const QPolygonF& polygon, const QPointF& p)
-{
-    int w = 0;
-    for (int i = 0; i < polygon.size(); ++i) {
-        const QPointF a = polygon.at(i);
-        const QPointF b = polygon.at((i + 1) % polygon.size());
-        const double cross = (b.x() - a.x()) * (p.y() - a.y()) - (p.x() - a.x()) * (b.y() - a.y());
-        if (a.y() <= p.y()) {
-            if (b.y() > p.y() && cross > 0)
-                ++w;
-        } else if (b.y() <= p.y() && cross < 0) {
-            --w;
-        }
-    }
-    return w;
-}
+using oracle::winding;
 
 int blackPixels(const QImage& image)
 {
