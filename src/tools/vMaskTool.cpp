@@ -26,12 +26,9 @@
 namespace {
 
 
-QSettings* settings()
+std::unique_ptr<QSettings> openSettings()
 {
-    static QSettings* store = nullptr;
-    delete store;
-    store = new QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
-    return store;
+    return std::make_unique<QSettings>(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
 }
 
 QPolygonF cornersOf(const QRectF& r)
@@ -83,7 +80,8 @@ vAbstractTool makeMaskTool(vGLWidget* view)
 
 } // namespace
 
-MaskToolData::MaskToolData(vGLWidget* view, double size) : AbstractToolData(view), _brush_size(size)
+MaskToolData::MaskToolData(vGLWidget* view, double size)
+    : AbstractToolData(view), _brush_size(size), _settings(openSettings())
 {
     setProperty("tool_type", int(MaskBrushTool));
     vEnvironment* hub = vEnvironment::instance();
@@ -94,7 +92,7 @@ MaskToolData::MaskToolData(vGLWidget* view, double size) : AbstractToolData(view
     for (int i = 1; i < 100; ++i)
         _unit_circle.lineTo(std::sin(2 * M_PI * i / 100.0), std::cos(2 * M_PI * i / 100.0));
     _unit_circle.closeSubpath();
-    QSettings* store = settings();
+    QSettings* store = _settings.get();
     bool ok = false;
     const double radius = store->value(QStringLiteral("mask_radius"), QStringLiteral("10")).toDouble(&ok);
     _brush_size = ok && std::isfinite(radius) ? std::max(radius, MinBrushSize) : 10.0;
@@ -347,7 +345,7 @@ void MaskToolData::setRadius(double size)
         size = MinBrushSize;
     if (size == _brush_size)
         return;
-    settings()->setValue(QStringLiteral("mask_radius"), QString::number(size));
+    _settings->setValue(QStringLiteral("mask_radius"), QString::number(size));
     _brush_size = size;
     _update_cursor(false, false);
     _translate_cursor(_cursor_position);
@@ -358,7 +356,7 @@ void MaskToolData::setRadius(double size)
 
 void MaskToolData::setToolMode(MaskMode mode)
 {
-    settings()->setValue(QStringLiteral("mask_tool_mode"), QString::number(int(mode)));
+    _settings->setValue(QStringLiteral("mask_tool_mode"), QString::number(int(mode)));
     _mode = mode;
     _update_cursor(false, false);
     if (view())

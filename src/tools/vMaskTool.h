@@ -11,8 +11,11 @@
 #include <QPainterPath>
 #include <QPointF>
 
+#include <memory>
+
 class QGraphicsSceneMouseEvent;
 class QKeyEvent;
+class QSettings;
 class TFreeMesh;
 
 // The round brush of the raster masks. Shift paints into the selected form's
@@ -100,6 +103,9 @@ private:
     bool _new_form = false;
     QPointF _drag_start;
     bool _size_mode = false;
+    // One store for the tool's life: a store closed after every write would
+    // put each step of a radius drag on disk.
+    std::unique_ptr<QSettings> _settings;
 };
 
 class vMaskTool : public vAbstractTool
