@@ -84,9 +84,11 @@ std::vector<double> squaredDistance(const std::vector<char>& plane, int w, int h
     std::vector<double> grid(size_t(w) * size_t(h));
     for (size_t i = 0; i < grid.size(); ++i)
         grid[i] = plane[i] == target ? 0.0 : Far;
-    const int n = std::max(w, h);
-    std::vector<double> f(size_t(n)), d(size_t(n)), z(size_t(n) + 1);
-    std::vector<int> v(size_t(n));
+    const size_t n = size_t(std::max(w, h));
+    std::vector<double> f(n);
+    std::vector<double> d(n);
+    std::vector<double> z(n + 1);
+    std::vector<int> v(n);
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y)
             f[size_t(y)] = grid[size_t(y) * size_t(w) + size_t(x)];
