@@ -257,7 +257,7 @@ private slots:
     void _add_template();
     void _recent_menu_triggered(QAction* action);
     void _update_background_images();
-    void _create_form_requested(const TGraphicsBase& object, const QRectF& rect, bool moveEnabled,
+    void _create_form_requested(const TGraphicsBase& object, const QRectF& rect, bool notify,
                                 TGraphicsBase& result);
 
 private:

@@ -198,7 +198,7 @@ bool vProjectHandler::canEdgeInsertTo(int operation) const
 
 // ------------------------------------------------------------ forms on request
 
-void vProjectHandler::_create_form_requested(const TGraphicsBase& object, const QRectF& rect, bool moveEnabled,
+void vProjectHandler::_create_form_requested(const TGraphicsBase& object, const QRectF& rect, bool notify,
                                              TGraphicsBase& result)
 {
     // Only a layer section can hold the new form.
@@ -206,5 +206,5 @@ void vProjectHandler::_create_form_requested(const TGraphicsBase& object, const 
         result = TGraphicsBase();
         return;
     }
-    result = actionCreateForm(TLrSection(object), rect, moveEnabled, true);
+    result = actionCreateForm(TLrSection(object), rect, notify, true);
 }

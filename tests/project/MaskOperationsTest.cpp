@@ -8,6 +8,7 @@
 
 #include "commands/MaskPicture.h"
 #include "dialogs/MaskModifyDialog.h"
+#include "model/TLayer.h"
 #include "model/TLrSection.h"
 #include "rendering/TFreeMesh.h"
 #include "tools/vCurveControl.h"
@@ -342,4 +343,26 @@ TEST_F(MaskScene, EdgeInsertionIsAllowedAsTheEdgeAndFlagsSay)
     controller->insertEdgeAbove();
     EXPECT_EQ(rows().size(), 2);
     view->clearControls(CurveControlType);
+}
+
+// A form asked for through the hub lands in the section given, movable, as
+// one undo step; an object that is no section gets none.
+TEST_F(MaskScene, FormsAreMadeOnRequestInASectionOnly)
+{
+    vEnvironment* hub = vEnvironment::instance();
+    TGraphicsBase made;
+    emit hub->createFormRequested(form, QRectF(10, 10, 50, 30), true, made);
+    EXPECT_TRUE(made.isNull());
+    TLayer layer;
+    model->addChild(layer);
+    emit hub->createFormRequested(layer, QRectF(10, 10, 50, 30), true, made);
+    EXPECT_TRUE(made.isNull());
+    EXPECT_TRUE(rows().isEmpty());
+
+    emit hub->createFormRequested(model, QRectF(10, 10, 50, 30), true, made);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->objectType(), 0x1004101u);
+    EXPECT_EQ(made->owner(), TGraphicsBase(model));
+    EXPECT_TRUE(TFreeMesh(made)->enbl_move);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("create layer")});
 }
