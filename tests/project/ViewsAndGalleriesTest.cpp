@@ -17,7 +17,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace projecttest;
@@ -106,7 +105,8 @@ TEST_F(Views, RecentFilesMenuListsExistingProjectsAndOpensTheChosenOne)
     }
     EXPECT_TRUE(actions[1]->text().contains(QChar(0x2026)));
 
-    QSignalSpy started(controller, &vProjectHandler::readingStarted);
+    int started = 0;
+    QObject::connect(controller, &vProjectHandler::readingStarted, &menu, [&started] { ++started; });
     int finished = 0;
     QObject::connect(vEnvironment::instance(), &vEnvironment::sourcePictChanged, &menu, [&finished] { ++finished; });
     menu.popup(QPoint(20, 20));
@@ -114,7 +114,7 @@ TEST_F(Views, RecentFilesMenuListsExistingProjectsAndOpensTheChosenOne)
     QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(actions[1]).center());
     ASSERT_TRUE(dialogtest::waitFor([&finished] { return finished > 0; }, 60000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(started, 1);
     EXPECT_EQ(activeFile(), two);
 }
 
