@@ -13,6 +13,7 @@
 #include "rendering/TFreeMesh.h"
 #include "tools/vCurveControl.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPainterPath>
@@ -204,11 +205,13 @@ TEST_F(MaskScene, ContractTakesTheAmountTypedIntoTheDialog)
     auto run = [this](bool accept) {
         MaskModifyDialog dialog(MaskModifyDialog::Contract);
         QTimer::singleShot(0, &dialog, [&dialog, accept] {
-            auto* label = dialog.findChild<QLabel*>(QStringLiteral("modifyLabel"));
-            auto* edit = dialog.findChild<QSpinBox*>(QStringLiteral("modifyEdit"));
-            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            auto* shown = qobject_cast<MaskModifyDialog*>(QApplication::activeModalWidget());
+            ASSERT_EQ(shown, &dialog);
+            auto* label = shown->findChild<QLabel*>(QStringLiteral("modifyLabel"));
+            auto* edit = shown->findChild<QSpinBox*>(QStringLiteral("modifyEdit"));
+            auto* buttons = shown->findChild<QDialogButtonBox*>();
             ASSERT_TRUE(label && edit && buttons);
-            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Modify Mask"));
+            EXPECT_EQ(shown->windowTitle(), QStringLiteral("Modify Mask"));
             EXPECT_EQ(label->text(), QStringLiteral("Contract by:"));
             EXPECT_EQ(edit->suffix(), QStringLiteral(" px"));
             EXPECT_EQ(edit->minimum(), 1);
