@@ -166,6 +166,10 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     connect(hub, SIGNAL(addLayer()), this, SLOT(_add_layer()));
     connect(hub, SIGNAL(addForm()), this, SLOT(_add_form()));
     connect(hub, SIGNAL(addTemplate()), this, SLOT(_add_template()));
+    connect(hub, SIGNAL(sourcePictChanged()), this, SLOT(_update_background_images()));
+    connect(hub, SIGNAL(recentMenuRequst(QMenu*)), this, SLOT(buildRecentFilesMenu(QMenu*)));
+    connect(hub, SIGNAL(createFormRequested(TGraphicsBase,QRectF,bool,TGraphicsBase&)), this,
+            SLOT(_create_form_requested(TGraphicsBase,QRectF,bool,TGraphicsBase&)));
 
     // Every sign that the document changed brings the crash copy up to date.
     connect(hub, SIGNAL(commandExecuted()), this, SLOT(_document_changed()));

@@ -17,6 +17,8 @@ class QAction;
 class QByteArray;
 class QEvent;
 class QImage;
+class QMainWindow;
+class QMenu;
 class QMimeData;
 class QColor;
 class QTransform;
@@ -148,6 +150,30 @@ public:
     void _paste_curves(const QList<TGraphicsBase>& curves, const TLrSection& section, const TFreeMesh& mesh,
                        const QString& text);
 
+    // Grid edges beside the form edge under edit, each one undo step; the
+    // operation numbers are those of commInsertEdge (0 above, 1 under, 2
+    // left, 3 right).
+    void insertEdgeToRight() const;
+    void insertEdgeUnder() const;
+    void insertEdgeAbove() const;
+    void insertEdgeToLeft() const;
+    bool canEdgeInsertTo(int operation) const;
+
+    // Display modes of the source picture and the strokes.
+    void showOffSource();
+    void showLightSource();
+    void showMiddleSource();
+    void showTopOfAllSource();
+    void showStrokes(bool visible);
+    int sourceMode() const { return _source_mode; }
+    // The distinct source pictures of the document's layers, in the order found.
+    const QList<TPict>& backgroundPicts() const { return _background_picts; }
+
+    // Galleries: a new one written to its file, or one read from a file,
+    // shown in a dock of the window; a file that cannot be read is reported.
+    void newGallery(const QString& name, const QString& path, QMainWindow* window);
+    bool openGallery(const QString& path, QMainWindow* window);
+
 public slots:
     // Selection commands; each does nothing unless the selection suits it.
     void cloneStrokes();
@@ -162,6 +188,16 @@ public slots:
     void breakRender();
     void selectAll();
     void showStrongSource();
+    // The mask operations over the selection, each one undo step: invert,
+    // and contract, expand or border by an amount in mask pixels.
+    void maskInvert();
+    void maskContract(int amount);
+    void maskExpand(int amount);
+    void maskBorder(int amount);
+    // The fusion-of-templates switch of the one selected layer section.
+    void setFusionOfTemplates(bool checked);
+    // Fills the Recent Files menu from the settings.
+    void buildRecentFilesMenu(QMenu* menu);
     void _set_auto_render(bool on);
     void onCriticalReadingFinished(vProjectReader* reader);
     void onCriticalDocumentInstalled(const TGraphicsBase& document);
@@ -229,6 +265,10 @@ private slots:
     // on the page: mirrored top to bottom onto a rectangle of the same size
     // centred on the form or the page.
     void _paste_curves_as_mask(TLayer activeLayer, QList<TGraphicsBase> curves, QRectF brect);
+    void _recent_menu_triggered(QAction* action);
+    void _update_background_images();
+    void _create_form_requested(const TGraphicsBase& object, const QRectF& rect, bool notify,
+                                TGraphicsBase& result);
 
 private:
     explicit vProjectHandler(vGLWidget* view);
@@ -244,6 +284,9 @@ private:
     bool _drop_image(const QMimeData* data);
     bool _drop_from_uri_list(const QMimeData* data);
     void _disable_plugin_widgets();
+    void _modify_mask(int operation, int amount);
+    void _insert_edge(int operation, const QString& text) const;
+    void _set_source_mode(int mode, double opacity, bool showStrokesFirst);
     // The project file's bytes for the open document; false with the reason
     // when the tree cannot be written.
     bool serializeProject(QByteArray& bytes, QString* error) const;

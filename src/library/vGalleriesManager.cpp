@@ -1,0 +1,148 @@
+#include "library/vGalleriesManager.h"
+
+#include "model/StorageData.h"
+#include "model/vEnvironment.h"
+
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSettings>
+
+vGalleriesManager* vGalleriesManager::_instance = nullptr;
+QMap<QUuid, QString> vGalleriesManager::_galleries_file_names;
+QMap<QUuid, vGallery> vGalleriesManager::_galleries_loaded;
+QMap<QUuid, QPointer<QDockWidget>> vGalleriesManager::_galleries_widgets;
+QMap<QUuid, QPointer<QAction>> vGalleriesManager::_galleries_actions;
+
+void vGalleriesManager::init(QObject* parent)
+{
+    if (_instance)
+        return;
+    _instance = new vGalleriesManager(parent);
+    // The tables outlive no manager: a new one starts from nothing.
+    connect(_instance, &QObject::destroyed, [] {
+        _instance = nullptr;
+        clear();
+    });
+}
+
+void vGalleriesManager::clear()
+{
+    _galleries_file_names.clear();
+    _galleries_loaded.clear();
+    _galleries_widgets.clear();
+    _galleries_actions.clear();
+}
+
+vGallery vGalleriesManager::newGallery(const QString& title, const QString& path)
+{
+    vGallery gallery(title, vGallery(vxGraphics()));
+    StorageData storage;
+    gallery.save(path, &storage);
+    const QUuid id = gallery.galleryId();
+    _galleries_file_names.insert(id, path);
+    _galleries_loaded.insert(id, gallery);
+    return gallery;
+}
+
+bool vGalleriesManager::readGallery(const QString& path, vGallery& gallery)
+{
+    if (!gallery.read(path))
+        return false;
+    const QUuid id = gallery.galleryId();
+    _galleries_file_names.insert(id, path);
+    _galleries_loaded.insert(id, gallery);
+    return true;
+}
+
+void vGalleriesManager::checkGalleryWindow(const vGallery& gallery, bool floating, bool visible, QMainWindow* window)
+{
+    if (gallery.isNull())
+        return;
+    const QUuid id = gallery.galleryId();
+    if (QDockWidget* dock = _galleries_widgets.value(id)) {
+        dock->setVisible(visible);
+        return;
+    }
+    auto* dock = new QDockWidget(gallery.title(), window);
+    dock->setObjectName(gallery.title());
+    if (_instance)
+        connect(dock, SIGNAL(visibilityChanged(bool)), _instance, SLOT(_dock_visibility_changed(bool)));
+    _galleries_widgets.insert(id, dock);
+    // The items by caption until the gallery's own browser takes this place.
+    auto* list = new QListWidget(dock);
+    list->setObjectName(QStringLiteral("galleryItems"));
+    for (const TGraphicsBase& item : gallery.items())
+        list->addItem(item.isNull() ? QString() : item->caption());
+    dock->setWindowTitle(QStringLiteral("Gallery - ") + dock->windowTitle());
+    dock->setWidget(list);
+    if (window)
+        window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->setFloating(floating);
+    dock->setVisible(visible);
+    auto* action = new QAction(dock->windowTitle(), window);
+    action->setCheckable(true);
+    action->setChecked(dock->isVisible());
+    action->setData(vEnvironment::storeObject(gallery));
+    _galleries_actions.insert(id, action);
+    if (_instance)
+        _instance->getGalleriesMenu(window)->addAction(action);
+}
+
+void vGalleriesManager::storeGalleries(QSettings& store)
+{
+    store.beginWriteArray(QStringLiteral("galleries"));
+    int index = 0;
+    for (auto it = _galleries_file_names.cbegin(); it != _galleries_file_names.cend(); ++it) {
+        const QDockWidget* dock = _galleries_widgets.value(it.key());
+        const bool visible = dock && dock->isVisible();
+        if (!QFileInfo::exists(it.value()))
+            continue;
+        store.setArrayIndex(index++);
+        store.setValue(QStringLiteral("gallery_file_name"), it.value());
+        store.setValue(QStringLiteral("visible"), visible);
+    }
+    store.endArray();
+}
+
+void vGalleriesManager::setVisibleGalleries(bool visible)
+{
+    for (const QPointer<QDockWidget>& dock : qAsConst(_galleries_widgets)) {
+        if (dock)
+            dock->setVisible(visible);
+    }
+}
+
+QMenu* vGalleriesManager::getGalleriesMenu(QWidget* parent)
+{
+    if (!_menu) {
+        _menu = new QMenu(tr("Galleries"), parent);
+        connect(_menu, SIGNAL(triggered(QAction*)), this, SLOT(_show_gallery(QAction*)));
+    }
+    return _menu;
+}
+
+void vGalleriesManager::_show_gallery(QAction* action)
+{
+    if (!action)
+        return;
+    const unsigned int key = action->data().toUInt();
+    const TGraphicsPersistent stored = vEnvironment::_stored_objects.value(key);
+    if (stored.isNull() || stored->objectType() != 0x1008001u)
+        return;
+    const QUuid id = vGallery(stored).galleryId();
+    if (!_galleries_loaded.contains(id))
+        return;
+    if (QDockWidget* dock = _galleries_widgets.value(id))
+        dock->setVisible(action->isChecked());
+}
+
+void vGalleriesManager::_dock_visibility_changed(bool)
+{
+    for (auto it = _galleries_widgets.cbegin(); it != _galleries_widgets.cend(); ++it) {
+        if (QAction* action = _galleries_actions.value(it.key()))
+            action->setChecked(it.value() && it.value()->isVisible());
+    }
+}
