@@ -403,3 +403,56 @@ TEST_F(Clipboard, MalformedOrOversizedPayloadsPasteNothing)
     EXPECT_TRUE(vProjectHandler::readClipboardPayload(nested(100), read));
     EXPECT_EQ(read.size(), 1);
 }
+
+// A copied template goes into the form of the selected template, beside it,
+// or into the selected form (in front of its templates or behind them); with
+// no form selected it is not pasted. It keeps its caption.
+TEST_F(Clipboard, TemplatesPasteIntoTheSelectedForm)
+{
+    REQUIRE_TOOLS();
+    forms[0]->addTemplate(TLinearStrokesTemplate());
+    const TGraphicsBase copied = forms[0]->childAt(0);
+    copied->setCaption(QStringLiteral("Lines"));
+    select({copied});
+    controller->clipboardCopy();
+    const QByteArray before = saved(QStringLiteral("before.strx"));
+
+    struct Case
+    {
+        const char* name;
+        QList<TGraphicsBase> selection;
+        int position;
+        TGraphicsBase form;
+        int index;
+    };
+    forms[1]->addTemplate(TLinearStrokesTemplate());
+    const TGraphicsBase second = forms[1]->childAt(1);
+    const QList<Case> cases = {
+        {"in front of the template of another form", {forms[1]->childAt(0)}, 1, forms[1], 1},
+        {"behind the second template", {second}, 0, forms[1], 1},
+        {"appended to the selected template's form", {second}, vProjectHandler::AppendPosition, forms[1], 2},
+        {"the form selected, in front", {forms[1]}, 1, forms[1], 2},
+        {"the form selected, behind", {forms[1]}, 0, forms[1], 0},
+        {"nothing selected", {}, 1, TGraphicsBase(), -1},
+    };
+    const QByteArray withSecond = saved(QStringLiteral("second.strx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.selection);
+        controller->clipboardPaste(c.position);
+        if (c.form.isNull()) {
+            EXPECT_TRUE(rows().isEmpty());
+            EXPECT_EQ(forms[1]->getChildsCount(), 2);
+            continue;
+        }
+        ASSERT_EQ(c.form->getChildsCount(), 3);
+        const TGraphicsBase pasted = c.form->childAt(c.index);
+        EXPECT_NE(pasted, copied);
+        EXPECT_EQ(pasted->caption(), QStringLiteral("Lines"));
+        EXPECT_EQ(pasted->owner(), c.form);
+        EXPECT_EQ(rows(), QStringList{QStringLiteral("paste template")});
+        undoAll();
+        EXPECT_EQ(saved(QStringLiteral("undone.strx")), withSecond);
+    }
+    EXPECT_NE(before, withSecond);
+}
