@@ -11,6 +11,7 @@
 #include "model/TLrSection.h"
 #include "rendering/TFreeMesh.h"
 #include "support/CanonicalXml.h"
+#include "support/ClipboardLock.h"
 #include "support/RequiredTool.h"
 #include "templates/TLinearStrokesTemplate.h"
 
@@ -35,6 +36,8 @@ class Clipboard : public ControllerFixture
 protected:
     void SetUp() override
     {
+        _clipboard_lock = std::make_unique<testsupport::ClipboardLock>();
+        ASSERT_TRUE(_clipboard_lock->locked());
         ControllerFixture::SetUp();
         vDocument document(QSizeF(200, 120), 72);
         model = TLrSection(document.model());
@@ -63,6 +66,7 @@ protected:
     {
         QGuiApplication::clipboard()->clear();
         ControllerFixture::TearDown();
+        _clipboard_lock.reset();
     }
 
     void select(const QList<TGraphicsBase>& objects) { view->setSelection(objects, true); }
@@ -129,6 +133,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<testsupport::ClipboardLock> _clipboard_lock;
     TLrSection model;
     QList<TFreeMesh> forms;
     TLayer layer;
