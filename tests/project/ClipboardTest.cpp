@@ -14,6 +14,9 @@
 #include "support/ClipboardLock.h"
 #include "support/RequiredTool.h"
 #include "templates/TLinearStrokesTemplate.h"
+#include "templates/advanced/TFreeCurveStrokesTemplate.h"
+#include "tools/vAbstractTool.h"
+#include "tools/vCurveControl.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -460,4 +463,49 @@ TEST_F(Clipboard, TemplatesPasteIntoTheSelectedForm)
         EXPECT_EQ(saved(QStringLiteral("undone.strx")), withSecond);
     }
     EXPECT_NE(before, withSecond);
+}
+
+// While a curve of a free-curve template is under edit, Copy takes that
+// curve alone; pasted with that template selected it joins the template's
+// curves as "paste curve" and the editor opens on it, not on the copied one.
+TEST_F(Clipboard, TemplateCurveUnderEditIsCopiedAloneAndPastedIntoTheTemplate)
+{
+    REQUIRE_TOOLS();
+    const unsigned int CurveControlType = AbstractToolData::CurveEditControl;
+    TFreeCurveStrokesTemplate drawing;
+    const vCurve edited(QPointF(0.25, 0.25), QPointF(0.75, 0.5));
+    drawing->addTemplateCurve(edited);
+    forms[3]->addTemplate(drawing);
+    view->updateModel();
+    QTransform placement;
+    ASSERT_TRUE(forms[3].getAffineTransform(placement));
+    const vCurveControl control(view.get());
+    control.setCurve(edited, placement);
+    control->setOwner(forms[3]);
+    view->appendControl(control);
+    select({forms[1], curve});
+
+    const QByteArray before = saved(QStringLiteral("before.strx"));
+    controller->clipboardCopy();
+    const QByteArray text = readWithXclip();
+    EXPECT_TRUE(text.startsWith("<ClipboardData>\n <Curve ")) << text.left(80).constData();
+    EXPECT_EQ(text.count("type=\""), 1);
+
+    select({drawing});
+    controller->clipboardPaste();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("paste curve")});
+    EXPECT_EQ(model->getChildsCount(), 5);
+    const QList<TGraphicsBase> curves = drawing.templateCurves()->children();
+    ASSERT_EQ(curves.size(), 2);
+    EXPECT_EQ(curves[0], edited);
+    const vCurve pasted(curves[1]);
+    EXPECT_EQ(pasted->nodes().size(), edited->nodes().size());
+    for (int i = 0; i < pasted->nodes().size(); ++i)
+        EXPECT_EQ(pasted->nodes()[i].position, edited->nodes()[i].position) << i;
+    const QList<TGraphicsBase> controls = view->controls(CurveControlType);
+    ASSERT_EQ(controls.size(), 1);
+    EXPECT_EQ(vCurveControl(controls[0]).curve(), pasted);
+    undoAll();
+    view->clearControls(CurveControlType);
+    EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
 }
