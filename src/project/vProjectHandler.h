@@ -174,6 +174,20 @@ public:
     void newGallery(const QString& name, const QString& path, QMainWindow* window);
     bool openGallery(const QString& path, QMainWindow* window);
 
+    // The paste position that appends to the active layer; any other
+    // position is added to the selected object's index in its owner.
+    static constexpr int AppendPosition = 0xFFFFFF;
+    // Clipboard data is untrusted: larger payloads, or more objects, paste nothing.
+    static constexpr int MaxClipboardBytes = 256 * 1024 * 1024;
+    static constexpr int MaxClipboardObjects = 100000;
+    // The bytes of the own clipboard format for the objects, each placed as
+    // it is in the scene; the objects themselves are left as they are.
+    static QByteArray clipboardPayload(const QList<TGraphicsBase>& objects);
+    // The new objects that the bytes of the own clipboard format hold, each
+    // once, without those that came as children of others. False when the
+    // bytes are no readable payload (not XML, too large, nested too deep).
+    static bool readClipboardPayload(const QByteArray& payload, QList<TGraphicsBase>& objects);
+
 public slots:
     // Selection commands; each does nothing unless the selection suits it.
     void cloneStrokes();
@@ -198,6 +212,11 @@ public slots:
     void setFusionOfTemplates(bool checked);
     // Fills the Recent Files menu from the settings.
     void buildRecentFilesMenu(QMenu* menu);
+    // The own clipboard format: copy the selection (or the template curve
+    // under edit), paste into the active layer or beside the selected object.
+    void clipboardCopy();
+    void clipboardPaste(int position = AppendPosition);
+    void clipboardDuplicate(int position);
     void _set_auto_render(bool on);
     void onCriticalReadingFinished(vProjectReader* reader);
     void onCriticalDocumentInstalled(const TGraphicsBase& document);
@@ -283,6 +302,7 @@ private:
     void _connect_drops_and_selection();
     bool _drop_image(const QMimeData* data);
     bool _drop_from_uri_list(const QMimeData* data);
+    void _paste_quillion(const TLayer& layer, int position, const QMimeData* mime);
     void _disable_plugin_widgets();
     void _modify_mask(int operation, int amount);
     void _insert_edge(int operation, const QString& text) const;
