@@ -60,8 +60,10 @@ void fullRender(benchmark::State& state, int scale)
     report(state, *page);
     reportMemory(state, *page);
     qint64 vertices = 0;
-    for (const vStrokesProcessor::VertexArrays& arrays : processor.vertexArrays)
-        for (const QVector<float>& a : arrays)
+    // Made here, one template at a time, as a painter takes them (after the
+    // peak above was read).
+    for (const quint32 id : processor.vertexArrays.keys())
+        for (const QVector<float>& a : processor.vertexArrays.value(id))
             vertices += a.size() / 3;
     state.counters["vertices"] = double(vertices);
 }

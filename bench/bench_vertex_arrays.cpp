@@ -44,13 +44,18 @@ void BM_TemplateVertexArrays(benchmark::State& state)
     Page& p = page();
     CurrentDocumentScope scope(p.document);
     vStrokesProcessor processor;
+    // The store keeps a recipe: the arrays are made where they are read.
     for (auto _ : state) {
-        for (const TLinearStrokesTemplate& t : p.templates)
+        for (const TLinearStrokesTemplate& t : p.templates) {
             processor.renderTemplateVBO(t);
+            const vStrokesProcessor::VertexArrays arrays = processor.vertexArrays.value(t->objectId());
+            benchmark::DoNotOptimize(arrays.constData());
+        }
     }
     qint64 vertices = 0;
     qint64 bytes = 0;
-    for (const vStrokesProcessor::VertexArrays& arrays : processor.vertexArrays) {
+    for (const quint32 id : processor.vertexArrays.keys()) {
+        const vStrokesProcessor::VertexArrays arrays = processor.vertexArrays.value(id);
         bytes += chunk(qint64(sizeof(QArrayData)) + qint64(arrays.capacity()) * qint64(sizeof(QVector<float>)));
         for (const QVector<float>& a : arrays) {
             vertices += a.size() / 3;

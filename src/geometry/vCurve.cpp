@@ -22,11 +22,53 @@
 #include <QPolygonF>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
+
+// qCompress's block (the length, big-endian, then a zlib stream at the
+// default level) made with one deflate state per thread, reset between
+// blocks: every curve of an undo snapshot or a saved file is a block, and
+// setting up a fresh state (a quarter of a megabyte, cleared) for each took
+// most of the time of writing them. The bytes are those of qCompress.
+QByteArray compressBlock(const QByteArray& data)
+{
+    struct Deflater
+    {
+        z_stream stream{};
+        bool ready = false;
+        Deflater() { ready = deflateInit(&stream, Z_DEFAULT_COMPRESSION) == Z_OK; }
+        ~Deflater()
+        {
+            if (ready)
+                deflateEnd(&stream);
+        }
+    };
+    if (data.isEmpty())
+        return QByteArray(4, '\0');
+    thread_local Deflater deflater;
+    if (!deflater.ready || deflateReset(&deflater.stream) != Z_OK)
+        return qCompress(data);
+    z_stream& z = deflater.stream;
+    const uLong bound = deflateBound(&z, uLong(data.size()));
+    if (bound > uLong(std::numeric_limits<int>::max() - 4))
+        return qCompress(data);
+    QByteArray out(int(bound) + 4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), out.data());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + 4);
+    z.avail_out = uInt(bound);
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        return qCompress(data);
+    out.resize(4 + int(z.total_out));
+    return out;
+}
 
 // Both nodes must be corner nodes this close for the last to count as a
 // repeat of the first.
@@ -925,7 +967,7 @@ void CurveData::writeCompressedNodes(QDomElement& element, QDomDocument& doc) co
         qToLittleEndian<qint32>(node.state, out + 16);
         out += NodeRecordSize;
     }
-    section.appendData(QString::fromLatin1(qCompress(records).toBase64()));
+    section.appendData(QString::fromLatin1(compressBlock(records).toBase64()));
 }
 
 bool CurveData::readData(const QDomElement& element, StorageData* storage)

@@ -105,22 +105,34 @@ bool DocumentData::pageFits(const QSizeF& sizeMM, double dpi)
 
 void DocumentData::rebuildEmptyPict()
 {
+    _doc_pict.release();
     // A page too large for any picture keeps no picture; every user of the
-    // picture copes with its absence.
-    if (!pageFits(_size_mm, _dpi)) {
-        _doc_pict.release();
-        return;
-    }
+    // picture copes with its absence. A blank page is made when it is first
+    // read: a render that never reads it (its pictures are the sections')
+    // should not hold a page of white pixels.
+    _blank_pending = pageFits(_size_mm, _dpi);
+}
+
+QSize DocumentData::blankPictSize() const
+{
     const double pixelsPerMM = _dpi / MillimetresPerInch;
-    const QSizeF pixels(_size_mm.width() * pixelsPerMM, _size_mm.height() * pixelsPerMM);
-    _doc_pict = TBigPict(pixels, QImage::Format_ARGB32, _dpi / 72.0, _dpi / 72.0, true);
-    _doc_pict->setCaption(QStringLiteral("__is_empty"));
-    _doc_pict->doChanged_s();
+    return QSize(int(std::lround(_size_mm.width() * pixelsPerMM)), int(std::lround(_size_mm.height() * pixelsPerMM)));
+}
+
+const TGraphicsBase& DocumentData::pagePict() const
+{
+    if (_blank_pending) {
+        _blank_pending = false;
+        _doc_pict = TBigPict(blankPictSize(), QImage::Format_ARGB32, _dpi / 72.0, _dpi / 72.0, true);
+        _doc_pict->setCaption(QStringLiteral("__is_empty"));
+        _doc_pict->doChanged_s();
+    }
+    return _doc_pict;
 }
 
 TPict DocumentData::documentPict() const
 {
-    return TPict(_doc_pict);
+    return TPict(pagePict());
 }
 
 void DocumentData::setModel(const TGraphicsBase& model)
@@ -159,7 +171,7 @@ QList<TGraphicsBase> DocumentData::backgroundPicts() const
 
 void DocumentData::setVisibleBackground(bool visible)
 {
-    if (!_doc_pict.isNull()) {
+    if (!pagePict().isNull()) {
         _doc_pict->setVisible(visible);
         _doc_pict->doChanged_s();
     }
@@ -168,7 +180,7 @@ void DocumentData::setVisibleBackground(bool visible)
 
 TPict DocumentData::generatePict(const TPict& picture)
 {
-    if (_doc_pict.isNull())
+    if (pagePict().isNull())
         return TPict();
     const TPict page(_doc_pict);
     TPict result = TBigPict(page.image(), page.hResolution(), page.vResolution(), true);
@@ -214,10 +226,10 @@ void DocumentData::update_s()
     }
 
     if (_pictures_changed) {
-        if (_doc_pict.isNull())
+        if (_doc_pict.isNull() && !_blank_pending)
             rebuildEmptyPict();
         _pictures_changed = false;
-        if (!_doc_pict.isNull()) {
+        if (!pagePict().isNull()) {
             const TPict page(_doc_pict);
             page.fill(Qt::white);
             for (const TGraphicsBase& picture : pictures) {
@@ -260,12 +272,21 @@ void DocumentData::clearAll()
     _areas.clear();
     _model.release();
     _doc_pict.release();
+    _blank_pending = false;
     _background.release();
     GraphicsBaseData::clearAll();
 }
 
 QRectF DocumentData::boundingRect()
 {
+    if (_blank_pending) {
+        // What the blank page will measure once made.
+        const QSize pixels = blankPictSize();
+        const double resolution = _dpi / 72.0;
+        if (resolution == 0.0)
+            return QRectF(0, 0, pixels.width(), pixels.height());
+        return QRectF(0, 0, pixels.width() / resolution, pixels.height() / resolution);
+    }
     return _doc_pict.isNull() ? QRectF(0, 0, 0, 0) : _doc_pict->boundingRect();
 }
 
@@ -276,12 +297,12 @@ void DocumentData::updateGeometry()
 void DocumentData::paintGl(PaintParams* params)
 {
     QPainter* painter = params ? params->painter : nullptr;
-    if (!painter || _doc_pict.isNull())
+    if (!painter || (_doc_pict.isNull() && !_blank_pending))
         return;
     QOpenGLFunctions_2_1* gl = glFunctionsOf(QOpenGLContext::currentContext());
     if (!gl)
         return;
-    const QRectF r = _doc_pict->boundingRect();
+    const QRectF r = boundingRect();
     const QTransform t = painter->transform();
     GLdouble m[16];
     glColumnMatrix(t, m);
@@ -316,7 +337,7 @@ void DocumentData::writeData(QDomElement& element, QDomDocument& doc, StorageDat
     element.appendChild(model);
 
     QDomElement picture = doc.createElement(QStringLiteral("doc_pict"));
-    if (!_doc_pict.isNull())
+    if (!pagePict().isNull())
         _doc_pict->writeData(picture, doc, storage);
     element.appendChild(picture);
 

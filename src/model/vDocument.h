@@ -4,6 +4,7 @@
 #include "model/TGraphicsGroup.h"
 #include "model/ViewArea.h"
 
+#include <QSize>
 #include <QSizeF>
 #include <QVector>
 
@@ -60,11 +61,16 @@ public:
 
 private:
     void rebuildEmptyPict();
+    // The page picture, the blank one made first when it is still to be made.
+    const TGraphicsBase& pagePict() const;
+    QSize blankPictSize() const;
     TGraphicsBase selfHandle() const;
 
     QSizeF _size_mm = QSizeF(-1, -1);
     double _dpi = 72.0;
-    TGraphicsBase _doc_pict;
+    mutable TGraphicsBase _doc_pict;
+    // A blank page picture is due and not made yet.
+    mutable bool _blank_pending = false;
     TGraphicsGroup _background;
     TGraphicsBase _model;
     bool _pictures_changed = false;

@@ -361,22 +361,33 @@ void FreeMeshData::_upload_vertex_arrays(QOpenGLFunctions_2_1* f, StrokesTemplat
         return;
     const quint32 id = strokesTemplate->objectId();
     QMutexLocker locker(&renderer->vboMutex);
-    const auto entry = renderer->vertexArrays.constFind(id);
-    if (entry == renderer->vertexArrays.constEnd())
+    if (!renderer->vertexArrays.contains(id))
         return;
-    const vStrokesProcessor::VertexArrays arrays = entry.value();
-    QVector<float> data;
+    // The arrays are made here, one template at a time, and let go once the
+    // buffer holds them. The buffer keeps x and y only: z is always 0, which
+    // is what a vertex of two coordinates gives.
+    const vStrokesProcessor::VertexArrays arrays = renderer->vertexArrays.value(id);
+    renderer->vertexArrays.remove(id);
+    int vertices = 0;
+    for (const QVector<float>& strip : arrays)
+        vertices += strip.size() / 3;
+    QVector<float> data(2 * vertices);
     QVector<int> firsts, counts;
     firsts.reserve(arrays.size());
     counts.reserve(arrays.size());
-    int vertices = 0;
+    float* out = data.data();
+    vertices = 0;
     for (const QVector<float>& strip : arrays) {
+        // A partial vertex at the end of an array is left out, so that the
+        // next strip starts where its first says.
         const int count = strip.size() / 3;
         firsts.append(vertices);
         counts.append(count);
-        // A partial vertex at the end of an array is left out, so that the
-        // next strip starts where its first says.
-        data += strip.mid(0, count * 3);
+        const float* in = strip.constData();
+        for (int i = 0; i < count; ++i, in += 3, out += 2) {
+            out[0] = in[0];
+            out[1] = in[1];
+        }
         vertices += count;
     }
     GLuint buffer = glBuffers.value(id, 0);
@@ -391,7 +402,6 @@ void FreeMeshData::_upload_vertex_arrays(QOpenGLFunctions_2_1* f, StrokesTemplat
     stripFirsts.insert(id, firsts);
     stripCounts.insert(id, counts);
     stripTotals.insert(id, arrays.size());
-    renderer->vertexArrays.remove(id);
 }
 
 void FreeMeshData::_paintGL_simple_template(QOpenGLFunctions_2_1* f, StrokesTemplateData* strokesTemplate,
@@ -436,7 +446,7 @@ void FreeMeshData::_paintGL_simple_template(QOpenGLFunctions_2_1* f, StrokesTemp
             f->glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
             f->glEnableClientState(GL_VERTEX_ARRAY);
             f->glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            f->glVertexPointer(3, GL_FLOAT, 0, nullptr);
+            f->glVertexPointer(2, GL_FLOAT, 0, nullptr);
             f->glMultiDrawArrays(GL_TRIANGLE_STRIP, firsts.constData(), counts.constData(), n);
             f->glBindBuffer(GL_ARRAY_BUFFER, 0);
             f->glDisableClientState(GL_VERTEX_ARRAY);

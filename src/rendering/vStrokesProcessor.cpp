@@ -164,14 +164,18 @@ QMutex& liveProcessorsMutex()
 
 void vStrokesProcessor::forgetTemplate(quint32 templateId)
 {
+    // What an entry holds is let go after the locks.
+    QList<VertexStore> taken;
     QMutexLocker live(&liveProcessorsMutex());
     for (vStrokesProcessor* renderer : qAsConst(liveProcessors())) {
         QMutexLocker locker(&renderer->vboMutex);
-        renderer->vertexArrays.remove(templateId);
+        taken.append(renderer->vertexArrays.take(templateId));
         const QVector<quint32> shapes = renderer->_shape_entries.take(templateId);
         for (quint32 shape : shapes)
             renderer->vertexArrays.remove(shape);
     }
+    live.unlock();
+    taken.clear();
 }
 
 void vStrokesProcessor::_on_document_installed(const TGraphicsBase& document)

@@ -4,6 +4,7 @@
 #include "model/vxObjectAcceptor.h"
 #include "rendering/StrokeCups.h"
 #include "rendering/TStrokesGroup.h"
+#include "rendering/VertexStore.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -46,7 +47,7 @@ class vStrokesProcessor : public QObject, public vxObjectAcceptor
 
 public:
     // The vertex store: per object id, one float array per strip or outline.
-    using VertexArrays = QVector<QVector<float>>;
+    using VertexArrays = VertexStore::VertexArrays;
     // Milliseconds of a monotonic clock.
     using Clock = std::function<qint64()>;
 
@@ -101,9 +102,11 @@ public:
     // Replaces the clock that paces progress reports (tests drive time with it).
     void setClock(Clock clock);
 
-    // Guards `vertexArrays`; painters hold it while they copy and remove an entry.
+    // Guards `vertexArrays`; painters hold it while they read and remove an entry.
     QMutex vboMutex;
-    QMap<quint32, VertexArrays> vertexArrays;
+    // The arrays of lines are kept as recipes, made when a painter (or
+    // anyone else) reads them.
+    VertexStore vertexArrays;
     QList<TStrokesGroup> strokesToRender;
     QSet<TStrokesGroup> forcedGroups;
     TGraphicsGroup root = TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -227,6 +228,63 @@ void appendPair(StripBuilder& a, const QPointF& centre, const QPointF& n, double
     a.add(centre - h * n);
 }
 
+// The width where a closed stroke drawn whole ends is the width where it
+// starts. Exports read the same widths, so this is done when a render
+// leaves its arrays, whenever those are made.
+void closeWidths(const vCurve& curve, const vIntervals& visible, int n)
+{
+    if (n == 0 || !isWholeClosed(curve->isClosed(), visible, n))
+        return;
+    const vCurve function = thicknessCurveOf(curve);
+    if (function.isNull() || function->nodesCount() == 0)
+        return;
+    QVector<vNode>& nodes = function->nodesRef();
+    nodes.last().position = nodes.first().position;
+    nodes.last().state = (nodes.last().state & ~int(vNode::KindMask)) | nodes.first().kind();
+}
+
+// What the arrays of a template's lines are made from: the template's
+// strokes when they are read and its settings at the render. The template is
+// not held: holding its strokes would keep the last render's ones alive
+// through the next build, and a template that goes away takes its entry with
+// it (its destructor calls forgetTemplate), so the pointer never dangles.
+// Painters read the entry only once the group's build is over, when the
+// strokes are those the render left.
+struct LineRecipe
+{
+    const StrokesTemplateData* strokesTemplate = nullptr;
+    bool outlines = false;
+    bool simple = false;
+    CurveCup front = CurveCupNone;
+    CurveCup back = CurveCupNone;
+    DashesCup dashesCup = DashesCupFlat;
+    ThickCup thickCup = ThickCupNone;
+    double baseWidth = 0.0;
+    double perPoint = 0.0;
+
+    vStrokesProcessor::VertexArrays operator()() const
+    {
+        vStrokesProcessor::VertexArrays arrays;
+        const QList<TGraphicsBase> strokes = strokesTemplate->children();
+        for (const TGraphicsBase& stroke : strokes) {
+            if (stroke.isNull() || !isCurve(stroke))
+                continue;
+            const vCurve curve(stroke);
+            if (outlines) {
+                if (curve->hasThicknessFunc())
+                    vStrokesProcessor::renderAutoStrokeVBO(curve, &arrays, 0.0, 0.0, front == CurveCupRound,
+                                                           thickCup);
+            } else if (simple) {
+                vStrokesProcessor::renderSimpleLineVBO(curve, &arrays, baseWidth, front == CurveCupRound);
+            } else if (curve->hasThicknessFunc()) {
+                vStrokesProcessor::renderStrokeVBO(curve, &arrays, 0.0, perPoint, front, back, dashesCup,
+                                                   thickCup);
+            }
+        }
+        return arrays;
+    }
+};
+
 } // namespace
 
 // ------------------------------------------------------------- dispatch
@@ -259,10 +317,11 @@ void vStrokesProcessor::renderTemplateVBO(const TStrokesTemplate& strokesTemplat
     VertexArrays arrays;
     QVector<quint32> shapes;
     const QTransform identity;
-    for (const TGraphicsBase& stroke : strokes) {
-        if (stroke.isNull())
-            continue;
-        if (mode == 2) {
+    LineRecipe lines;
+    if (mode == 2) {
+        for (const TGraphicsBase& stroke : strokes) {
+            if (stroke.isNull())
+                continue;
             if (isShape(stroke)) {
                 VertexArrays outlines;
                 for (const TGraphicsBase& curve : vShape(stroke).curves()) {
@@ -277,22 +336,26 @@ void vStrokesProcessor::renderTemplateVBO(const TStrokesTemplate& strokesTemplat
                        && isCurve(stroke)) {
                 renderFilledVBO(vCurve(stroke), &arrays, t->fillDetail, identity);
             }
-            continue;
         }
-        if (!isCurve(stroke))
-            continue;
-        const vCurve curve(stroke);
+    } else {
         const bool always = t->alwaysRoundCups();
-        const CurveCup front = always ? CurveCupRound : CurveCup(t->curve_cup_front);
-        const CurveCup back = always ? CurveCupRound : CurveCup(t->curve_cup_back);
-        if (type == OutlinesType) {
-            if (curve->hasThicknessFunc())
-                renderAutoStrokeVBO(curve, &arrays, 0.0, 0.0, front == CurveCupRound, ThickCup(t->thick_cup));
-        } else if (simple) {
-            renderSimpleLineVBO(curve, &arrays, t->base_width, front == CurveCupRound);
-        } else if (curve->hasThicknessFunc()) {
-            renderStrokeVBO(curve, &arrays, 0.0, perPoint, front, back, DashesCup(t->dashes_cup),
-                            ThickCup(t->thick_cup));
+        lines.strokesTemplate = t;
+        lines.outlines = type == OutlinesType;
+        lines.simple = simple;
+        lines.front = always ? CurveCupRound : CurveCup(t->curve_cup_front);
+        lines.back = always ? CurveCupRound : CurveCup(t->curve_cup_back);
+        lines.dashesCup = DashesCup(t->dashes_cup);
+        lines.thickCup = ThickCup(t->thick_cup);
+        lines.baseWidth = t->base_width;
+        lines.perPoint = perPoint;
+        if (!lines.outlines && !simple) {
+            for (const TGraphicsBase& stroke : strokes) {
+                if (stroke.isNull() || !isCurve(stroke))
+                    continue;
+                const vCurve curve(stroke);
+                if (curve->isClosed() && curve->hasThicknessFunc())
+                    closeWidths(curve, intervalSet(curve, FinalSet), curve.getSegments().size());
+            }
         }
     }
 
@@ -311,7 +374,10 @@ void vStrokesProcessor::renderTemplateVBO(const TStrokesTemplate& strokesTemplat
         _shape_entries.insert(id, shapes);
     t->rasterOverlay = QImage();
     t->rasterOverlayValid = false;
-    vertexArrays.insert(id, arrays);
+    if (mode == 2)
+        vertexArrays.insert(id, arrays);
+    else
+        vertexArrays.insertRecipe(id, std::move(lines));
 }
 
 // ------------------------------------------------------------- builders
@@ -427,14 +493,9 @@ void vStrokesProcessor::renderStrokeVBO(const vCurve& curve, VertexArrays* out, 
     const vIntervals visible = intervalSet(curve, TemplateSteps::FinalSet);
     if (n == 0 || visible.isEmpty())
         return;
-    const vCurve function = thicknessCurveOf(curve);
     const bool whole = isWholeClosed(curve->isClosed(), visible, n);
-    if (whole && !function.isNull() && function->nodesCount() > 0) {
-        // The width where a closed stroke ends is the width where it starts.
-        QVector<vNode>& nodes = function->nodesRef();
-        nodes.last().position = nodes.first().position;
-        nodes.last().state = (nodes.last().state & ~int(vNode::KindMask)) | nodes.first().kind();
-    }
+    closeWidths(curve, visible, n);
+    const vCurve function = thicknessCurveOf(curve);
     WidthFunction F(function, n);
     const int last = (visible.size() & ~1) - 2;
 

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPolygonF>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -375,6 +376,25 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
     const int total = strokes.size();
     int done = 0;
 
+    const double spread =
+        (ctx->intervalMul >= 0.0 ? std::sqrt(ctx->intervalMul) : 0.0) * density / StrokeSampleDensity::WindowDensity;
+    const int widthWindow = smooth_width >= 1 ? boundedWindow(spread * smooth_width * 10.0) : 0;
+    const int reliefWindow = bsrf_smoothness >= 1 ? boundedWindow(spread * bsrf_smoothness) : 0;
+    auto finish = [&](const vCurve& function) {
+        if (widthWindow > 0)
+            function->averanging(widthWindow, AverangingY);
+        if (reliefWindow > 0)
+            function->averanging(reliefWindow, AverangingX);
+        function->updateCurve();
+        // A width per device pixel of every stroke adds up: kept packed.
+        function->pack();
+    };
+    // Without relief no width is snapped to the levels of the whole
+    // template, so each stroke's widths are finished and packed as soon as
+    // they are sampled: unpacked, a template's widths would take three
+    // times the room until its last stroke was done.
+    QSet<const CurveData*> finished;
+
     for (const TGraphicsBase& item : qAsConst(strokes)) {
         if (!isCurve(item))
             continue;
@@ -480,6 +500,10 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
         if (!relief)
             census.add(0.0);
         function->doChanged_s();
+        if (!relief) {
+            finish(function);
+            finished.insert(function.data());
+        }
 
         // Long renders keep the interface alive and tell the renderer how far they are.
         ++done;
@@ -511,19 +535,10 @@ void StrokesTemplateData::renderThickness(RenderStrokesData* ctx, QList<TGraphic
             strokes.removeAt(i);
     }
 
-    const double spread =
-        (ctx->intervalMul >= 0.0 ? std::sqrt(ctx->intervalMul) : 0.0) * density / StrokeSampleDensity::WindowDensity;
-    const int widthWindow = smooth_width >= 1 ? boundedWindow(spread * smooth_width * 10.0) : 0;
-    const int reliefWindow = bsrf_smoothness >= 1 ? boundedWindow(spread * bsrf_smoothness) : 0;
     for (const TGraphicsBase& item : qAsConst(strokes)) {
         const vCurve function = thicknessCurveOf(vCurve(item));
-        if (widthWindow > 0)
-            function->averanging(widthWindow, AverangingY);
-        if (reliefWindow > 0)
-            function->averanging(reliefWindow, AverangingX);
-        function->updateCurve();
-        // A width per device pixel of every stroke adds up: kept packed.
-        function->pack();
+        if (!finished.contains(function.data()))
+            finish(function);
     }
 }
 
