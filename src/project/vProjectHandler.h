@@ -22,6 +22,7 @@ class QWidget;
 class QRectF;
 class TFreeMesh;
 class TGraphicsBase;
+class TLayer;
 class TLrSection;
 class TPict;
 class TStrokesTemplate;
@@ -173,6 +174,19 @@ public slots:
     // raster picture the program can hold; 0 for a document without a page.
     static int maxRasterDpi(const vDocument& document);
 
+    // Drawing-program clipboard: the selection (or the whole model when
+    // nothing is selected), or the given objects, as PostScript text
+    // ("application/x-adobe-aicb") with a one-page PDF beside it. A copy whose
+    // PostScript cannot be made leaves the clipboard as it was.
+    void copyAICB();
+    void copyAICB(const QList<TGraphicsBase>& objects);
+    bool prepareMimeDataAICB(QMimeData& mime);
+    bool prepareMimeDataAICB(QMimeData& mime, const QList<TGraphicsBase>& objects);
+    bool prepareMimeDataPDF(QMimeData& mime) const;
+    bool prepareMimeDataPDF(QMimeData& mime, const QList<TGraphicsBase>& objects) const;
+    // Whether the clipboard holds anything the paste takes.
+    bool hasClipboardData() const;
+
 signals:
     void readingStarted(vProjectReader* reader);
     void readingProgress(vProjectReader* reader, int progress);
@@ -219,6 +233,13 @@ private slots:
     void _add_layer();
     void _add_form();
     void _add_template();
+    // Drawing-program clipboard text into the layer: asks whether the curves
+    // go into a template or a mask, then pastes them there; nothing when the
+    // question is cancelled. A text that cannot be read pastes nothing and
+    // the user is told.
+    void _paste_adobe_aicb(const TLayer& layer, const QMimeData* mime);
+    void _paste_adobe_aicb_as_template(const TLayer& layer, const QMimeData* mime);
+    void _paste_adobe_aicb_as_mask(const TLayer& layer, const QMimeData* mime);
 
 private:
     explicit vProjectHandler(vGLWidget* view);
@@ -234,6 +255,9 @@ private:
     bool _drop_image(const QMimeData* data);
     bool _drop_from_uri_list(const QMimeData* data);
     void _disable_plugin_widgets();
+    // The objects a drawing-program copy takes: the selection, each selected
+    // template as its strokes group; the model alone when nothing is selected.
+    QList<TGraphicsBase> _aicb_copy_objects() const;
     // The project file's bytes for the open document; false with the reason
     // when the tree cannot be written.
     bool serializeProject(QByteArray& bytes, QString* error) const;
