@@ -408,7 +408,10 @@ namespace {
 class PathBuilder
 {
 public:
-    explicit PathBuilder(QList<TGraphicsBase>& curves) : _curves(curves) { _path.reserve(64); }
+    explicit PathBuilder(QList<TGraphicsBase>& curves) : _curves(curves), _unpainted(curves.size())
+    {
+        _path.reserve(64);
+    }
 
     bool push(double value)
     {
@@ -477,8 +480,15 @@ public:
         const bool lowerCase = op == 'n' || op == 'f' || op == 's' || op == 'b';
         if (lowerCase && !_path.isEmpty() && !samePoint(current, start) && !append(start, vNode::Corner))
             return false;
+        // The painting closes or opens the path it paints: its subpaths that
+        // a moveto ended already and the one in hand, never paths painted
+        // before.
         const bool closed = op == 'f' || op == 'F' || op == 'b' || op == 'B';
-        return finish(closed);
+        for (int i = _unpainted; i < _curves.size(); ++i)
+            vCurve(_curves[i])->setClosed(closed);
+        const bool ok = finish(closed);
+        _unpainted = _curves.size();
+        return ok;
     }
 
     bool moveTo()
@@ -542,6 +552,8 @@ public:
 private:
     QList<TGraphicsBase>& _curves;
     QVector<vNode> _path;
+    // The first curve of the path not painted yet.
+    int _unpainted;
     double _stack[MaxOperands];
     int _depth = 0;
     int _nodes = 0;

@@ -23,7 +23,6 @@ class QTransform;
 class QWidget;
 class TFreeMesh;
 class TGraphicsBase;
-class TLayer;
 class TLrSection;
 class TPict;
 class TStrokesTemplate;

@@ -3,11 +3,20 @@
 
 #include "project/vProjectHandler.h"
 
+#include "commands/commAddToModel.h"
 #include "model/RenderParameters.h"
 #include "model/TGraphicsGroup.h"
+#include "model/TLayer.h"
+#include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
+#include "model/vEnvironment.h"
+#include "project/PasteAICBDialog.h"
+#include "project/ipsstream.h"
 #include "project/vExportEPS.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/TStrokesTemplate.h"
+#include "templates/advanced/TFreeCurveStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
 #include <QApplication>
@@ -20,6 +29,8 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -195,4 +206,130 @@ bool vProjectHandler::hasClipboardData() const
     if (!mime)
         return false;
     return mime->hasFormat(OwnFormat) || mime->hasFormat(AicbFormat) || mime->hasFormat(PdfFormat);
+}
+
+namespace {
+
+// Clipboard text larger than this is no drawing anyone copies; it is refused
+// before it is read.
+const int MaxClipboardText = 64 * 1024 * 1024;
+
+enum class ClipboardCurves { Absent, Refused, Read };
+
+// The curves of the clipboard's PostScript and its box; why not, when the
+// text is there but gives nothing to paste.
+ClipboardCurves clipboardCurves(const QMimeData* mime, QList<TGraphicsBase>& curves, QRectF& box, QString& why)
+{
+    if (!mime || !mime->hasFormat(AicbFormat))
+        return ClipboardCurves::Absent;
+    const QByteArray bytes = mime->data(AicbFormat);
+    if (bytes.isEmpty())
+        return ClipboardCurves::Absent;
+    if (bytes.size() > MaxClipboardText) {
+        why = vProjectHandler::tr("The drawing on the clipboard is too large to paste.");
+        return ClipboardCurves::Refused;
+    }
+    std::istringstream in(std::string(bytes.constData(), std::size_t(bytes.size())));
+    QList<TGraphicsBase> read;
+    QRectF rect;
+    if (!read_eps(&in, read, rect)) {
+        why = vProjectHandler::tr("The drawing on the clipboard could not be read; nothing was pasted.");
+        return ClipboardCurves::Refused;
+    }
+    if (read.isEmpty()) {
+        why = vProjectHandler::tr("The drawing on the clipboard holds no paths; nothing was pasted.");
+        return ClipboardCurves::Refused;
+    }
+    curves = read;
+    box = rect;
+    return ClipboardCurves::Read;
+}
+
+// PostScript points (y upwards) onto model points (y downwards): the box
+// mirrored top to bottom onto a box of its size centred on `centre`.
+QTransform mirrorOnto(const QRectF& box, const QPointF& centre)
+{
+    return QTransform(1, 0, 0, -1, centre.x() - box.center().x(), centre.y() + box.center().y());
+}
+
+void announcePaste()
+{
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->updateWorkspace();
+    emit hub->updateUIRequest();
+    emit hub->startRender();
+}
+
+} // namespace
+
+void vProjectHandler::_paste_adobe_aicb(const TLayer& layer, const QMimeData* mime)
+{
+    if (!mime || !mime->hasFormat(AicbFormat))
+        return;
+    // The clipboard may change while the question is open; the paste takes
+    // what was there when it was asked for.
+    QMimeData held;
+    held.setData(AicbFormat, mime->data(AicbFormat));
+    PasteAICBDialog dialog(_view ? _view->window() : nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.asTemplate())
+        _paste_adobe_aicb_as_template(layer, &held);
+    else
+        _paste_adobe_aicb_as_mask(layer, &held);
+}
+
+void vProjectHandler::_paste_adobe_aicb_as_template(const TLayer& layer, const QMimeData* mime)
+{
+    QList<TGraphicsBase> curves;
+    QRectF box;
+    QString why;
+    const ClipboardCurves outcome = clipboardCurves(mime, curves, box, why);
+    if (outcome == ClipboardCurves::Absent || !_view)
+        return;
+    if (outcome == ClipboardCurves::Refused) {
+        prompts().warning(tr("Paste"), why);
+        return;
+    }
+    _view->fetchSelection();
+    const TGraphicsGroup selection = _view->selection(false);
+    const TGraphicsBase first = selection->getChildsCount() > 0 ? selection->childAt(0) : TGraphicsBase();
+    if (!first.isNull() && first->objectType() == 0x1004101u) {
+        const TFreeMesh form(first);
+        TGraphicsGroup group(curves);
+        group->applyTransform(mirrorOnto(box, first->boundingRect().center()));
+        group->applyTransform(form.meshToTemplTx());
+        TFreeCurveStrokesTemplate imported;
+        imported.appendImportedCurves(curves);
+        imported.setAveragind(0);
+        imported->setCaption(QStringLiteral("Import"));
+        imported->setNeedRender(RenderSources);
+        _view->execute(new commAddToModel(QStringLiteral("Paste"), TGraphicsGroup(form), imported, _view), true);
+        _view->setSelection({imported}, true);
+    } else {
+        // Not into a form made here and left out of the document: the
+        // curves go into a new form that the paste adds to the layer.
+        const vDocument document = _view->document();
+        const QRectF page = document.isNull() ? box : document->boundingRect();
+        TGraphicsGroup group(curves);
+        group->applyTransform(mirrorOnto(box, page.center()));
+        _paste_curves(curves, TLrSection(layer), TFreeMesh(vxGraphics()), QStringLiteral("Paste"));
+    }
+    announcePaste();
+}
+
+void vProjectHandler::_paste_adobe_aicb_as_mask(const TLayer& layer, const QMimeData* mime)
+{
+    QList<TGraphicsBase> curves;
+    QRectF box;
+    QString why;
+    const ClipboardCurves outcome = clipboardCurves(mime, curves, box, why);
+    if (outcome == ClipboardCurves::Absent)
+        return;
+    if (outcome == ClipboardCurves::Refused) {
+        prompts().warning(tr("Paste"), why);
+        return;
+    }
+    _paste_curves_as_mask(layer, curves, box);
+    announcePaste();
 }

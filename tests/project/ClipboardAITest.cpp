@@ -27,7 +27,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QUndoStack>
+#include <QTest>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace projecttest;
@@ -72,6 +74,9 @@ class XclipOwner
 public:
     XclipOwner(const QString& file, const QString& type)
     {
+        // Ours first, so that what an earlier owner served is not taken for
+        // what this one serves.
+        QApplication::clipboard()->setText(QStringLiteral("waiting"), QClipboard::Clipboard);
         _process.start(testsupport::findProgram("xclip"),
                        {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
                         QStringLiteral("clipboard"), QStringLiteral("-t"), type, file});
@@ -231,10 +236,12 @@ TEST_F(ClipboardAI, CopyServesPostScriptThatInksWhereTheDrawingIs)
     const QRectF paths = unionOf(curves);
     const QRectF mirrored(paths.left(), read.top() + read.bottom() - paths.bottom(), paths.width(), paths.height());
     const QRectF strokes = strokesBox();
-    EXPECT_NEAR(mirrored.left(), strokes.left(), 3.0);
-    EXPECT_NEAR(mirrored.right(), strokes.right(), 3.0);
-    EXPECT_NEAR(mirrored.top(), strokes.top(), 3.0);
-    EXPECT_NEAR(mirrored.bottom(), strokes.bottom(), 3.0);
+    // Within a stroke's width (the lines' interval at most).
+    const double width = Form.height() / 12.0;
+    EXPECT_NEAR(mirrored.left(), strokes.left(), width);
+    EXPECT_NEAR(mirrored.right(), strokes.right(), width);
+    EXPECT_NEAR(mirrored.top(), strokes.top(), width);
+    EXPECT_NEAR(mirrored.bottom(), strokes.bottom(), width);
     // And Ghostscript inks the same place.
     EXPECT_NEAR(ink.left(), paths.left(), 2.0);
     EXPECT_NEAR(ink.bottom(), paths.bottom(), 2.0);
@@ -309,6 +316,172 @@ TEST_F(ClipboardAI, ClipboardDataIsAnyFormatThePasteOrTheCopyKnows)
         QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
         EXPECT_EQ(controller->hasClipboardData(), c.has) << c.format;
     }
+}
+
+// Text another program would serve: a filled rectangle and a stroked cubic in
+// a box of 100 x 50 points.
+QByteArray servedText(const QByteArray& body)
+{
+    return "%!PS-Adobe-3.0\n%%Creator: another program\n%%BoundingBox: 0 0 100 50\n%%EndComments\n"
+           "%%BeginProlog\n/m {moveto} def\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n"
+           + body + "\n%%PageTrailer\ngsave annotatepage grestore showpage\n%%Trailer\n%%EOF\n";
+}
+
+const QByteArray TwoPaths = "0 0 0 1 k 10 10 m 90 10 l 90 40 l f\n0 0 0 1 K 1 w 0 0 m 10 0 20 10 20 20 c S";
+
+class ClipboardAIPaste : public ClipboardAI
+{
+protected:
+    // Serves the text through another client, pastes it as a person answers
+    // the dialog (`choice` "buttonTemplate", "buttonMask" or "cancel"), and
+    // counts what the paste added.
+    void paste(const QByteArray& text, const char* choice)
+    {
+        const QString file = write(QStringLiteral("served.ps"), text);
+        XclipOwner owner(file, Aicb);
+        ASSERT_TRUE(owner.ready);
+        const QMimeData* mime = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        ASSERT_TRUE(mime && mime->hasFormat(Aicb));
+        bool asked = false;
+        const QString answer = QString::fromLatin1(choice);
+        dialogtest::whenShown<PasteAICBDialog>([&](PasteAICBDialog* dialog) {
+            asked = true;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Dialog"));
+            EXPECT_TRUE(dialog->buttonTemplate->isChecked());
+            if (answer == QLatin1String("cancel")) {
+                QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                return;
+            }
+            auto* button = dialog->findChild<QRadioButton*>(answer);
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, button->height() / 2));
+            EXPECT_TRUE(button->isChecked());
+            QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QMetaObject::invokeMethod(controller, "_paste_adobe_aicb", Qt::DirectConnection,
+                                  Q_ARG(TLayer, TLayer(document.model())), Q_ARG(const QMimeData*, mime));
+        EXPECT_TRUE(asked);
+    }
+
+    QList<TGraphicsBase> formsOf() const
+    {
+        QList<TGraphicsBase> forms;
+        for (const TGraphicsBase& child : TGraphicsGroup(document.model())->children()) {
+            if (child->objectType() == 0x1004101u)
+                forms.append(child);
+        }
+        return forms;
+    }
+};
+
+TEST_F(ClipboardAIPaste, TextAsATemplateGoesIntoANewFormOfTheDocument)
+{
+    const int undoBefore = view->undoStack()->count();
+    paste(servedText(TwoPaths), "buttonTemplate");
+    const QList<TGraphicsBase> forms = formsOf();
+    ASSERT_EQ(forms.size(), 2);
+    const TGraphicsBase pasted = forms.last();
+    EXPECT_NE(pasted, TGraphicsBase(mesh));
+    EXPECT_EQ(view->undoStack()->count(), undoBefore + 1);
+    ASSERT_EQ(pasted->getChildsCount(), 1);
+    const TFreeStrokesTemplate imported(pasted->childAt(0));
+    EXPECT_EQ(imported->caption(), QStringLiteral("Import"));
+    const QList<TGraphicsBase> curves = imported.templateCurves()->children();
+    ASSERT_EQ(curves.size(), 2);
+    // The table's nodes: the rectangle's three corners, closed (the template
+    // keeps no node that repeats its start), and the cubic open.
+    const vCurve rectangle(curves[0]);
+    QVector<QPointF> corners;
+    for (const vNode& node : rectangle->nodes()) {
+        if (!std::any_of(corners.begin(), corners.end(),
+                         [&](const QPointF& p) { return QLineF(p, node.position).length() < 1e-9; }))
+            corners.append(node.position);
+    }
+    EXPECT_EQ(corners.size(), 3);
+    EXPECT_TRUE(rectangle->isClosed());
+    EXPECT_EQ(vCurve(curves[1])->nodesCount(), 4);
+    EXPECT_FALSE(vCurve(curves[1])->isClosed());
+    EXPECT_EQ(view->selection(false)->children(), QList<TGraphicsBase>({pasted}));
+}
+
+TEST_F(ClipboardAIPaste, TextAsAMaskLiesMirroredOnThePageCentre)
+{
+    paste(servedText(TwoPaths), "buttonMask");
+    const QList<TGraphicsBase> forms = formsOf();
+    ASSERT_EQ(forms.size(), 2);
+    const QList<TGraphicsBase>& mask = TFreeMesh(forms.last())->vectorMask();
+    ASSERT_EQ(mask.size(), 2);
+    // The rectangle (10, 10)-(90, 40) of the box (0, 0, 100, 50), y up,
+    // turned y down about the box's middle and centred on the page.
+    const QPointF page = TGraphicsBase(document)->boundingRect().center();
+    const QRectF expected(page.x() - 50 + 10, page.y() - (40 - 25), 80, 30);
+    const QRectF got = vCurve(mask[0])->boundingRect();
+    EXPECT_NEAR(got.left(), expected.left(), 1e-6);
+    EXPECT_NEAR(got.top(), expected.top(), 1e-6);
+    EXPECT_NEAR(got.width(), expected.width(), 1e-6);
+    EXPECT_NEAR(got.height(), expected.height(), 1e-6);
+}
+
+TEST_F(ClipboardAIPaste, CancelledOrUnreadablePastesNothingAndAFailureSaysSo)
+{
+    const int undoBefore = view->undoStack()->count();
+    paste(servedText(TwoPaths), "cancel");
+    EXPECT_EQ(formsOf().size(), 1);
+    EXPECT_TRUE(warnings.isEmpty());
+
+    const struct { const char* why; QByteArray body; } broken[] = {
+        {"an operator short of operands", "10 10 m 90 10 l f 5 l S"},
+        {"a malformed radix number", "10 10 m 1#5 9 l S"},
+        {"an infinite coordinate", "10 10 m 1e999 9 l S"},
+        {"no paths", "0 0 0 1 k"},
+    };
+    for (const auto& b : broken) {
+        for (const char* choice : {"buttonTemplate", "buttonMask"}) {
+            warnings.clear();
+            paste(servedText(b.body), choice);
+            EXPECT_EQ(formsOf().size(), 1) << b.why << " " << choice;
+            EXPECT_EQ(view->undoStack()->count(), undoBefore) << b.why << " " << choice;
+            ASSERT_EQ(warnings.size(), 1) << b.why << " " << choice;
+            EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Paste: "))) << warnings.first().toStdString();
+        }
+    }
+}
+
+TEST_F(ClipboardAIPaste, CopiedFormPastedAsItsMaskLiesWhereItsStrokesAre)
+{
+    view->setSelection({mesh}, true);
+    controller->copyAICB();
+    const QByteArray text = xclipOut(Aicb);
+    ASSERT_TRUE(text.startsWith("%!PS-Adobe-3.0"));
+    QApplication::clipboard()->clear(QClipboard::Clipboard);
+    // With the form still selected, its outline of strokes becomes its mask.
+    paste(text, "buttonMask");
+    const QList<TGraphicsBase>& mask = mesh->vectorMask();
+    ASSERT_FALSE(mask.isEmpty());
+    const QRectF got = unionOf(mask);
+    const QRectF strokes = strokesBox();
+    const double width = Form.height() / 12.0;
+    EXPECT_NEAR(got.left(), strokes.left(), width);
+    EXPECT_NEAR(got.right(), strokes.right(), width);
+    EXPECT_NEAR(got.top(), strokes.top(), width);
+    EXPECT_NEAR(got.bottom(), strokes.bottom(), width);
+}
+
+TEST_F(ClipboardAIPaste, TextAsATemplateOfTheSelectedFormIsOneUndoStep)
+{
+    view->setSelection({mesh}, true);
+    const int undoBefore = view->undoStack()->count();
+    const int templatesBefore = mesh->getChildsCount();
+    paste(servedText(TwoPaths), "buttonTemplate");
+    EXPECT_EQ(formsOf().size(), 1);
+    ASSERT_EQ(mesh->getChildsCount(), templatesBefore + 1);
+    EXPECT_EQ(view->undoStack()->count(), undoBefore + 1);
+    EXPECT_EQ(view->undoStack()->text(undoBefore), QStringLiteral("paste"));
+    const TFreeStrokesTemplate imported(mesh->childAt(mesh->getChildsCount() - 1));
+    EXPECT_EQ(imported->caption(), QStringLiteral("Import"));
+    EXPECT_EQ(imported.templateCurves()->children().size(), 2);
+    view->undoStack()->undo();
+    EXPECT_EQ(mesh->getChildsCount(), templatesBefore);
 }
 
 } // namespace
