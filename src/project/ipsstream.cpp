@@ -86,6 +86,61 @@ bool realForm(const std::string& t)
     return true;
 }
 
+// A real of at most 15 significant digits and a power of ten within 22 is
+// the quotient or product of two doubles that hold their values exactly, so
+// one operation gives the correctly rounded value: the common case, without
+// the general conversion. False leaves the number to that conversion.
+bool exactReal(const std::string& t, double& value)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = t.data();
+    const char* end = p + t.size();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    long long mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool dot = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            dot = true;
+            continue;
+        }
+        if (mantissa == 0 && *p == '0') {
+            if (dot)
+                --scale;
+            continue;
+        }
+        if (++digits > 15)
+            return false;
+        mantissa = mantissa * 10 + (*p - '0');
+        if (dot)
+            --scale;
+    }
+    if (p < end) {
+        ++p;
+        const bool negativeExponent = *p == '-';
+        if (negativeExponent)
+            ++p;
+        int exponent = 0;
+        for (; p < end; ++p) {
+            exponent = exponent * 10 + (*p - '0');
+            if (exponent > 400)
+                return false;
+        }
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    if (scale > 22 || scale < -22)
+        return false;
+    const double m = double(mantissa);
+    value = scale >= 0 ? m * powers[scale] : m / powers[-scale];
+    if (negative)
+        value = -value;
+    return true;
+}
+
 // A number whose magnitude passes this is no coordinate of any drawing (it
 // is some 350 km); refusing it keeps every later sum finite.
 const double MaxCoordinate = 1e9;
@@ -260,6 +315,9 @@ int ipsstream::classify()
         return readRadix(i);
     if (!realForm(t))
         return Name;
+    _integer = 0;
+    if (exactReal(t, _number))
+        return Real;
 
     const auto result = std::from_chars(t.data(), t.data() + t.size(), _number);
     if (result.ec == std::errc::result_out_of_range) {

@@ -6,6 +6,10 @@
 
 #include <QRectF>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,6 +185,49 @@ TEST(ReadEps, TokensHaveTheirKindsAndTexts)
         EXPECT_EQ(in.text(), t.text);
     }
     EXPECT_FALSE(in.malformed());
+}
+
+// Every real the tokenizer reads is the double the standard conversion gives
+// for the same text, to the last bit: plain decimals of any length and
+// exponent forms with large and small exponents.
+TEST(ReadEps, RealsAreReadAsTheStandardConversionReadsThem)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> magnitude(-8.0, 8.0);
+    std::uniform_int_distribution<int> precision(0, 17);
+    std::uniform_int_distribution<int> exponent(-330, 310);
+    char buffer[64];
+    int exact = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double value = std::pow(10.0, magnitude(random)) * (i % 2 ? -1.0 : 1.0);
+        if (i % 3 == 0)
+            std::snprintf(buffer, sizeof buffer, "%.*fe%d", precision(random), value, exponent(random) / 10);
+        else if (i % 3 == 1)
+            std::snprintf(buffer, sizeof buffer, "%.*fe%d", precision(random), value, exponent(random));
+        else
+            std::snprintf(buffer, sizeof buffer, "%.*f", std::max(1, precision(random)), value);
+        const std::string number(buffer);
+        double expected = 0.0;
+        const auto result = std::from_chars(number.data(), number.data() + number.size(), expected);
+        std::istringstream in(number + "\n");
+        ipsstream tokens(in.rdbuf());
+        const int kind = tokens.next();
+        if (result.ec == std::errc::result_out_of_range) {
+            // Too large ends the reading; too small is zero.
+            if (std::fabs(expected) > 1.0 || number.find("e-") == std::string::npos) {
+                EXPECT_EQ(kind, ipsstream::End) << number;
+                EXPECT_TRUE(tokens.malformed()) << number;
+            } else {
+                EXPECT_EQ(kind, ipsstream::Real) << number;
+                EXPECT_EQ(tokens.number(), 0.0) << number;
+            }
+            continue;
+        }
+        ASSERT_EQ(kind, ipsstream::Real) << number;
+        EXPECT_EQ(tokens.number(), expected) << number;
+        ++exact;
+    }
+    EXPECT_GT(exact, 2000);
 }
 
 TEST(ReadEps, IequalsComparesIgnoringCase)
