@@ -4,6 +4,7 @@
 
 #include <QRectF>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -529,7 +530,11 @@ public:
                 _curves.append(curve);
             }
         }
-        _path.clear();
+        // The nodes now belong to the curve: a new buffer, not a cleared copy
+        // of the shared one.
+        const int size = _path.size();
+        _path = QVector<vNode>();
+        _path.reserve(std::max(16, size));
         return ok;
     }
 
