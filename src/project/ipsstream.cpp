@@ -525,9 +525,12 @@ public:
             if (_curves.size() >= MaxCurves) {
                 ok = false;
             } else {
-                vCurve curve(new CurveData(_path, closed));
+                vCurve curve(new CurveData(_path, closed && _path.size() > 2));
+                if (closed && _path.size() == 2)
+                    curve->setClosed(true);
                 curve->doChanged_s();
-                _curves.append(curve);
+                if (curve->nodesCount() >= 2)
+                    _curves.append(curve);
             }
         }
         // The nodes now belong to the curve: a new buffer, not a cleared copy
@@ -547,8 +550,16 @@ public:
         // a moveto ended already and the one in hand, never paths painted
         // before.
         const bool closed = op == 'f' || op == 'F' || op == 'b' || op == 'B';
-        for (int i = _unpainted; i < _curves.size(); ++i)
-            vCurve(_curves[i])->setClosed(closed);
+        for (int i = _unpainted; i < _curves.size();) {
+            const vCurve curve(_curves[i]);
+            curve->setClosed(closed);
+            // A closed curve drops a last node that repeats its first: a
+            // subpath of one point is no curve.
+            if (curve->nodesCount() < 2)
+                _curves.removeAt(i);
+            else
+                ++i;
+        }
         const bool ok = finish(closed);
         _unpainted = _curves.size();
         return ok;

@@ -83,6 +83,8 @@ std::vector<Case> cases()
          {{false, {{0, 0, C}, {5, 0, C}}}, {false, {{7, 7, C}, {9, 9, C}}}}},
         {"a fill closes every subpath of its path", document("0 0 m 5 0 l 5 5 l 7 7 m 9 9 l 9 7 l f"), true,
          {{true, {{0, 0, C}, {5, 0, C}, {5, 5, C}}}, {true, {{7, 7, C}, {9, 9, C}, {9, 7, C}, {7, 7, C}}}}},
+        {"a closed path of one point is no curve", document("3 3 m 3 3 l 5 5 m 5 5 l f 0 0 m 1 1 l S"), true,
+         {{false, {{0, 0, C}, {1, 1, C}}}}},
         {"a moveto after a lone moveto only moves", document("0 0 m 10 10 m 20 20 l S"), true,
          {{false, {{10, 10, C}, {20, 20, C}}}}},
         {"number forms: 010, 2#101, 1e3, -.5", document("010 0 m 2#101 1e3 l -.5 -2.5e-1 l S"), true,
