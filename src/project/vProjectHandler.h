@@ -234,6 +234,19 @@ public slots:
     // raster picture the program can hold; 0 for a document without a page.
     static int maxRasterDpi(const vDocument& document);
 
+    // Drawing-program clipboard: the selection (or the whole model when
+    // nothing is selected), or the given objects, as PostScript text
+    // ("application/x-adobe-aicb") with a one-page PDF beside it. A copy whose
+    // PostScript cannot be made leaves the clipboard as it was.
+    void copyAICB();
+    void copyAICB(const QList<TGraphicsBase>& objects);
+    bool prepareMimeDataAICB(QMimeData& mime);
+    bool prepareMimeDataAICB(QMimeData& mime, const QList<TGraphicsBase>& objects);
+    bool prepareMimeDataPDF(QMimeData& mime) const;
+    bool prepareMimeDataPDF(QMimeData& mime, const QList<TGraphicsBase>& objects) const;
+    // Whether the clipboard holds anything the paste takes.
+    bool hasClipboardData() const;
+
 signals:
     void readingStarted(vProjectReader* reader);
     void readingProgress(vProjectReader* reader, int progress);
@@ -280,6 +293,13 @@ private slots:
     void _add_layer();
     void _add_form();
     void _add_template();
+    // Drawing-program clipboard text into the layer: asks whether the curves
+    // go into a template or a mask, then pastes them there; nothing when the
+    // question is cancelled. A text that cannot be read pastes nothing and
+    // the user is told.
+    void _paste_adobe_aicb(const TLayer& layer, const QMimeData* mime);
+    void _paste_adobe_aicb_as_template(const TLayer& layer, const QMimeData* mime);
+    void _paste_adobe_aicb_as_mask(const TLayer& layer, const QMimeData* mime);
     // Loose curves as the vector mask of the selected form, or of a new form
     // on the page: mirrored top to bottom onto a rectangle of the same size
     // centred on the form or the page.
@@ -307,6 +327,9 @@ private:
     void _modify_mask(int operation, int amount);
     void _insert_edge(int operation, const QString& text) const;
     void _set_source_mode(int mode, double opacity, bool showStrokesFirst);
+    // The objects a drawing-program copy takes: the selection, each selected
+    // template as its strokes group; the model alone when nothing is selected.
+    QList<TGraphicsBase> _aicb_copy_objects() const;
     // The project file's bytes for the open document; false with the reason
     // when the tree cannot be written.
     bool serializeProject(QByteArray& bytes, QString* error) const;

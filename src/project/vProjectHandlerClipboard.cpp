@@ -274,7 +274,7 @@ void vProjectHandler::clipboardPaste(int position)
         _paste_quillion(layer, position, mime);
         return;
     }
-    // AI clipboard data: handled by _paste_adobe_aicb
+    _paste_adobe_aicb(layer, mime);
 }
 
 void vProjectHandler::clipboardDuplicate(int position)
