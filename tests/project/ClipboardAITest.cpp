@@ -13,6 +13,7 @@
 #include "project/ipsstream.h"
 #include "rendering/RenderStrokesData.h"
 #include "rendering/TFreeMesh.h"
+#include "support/ClipboardLock.h"
 #include "support/RequiredTool.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
@@ -135,6 +136,9 @@ class ClipboardAI : public ControllerFixture
 protected:
     void SetUp() override
     {
+        // Other test programs copy and paste on the same X server.
+        _clipboard_lock = std::make_unique<testsupport::ClipboardLock>();
+        ASSERT_TRUE(_clipboard_lock->locked());
         ControllerFixture::SetUp();
         QUILLION_REQUIRE(!testsupport::findProgram("xclip").isEmpty(), "xclip");
         document = vDocument(QSizeF(120, 100), 72);
@@ -196,6 +200,9 @@ protected:
     TLrSection model{vxGraphics()};
     TFreeMesh mesh{static_cast<FreeMeshData*>(nullptr)};
     QList<TLinearStrokesTemplate> templates;
+
+private:
+    std::unique_ptr<testsupport::ClipboardLock> _clipboard_lock;
 };
 
 TEST_F(ClipboardAI, CopyServesPostScriptThatInksWhereTheDrawingIs)
