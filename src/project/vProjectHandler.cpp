@@ -166,6 +166,7 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     connect(hub, SIGNAL(addLayer()), this, SLOT(_add_layer()));
     connect(hub, SIGNAL(addForm()), this, SLOT(_add_form()));
     connect(hub, SIGNAL(addTemplate()), this, SLOT(_add_template()));
+    connect(hub, SIGNAL(addHalftoneItemToRequest(int,TGraphicsBase)), this, SLOT(addHalftoneItemTo(int,TGraphicsBase)));
 
     // Every sign that the document changed brings the crash copy up to date.
     connect(hub, SIGNAL(commandExecuted()), this, SLOT(_document_changed()));
