@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/ExportParams.h"
+#include "model/TLayer.h"
 #include "rendering/vStrokesProcessor.h"
 
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,6 @@ class QMimeData;
 class QColor;
 class QTransform;
 class QWidget;
-class QRectF;
 class TFreeMesh;
 class TGraphicsBase;
 class TLrSection;
@@ -141,6 +142,11 @@ public:
     bool workspaceShown() const { return _workspace_shown; }
     // Copies the curves under edit into a new form fitted around them.
     void cloneStrokesToForm();
+    // Loose curves as a new free-curve template "Import" filling the form
+    // (or a new form around them in the section), one undo step named
+    // `text`; the curves are changed and taken over.
+    void _paste_curves(const QList<TGraphicsBase>& curves, const TLrSection& section, const TFreeMesh& mesh,
+                       const QString& text);
 
 public slots:
     // Selection commands; each does nothing unless the selection suits it.
@@ -222,6 +228,10 @@ private slots:
     void _add_layer();
     void _add_form();
     void _add_template();
+    // Loose curves as the vector mask of the selected form, or of a new form
+    // on the page: mirrored top to bottom onto a rectangle of the same size
+    // centred on the form or the page.
+    void _paste_curves_as_mask(TLayer activeLayer, QList<TGraphicsBase> curves, QRectF brect);
 
 private:
     explicit vProjectHandler(vGLWidget* view);

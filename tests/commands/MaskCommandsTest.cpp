@@ -9,6 +9,7 @@
 #include "commands/commEditMask.h"
 #include "commands/commEditVectorMask.h"
 #include "commands/commRemoveCurveFromVectorMask.h"
+#include "support/CurveOracles.h"
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
@@ -22,25 +23,6 @@
 using namespace undotest;
 
 namespace {
-
-// Winding number of the closed polygon around p.
-int winding(const QPolygonF& polygon, const QPointF& p)
-{
-    int w = 0;
-    const int n = polygon.size();
-    for (int i = 0; i < n; ++i) {
-        const QPointF a = polygon.at(i);
-        const QPointF b = polygon.at((i + 1) % n);
-        const double side = (b.x() - a.x()) * (p.y() - a.y()) - (p.x() - a.x()) * (b.y() - a.y());
-        if (a.y() <= p.y()) {
-            if (b.y() > p.y() && side > 0)
-                ++w;
-        } else if (b.y() <= p.y() && side < 0) {
-            --w;
-        }
-    }
-    return w;
-}
 
 // The mask's area: a point is inside when an odd number of mask curves wind
 // around it (outer curves fill, curves inside them cut holes).
@@ -56,7 +38,7 @@ double maskArea(const QList<TGraphicsBase>& curves, const QRectF& window, double
         for (double x = window.left() + step / 2; x < window.right(); x += step) {
             int around = 0;
             for (const QPolygonF& p : qAsConst(polygons))
-                around += winding(p, QPointF(x, y)) != 0;
+                around += oracle::winding(p, QPointF(x, y)) != 0;
             inside += around % 2;
         }
     }
