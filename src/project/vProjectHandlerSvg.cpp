@@ -1,26 +1,140 @@
-// SVG drawings brought into the document: as new items of a halftone
-// template.
+// SVG drawings brought into the document: as a free-curve template or a
+// vector mask, and as new items of a halftone template.
 
 #include "project/vProjectHandler.h"
 
 #include "commands/commChangeObject.h"
 #include "geometry/vCurve.h"
 #include "model/TGraphicsGroup.h"
+#include "model/TLayer.h"
+#include "model/TLrSection.h"
 #include "model/vEnvironment.h"
 #include "project/vSVGParser.h"
+#include "rendering/TFreeMesh.h"
+#include "rendering/TStrokesGroup.h"
 #include "templates/advanced/THalftoneStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QSettings>
+#include <QVBoxLayout>
 
 namespace {
 
 const unsigned int HalftoneTemplateType = 0x1001106u;
+const unsigned int FreeMeshType = 0x1004101u;
+
+// Whether the curves go in as a template (true) or as a mask; false when the
+// user cancels. The same question, with the same captions and object names,
+// as the one the paste of exchange text asks.
+bool askPasteAsTemplate(bool& asTemplate)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Dialog"));
+    dialog.resize(250, 159);
+    auto* box = new QGroupBox(QStringLiteral("Paste curves to"), &dialog);
+    auto* templateButton = new QRadioButton(QStringLiteral("Template"), box);
+    templateButton->setObjectName(QStringLiteral("buttonTemplate"));
+    templateButton->setChecked(true);
+    auto* maskButton = new QRadioButton(QStringLiteral("Mask"), box);
+    maskButton->setObjectName(QStringLiteral("buttonMask"));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->addWidget(templateButton);
+    boxLayout->addWidget(maskButton);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(box);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    asTemplate = templateButton->isChecked();
+    return true;
+}
+
+// The union of the curves' bounding rectangles.
+QRectF drawingBounds(const QList<TGraphicsBase>& curves)
+{
+    QRectF bounds;
+    bool first = true;
+    for (const TGraphicsBase& curve : curves) {
+        const QRectF r = curve->boundingRect();
+        bounds = first ? r : bounds.united(r);
+        first = false;
+    }
+    return bounds;
+}
+
+// Turns the drawing upside down within its own bounds. SVG counts y
+// downwards like the page, while the placing of loose curves as a mask takes
+// them the PostScript way up and turns them over: turned over once here, the
+// drawing arrives the way up its file shows it.
+void turnOver(const QList<TGraphicsBase>& curves)
+{
+    const QRectF bounds = drawingBounds(curves);
+    TGraphicsGroup(curves)->applyTransform(QTransform(1, 0, 0, -1, 0, bounds.top() + bounds.bottom()));
+}
 
 } // namespace
+
+void vProjectHandler::importSVG()
+{
+    if (!_view)
+        return;
+    TLrSection section{vxGraphics()};
+    if (!_view->getCurrentSection(section) || section.isNull())
+        return;
+
+    QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    const QString folder = settings.value(QStringLiteral("ATTR_SOURCE_SVG_PATH"), QString()).toString();
+    QFileDialog dialog(nullptr, QString(), QString(), QString());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Scalable Vector Graphics (*.svg)"));
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().first();
+    if (fileName.isEmpty())
+        return;
+    settings.setValue(QStringLiteral("ATTR_SOURCE_SVG_PATH"), QFileInfo(fileName).absolutePath());
+
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->showOvershadow(true);
+    QApplication::processEvents();
+
+    vSVGParser parser;
+    bool asTemplate = true;
+    if (!parser.parseFile(fileName)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Import SVG"),
+                        QStringLiteral("Can's parse this file...\n%1").arg(parser.errorText), QMessageBox::Close);
+        box.exec();
+    } else if (askPasteAsTemplate(asTemplate)) {
+        if (asTemplate) {
+            TStrokesGroup selected{vxGraphics()};
+            TFreeMesh mesh{vxGraphics()};
+            if (_view->getSelectedMesh(selected) && !selected.isNull() && selected->objectType() == FreeMeshType)
+                mesh = TFreeMesh(selected);
+            _paste_curves(parser.curves, section, mesh, QStringLiteral("Import SVG"));
+        } else {
+            turnOver(parser.curves);
+            _paste_curves_as_mask(TLayer(section), parser.curves, QRectF());
+        }
+        _view->updateModel();
+        emit hub->updateWorkspace();
+        emit hub->startRender();
+    }
+    emit hub->hideOvershadow();
+}
 
 void vProjectHandler::addHalftoneItemTo(int index, const TGraphicsBase& tmpl)
 {

@@ -139,8 +139,9 @@ TEST(SvgParser, ShapesBecomeCubicPiecesInDocumentPixels)
         EXPECT_EQ(parser.errorCode, 0);
         ASSERT_EQ(parser.curves.size(), 1);
         const QVector<vNode> nodes = nodesOf(parser.curves.first());
-        if (c.nodes > 0)
+        if (c.nodes > 0) {
             ASSERT_EQ(nodes.size(), c.nodes);
+        }
         ASSERT_GE(nodes.size(), 4);
         expectCubicKinds(nodes);
         EXPECT_EQ(vCurve(parser.curves.first())->isClosed(), c.closed);
