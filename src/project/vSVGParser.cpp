@@ -11,6 +11,8 @@
 #include <QTransform>
 #include <QVector>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -176,7 +178,16 @@ public:
     {
     }
 
-    void on_exit_element() { finishSubpath(); }
+    // The element's geometry arrives before or after its transform and
+    // paint, in whatever order the attributes are read: it is mapped and
+    // coloured once the element is complete.
+    void on_exit_element()
+    {
+        finishSubpath();
+        if (!_style.hidden)
+            emitSubpaths();
+        _subpaths.clear();
+    }
 
     // Transforms: every matrix given for this element is applied inside the
     // ones given before it.
@@ -332,8 +343,16 @@ public:
     }
     void path_close_subpath()
     {
-        if (_points.size() > 1 && _points.last() != _points.first())
-            path_line_to(_start.x(), _start.y(), tag::coordinate::absolute());
+        if (_points.size() > 1) {
+            // Arcs that end where they began come back with rounding noise:
+            // that is the start itself, not a closing piece of no length.
+            const QPointF gap = _points.last() - _points.first();
+            const double scale = std::max({1.0, std::abs(_start.x()), std::abs(_start.y())});
+            if (std::abs(gap.x()) <= 1e-9 * scale && std::abs(gap.y()) <= 1e-9 * scale)
+                _points.last() = _points.first();
+            else
+                path_line_to(_start.x(), _start.y(), tag::coordinate::absolute());
+        }
         _closed = true;
         finishSubpath();
         _current = _start;
@@ -358,29 +377,36 @@ private:
 
     void finishSubpath()
     {
-        if (_points.size() < 4) {
-            _points.clear();
-            _closed = false;
-            return;
-        }
-        if (!_style.hidden) {
-            QVector<vNode> nodes;
-            nodes.reserve(_points.size());
-            for (int i = 0; i < _points.size(); ++i) {
-                QPointF p = _transform.map(_points[i]);
-                if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-                    throw LimitExceeded{vSVGParser::Malformed, QStringLiteral("A coordinate is not a finite number.")};
-                nodes.append(vNode(p, i % 3 == 0 ? vNode::Corner : vNode::Control));
-            }
-            QColor pen = paintColor(_style.stroke, _style.color, _style.strokeOpacity * _style.opacity);
-            QColor brush = paintColor(_style.fill, _style.color, _style.fillOpacity * _style.opacity);
-            vCurve curve(nodes, _closed, pen, brush);
-            _output.curves.append(curve);
-            _output.nodes += nodes.size();
+        if (_points.size() >= 4) {
+            _output.nodes += _points.size();
+            _subpaths.append(Subpath{_points, _closed});
         }
         _points.clear();
         _closed = false;
     }
+
+    void emitSubpaths()
+    {
+        const QColor pen = paintColor(_style.stroke, _style.color, _style.strokeOpacity * _style.opacity);
+        const QColor brush = paintColor(_style.fill, _style.color, _style.fillOpacity * _style.opacity);
+        for (const Subpath& subpath : qAsConst(_subpaths)) {
+            QVector<vNode> nodes;
+            nodes.reserve(subpath.points.size());
+            for (int i = 0; i < subpath.points.size(); ++i) {
+                const QPointF p = _transform.map(subpath.points[i]);
+                if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+                    throw LimitExceeded{vSVGParser::Malformed, QStringLiteral("A coordinate is not a finite number.")};
+                nodes.append(vNode(p, i % 3 == 0 ? vNode::Corner : vNode::Control));
+            }
+            _output.curves.append(vCurve(nodes, subpath.closed, pen, brush));
+        }
+    }
+
+    struct Subpath
+    {
+        QVector<QPointF> points;
+        bool closed;
+    };
 
     Output& _output;
     QTransform _transform;
@@ -388,6 +414,8 @@ private:
     double _viewportWidth = 0;
     double _viewportHeight = 0;
 
+    // Finished subpaths of this element, and the one being drawn.
+    QVector<Subpath> _subpaths;
     QVector<QPointF> _points;
     QPointF _start;
     QPointF _current;

@@ -90,8 +90,16 @@ TEST(SvgParser, ShapesBecomeCubicPiecesInDocumentPixels)
              for (int i = 0; i < 5; ++i)
                  EXPECT_EQ(n[3 * i].position, corners[i]) << "corner " << i;
          }},
-        {"circle", "<circle cx=\"100\" cy=\"80\" r=\"50\"/>", 13, true,
-         [](const QVector<vNode>& n) { EXPECT_LT(worstCircleError(n, {100, 80}, 50), 50 * 1e-3); }},
+        {"circle", "<circle cx=\"100\" cy=\"80\" r=\"50\"/>", -1, true,
+         [](const QVector<vNode>& n) {
+             EXPECT_LT(worstCircleError(n, {100, 80}, 50), 50 * 1e-3);
+             EXPECT_EQ(n.last().position, n.first().position);
+             // No piece is a closing stub of rounding noise.
+             for (int first = 0; first + 3 < n.size(); first += 3) {
+                 const QPointF chord = n[first + 3].position - n[first].position;
+                 EXPECT_GT(std::hypot(chord.x(), chord.y()), 10.0) << "piece at " << first;
+             }
+         }},
         {"arc", "<path d=\"M 0 100 A 50 50 0 0 1 100 100\" fill=\"none\" stroke=\"black\"/>", -1, false,
          [](const QVector<vNode>& n) {
              EXPECT_LT(worstCircleError(n, {50, 100}, 50), 50 * 1e-3);
@@ -106,8 +114,8 @@ TEST(SvgParser, ShapesBecomeCubicPiecesInDocumentPixels)
              EXPECT_NEAR(top, 50, 0.05);
          }},
         {"nested transforms",
-         "<g transform=\"translate(100,50)\"><g transform=\"rotate(90)\"><path transform=\"scale(2,3)\" "
-         "d=\"M 1 1 L 4 1\"/></g></g>",
+         "<g transform=\"translate(100,50)\"><g transform=\"rotate(90)\"><path d=\"M 1 1 L 4 1\" "
+         "transform=\"scale(2,3)\"/></g></g>",
          4, false,
          [](const QVector<vNode>& n) {
              // scale, then rotate by 90 degrees ((x, y) -> (-y, x)), then translate.
@@ -180,6 +188,8 @@ TEST(SvgParser, ColoursAreReadChannelForChannel)
     const QColor none(0, 0, 0, 0);
     const QVector<ColourCase> cases = {
         {"red fill only", "<rect width=\"10\" height=\"10\" fill=\"#ff0000\"/>", none, QColor(255, 0, 0)},
+        {"paint after the path data", "<path d=\"M 0 0 L 10 0 L 10 10 Z\" stroke=\"#00ff00\" fill=\"#ff0000\"/>",
+         QColor(0, 255, 0), QColor(255, 0, 0)},
         {"default fill is black", "<rect width=\"10\" height=\"10\"/>", none, QColor(0, 0, 0)},
         {"blue stroke, no fill", "<rect width=\"10\" height=\"10\" fill=\"none\" stroke=\"rgb(0,0,255)\"/>",
          QColor(0, 0, 255), none},
