@@ -335,11 +335,63 @@ public:
         QPointF end(x, y);
         cubicTo(_current + (control - _current) * (2.0 / 3.0), end + (control - end) * (2.0 / 3.0), end);
     }
-    void path_elliptical_arc_to(double, double, double, bool, bool, double x, double y,
+    // Arcs are turned into cubics here rather than by the library, which
+    // computes with undefined values for degenerate radii. A zero or
+    // unusable radius makes the arc a straight line, as SVG says.
+    void path_elliptical_arc_to(double rx, double ry, double rotation, bool largeArc, bool sweep, double x, double y,
                                 tag::coordinate::absolute)
     {
-        // The library turns arcs into cubics before they get here.
-        path_line_to(x, y, tag::coordinate::absolute());
+        const QPointF p0 = _current, p1(x, y);
+        if (p0 == p1)
+            return;
+        rx = std::abs(rx);
+        ry = std::abs(ry);
+        if (!(std::isfinite(rx) && std::isfinite(ry) && std::isfinite(rotation)) || rx == 0 || ry == 0) {
+            path_line_to(x, y, tag::coordinate::absolute());
+            return;
+        }
+        const double phi = rotation * M_PI / 180.0;
+        const double c = std::cos(phi), s = std::sin(phi);
+        const double dx2 = (p0.x() - p1.x()) / 2, dy2 = (p0.y() - p1.y()) / 2;
+        const double x1 = c * dx2 + s * dy2, y1 = -s * dx2 + c * dy2;
+        const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+        if (lambda > 1) {
+            rx *= std::sqrt(lambda);
+            ry *= std::sqrt(lambda);
+        }
+        const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+        const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+        double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0.0;
+        if (largeArc == sweep)
+            coef = -coef;
+        const double cxp = coef * rx * y1 / ry, cyp = -coef * ry * x1 / rx;
+        const double cx = c * cxp - s * cyp + (p0.x() + p1.x()) / 2;
+        const double cy = s * cxp + c * cyp + (p0.y() + p1.y()) / 2;
+        const double theta1 = std::atan2((y1 - cyp) / ry, (x1 - cxp) / rx);
+        double sweepAngle = std::atan2((-y1 - cyp) / ry, (-x1 - cxp) / rx) - theta1;
+        if (!sweep && sweepAngle > 0)
+            sweepAngle -= 2 * M_PI;
+        else if (sweep && sweepAngle < 0)
+            sweepAngle += 2 * M_PI;
+        if (!(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(theta1) && std::isfinite(sweepAngle))) {
+            path_line_to(x, y, tag::coordinate::absolute());
+            return;
+        }
+        const int pieces = qBound(1, int(std::ceil(std::abs(sweepAngle) / (M_PI / 2) - 1e-9)), 4);
+        const double delta = sweepAngle / pieces;
+        const double t = 4.0 / 3.0 * std::tan(delta / 4);
+        auto point = [&](double a) {
+            return QPointF(cx + c * rx * std::cos(a) - s * ry * std::sin(a),
+                           cy + s * rx * std::cos(a) + c * ry * std::sin(a));
+        };
+        auto tangent = [&](double a) {
+            return QPointF(-c * rx * std::sin(a) - s * ry * std::cos(a), -s * rx * std::sin(a) + c * ry * std::cos(a));
+        };
+        for (int i = 0; i < pieces; ++i) {
+            const double a1 = theta1 + i * delta, a2 = a1 + delta;
+            const QPointF end = i + 1 == pieces ? p1 : point(a2);
+            cubicTo(point(a1) + t * tangent(a1), end - t * tangent(a2), end);
+        }
     }
     void path_close_subpath()
     {
@@ -443,11 +495,23 @@ typedef boost::mpl::fold<
                     tag::attribute::display>::type,
     boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type ProcessedAttributes;
 
+// Absolute lines and cubics, as the library's minimal form, but with the
+// arcs handed over as they are (see path_elliptical_arc_to).
+struct PathPolicy
+{
+    static const bool absolute_coordinates_only = true;
+    static const bool no_ortho_line_to = true;
+    static const bool no_quadratic_bezier_shorthand = true;
+    static const bool no_cubic_bezier_shorthand = true;
+    static const bool quadratic_bezier_as_cubic = true;
+    static const bool arc_as_cubic_bezier = false;
+};
+
 typedef svgpp::document_traversal<svgpp::processed_elements<ProcessedElements>,
                                   svgpp::processed_attributes<ProcessedAttributes>,
                                   svgpp::viewport_policy<svgpp::policy::viewport::as_transform>,
                                   svgpp::context_factories<ChildContextFactories>,
-                                  svgpp::path_policy<svgpp::policy::path::minimal>>
+                                  svgpp::path_policy<PathPolicy>>
     DocumentTraversal;
 
 } // namespace

@@ -157,6 +157,16 @@ TEST(SvgParser, ShapesBecomeCubicPiecesInDocumentPixels)
     }
 }
 
+// An arc without a radius is a straight line; nothing undefined is computed.
+TEST(SvgParser, ArcWithoutARadiusIsALine)
+{
+    vSVGParser parser;
+    ASSERT_TRUE(parser.parseData(svg("<path d=\"M 0 100 A 50 0 5 0 1 100 100\" stroke=\"black\"/>")));
+    const QVector<vNode> nodes = nodesOf(parser.curves.first());
+    ASSERT_EQ(nodes.size(), 4);
+    EXPECT_EQ(nodes.last().position, QPointF(100, 100));
+}
+
 TEST(SvgParser, EverySubpathIsOneCurveAndHiddenPartsAreLeftOut)
 {
     vSVGParser parser;
