@@ -170,6 +170,7 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     connect(hub, SIGNAL(recentMenuRequst(QMenu*)), this, SLOT(buildRecentFilesMenu(QMenu*)));
     connect(hub, SIGNAL(createFormRequested(TGraphicsBase,QRectF,bool,TGraphicsBase&)), this,
             SLOT(_create_form_requested(TGraphicsBase,QRectF,bool,TGraphicsBase&)));
+    connect(hub, SIGNAL(addHalftoneItemToRequest(int,TGraphicsBase)), this, SLOT(addHalftoneItemTo(int,TGraphicsBase)));
 
     // Every sign that the document changed brings the crash copy up to date.
     connect(hub, SIGNAL(commandExecuted()), this, SLOT(_document_changed()));

@@ -233,6 +233,11 @@ public slots:
     // The largest resolution at which the document's page still makes a
     // raster picture the program can hold; 0 for a document without a page.
     static int maxRasterDpi(const vDocument& document);
+    // The Import SVG action: an SVG file as a free-curve template or a mask.
+    void importSVG();
+    // New items of a halftone template from an SVG file, as one undo step;
+    // index -1 puts them before the last item.
+    void addHalftoneItemTo(int index, const TGraphicsBase& tmpl);
 
     // Drawing-program clipboard: the selection (or the whole model when
     // nothing is selected), or the given objects, as PostScript text
