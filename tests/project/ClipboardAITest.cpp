@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QUndoStack>
+#include <QWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -139,6 +140,13 @@ protected:
         // Other test programs copy and paste on the same X server.
         _clipboard_lock = std::make_unique<testsupport::ClipboardLock>();
         ASSERT_TRUE(_clipboard_lock->locked());
+        // The X server takes a new clipboard owner only with a time later
+        // than the last owner's; a window shown now brings this process
+        // events of the present time.
+        _stamp.resize(20, 20);
+        _stamp.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&_stamp));
+        QCoreApplication::processEvents();
         ControllerFixture::SetUp();
         QUILLION_REQUIRE(!testsupport::findProgram("xclip").isEmpty(), "xclip");
         document = vDocument(QSizeF(120, 100), 72);
@@ -203,6 +211,7 @@ protected:
 
 private:
     std::unique_ptr<testsupport::ClipboardLock> _clipboard_lock;
+    QWidget _stamp;
 };
 
 TEST_F(ClipboardAI, CopyServesPostScriptThatInksWhereTheDrawingIs)

@@ -409,7 +409,7 @@ TEST_F(SvgScene, ImportThatFailsOrIsCancelledAddsNothing)
     const QVector<Case> cases = {
         {"broken file", {chooseFile(broken), press(QMessageBox::Close)}, QStringLiteral("QMessageBox: Can's parse")},
         {"cancelled file dialog", {reject}, QStringLiteral("QFileDialog")},
-        {"cancelled paste question", {chooseFile(drawing), reject}, QStringLiteral("QDialog")},
+        {"cancelled paste question", {chooseFile(drawing), reject}, QStringLiteral("PasteAICBDialog")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
