@@ -2,7 +2,7 @@
 // Layers panel's buttons send them: where each lands, what it is made of,
 // its undo entry, and the saved project after undo.
 
-#include "view/InputTestSupport.h"
+#include "CanvasControllerScene.h"
 
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
@@ -20,28 +20,7 @@ using namespace inputtest;
 
 namespace {
 
-struct CreationScene : ::testing::Test
-{
-    CreationScene() { vProjectHandler::init(&canvas.view); }
-    ~CreationScene() override
-    {
-        delete vProjectHandler::_instance;
-        vProjectHandler::_instance = nullptr;
-    }
-
-    QUndoStack* history() { return canvas.view.undoStack(); }
-    TGraphicsGroup root() { return TGraphicsGroup(canvas.root); }
-    QByteArray saved() const
-    {
-        QByteArray bytes;
-        if (!vProjectHandler::projectFileBytes(canvas.document, QColor(Qt::white), bytes))
-            return QByteArray();
-        return testsupport::renumberedIds(testsupport::canonicalXml(bytes));
-    }
-    vEnvironment* hub() { return vEnvironment::instance(); }
-
-    CanvasView canvas{1.0};
-};
+using CreationScene = CanvasControllerScene;
 
 } // namespace
 

@@ -2,7 +2,7 @@
 // every node lands (against the placement worked out here), what the new
 // form holds, the undo entry, and the saved project after undo.
 
-#include "view/InputTestSupport.h"
+#include "CanvasControllerScene.h"
 
 #include "geometry/vCurve.h"
 #include "model/TLayer.h"
@@ -26,34 +26,17 @@ namespace {
 
 const unsigned int FreeCurveTemplateType = 0x100110a;
 
-struct PasteScene : ::testing::Test
+struct PasteScene : CanvasControllerScene
 {
-    PasteScene() { vProjectHandler::init(&canvas.view); }
-    ~PasteScene() override
-    {
-        delete vProjectHandler::_instance;
-        vProjectHandler::_instance = nullptr;
-    }
-
     vProjectHandler* controller() { return vProjectHandler::_instance; }
-    QUndoStack* history() { return canvas.view.undoStack(); }
     TLrSection section() { return TLrSection(canvas.root); }
     QRectF page() { return canvas.document->boundingRect(); }
-    QByteArray saved() const
-    {
-        QByteArray bytes;
-        if (!vProjectHandler::projectFileBytes(canvas.document, QColor(Qt::white), bytes))
-            return QByteArray();
-        return testsupport::renumberedIds(testsupport::canonicalXml(bytes));
-    }
     void pasteAsMask(const QList<TGraphicsBase>& curves, const QRectF& brect)
     {
         ASSERT_TRUE(QMetaObject::invokeMethod(controller(), "_paste_curves_as_mask",
                                               Q_ARG(TLayer, TLayer(canvas.root)),
                                               Q_ARG(QList<TGraphicsBase>, curves), Q_ARG(QRectF, brect)));
     }
-
-    CanvasView canvas{1.0};
 };
 
 QVector<QPointF> positions(const vCurve& curve)

@@ -2,7 +2,7 @@
 // does it: the file dialog and the questions answered on screen, judged by
 // what lands in the document, its undo entries and the settings kept.
 
-#include "view/InputTestSupport.h"
+#include "CanvasControllerScene.h"
 
 #include "geometry/vCurve.h"
 #include "model/TGraphicsGroup.h"
@@ -96,33 +96,17 @@ DialogAnswers::Answer press(QMessageBox::StandardButton which)
     };
 }
 
-struct SvgScene : ::testing::Test
+struct SvgScene : CanvasControllerScene
 {
     SvgScene()
     {
-        vProjectHandler::init(&canvas.view);
         // Painting sets the page picture's opacity from the display mode; the
         // view has painted once before the document is compared.
         EXPECT_TRUE(canvas.ready());
         canvas.view.grabFramebuffer();
         QCoreApplication::processEvents();
     }
-    ~SvgScene() override
-    {
-        delete vProjectHandler::_instance;
-        vProjectHandler::_instance = nullptr;
-    }
 
-    QUndoStack* history() { return canvas.view.undoStack(); }
-    TGraphicsGroup root() { return TGraphicsGroup(canvas.root); }
-    QByteArray saved() const
-    {
-        QByteArray bytes;
-        if (!vProjectHandler::projectFileBytes(canvas.document, QColor(Qt::white), bytes))
-            return QByteArray();
-        return testsupport::renumberedIds(testsupport::canonicalXml(bytes));
-    }
-    vEnvironment* hub() { return vEnvironment::instance(); }
     QString file(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir.filePath(name);
@@ -133,7 +117,6 @@ struct SvgScene : ::testing::Test
     }
 
     QTemporaryDir dir;
-    CanvasView canvas{1.0};
 };
 
 // One closed, filled cubic piece: four nodes, an item as halftones draw it.
