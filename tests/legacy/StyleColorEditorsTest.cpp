@@ -167,6 +167,8 @@ TEST_F(StyleColorEditors, ATypedNumberIsOneStepWhenConfirmed)
         {"terminalsBox", "12", Qt::Key_Return, true, "12", 12, 5},
         {"terminalsBox", "0.75", Qt::Key_Tab, true, "0.75", 0.75, 5},
         {"terminalsBox", "0", Qt::Key_Return, true, "no", 0, 5},
+        // The first item's text picks the first item, its box then read-only.
+        {"terminalsBox", "no", Qt::Key_Return, true, "no", 0, 5},
         {"terminalsBox", "-4", Qt::Key_Return, false, "3", 3, 5},
         {"terminalsBox", "x1", Qt::Key_Tab, false, "3", 3, 5},
         {"terminalsBox", "3", Qt::Key_Return, false, "3", 3, 5},
