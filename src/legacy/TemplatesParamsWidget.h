@@ -2,15 +2,57 @@
 
 #include "legacy/PropertiesBasics.h"
 
-#include <QWidget>
+#include <QFrame>
+#include <QPointer>
 
-// Legacy editor of the template parameters settings of the templates it holds; made by
-// the property grouping's widget path, one per distinct setting.
-class TemplatesParamsWidget : public QWidget, public PropertiesBasics
+class QFormLayout;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+
+// Editor of the template parameters of the templates it holds (all sharing one
+// settings key): one row per parameter of the shown template's kind, and a
+// button with the kind's icon that converts the held templates to another kind.
+// Made by the property grouping's widget path, one per distinct setting.
+class TemplatesParamsWidget : public QFrame, public PropertiesBasics
 {
     Q_OBJECT
 
 public:
     explicit TemplatesParamsWidget(QWidget* parent = nullptr);
     ~TemplatesParamsWidget() override;
+
+    // Rebuilds every row for `object`, a stroke template.
+    void updateControls(const TGraphicsBase& object) override;
+    // Every row writes as it is edited: nothing is left to write here.
+    void valuesChanged() override;
+
+private slots:
+    void _double_property_changed(uint prop_id, double value);
+    void _bool_property_changed(uint prop_id, bool value);
+    void _editing_started(QWidget* widget);
+    void _editing_finished(uint prop_id, QWidget* widget);
+    void _template_selected(uint type);
+    void on_templateTypeButton_clicked();
+
+private:
+    QWidget* _get_template_control(const TGraphicsBase& object, uint prop_id, QWidget* parent);
+    QWidget* _create_double_control(uint prop_id, const TGraphicsBase& object, double step, double minimum,
+                                    double maximum, int decimals, const QString& units);
+    QWidget* _create_bool_control(uint prop_id, const TGraphicsBase& object);
+    QWidget* _create_parity_pos(uint prop_id, const TGraphicsBase& object);
+    QWidget* _create_type_rotation(uint prop_id, const TGraphicsBase& object);
+    QWidget* _create_type_morphing(uint prop_id, const TGraphicsBase& object);
+    QWidget* _create_items_list(uint prop_id, const TGraphicsBase& object);
+    QWidget* _create_type_convolution(uint prop_id, const TGraphicsBase& object);
+    QWidget* _create_type_outlines(uint prop_id, const TGraphicsBase& object);
+    QWidget* _create_editor_widget_button(uint prop_id, const TGraphicsBase& object);
+
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+    QFormLayout* formLayout = nullptr;
+    QWidget* widget = nullptr;
+    QVBoxLayout* verticalLayout = nullptr;
+    QPushButton* templateTypeButton = nullptr;
+    // The chooser made by the last click of the type button; it deletes itself.
+    QPointer<QWidget> _templates_popup;
 };
