@@ -21,6 +21,9 @@ public:
     void undo() override;
     int id() const override;
 
+    // True when no template was of another kind that the factory could make.
+    bool changesNothing() const { return _old_by_new.isEmpty(); }
+
 private:
     vGLWidget* _view;
     QList<TGraphicsBase> _templates;

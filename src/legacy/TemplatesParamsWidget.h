@@ -8,6 +8,7 @@
 class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
+class QUndoCommand;
 class QVBoxLayout;
 
 // Editor of the template parameters of the templates it holds (all sharing one
@@ -19,6 +20,9 @@ class TemplatesParamsWidget : public QFrame, public PropertiesBasics
     Q_OBJECT
 
 public:
+    // Undo code of a parameter edit: a snapshot of the edited templates.
+    static constexpr int UndoCode = 17;
+
     explicit TemplatesParamsWidget(QWidget* parent = nullptr);
     ~TemplatesParamsWidget() override;
 
@@ -27,11 +31,17 @@ public:
     // Every row writes as it is edited: nothing is left to write here.
     void valuesChanged() override;
 
+    // Ranges of the rows, as read when a row is built. A minimum is above 0
+    // and no maximum is below its minimum, whatever the settings hold.
+    static void intervalRange(double& minimum, double& maximum);
+    static double cellMinimum(const TGraphicsBase& object);
+
 private slots:
     void _double_property_changed(uint prop_id, double value);
     void _bool_property_changed(uint prop_id, bool value);
-    void _editing_started(QWidget* widget);
-    void _editing_finished(uint prop_id, QWidget* widget);
+    void _int_property_changed(uint prop_id, int value);
+    void _editing_started(QWidget* control);
+    void _editing_finished(uint prop_id, QWidget* control);
     void _template_selected(uint type);
     void on_templateTypeButton_clicked();
 
@@ -48,6 +58,14 @@ private:
     QWidget* _create_type_outlines(uint prop_id, const TGraphicsBase& object);
     QWidget* _create_editor_widget_button(uint prop_id, const TGraphicsBase& object);
 
+    QWidget* _create_choice(uint prop_id, const TGraphicsBase& object, const QStringList& items);
+    void _build_form();
+    void _clear_rows();
+    // One undo step per edit of a row: the first change of an edit records
+    // it, later changes of the same edit only write, as long as that step is
+    // still the last one done.
+    void _store_undo_for(QObject* source, uint prop_id);
+
     QHBoxLayout* horizontalLayout_2 = nullptr;
     QFormLayout* formLayout = nullptr;
     QWidget* widget = nullptr;
@@ -55,4 +73,6 @@ private:
     QPushButton* templateTypeButton = nullptr;
     // The chooser made by the last click of the type button; it deletes itself.
     QPointer<QWidget> _templates_popup;
+    QPointer<QObject> _edit_source;
+    const QUndoCommand* _edit_command = nullptr;
 };
