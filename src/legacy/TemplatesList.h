@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QFrame>
+#include <QModelIndex>
 #include <QRect>
 
 class QKeyEvent;
 class QLabel;
 class QListWidget;
-class QModelIndex;
 class QPoint;
 class QToolButton;
 
