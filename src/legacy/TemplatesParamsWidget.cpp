@@ -158,6 +158,8 @@ void TemplatesParamsWidget::updateControls(const TGraphicsBase& object)
     StrokesTemplateData* t = templateOf(object);
     templateTypeButton->setIcon(t ? QIcon(t->templatePixmat()) : QIcon());
     _clear_rows();
+    _shown = object;
+    ++_generation;
     int height = 0;
     const QList<unsigned int> ids = t ? t->getPropertiesList() : QList<unsigned int>();
     for (const unsigned int id : ids) {
@@ -189,15 +191,12 @@ void TemplatesParamsWidget::_clear_rows()
 {
     _edit_source = nullptr;
     _edit_command = nullptr;
+    _value_sources.clear();
     while (formLayout->count() > 0) {
         QLayoutItem* item = formLayout->takeAt(0);
         if (QWidget* row = item->widget()) {
             // The rebuild may run inside a signal of this very row (an edit
-            // whose undo step refreshes the panel): it goes once that is over,
-            // and tells the panel nothing more meanwhile.
-            for (QObject* part : row->findChildren<QObject*>())
-                disconnect(part, nullptr, this, nullptr);
-            disconnect(row, nullptr, this, nullptr);
+            // whose history step refreshes the panel): it goes once that is over.
             row->hide();
             row->deleteLater();
         }
@@ -273,6 +272,7 @@ QWidget* TemplatesParamsWidget::_create_double_control(uint prop_id, const TGrap
     const double value = t ? t->getPropertyDouble(prop_id, 0.0) : 0.0;
     vEnvironment::setPropertyDouble(prop_id, value);
     auto* control = new DoubleSpinControl(prop_id, value, step, minimum, maximum, decimals, units, this);
+    _value_sources.insert(control);
     connect(control, &DoubleSpinControl::valueChanged, this, &TemplatesParamsWidget::_double_property_changed);
     connect(control, &DoubleSpinControl::editingStarted, this, &TemplatesParamsWidget::_editing_started);
     connect(control, &DoubleSpinControl::editingFinished, this, &TemplatesParamsWidget::_editing_finished);
@@ -285,6 +285,7 @@ QWidget* TemplatesParamsWidget::_create_bool_control(uint prop_id, const TGraphi
     const bool value = t ? t->getPropertyBool(prop_id, false) : false;
     vEnvironment::setPropertyUInt(prop_id, value ? 1u : 0u);
     auto* control = new BoolControl(prop_id, value, this);
+    _value_sources.insert(control);
     connect(control, &BoolControl::valueChanged, this, &TemplatesParamsWidget::_bool_property_changed);
     connect(control, &BoolControl::editingStarted, this, &TemplatesParamsWidget::_editing_started);
     connect(control, &BoolControl::editingFinished, this, &TemplatesParamsWidget::_editing_finished);
@@ -304,28 +305,28 @@ QWidget* TemplatesParamsWidget::_create_choice(uint prop_id, const TGraphicsBase
 
 namespace {
 
-ComboPropertyPerformer* performOn(QWidget* box, uint prop_id, const TGraphicsBase& object)
-{
-    return new ComboPropertyPerformer(static_cast<QComboBox*>(box), prop_id, object);
-}
-
 } // namespace
+
+ComboPropertyPerformer* TemplatesParamsWidget::_perform_on(QWidget* box, uint prop_id, const TGraphicsBase& object)
+{
+    auto* performer = new ComboPropertyPerformer(static_cast<QComboBox*>(box), prop_id, object);
+    _value_sources.insert(performer);
+    connect(performer, &ComboPropertyPerformer::valueChanged, this, &TemplatesParamsWidget::_int_property_changed);
+    connect(performer, &ComboPropertyPerformer::editingFinished, this, &TemplatesParamsWidget::_editing_finished);
+    return performer;
+}
 
 QWidget* TemplatesParamsWidget::_create_parity_pos(uint prop_id, const TGraphicsBase& object)
 {
     QWidget* box = _create_choice(prop_id, object, {tr("All"), tr("Odd"), tr("Even"), tr("Auto")});
-    ComboPropertyPerformer* performer = performOn(box, prop_id, object);
-    connect(performer, &ComboPropertyPerformer::valueChanged, this, &TemplatesParamsWidget::_int_property_changed);
-    connect(performer, &ComboPropertyPerformer::editingFinished, this, &TemplatesParamsWidget::_editing_finished);
+    _perform_on(box, prop_id, object);
     return box;
 }
 
 QWidget* TemplatesParamsWidget::_create_type_rotation(uint prop_id, const TGraphicsBase& object)
 {
     QWidget* box = _create_choice(prop_id, object, {tr("No"), tr("By step"), tr("By color")});
-    ComboPropertyPerformer* performer = performOn(box, prop_id, object);
-    connect(performer, &ComboPropertyPerformer::valueChanged, this, &TemplatesParamsWidget::_int_property_changed);
-    connect(performer, &ComboPropertyPerformer::editingFinished, this, &TemplatesParamsWidget::_editing_finished);
+    _perform_on(box, prop_id, object);
     return box;
 }
 
@@ -337,9 +338,7 @@ QWidget* TemplatesParamsWidget::_create_type_morphing(uint prop_id, const TGraph
         static_cast<QComboBox*>(box)->setCurrentIndex(0);
         box->setEnabled(false);
     }
-    ComboPropertyPerformer* performer = performOn(box, prop_id, object);
-    connect(performer, &ComboPropertyPerformer::valueChanged, this, &TemplatesParamsWidget::_int_property_changed);
-    connect(performer, &ComboPropertyPerformer::editingFinished, this, &TemplatesParamsWidget::_editing_finished);
+    ComboPropertyPerformer* performer = _perform_on(box, prop_id, object);
     connect(vEnvironment::instance(), &vEnvironment::halftoneItemsChanged, performer,
             &ComboPropertyPerformer::halftoneItemsChanged);
     return box;
@@ -357,9 +356,7 @@ QWidget* TemplatesParamsWidget::_create_type_convolution(uint prop_id, const TGr
     QWidget* box =
         _create_choice(prop_id, object, {tr("Hand"), tr("Blend"), tr("Norm"), tr("Quad"), tr("Hex"), tr("Circle")});
     box->setEnabled(true);
-    ComboPropertyPerformer* performer = performOn(box, prop_id, object);
-    connect(performer, &ComboPropertyPerformer::valueChanged, this, &TemplatesParamsWidget::_int_property_changed);
-    connect(performer, &ComboPropertyPerformer::editingFinished, this, &TemplatesParamsWidget::_editing_finished);
+    _perform_on(box, prop_id, object);
     return box;
 }
 
@@ -367,9 +364,7 @@ QWidget* TemplatesParamsWidget::_create_type_outlines(uint prop_id, const TGraph
 {
     QWidget* box = _create_choice(prop_id, object, {tr("Single"), tr("Trace")});
     box->setEnabled(true);
-    ComboPropertyPerformer* performer = performOn(box, prop_id, object);
-    connect(performer, &ComboPropertyPerformer::valueChanged, this, &TemplatesParamsWidget::_int_property_changed);
-    connect(performer, &ComboPropertyPerformer::editingFinished, this, &TemplatesParamsWidget::_editing_finished);
+    _perform_on(box, prop_id, object);
     return box;
 }
 
@@ -400,19 +395,32 @@ void TemplatesParamsWidget::_store_undo_for(QObject* source, uint prop_id)
         _edit_command = stack->command(stack->index() - 1);
 }
 
+void TemplatesParamsWidget::_refresh_if_rebuilt(int generation)
+{
+    if (generation != _generation)
+        updateControls(_shown);
+}
+
 void TemplatesParamsWidget::_double_property_changed(uint prop_id, double value)
 {
+    if (!_value_sources.contains(sender()))
+        return;
+    const int generation = _generation;
     _store_undo_for(sender(), prop_id);
     for (const TGraphicsBase& object : objects()) {
         if (StrokesTemplateData* t = templateOf(object))
             t->setPropertyDouble(prop_id, value);
     }
     vEnvironment::setPropertyDouble(prop_id, value);
+    _refresh_if_rebuilt(generation);
 }
 
 void TemplatesParamsWidget::_bool_property_changed(uint prop_id, bool value)
 {
+    if (!_value_sources.contains(sender()))
+        return;
     // A click is a whole edit of its own.
+    const int generation = _generation;
     _edit_source = nullptr;
     _store_undo_for(nullptr, prop_id);
     for (const TGraphicsBase& object : objects()) {
@@ -420,16 +428,21 @@ void TemplatesParamsWidget::_bool_property_changed(uint prop_id, bool value)
             t->setPropertyBool(prop_id, value);
     }
     vEnvironment::setPropertyUInt(prop_id, value ? 1u : 0u);
+    _refresh_if_rebuilt(generation);
 }
 
 void TemplatesParamsWidget::_int_property_changed(uint prop_id, int value)
 {
+    if (!_value_sources.contains(sender()))
+        return;
+    const int generation = _generation;
     _edit_source = nullptr;
     _store_undo_for(nullptr, prop_id);
     for (const TGraphicsBase& object : objects()) {
         if (StrokesTemplateData* t = templateOf(object))
             t->setPropertyInt(prop_id, value);
     }
+    _refresh_if_rebuilt(generation);
 }
 
 void TemplatesParamsWidget::_editing_started(QWidget* control)

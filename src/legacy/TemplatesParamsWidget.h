@@ -4,7 +4,9 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QSet>
 
+class ComboPropertyPerformer;
 class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
@@ -58,6 +60,7 @@ private:
     QWidget* _create_type_outlines(uint prop_id, const TGraphicsBase& object);
     QWidget* _create_editor_widget_button(uint prop_id, const TGraphicsBase& object);
 
+    ComboPropertyPerformer* _perform_on(QWidget* box, uint prop_id, const TGraphicsBase& object);
     QWidget* _create_choice(uint prop_id, const TGraphicsBase& object, const QStringList& items);
     void _build_form();
     void _clear_rows();
@@ -65,6 +68,9 @@ private:
     // it, later changes of the same edit only write, as long as that step is
     // still the last one done.
     void _store_undo_for(QObject* source, uint prop_id);
+    // Shows the written value when the history step rebuilt the rows before
+    // the templates took it.
+    void _refresh_if_rebuilt(int generation);
 
     QHBoxLayout* horizontalLayout_2 = nullptr;
     QFormLayout* formLayout = nullptr;
@@ -73,6 +79,12 @@ private:
     QPushButton* templateTypeButton = nullptr;
     // The chooser made by the last click of the type button; it deletes itself.
     QPointer<QWidget> _templates_popup;
+    // The template the rows show, and how many times they were built.
+    TGraphicsBase _shown;
+    int _generation = 0;
+    // The controls of the rows shown now: a row being taken down may still
+    // report its end of edit, but writes no more.
+    QSet<QObject*> _value_sources;
     QPointer<QObject> _edit_source;
     const QUndoCommand* _edit_command = nullptr;
 };

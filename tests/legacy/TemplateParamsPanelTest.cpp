@@ -150,9 +150,9 @@ QList<KindCase> kindCases()
          0x1001106u,
          {},
          {Rotation, CellSize, Parity, TypeRotation, TypeMorphing, Items},
-         {Rotation, CellSize, Parity, TypeRotation, TypeMorphing}},
+         {}},
         {"Peano", 0x1001108u, {}, {Depth}, {}},
-        {"Traced area", 0x1001109u, {}, {Smoothness, MinSize}, {Smoothness}},
+        {"Traced area", 0x1001109u, {}, {Smoothness, MinSize}, {}},
         {"Outlines single", 0x1001107u, outlines(0),
          {Outlines, Detailing, Depth, Dispersion, Angle, Middle, Smoothness},
          {Outlines, Detailing, Depth, Dispersion, Angle, Middle, Smoothness}},
@@ -162,10 +162,10 @@ QList<KindCase> kindCases()
          {Outlines, Detailing, Depth, Parity, MinSize, Smoothness}},
         {"Outlines 3", 0x1001107u, outlines(3), {Outlines, Interval, Angle, Smoothness},
          {Outlines, Interval, Angle, Smoothness}},
-        {"Free hand", 0x1001100u, conversion(0), {Convolution}, {}},
-        {"Free blend", 0x1001100u, conversion(1), {Convolution, Interval, Smoothness, Middle}, {Interval, Middle}},
-        {"Free norm", 0x1001100u, conversion(2), {Convolution, Interval, Parity, Averaging}, {Parity}},
-        {"Free quad", 0x1001100u, conversion(3), {Convolution, Interval, Middle}, {Middle}},
+        {"Free-curve hand", 0x100110au, conversion(0), {Convolution}, {}},
+        {"Free-curve blend", 0x100110au, conversion(1), {Convolution, Interval, Smoothness, Middle}, {Interval, Middle}},
+        {"Free-curve norm", 0x100110au, conversion(2), {Convolution, Interval, Parity, Averaging}, {Parity}},
+        {"Free-curve quad", 0x100110au, conversion(3), {Convolution, Interval, Middle}, {Middle}},
         {"Plug-in", PluginKind, {}, {Editor}, {}},
     };
 }
@@ -562,7 +562,18 @@ TEST_F(TemplateParamsPanelTest, KindChangeConvertsEveryListedTemplate)
 // no dock.
 TEST_F(TemplateParamsPanelTest, EditorButtonAsksForTheRightDock)
 {
-    QSignalSpy docks(vEnvironment::instance(), &vEnvironment::appendDockWidgetRequest);
+    struct Dock {
+        QString title;
+        QPointer<QWidget> widget;
+        Qt::DockWidgetArea area;
+        bool visible;
+    };
+    QList<Dock> docks;
+    const QMetaObject::Connection heard = QObject::connect(
+        vEnvironment::instance(), &vEnvironment::appendDockWidgetRequest,
+        [&docks](const QString& title, QWidget* widget, Qt::DockWidgetArea area, bool visible) {
+            docks.append({title, widget, area, visible});
+        });
     struct Case {
         unsigned int kind;
         QString title;
@@ -577,13 +588,12 @@ TEST_F(TemplateParamsPanelTest, EditorButtonAsksForTheRightDock)
         ASSERT_NE(button, nullptr);
         docks.clear();
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_EQ(docks.count(), 1);
-        EXPECT_EQ(docks.at(0).at(0).toString(), c.title);
-        auto* editor = docks.at(0).at(1).value<QWidget*>();
-        ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->objectName(), QStringLiteral("sample_template_editor"));
-        EXPECT_EQ(docks.at(0).at(2).value<Qt::DockWidgetArea>(), c.area);
-        EXPECT_TRUE(docks.at(0).at(3).toBool());
+        ASSERT_EQ(docks.size(), 1);
+        EXPECT_EQ(docks.at(0).title, c.title);
+        ASSERT_FALSE(docks.at(0).widget.isNull());
+        EXPECT_EQ(docks.at(0).widget->objectName(), QStringLiteral("sample_template_editor"));
+        EXPECT_EQ(docks.at(0).area, c.area);
+        EXPECT_TRUE(docks.at(0).visible);
         delete panel;
     }
 
@@ -595,7 +605,7 @@ TEST_F(TemplateParamsPanelTest, EditorButtonAsksForTheRightDock)
             return QString();
         docks.clear();
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(docks.count(), 0);
+        EXPECT_EQ(docks.size(), 0);
         QString text;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
@@ -610,9 +620,11 @@ TEST_F(TemplateParamsPanelTest, EditorButtonAsksForTheRightDock)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(refused(templates[0]).contains(QStringLiteral("\"Blank\""))) << "a kind without an editor";
 
-    TCustomTemplate orphan(TGraphicsBase(new CustomTemplateData(nullptr)));
-    TStrokesTemplate strayTemplate(orphan);
-    EXPECT_FALSE(refused(strayTemplate).isEmpty()) << "a template no plug-in serves";
+    // A plug-in kind whose plug-in is not loaded.
+    auto* stray = new CustomTemplateData(nullptr);
+    stray->type = 0x1001119u;
+    EXPECT_FALSE(refused(TStrokesTemplate(stray)).isEmpty()) << "a template no plug-in serves";
+    QObject::disconnect(heard);
 }
 
 // Ranges stay above zero and in order whatever the settings hold: an
