@@ -85,7 +85,7 @@ public:
                 return;
             }
             dialog->selectFile(_file);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();
         });
         _poll.start(10);
     }
