@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cmath>
 
@@ -487,6 +489,40 @@ TEST_F(TemplateParamsPanelTest, ChoiceWritesEveryListedTemplateInOneEntry)
     view->undo();
     const QByteArray undone = saved(QStringLiteral("undone.strx"));
     EXPECT_EQ(undone, seed) << firstDifference(undone, seed);
+}
+
+// A check box is one entry over every listed template and asks for a render
+// at once.
+TEST_F(TemplateParamsPanelTest, CheckBoxWritesEveryListedTemplateInOneEntry)
+{
+    constexpr unsigned int AutoId = 0x1100000cu;
+    load({}, false, 0x1001104u);
+    ASSERT_FALSE(HasFatalFailure());
+    TemplatesParamsWidget* panel = editorFor(templates[0]);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->objects().size(), 5);
+    QWidget* row = rowOf(panel, QStringLiteral("Auto"));
+    ASSERT_NE(row, nullptr);
+    auto* check = row->findChild<QCheckBox*>();
+    ASSERT_NE(check, nullptr);
+    const bool was = at(0)->getPropertyBool(AutoId, false);
+    ASSERT_EQ(check->isChecked(), was);
+    const int before = stack()->count();
+    const int rendersBefore = rendersSeen();
+
+    // Where the box takes clicks: its indicator, as it has no text.
+    QStyleOptionButton option;
+    option.initFrom(check);
+    const QRect hit = check->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, check);
+    QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, hit.center());
+    EXPECT_EQ(stack()->count(), before + 1);
+    EXPECT_EQ(stack()->text(before), QStringLiteral("edit auto"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(at(i)->getPropertyBool(AutoId, was), !was) << i;
+    EXPECT_GT(rendersSeen(), rendersBefore);
+    view->undo();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(TStrokesTemplate(panel->objects().at(i))->getPropertyBool(AutoId, !was), was) << i;
 }
 
 // The kind button opens the chooser; "Circles" converts every listed
