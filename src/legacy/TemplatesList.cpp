@@ -188,7 +188,10 @@ TemplatesList* TemplatesList::showPopup(const QPoint& globalTopLeft)
 
 void TemplatesList::on_listWidget_clicked(QModelIndex index)
 {
-    const int type = index.isValid() ? index.data(TypeRole).toInt() : 0;
+    // No item, no kind: a code of 0 would reach the converters as a choice.
+    if (!index.isValid())
+        return;
+    const int type = index.data(TypeRole).toInt();
     close();
     emit templateSelected(uint(type));
 }
