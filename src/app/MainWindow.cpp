@@ -4,6 +4,7 @@
 #include "app/OrvaneOvershadowForm.h"
 #include "app/QuickHelpWidget.h"
 #include "app/ToolbarForm.h"
+#include "app/WelcomePage.h"
 #include "commands/HistoryWidget.h"
 #include "dialogs/CnetralGlWidget.h"
 #include "dialogs/PreviewForm.h"
@@ -18,6 +19,7 @@
 #include "project/vProjectReader.h"
 #include "tools/SelectionToolData.h"
 #include "tools/vAbstractTool.h"
+#include "view/ViewClock.h"
 #include "view/ViewTimer.h"
 #include "view/vBackground.h"
 #include "view/vGLWidget.h"
@@ -34,7 +36,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPropertyAnimation>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
@@ -49,6 +50,8 @@ const char* const ProjectStoreApplication = "project_config";
 const char* const EmptyPanel = "qrc:/qml/resources/qml/Empty.qml";
 const int PanelWidth = 220;
 const int ToolbarHeight = 92;
+const int OvershadowFadeOut = 300;
+const int OvershadowFadeTick = 15;
 
 QSettings projectStore()
 {
@@ -122,6 +125,12 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // What the window's parts say while they are taken down must not reach
+    // a window that is no longer whole.
+    disconnect(vEnvironment::instance(), nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+    if (_controller)
+        disconnect(_controller, nullptr, this, nullptr);
     // Overlays are windows of their own, fading ones too.
     for (const QPointer<OrvaneOvershadowForm>& overlay : qAsConst(_fading))
         delete overlay.data();
@@ -533,7 +542,7 @@ void MainWindow::_disable_actions()
     for (QMenu* menu : {ui->menuEdit, ui->menuTools, ui->menuView, ui->menuStrokes, ui->menuMask_2, ui->menuForms,
                         ui->menuArrange, ui->menuSource_Image})
         menu->setEnabled(false);
-    for (QAction* action : {ui->actionRender, ui->actionSave, ui->actionSave_As, ui->actionImport,
+    for (QAction* action : {ui->actionSave, ui->actionSave_As, ui->actionImport,
                             ui->actionExport, ui->actionUndo, ui->actionRedo, ui->actionSave_Image})
         action->setEnabled(false);
 }
@@ -702,7 +711,10 @@ void MainWindow::_place_overshadow()
 
 void MainWindow::_show_overshadow(bool logo)
 {
-    if (_overshadow)
+    // The overlay covers a window someone looks at; a console run shows
+    // none, and a window of its own coming and going there would end the
+    // run as if it had succeeded.
+    if (_overshadow || !isVisible())
         return;
     _overshadow = new OrvaneOvershadowForm(logo, nullptr);
     _overshadow->setWindowFlag(Qt::FramelessWindowHint);
@@ -722,12 +734,22 @@ void MainWindow::_hide_overshadow()
         _overshadow = nullptr;
         _fading.removeAll(nullptr);
         _fading.append(overlay);
-        auto* fade = new QPropertyAnimation(overlay, "windowOpacity", overlay);
-        fade->setDuration(300);
-        fade->setStartValue(overlay->windowOpacity());
-        fade->setEndValue(0.0);
-        connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        // The fade runs on the view's clock, as the overlay's own fade-in does.
+        auto* fade = new ViewTimer(overlay);
+        fade->setObjectName(QStringLiteral("fadeOut"));
+        fade->setInterval(OvershadowFadeTick);
+        const qint64 started = ViewClock::now();
+        const double from = overlay->windowOpacity();
+        connect(fade, &ViewTimer::timeout, overlay, [overlay, fade, started, from] {
+            const qint64 elapsed = ViewClock::now() - started;
+            if (elapsed >= OvershadowFadeOut) {
+                fade->stop();
+                overlay->deleteLater();
+                return;
+            }
+            overlay->setWindowOpacity(from * (1.0 - double(elapsed) / OvershadowFadeOut));
+        });
+        fade->start();
     }
     if (ui->stackedWidget->currentIndex() == 0)
         ui->welcomePage->show();

@@ -7,7 +7,6 @@
 #include "app/OrvaneOvershadowForm.h"
 #include "project/vProjectReader.h"
 
-#include <QPropertyAnimation>
 #include <QStatusBar>
 
 using namespace windowtest;
@@ -42,6 +41,7 @@ TEST_F(MainWindowTest, AShortReadShowsTheOverlayOverTheWindowWithoutTheLogoAndFa
     vProjectHandler* controller = vProjectHandler::_instance;
     QPointer<OrvaneOvershadowForm> seen;
     QRect placed;
+    QRect windowArea;
     bool welcomeHidden = false;
     QObject::connect(controller, &vProjectHandler::readingStarted, window.get(), [&](vProjectReader*) {
         const QList<OrvaneOvershadowForm*> shown = overlays();
@@ -49,25 +49,33 @@ TEST_F(MainWindowTest, AShortReadShowsTheOverlayOverTheWindowWithoutTheLogoAndFa
             seen = shown.first();
         if (seen)
             placed = seen->geometry();
+        windowArea = window->geometry();
         welcomeHidden = !child<QWidget>("welcomePage")->isVisible();
+        // A quarter of a second of reading on the clock: the overlay has faded in.
+        ViewClock::advance(250);
     });
     emit vEnvironment::instance()->openProjectRequest(fixture());
-    // No time passes on the clock while the reader works.
+    // The clock stands still while the reader works.
     ASSERT_TRUE(waitFor([this] { return stack()->currentIndex() == 1 && !readerRunning(); }));
     ASSERT_TRUE(seen);
-    EXPECT_EQ(placed, window->geometry());
+    EXPECT_EQ(placed, windowArea);
     EXPECT_TRUE(welcomeHidden);
     // Less than a second passed on the clock: the overlay is one flat colour.
     EXPECT_EQ(colourCount(seen), 1);
-    // It is on its way out: fading to nothing, and no longer the window's.
-    auto* fade = seen->findChild<QPropertyAnimation*>();
-    ASSERT_TRUE(fade);
-    EXPECT_EQ(fade->propertyName(), QByteArray("windowOpacity"));
-    EXPECT_EQ(fade->endValue().toDouble(), 0.0);
-    // A second overlay asked for now is a new one.
+    // It fades out over the next 300 ms and goes; an overlay asked for
+    // meanwhile is a new one.
+    const double shown = seen->windowOpacity();
+    EXPECT_NEAR(shown, 0.8, 0.01);
+    ViewClock::advance(150);
+    EXPECT_LT(seen->windowOpacity(), shown);
+    EXPECT_GT(seen->windowOpacity(), 0.0);
     emit vEnvironment::instance()->showOvershadow(false);
     EXPECT_EQ(overlays().size(), 2);
     emit vEnvironment::instance()->hideOvershadow();
+    ViewClock::advance(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(seen);
+    EXPECT_TRUE(overlays().isEmpty());
 }
 
 TEST_F(MainWindowTest, AReadLongerThanASecondTurnsTheLogo)

@@ -5,8 +5,10 @@
 #include "MainWindowTestSupport.h"
 
 #include "dialogs/CnetralGlWidget.h"
+#include "project/vProjectReader.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStatusBar>
@@ -97,8 +99,12 @@ TEST_F(MainWindowTest, AProjectThatCannotBeReadLeavesTheWelcomePageAndSaysWhy)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<Project version=\"2.0.2\"><Unclosed");
     }
+    start();
+    // As a read's progress reports leave it, until the read ends.
+    action("actionRender")->setEnabled(false);
     auto box = answerNextBox(QMessageBox::Ok);
-    start({broken});
+    // As a project dropped on the window asks for it.
+    emit vEnvironment::instance()->openProjectRequest(broken);
     ASSERT_TRUE(waitFor([&] { return box->seen; }));
     EXPECT_TRUE(box->text.contains(QStringLiteral("broken.strx"))) << box->text.toStdString();
     EXPECT_TRUE(waitFor([this] { return !readerRunning(); }));
@@ -147,7 +153,7 @@ TEST_F(MainWindowTest, StartUpSettings)
                 store.setValue(it.key(), it.value());
             // A layout that shows itself by a window size no built layout has.
             QMainWindow shaped;
-            shaped.resize(611, 433);
+            shaped.resize(1234, 876);
             store.setValue(QStringLiteral("__geo_data"), shaped.saveGeometry().toHex());
             QSettings organisation = organisationStore();
             organisation.setValue(QStringLiteral("crashSaved"), QString());
@@ -163,11 +169,17 @@ TEST_F(MainWindowTest, StartUpSettings)
             QCoreApplication::processEvents();
         EXPECT_EQ(stack()->currentIndex(), c.workspace ? 1 : 0);
         EXPECT_EQ(organisationStore().contains(QStringLiteral("marker")), !c.reset);
-        EXPECT_EQ(window->size() == QSize(611, 433), !c.reset);
+        // The workspace widens the window to its tool bar; the welcome page
+        // keeps the stored size.
+        if (!c.workspace) {
+            EXPECT_EQ(window->size() == QSize(1234, 876), !c.reset);
+        }
         EXPECT_EQ(action("actionAuto")->isChecked(), c.autoRender);
         EXPECT_EQ(vProjectHandler::_instance->autoRender(), c.autoRender);
         EXPECT_EQ(action("actionShow_Rulers")->isChecked(), c.rulers);
-        EXPECT_EQ(window->findChild<CnetralGlWidget*>()->rulersVisible(), c.rulers);
+        // The view leaves the rulers' band free only while they are shown.
+        EXPECT_EQ(window->findChild<CnetralGlWidget*>()->layout()->contentsMargins().left(),
+                  c.rulers ? CnetralGlWidget::RulerBand : 0);
         // The view switches survive a reset.
         EXPECT_EQ(projectStore().value(QStringLiteral("001")).toString(),
                   c.stored.value(QStringLiteral("001"), QStringLiteral("1")));

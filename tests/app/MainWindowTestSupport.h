@@ -5,6 +5,7 @@
 // test's hand; helpers that answer the window's message boxes.
 
 #include "app/MainWindow.h"
+#include "model/TGraphicsGroup.h"
 #include "model/TempSettings.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
@@ -102,6 +103,8 @@ protected:
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(files.filePath(QStringLiteral("data"))));
         ViewClock::setManual(true);
+        // No project is open before the window starts.
+        vEnvironment::setActiveProject(TGraphicsGroup());
         QFile::copy(QStringLiteral(QUILLION_SOURCE_DIR "/examples/example.strx"), fixture());
         QFile(fixture()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -110,6 +113,7 @@ protected:
     {
         window.reset();
         vEnvironment::setCurrentGLWidget(nullptr);
+        vEnvironment::setActiveProject(TGraphicsGroup());
         ViewClock::setManual(false);
         qunsetenv("XDG_DATA_HOME");
     }
