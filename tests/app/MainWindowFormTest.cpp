@@ -3,6 +3,7 @@
 // the status bar; the binding of actions to the window's slots by name; and
 // no shortcut standing on two actions.
 
+#include "app/MainWindow.h"
 #include "app/MainWindowUi.h"
 #include "app/WelcomePage.h"
 
@@ -16,6 +17,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStringList>
@@ -370,6 +372,44 @@ TEST(MainWindowFormBinding, ActionsReachTheSlotsNamedAfterThem)
     ui.actionUndo->trigger();
     ui.actionRedo->trigger();
     EXPECT_EQ(window.calls, QStringList({"strokes 1", "strokes", "undo"}));
+}
+
+// Every command slot of the application window is bound to the action the
+// table names for it: a slot whose name matches no action, or a different
+// one, would never run. Where an action has both forms, the one that takes
+// the checked state runs first.
+TEST(MainWindowFormBinding, TheWindowsCommandSlotsMatchTheTable)
+{
+    QMap<QString, QString> tableSlots; // signature -> action
+    for (const ActionRow& row : kActions)
+        for (const QString& slot : QString::fromLatin1(row.boundSlots).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            tableSlots.insert(slot, QLatin1String(row.name));
+    ASSERT_FALSE(tableSlots.isEmpty());
+
+    const QMetaObject& meta = MainWindow::staticMetaObject;
+    int commands = 0;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        const QString name = QString::fromLatin1(method.name());
+        if (method.methodType() != QMetaMethod::Slot || !name.startsWith(QLatin1String("on_"))
+            || !name.endsWith(QLatin1String("_triggered")))
+            continue;
+        const QString signature = QString::fromLatin1(method.methodSignature());
+        // Called directly by the form creator; it matches no action.
+        if (signature == QLatin1String("on_actionForm_creator_triggered()"))
+            continue;
+        ++commands;
+        EXPECT_TRUE(tableSlots.contains(signature)) << signature.toStdString();
+    }
+    EXPECT_GT(commands, 0);
+
+    for (const char* both : {"on_actionStrokes_triggered", "on_actionHide_all_triggered"}) {
+        const int withState = meta.indexOfSlot(QByteArray(both).append("(bool)").constData());
+        const int plain = meta.indexOfSlot(QByteArray(both).append("()").constData());
+        if (withState >= 0 && plain >= 0) {
+            EXPECT_LT(withState, plain) << both;
+        }
+    }
 }
 
 TEST_F(MainWindowForm, NoShortcutStandsOnTwoActions)
