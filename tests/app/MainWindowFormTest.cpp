@@ -6,6 +6,8 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowUi.h"
 #include "app/WelcomePage.h"
+#include "model/TempSettings.h"
+#include "project/vProjectHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStringList>
@@ -427,6 +430,50 @@ TEST_F(MainWindowForm, NoShortcutStandsOnTwoActions)
     // the raster mask tools are on, has one of its own.
     EXPECT_EQ(ui.actionSelectorTool->shortcut(), QKeySequence(Qt::Key_V));
     EXPECT_FALSE(ui.actionVectorMask->shortcut().isEmpty());
+}
+
+// Shortcuts stored under the actions' texts come back without putting one
+// key on two shown actions: the two "Transform" entries share one stored
+// key, and a stored key may be one another action already has.
+TEST_F(MainWindowForm, StoredShortcutsComeBackWithoutClashes)
+{
+    TempSettings settings;
+    {
+        QSettings store(QStringLiteral("actions"), QStringLiteral("default_actions"));
+        store.setValue(QStringLiteral("Vector Mask"), QStringLiteral("V"));
+        store.setValue(QStringLiteral("Transform"), QStringLiteral("Ctrl+Shift+X"));
+        store.setValue(QStringLiteral("Strong"), QStringLiteral("Ctrl+7"));
+        store.setValue(QStringLiteral("Group"), QStringLiteral("Ctrl+Shift+G"));
+        store.setValue(QStringLiteral("Ungroup"), QStringLiteral("Ctrl+G"));
+    }
+    vProjectHandler::initActions(window->menuBar()->actions());
+
+    QMap<QString, QStringList> owners;
+    const QMap<QAction*, QString> menus = menuOfActions();
+    for (auto it = menus.begin(); it != menus.end(); ++it)
+        if (!it.key()->shortcut().isEmpty())
+            owners[it.key()->shortcut().toString(QKeySequence::PortableText)] << it.key()->objectName();
+    for (auto it = owners.begin(); it != owners.end(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(", ").toStdString();
+
+    // The first in menu order keeps a contested key; the other falls back to
+    // its own key, or to none when that is taken too.
+    EXPECT_EQ(ui.actionSelectorTool->shortcut(), QKeySequence(Qt::Key_V));
+    EXPECT_EQ(ui.actionVectorMask->shortcut(), QKeySequence(Qt::Key_M));
+    EXPECT_EQ(ui.actionVectorMask->toolTip(), QStringLiteral("Vector Mask (M)"));
+    EXPECT_EQ(ui.actionStrong->shortcut(), QKeySequence(QStringLiteral("Ctrl+7")));
+    EXPECT_TRUE(ui.actionLight->shortcut().isEmpty());
+    EXPECT_EQ(ui.actionLight->toolTip(), QStringLiteral("Light"));
+    // Swapped keys clash with nobody once both are in place.
+    EXPECT_EQ(ui.actionGroup->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+G")));
+    EXPECT_EQ(ui.actionUngroup->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    // The stored "Transform" key goes to the Edit menu's entry alone, and is
+    // what is written back.
+    EXPECT_EQ(ui.actionTransform->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+X")));
+    EXPECT_TRUE(ui.actionTransformTopBar->shortcut().isEmpty());
+    vProjectHandler::storeActions(window->menuBar()->actions());
+    EXPECT_EQ(QSettings(QStringLiteral("actions"), QStringLiteral("default_actions")).value(QStringLiteral("Transform")),
+              QStringLiteral("Ctrl+Shift+X"));
 }
 
 } // namespace
