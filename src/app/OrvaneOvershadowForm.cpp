@@ -14,7 +14,8 @@ namespace {
 
 const double kFullOpacity = 0.8;
 const int kFadeInMs = 200;
-const int kFadeTickMs = 15;
+// A whole number of ticks makes up the fade, so that its last one lands on it.
+const int kFadeTickMs = 10;
 const int kLogoDelayMs = 1000;
 const int kTurnTickMs = 30;
 const double kTurnStepDegrees = 3.0;
