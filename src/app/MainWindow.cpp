@@ -938,10 +938,6 @@ void MainWindow::_break_render_requaired()
     _render_timer->stop();
 }
 
-void MainWindow::_controls_builded(bool)
-{
-}
-
 void MainWindow::on_menuApply_to_files_triggered()
 {
     BatchDialog dialog(this);

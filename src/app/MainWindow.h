@@ -90,7 +90,6 @@ private slots:
     void _zoom_out();
     void _zoom_in();
     void _break_render_requaired();
-    void _controls_builded(bool built);
     void _focus_changed(QWidget* old, QWidget* now);
 
 private:
