@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/BuildInfo.h"
 #include "app/MainWindowUi.h"
 #include "app/OrvaneOvershadowForm.h"
 #include "app/QuickHelpWidget.h"
@@ -90,9 +91,10 @@ void _store_show_selection(vGLWidget* view, bool on)
     storeSwitch("003", on);
 }
 
+// The program and the version the build stamped, at the head of the title.
 QString applicationTitle()
 {
-    return QStringLiteral("Quillion 2.4");
+    return QStringLiteral("Quillion %1").arg(BuildInfo::version());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "app/BuildInfo.h"
 #include "dialogs/CnetralGlWidget.h"
 #include "project/vProjectReader.h"
 
@@ -71,7 +72,7 @@ TEST_F(MainWindowTest, AStartWithAProjectShowsItsWorkspaceWithThePanelsWhereAFir
 {
     start({fixture()});
     ASSERT_TRUE(waitForWorkspace());
-    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("fixture.strx"))) << window->windowTitle().toStdString();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillion %1- fixture.strx").arg(BuildInfo::version()));
     EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("[new project]")));
     EXPECT_TRUE(dock("properties")->isVisible());
     EXPECT_TRUE(dock("layers")->isVisible());
