@@ -1,19 +1,50 @@
 #pragma once
 
+#include "app/HelpController.h"
+#include "model/TGraphicsBase.h"
+
+#include <functional>
+
 #include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
 
+class CnetralGlWidget;
+class HistoryWidget;
+class OrvaneOvershadowForm;
+class PreviewForm;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QTimer;
+class QtQuick2ApplicationViewer;
+class QuickHelpWidget;
+class ToolbarForm;
+class ViewTimer;
+class vDataServer;
 class vGLWidget;
+class vProjectHandler;
 class vProjectReader;
+class vxGraphics;
 
-// The application window: the document view in its middle, the project
-// controller on that view, and the start-up that opens the project named on
-// the command line or offers back a crash copy.
+namespace Ui {
+class MainWindow;
+}
+
+// The application window. It starts on the welcome page and changes to the
+// workspace (the document view with its panels and docks) once a project
+// arrives; while a project is read it shows a busy overlay, and on closing
+// it offers to save and keeps its layout for the next start.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    // The same with the process arguments given (program path first), so
+    // that a start with other arguments can be made inside one process.
+    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     vGLWidget* view() const { return _view; }
@@ -23,12 +54,105 @@ public slots:
     void on_menuApply_to_files_triggered();
     // "Indexed Color": one copy of the selected form per colour of the picture.
     void on_actionIndexed_Color_triggered();
+    void on_actionShow_Rulers_triggered(bool checked);
+    void on_actionShow_Status_Bar_triggered(bool checked);
+    void on_actionSelectorTool_triggered();
+    void on_actionRender_triggered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private slots:
+    void _append_dock_widget_request(const QString& title, QWidget* widget, Qt::DockWidgetArea area, bool visible);
+    void _show_welcome();
+    void _show_workspace();
+    void _read_project_request(const QString& fileName);
+    void _project_reader_started(vProjectReader* reader);
+    void _project_reader_progress(vProjectReader* reader, int progress);
     void _project_reader_error(vProjectReader* reader, int code);
+    void _project_reader_finished(vProjectReader* reader);
+    void _rendering_begin(const QString& caption);
+    void _rendering_progress(const QString& caption, int progress);
+    void _rendering_finished(bool success);
+    void _document_installed(const TGraphicsBase& document);
+    void _show_overshadow(bool logo);
+    void _hide_overshadow();
+    void _on_adjust_geometry_overshadow_timer();
+    void _update_status_bar();
+    void _update_ui();
+    void _show_bounds(bool on);
+    void _show_selection(bool on);
+    void _validate_actions();
+    void _zoom_to_selected();
+    void _zoom_to_fit();
+    void _zoom_out();
+    void _zoom_in();
+    void _break_render_requaired();
+    void _focus_changed(QWidget* old, QWidget* now);
 
 private:
     void _init();
+    QWidget* _create_properties_viewer();
+    QWidget* _create_layers_viewer();
+    QWidget* _create_panel_viewer(QtQuick2ApplicationViewer** viewer);
+    QDockWidget* _create_panel_dock(const QString& title, const QString& name);
+    void _create_status_bar();
+    void _adjust_status_bar(bool busy);
+    void _disable_actions();
+    void _place_overshadow();
+    // Carries out a close or an open that waited for the read to end.
+    void _after_reading();
+    // Runs the step on the view's clock after the delay, unless the window
+    // has gone by then.
+    void _after(int milliseconds, std::function<void()> step);
+    // The reason a project cannot be read, for the user.
+    static QString _reading_error_text(const QString& fileName, int code);
 
+    Ui::MainWindow* ui;
+    QStringList _arguments;
+    CnetralGlWidget* _central = nullptr;
     vGLWidget* _view = nullptr;
+    vProjectHandler* _controller = nullptr;
+    vDataServer* _data_server = nullptr;
+    QtQuick2ApplicationViewer* _properties_viewer = nullptr;
+    QtQuick2ApplicationViewer* _layers_viewer = nullptr;
+    QWidget* _properties_container = nullptr;
+    QWidget* _layers_container = nullptr;
+    ToolbarForm* _toolbar = nullptr;
+    QDockWidget* _toolbar_dock = nullptr;
+    QDockWidget* _properties_dock = nullptr;
+    QDockWidget* _layers_dock = nullptr;
+    QDockWidget* _history_dock = nullptr;
+    QDockWidget* _preview_dock = nullptr;
+    QDockWidget* _quick_help_dock = nullptr;
+    HistoryWidget* _history = nullptr;
+    PreviewForm* _preview = nullptr;
+    QuickHelpWidget* _quick_help = nullptr;
+    HelpController _help_controller;
+    QMap<QWidget*, QDockWidget*> _requested_docks;
+    ViewTimer* _render_timer = nullptr;
+    QTimer* _overshadow_timer = nullptr;
+    QPointer<OrvaneOvershadowForm> _overshadow;
+    QList<QPointer<OrvaneOvershadowForm>> _fading;
+    QActionGroup* _transform_group = nullptr;
+    QActionGroup* _tools_group = nullptr;
+    QActionGroup* _strength_group = nullptr;
+    QLabel* _status_gap_label = nullptr;
+    QLabel* _status_path_label = nullptr;
+    QLabel* _status_resolution_label = nullptr;
+    QLabel* _status_spacer_label = nullptr;
+    QWidget* _status_busy_strip = nullptr;
+    bool _closing = false;
+    bool _reading_project = false;
+    int _tool_to_restore = -1;
+    // A close asked for while a project is read waits for the reader to end,
+    // and an open asked for meanwhile is run after it: a reader is never
+    // left running under a closing window, and never two at once.
+    bool _close_pending = false;
+    QString _open_pending;
+    // Progress slots let pending events in; a report that arrives inside
+    // one of them does not nest a second round.
+    bool _in_progress_events = false;
 };

@@ -1,13 +1,11 @@
+#include "app/BuildInfo.h"
 #include "app/CrashHandler.h"
 #include "app/QuillionApp.h"
 #include "project/vProjectHandler.h"
 
-#include <QColor>
 #include <QDebug>
 #include <QLocale>
-#include <QPalette>
 #include <QStringList>
-#include <QStyleFactory>
 #include <QSurfaceFormat>
 
 #include <csignal>
@@ -19,8 +17,8 @@ struct sigaction sigseg_handler;
 
 void printUsage()
 {
+    qDebug().noquote() << QStringLiteral("Quillion %1 parameters:").arg(BuildInfo::version());
     const char* lines[] = {
-        "Quillion 2.31 parameters:",
         "  --reset_settings            - reset application setting",
         "",
         "Console rendering parameter:",
@@ -40,33 +38,6 @@ void installSignalHandler(int signal, const char* expression)
 {
     if (sigaction(signal, &sigseg_handler, nullptr) != 0)
         qt_assert(expression, "main", __LINE__);
-}
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x43, 0x46, 0x50);
-    const QColor highlight(0x2a, 0x82, 0xda);
-    const QColor disabled(0x7f, 0x7f, 0x7f);
-    palette.setBrush(QPalette::All, QPalette::Window, window);
-    palette.setBrush(QPalette::All, QPalette::WindowText, Qt::white);
-    palette.setBrush(QPalette::All, QPalette::Base, QColor(0x19, 0x19, 0x19));
-    palette.setBrush(QPalette::All, QPalette::AlternateBase, window);
-    palette.setBrush(QPalette::All, QPalette::ToolTipBase, Qt::white);
-    palette.setBrush(QPalette::All, QPalette::ToolTipText, Qt::white);
-    palette.setBrush(QPalette::All, QPalette::Text, Qt::white);
-    palette.setBrush(QPalette::All, QPalette::Button, window);
-    palette.setBrush(QPalette::All, QPalette::ButtonText, Qt::white);
-    palette.setBrush(QPalette::All, QPalette::BrightText, Qt::red);
-    palette.setBrush(QPalette::All, QPalette::Link, highlight);
-    palette.setBrush(QPalette::All, QPalette::Highlight, highlight);
-    palette.setBrush(QPalette::All, QPalette::HighlightedText, Qt::black);
-    palette.setBrush(QPalette::Disabled, QPalette::WindowText, disabled);
-    palette.setBrush(QPalette::Disabled, QPalette::Text, disabled);
-    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, disabled);
-    palette.setBrush(QPalette::Disabled, QPalette::Highlight, QColor(0x50, 0x50, 0x50));
-    palette.setBrush(QPalette::Disabled, QPalette::HighlightedText, disabled);
-    return palette;
 }
 
 } // namespace
@@ -98,6 +69,12 @@ int main(int argc, char** argv)
         }
         // It needs no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+               && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !arguments.contains(QStringLiteral("-platform"))) {
+        // Qt would abort on the missing display; say what is wrong instead.
+        std::fprintf(stderr, "quillion: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                             "--export renders without one\n");
+        return 1;
     }
 
     // A compatibility profile: the drawing uses the fixed-function pipeline.
@@ -108,11 +85,12 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Scaling is decided when the application object is made: set later,
+    // it has no effect.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
     QuillionApp app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(darkPalette());
+    QuillionApp::installLook();
     return app.exec();
 }

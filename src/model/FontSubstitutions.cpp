@@ -10,9 +10,9 @@ void FontSubstitutions::install()
         const QString sans = QStringLiteral("Liberation Sans");
         for (const char* family : {"Arial", "Helvetica", "Tahoma"})
             QFont::insertSubstitution(QString::fromLatin1(family), sans);
-        // The look's own family is not shipped; Open Sans has its open,
-        // geometric shapes.
-        QFont::insertSubstitution(QStringLiteral("Proxima Nova"), QStringLiteral("Open Sans"));
+        // The look's own family, a semibold face, is not shipped; the
+        // semibold cut of Open Sans has its open, geometric shapes.
+        QFont::insertSubstitution(QStringLiteral("Proxima Nova"), QStringLiteral("Open Sans Semibold"));
         return true;
     }();
     Q_UNUSED(installed);

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHash>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
@@ -123,6 +125,31 @@ bool isListed(const QAction* action)
 {
     return action && action->isVisible()
            && action->text().toLower() != QLatin1String("recent files");
+}
+
+// Actions that share a text share its stored shortcut: only the first of
+// them, in menu order, reads and writes it. A later one keeps its own.
+QList<QAction*> firstOfEachText(const QList<QAction*>& actions)
+{
+    QList<QAction*> first;
+    QSet<QString> seen;
+    for (QAction* action : actions) {
+        if (!seen.contains(action->text())) {
+            seen.insert(action->text());
+            first.append(action);
+        }
+    }
+    return first;
+}
+
+QString portableKey(const QKeySequence& key)
+{
+    return key.toString(QKeySequence::PortableText);
+}
+
+void setShortcutTip(QAction* action)
+{
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(), portableKey(action->shortcut())));
 }
 
 } // namespace
@@ -264,8 +291,43 @@ void vProjectHandler::initActions(const QList<QAction*>& actions)
 {
     QList<QAction*> flat;
     fetchActions(actions, flat);
+    QHash<QAction*, QKeySequence> ownKey;
+    QHash<QAction*, QString> ownTip;
+    for (QAction* action : flat) {
+        ownKey.insert(action, action->shortcut());
+        ownTip.insert(action, action->toolTip());
+    }
+    const QList<QAction*> first = firstOfEachText(flat);
     QSettings store(QStringLiteral("actions"), QStringLiteral("default_actions"));
-    vEnvironment::restoreActions(flat, store);
+    vEnvironment::restoreActions(first, store);
+    for (QAction* action : flat) {
+        if (!first.contains(action) && !action->shortcut().isEmpty())
+            setShortcutTip(action);
+    }
+
+    // A key on two shown actions reaches neither. The first in menu order
+    // keeps it; a later one goes back to its own key while that is free, or
+    // has none.
+    QHash<QString, QAction*> holder;
+    for (QAction* action : flat) {
+        const QString key = portableKey(action->shortcut());
+        if (!key.isEmpty() && !holder.contains(key))
+            holder.insert(key, action);
+    }
+    for (QAction* action : flat) {
+        const QString key = portableKey(action->shortcut());
+        if (key.isEmpty() || holder.value(key) == action)
+            continue;
+        const QKeySequence own = ownKey.value(action);
+        if (!own.isEmpty() && !holder.contains(portableKey(own))) {
+            action->setShortcut(own);
+            holder.insert(portableKey(own), action);
+            setShortcutTip(action);
+        } else {
+            action->setShortcut(QKeySequence());
+            action->setToolTip(ownTip.value(action));
+        }
+    }
 }
 
 void vProjectHandler::storeActions(const QList<QAction*>& actions)
@@ -273,7 +335,7 @@ void vProjectHandler::storeActions(const QList<QAction*>& actions)
     QList<QAction*> flat;
     fetchActions(actions, flat);
     QSettings store(QStringLiteral("actions"), QStringLiteral("default_actions"));
-    vEnvironment::storeActions(flat, store);
+    vEnvironment::storeActions(firstOfEachText(flat), store);
 }
 
 // ------------------------------------------------------------ rendering

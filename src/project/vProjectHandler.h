@@ -65,7 +65,12 @@ public:
 
     // Action shortcuts.
     static void fetchActions(const QList<QAction*>& actions, QList<QAction*>& out);
+    // Restores the shortcuts stored under the actions' texts. Of actions that
+    // share a text only the first takes the stored key, and no key ends up on
+    // two of the listed actions.
     static void initActions(const QList<QAction*>& actions);
+    // Stores each listed action's shortcut under its text, the first of
+    // actions sharing a text.
     static void storeActions(const QList<QAction*>& actions);
 
     static void unselectAll(bool notify);

@@ -174,6 +174,8 @@ TEST_F(ConsoleExport, RasterOutputsHaveThePageSizeAndAgreeWithThePdfInInk)
         const Outcome run = exportTo(QString::fromLatin1(name), {QStringLiteral("res=%1").arg(dpi)});
         ASSERT_TRUE(run.finished) << name;
         ASSERT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
+        // Scaling set after the application object would be ignored, with a warning.
+        EXPECT_FALSE(run.err.contains(QLatin1String("must be set before QCoreApplication"))) << name;
     }
     const QSize expected(int(PageWidthPt * dpi / 72.0), int(PageHeightPt * dpi / 72.0));
     EXPECT_EQ(identifiedSize(path(QStringLiteral("out.png"))), expected);

@@ -249,8 +249,9 @@ TEST(DropImageDialog, RecordsTheChoiceOnlyWhenAccepted)
     }
 }
 
-TEST(FontSubstitution, TheLooksFamilyResolvesToOpenSans)
+TEST(FontSubstitution, TheLooksFamilyResolvesToOpenSansSemibold)
 {
     const QFontInfo info(FontSubstitutions::font(QStringLiteral("Proxima Nova"), 9));
-    EXPECT_EQ(info.family(), QStringLiteral("Open Sans"));
+    EXPECT_TRUE(info.family().startsWith(QStringLiteral("Open Sans"))) << info.family().toStdString();
+    EXPECT_EQ(info.styleName(), QStringLiteral("Semibold"));
 }

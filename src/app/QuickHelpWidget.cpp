@@ -1,0 +1,10 @@
+#include "app/QuickHelpWidget.h"
+
+QuickHelpWidget::QuickHelpWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("QuickHelpWidget"));
+}
+
+QuickHelpWidget::~QuickHelpWidget() = default;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QFrame>
+#include <QMap>
+
+class QAction;
+class QActionGroup;
+class QHBoxLayout;
+class QToolButton;
+
+// The window's top tool bar: one row of buttons, each standing for one of the
+// window's actions, and under it the row of the selection's context buttons.
+// A button triggers its action and follows the action's enabled and checked
+// states.
+class ToolbarForm : public QFrame
+{
+    Q_OBJECT
+
+public:
+    enum Actions {
+        Selector = 0,
+        Pencil = 1,
+        MaskLasso = 2,
+        MaskPainter = 3,
+        MaskBucket = 4,
+        Ruler = 5,
+        Wizard = 6,
+        EmptyForm = 7,
+        Transform = 8,
+        TransformImage = 9,
+        ZoomIn = 10,
+        ZoomOut = 11,
+        ZoomToSelected = 12,
+        ZoomToFit = 13,
+        Render = 14,
+        RenderAll = 15,
+        AutoRender = 16,
+        VectorMask = 17,
+        SquareMask = 18,
+        CircleMask = 19,
+        ShapeMask = 20,
+        Source = 21,
+        Ziduviv = 22,
+        Undo = 23,
+        Redo = 24,
+        Bounds = 25,
+        Selection = 26,
+        History = 27,
+        Layers = 28,
+        Properties = 29,
+        Preview = 30,
+        InsertRowLeft = 31,
+        InsertRowRight = 32,
+        InsertColumnAbove = 33,
+        InsertColumnBelow = 34,
+    };
+    Q_ENUM(Actions)
+
+    explicit ToolbarForm(QWidget* parent = nullptr);
+    ~ToolbarForm() override;
+
+    // Binds the button of the given slot to the action. The mask bucket and
+    // the image transform have no button, and values outside the
+    // enumeration bind nothing.
+    void setAction(Actions which, QAction* action);
+
+    void setZoomToolbarVisible(bool visible);
+    bool zoomToolBarIsVisible() const;
+    void setTransformBarVisible(bool visible);
+    bool transformBarIsVisible() const;
+
+    // The button bound to the slot, null when none is.
+    QToolButton* button(Actions which) const;
+
+private slots:
+    void _action_changed();
+
+private:
+    void _set_action(QAction* action, QToolButton* button, QActionGroup* group);
+
+    QHBoxLayout* _row = nullptr;
+    QHBoxLayout* _transform_row = nullptr;
+    QWidget* _transform_bar = nullptr;
+    QActionGroup* _tools_group = nullptr;
+    QMap<int, QToolButton*> _buttons;
+    QMap<QAction*, QAction*> _proxy_actions;
+    bool _zoom_visible = true;
+};

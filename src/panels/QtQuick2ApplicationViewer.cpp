@@ -1,0 +1,38 @@
+#include "panels/QtQuick2ApplicationViewer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlEngine>
+#include <QUrl>
+
+QtQuick2ApplicationViewer::QtQuick2ApplicationViewer(QWindow* parent)
+    : QQuickView(parent)
+{
+    connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
+    setResizeMode(QQuickView::SizeRootObjectToView);
+}
+
+QtQuick2ApplicationViewer::~QtQuick2ApplicationViewer() = default;
+
+void QtQuick2ApplicationViewer::setMainQmlFile(const QString& file)
+{
+    _main_qml_file = adjustPath(file);
+    setSource(QUrl::fromLocalFile(_main_qml_file));
+}
+
+void QtQuick2ApplicationViewer::addImportPath(const QString& path)
+{
+    engine()->addImportPath(adjustPath(path));
+}
+
+void QtQuick2ApplicationViewer::showExpanded()
+{
+    show();
+}
+
+QString QtQuick2ApplicationViewer::adjustPath(const QString& path)
+{
+    if (QDir::isAbsolutePath(path))
+        return path;
+    return QStringLiteral("%1/../Resources/%2").arg(QCoreApplication::applicationDirPath(), path);
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+// A main window started inside the test process with arguments of the
+// test's own, settings in a folder of its own and the view's clock in the
+// test's hand; helpers that answer the window's message boxes.
+
+#include "app/MainWindow.h"
+#include "model/TGraphicsGroup.h"
+#include "model/TempSettings.h"
+#include "model/vEnvironment.h"
+#include "project/vProjectHandler.h"
+#include "view/ViewClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace windowtest {
+
+inline QSettings projectStore()
+{
+    return QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+}
+
+inline QSettings organisationStore()
+{
+    return QSettings(QStringLiteral("quillion_config"), QString());
+}
+
+// What a message box showed, and whether one came at all.
+struct Answered
+{
+    bool seen = false;
+    QString title;
+    QString text;
+};
+
+// Presses `button` on the next message box that opens (modal, from any
+// nested event loop), recording what it said. Gives up after a minute.
+inline std::shared_ptr<Answered> answerNextBox(QMessageBox::StandardButton button)
+{
+    auto answered = std::make_shared<Answered>();
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [answered, button, poll](int left) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (left > 0)
+                QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
+            else
+                poll->operator=(nullptr);
+            return;
+        }
+        answered->seen = true;
+        answered->title = box->windowTitle();
+        answered->text = box->text();
+        if (QAbstractButton* pressed = box->button(button))
+            pressed->click();
+        else
+            box->reject();
+        // The poll holds itself; it lets go once it has answered.
+        QTimer::singleShot(0, [poll] { *poll = nullptr; });
+    };
+    QTimer::singleShot(10, [poll] { (*poll)(6000); });
+    return answered;
+}
+
+// Lets events in until the condition holds: for the work of the reader
+// thread, never for a timer of the program (those run on the test clock).
+inline bool waitFor(const std::function<bool()>& condition, int deadlineMs = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > deadlineMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(files.filePath(QStringLiteral("data"))));
+        ViewClock::setManual(true);
+        // No project is open before the window starts.
+        vEnvironment::setActiveProject(TGraphicsGroup());
+        QFile::copy(QStringLiteral(QUILLION_SOURCE_DIR "/examples/example.strx"), fixture());
+        QFile(fixture()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        vEnvironment::setCurrentGLWidget(nullptr);
+        vEnvironment::setActiveProject(TGraphicsGroup());
+        ViewClock::setManual(false);
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    QString path(const QString& name) const { return files.filePath(name); }
+    QString fixture() const { return path(QStringLiteral("fixture.strx")); }
+
+    // Starts the window as the program would with these arguments after
+    // the program path, and shows it.
+    void start(const QStringList& arguments = {})
+    {
+        window = std::make_unique<MainWindow>(QStringList{QStringLiteral("quillion")} + arguments);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // Waits for the workspace and lets the read's follow-up steps run.
+    bool waitForWorkspace()
+    {
+        if (!waitFor([this] { return stack()->currentIndex() == 1 && !readerRunning(); }))
+            return false;
+        QCoreApplication::processEvents();
+        ViewClock::advance(1000);
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    bool readerRunning() const
+    {
+        return vProjectHandler::_instance && !vProjectHandler::_instance->findChildren<QThread*>().isEmpty();
+    }
+
+    template <class T>
+    T* child(const char* name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    QMenu* menu(const char* name) const { return child<QMenu>(name); }
+    QDockWidget* dock(const char* name) const { return child<QDockWidget>(name); }
+    QStackedWidget* stack() const { return child<QStackedWidget>("stackedWidget"); }
+
+    TempSettings settings;
+    QTemporaryDir files;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace windowtest
