@@ -7,10 +7,16 @@
 // the controller's key path and constructs 40 bare thickness editors: it
 // fills no editor with its templates, paints no badge and makes no frame or
 // layout, so it does less than the page must.
+//
+// A second reference fills those 40 editors with their templates as well
+// (each shows its first template's values and remembers them as defaults,
+// held in one settings batch as the page holds them): the part of the page
+// that is the editors' own work, without frames, eyes or layout.
 #include "commands/vPropertiesController.h"
 #include "legacy/AggregatedPropertiesWidget.h"
 #include "legacy/TemplateControlWidget.h"
 #include "legacy/ThicknessAdvancedControl.h"
+#include "model/SettingsBatch.h"
 #include "model/TLrSection.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TLinearStrokesTemplate.h"
@@ -93,6 +99,37 @@ void BM_GroupingPlus40BareEditors(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GroupingPlus40BareEditors)->Unit(benchmark::kMillisecond);
+
+void BM_GroupingPlus40FilledEditors(benchmark::State& state)
+{
+    Selection s;
+    QWidget window;
+    for (auto _ : state) {
+        vPropertiesController controller;
+        QList<long long> keys;
+        QMultiMap<long long, TGraphicsBase> objects;
+        controller.getControls(s.selected, Thickness, keys, objects);
+        auto holder = std::make_unique<QWidget>(&window);
+        {
+            SettingsBatch batch;
+            for (long long key : qAsConst(keys)) {
+                auto* editor = new ThicknessAdvancedControl(holder.get());
+                const QList<TGraphicsBase> filed = objects.values(key);
+                for (const TGraphicsBase& object : filed)
+                    editor->appendObject(object);
+            }
+        }
+        benchmark::DoNotOptimize(holder.get());
+        state.PauseTiming();
+        holder.reset();
+        state.ResumeTiming();
+        if (keys.size() != KeyCount) {
+            state.SkipWithError("the templates do not fall into 40 sets");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_GroupingPlus40FilledEditors)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

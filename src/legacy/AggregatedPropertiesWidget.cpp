@@ -2,6 +2,7 @@
 
 #include "commands/vPropertiesController.h"
 #include "legacy/TemplateControlWidget.h"
+#include "model/SettingsBatch.h"
 #include "model/vEnvironment.h"
 #include "view/vGLWidget.h"
 
@@ -88,6 +89,9 @@ void AggregatedPropertiesWidget::_build_controls(unsigned int id, const TGraphic
     layout->setContentsMargins(2, 2, 2, 2);
 
     {
+        // Every editor remembers the values it shows; the store is written
+        // once for the page.
+        SettingsBatch batch;
         vPropertiesController controller;
         QList<QWidget*> editors;
         QMultiMap<QWidget*, TGraphicsBase> objects;

@@ -7,12 +7,27 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const char EyePicture[] = ":/images/eye_led.png";
+
+// Loading a picture by name asks the file for its time each time; a page
+// makes one eye per editor, so the decoded eye is kept in the pixmap cache.
+QPixmap eyePicture()
+{
+    const QString key = QStringLiteral("quillion:TemplateControlWidget:eye");
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture.load(QString::fromLatin1(EyePicture));
+        if (!picture.isNull())
+            QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
 
 } // namespace
 
@@ -52,7 +67,7 @@ void TemplateControlWidget::_build_form()
 
     _preview = new QToolButton(this);
     _preview->setObjectName(QStringLiteral("previewButton"));
-    _preview->setIcon(QIcon(QString::fromLatin1(EyePicture)));
+    _preview->setIcon(QIcon(eyePicture()));
     _preview->setCheckable(true);
     _preview->setToolButtonStyle(Qt::ToolButtonIconOnly);
     _preview->setText(tr("..."));
@@ -65,7 +80,7 @@ void TemplateControlWidget::_build_form()
 void TemplateControlWidget::_paint_count_badge()
 {
     const QString text = QStringLiteral("%1").arg(_objects.size());
-    QPixmap picture(QString::fromLatin1(EyePicture));
+    QPixmap picture = eyePicture();
     if (picture.isNull())
         return;
     {
