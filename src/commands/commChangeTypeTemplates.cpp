@@ -34,6 +34,7 @@ commChangeTypeTemplates::commChangeTypeTemplates(const QString& text, const QLis
         created->readData(element, &reading);
         _old_by_new.insert(created->objectId(), old);
         _new_by_old.insert(old->objectId(), created);
+        _old_captions.insert(old->objectId(), old->caption());
         created->setOwner(old->owner());
     }
 }
@@ -75,6 +76,7 @@ void commChangeTypeTemplates::undo()
         const TGraphicsBase group = created->owner();
         if (!group.isNull() && TObjects::isStrokesGroup(group->objectType()))
             TStrokesGroup(group)->changeTemplate(TStrokesTemplate(old), TStrokesTemplate(created));
+        old->setCaption(_old_captions.value(old->objectId()));
         if (selection.removeOne(created))
             selection.append(old);
         emit vEnvironment::instance()->changedTemplate(created, old);

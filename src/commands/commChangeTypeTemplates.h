@@ -21,9 +21,15 @@ public:
     void undo() override;
     int id() const override;
 
+    // True when no template was of another kind that the factory could make.
+    bool changesNothing() const { return _old_by_new.isEmpty(); }
+
 private:
     vGLWidget* _view;
     QList<TGraphicsBase> _templates;
     QMap<unsigned int, TGraphicsBase> _old_by_new;
     QMap<unsigned int, TGraphicsBase> _new_by_old;
+    // The old templates' own captions: taking a template back into its group
+    // names it after its kind, and undo leaves the file as it was.
+    QMap<unsigned int, QString> _old_captions;
 };

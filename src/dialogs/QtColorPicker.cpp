@@ -219,10 +219,10 @@ QColor QtColorPicker::color(int index) const
     return _swatches.at(index).color;
 }
 
-void QtColorPicker::setCurrentColor(const QColor& color)
+bool QtColorPicker::_make_current(const QColor& color)
 {
     if (!color.isValid() || color == _current)
-        return;
+        return false;
     int index = _find(color);
     if (index < 0) {
         insertColor(color, tr("Custom"), -1);
@@ -231,8 +231,19 @@ void QtColorPicker::setCurrentColor(const QColor& color)
     _current = color;
     setText(_swatches.at(index).text);
     _face_dirty = true;
-    repaint();
-    emit colorChanged(color);
+    update();
+    return true;
+}
+
+void QtColorPicker::setCurrentColor(const QColor& color)
+{
+    if (_make_current(color))
+        emit colorChanged(color);
+}
+
+void QtColorPicker::showColor(const QColor& color)
+{
+    _make_current(color);
 }
 
 void QtColorPicker::_draw_face()

@@ -31,6 +31,9 @@ public:
     // The swatch colour at a position in insertion order; invalid outside.
     QColor color(int index) const;
     QColor currentColor() const { return _current; }
+    // Makes the colour current as setCurrentColor does, without colorChanged:
+    // for a form that shows a stored colour, which is no pick.
+    void showColor(const QColor& color);
     int columns() const { return _columns; }
     bool colorDialogEnabled() const { return _color_dialog; }
 
@@ -53,6 +56,7 @@ private:
     };
 
     int _find(const QColor& color) const;
+    bool _make_current(const QColor& color);
     void _draw_face();
 
     QList<Swatch> _swatches;

@@ -74,3 +74,25 @@ TEST(ColorPicker, FaceShowsTheColour)
     EXPECT_NEAR(overWhite.blue(), 255, 2);
     EXPECT_NEAR(overGrey.red(), 0xe1 / 2, 2);
 }
+
+// Showing a stored colour takes the same path as a pick but announces nothing.
+TEST(ColorPicker, ShowingAColourIsNoPick)
+{
+    QtColorPicker picker(nullptr, 16, true);
+    picker.setPhotoshopColors();
+    QSignalSpy changes(&picker, &QtColorPicker::colorChanged);
+    const QColor custom(QStringLiteral("#123456"));
+    picker.showColor(custom);
+    EXPECT_EQ(picker.currentColor(), custom);
+    EXPECT_EQ(picker.text(), QStringLiteral("Custom"));
+    EXPECT_EQ(picker.color(122), custom);
+    picker.showColor(QColor(QStringLiteral("#0054a6")));
+    EXPECT_EQ(picker.text(), QStringLiteral("Pure Blue"));
+    picker.showColor(QColor());
+    EXPECT_EQ(picker.currentColor(), QColor(QStringLiteral("#0054a6")));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(picker.color(123).isValid());
+    // A pick of the colour just shown is no change either.
+    picker.setCurrentColor(QColor(QStringLiteral("#0054a6")));
+    EXPECT_EQ(changes.count(), 0);
+}

@@ -72,3 +72,19 @@ c -size 16x16 xc:none -fill '#9a9ca4' -stroke '#30323a' -draw "rectangle 2,2 13,
   -fill '#30323a' -stroke none -draw "circle 8,8 8,4" "PNG32:$I/layer_mask.png"
 c -size 16x16 xc:none -fill none -stroke '#30323a' -draw "rectangle 2,2 13,13" \
   -fill '#2a82da' -stroke none -draw "rectangle 5,5 13,13" "PNG32:$I/layer_transparent.png"
+
+# Icons of the line style boxes: a line of one width against one that runs
+# out into pointed terminals; square and round caps at the end of a thick line.
+c -size 16x16 xc:none -fill $L -stroke none -draw "rectangle 1,6 14,9" "PNG32:$I/line_no_terms.png"
+c -size 16x16 xc:none -fill $L -stroke none -draw "polygon 0,7.5 5,5.5 11,5.5 16,7.5 11,9.5 5,9.5" "PNG32:$I/line_terms.png"
+c -size 16x16 xc:none -fill $L -stroke none -draw "rectangle 0,4 11,11" \
+  -fill none -stroke '#2a82da' -strokewidth 1 -draw "line 11.5,2 11.5,13" "PNG32:$I/style_quad_cup_black.png"
+c -size 16x16 xc:none -fill $L -stroke none -draw "rectangle 0,4 8,11" -draw "circle 8,7.5 11.5,7.5" \
+  -fill none -stroke '#2a82da' -strokewidth 1 -draw "line 8.5,2 8.5,13" "PNG32:$I/style_round_cup_black.png"
+
+# Icons of the colour modes: a black and a white swatch, and a palette of four.
+c -size 16x16 xc:none -fill '#000000' -stroke '#9a9ca4' -draw "rectangle 2,2 13,13" "PNG32:$I/black.png"
+c -size 16x16 xc:none -fill '#ffffff' -stroke '#9a9ca4' -draw "rectangle 2,2 13,13" "PNG32:$I/white.png"
+c -size 16x16 xc:none -stroke none -fill '#ed1c24' -draw "rectangle 2,2 7,7" -fill '#fff200' -draw "rectangle 8,2 13,7" \
+  -fill '#00a651' -draw "rectangle 2,8 7,13" -fill '#0054a6' -draw "rectangle 8,8 13,13" \
+  -fill none -stroke '#9a9ca4' -draw "rectangle 2,2 13,13" "PNG32:$I/palette.png"

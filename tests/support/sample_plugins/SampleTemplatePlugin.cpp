@@ -11,7 +11,7 @@ SampleTemplatePlugin::~SampleTemplatePlugin() = default;
 
 QString SampleTemplatePlugin::name() const
 {
-    return QStringLiteral("SamplePaths...");
+    return QStringLiteral(SAMPLE_TEMPLATE_NAME);
 }
 
 int SampleTemplatePlugin::type() const
@@ -30,6 +30,11 @@ QPixmap SampleTemplatePlugin::icon() const
 // as the real editors of a template change it.
 QWidget* SampleTemplatePlugin::widget(ICustomTemplateData* data)
 {
+#ifdef SAMPLE_TEMPLATE_NO_EDITOR
+    // A build of the kind that offers no editor at all.
+    Q_UNUSED(data)
+    return nullptr;
+#endif
     if (!_editor) {
         _editor = new QLineEdit;
         _editor->setObjectName(QStringLiteral("sample_template_editor"));

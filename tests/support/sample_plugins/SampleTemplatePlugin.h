@@ -12,6 +12,9 @@
 #ifndef SAMPLE_TEMPLATE_TYPE
 #define SAMPLE_TEMPLATE_TYPE 0x1001111
 #endif
+#ifndef SAMPLE_TEMPLATE_NAME
+#define SAMPLE_TEMPLATE_NAME "SamplePaths..."
+#endif
 
 // A template kind whose lines and shapes are written out in its state text.
 class SampleTemplatePlugin : public QObject, public ICustomTemplatePlugin
