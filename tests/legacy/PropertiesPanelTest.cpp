@@ -127,6 +127,8 @@ protected:
     {
         QList<TemplateControlWidget*> list;
         QLayout* layout = p->scrollArea()->widget()->layout();
+        if (!layout)
+            return list;
         for (int i = 0; i < layout->count(); ++i)
             if (auto* frame = qobject_cast<TemplateControlWidget*>(layout->itemAt(i)->widget()))
                 list.append(frame);
@@ -342,6 +344,40 @@ TEST_F(PropertiesPanelTest, RefreshRebuildsThePageOfTheSameGroup)
     EXPECT_EQ(panel->propertiesCombo()->currentData().toUInt(), Thickness);
     EXPECT_EQ(frames(after).size(), 3);
     EXPECT_TRUE(panel->isEnabled());
+}
+
+// A page made for an id alone follows the view: a selection change rebuilds
+// it (emptied when nothing is selected), and a finished transaction rebuilds
+// it from the current selection.
+TEST_F(PropertiesPanelTest, PageForAnIdFollowsTheViewSelection)
+{
+    loadThreeKeys();
+    auto* following = new AggregatedPropertiesWidget(Thickness, host.get());
+    host->layout()->addWidget(following);
+    show();
+    EXPECT_TRUE(frames(following).isEmpty());
+
+    select({TGraphicsGroup(view->model())->childAt(0)});
+    QList<TemplateControlWidget*> built = frames(following);
+    ASSERT_EQ(built.size(), 3);
+    int counted = 0;
+    for (TemplateControlWidget* frame : built)
+        counted += frame->objects().size();
+    EXPECT_EQ(counted, templates.size());
+
+    select({templates.at(3)});
+    built = frames(following);
+    ASSERT_EQ(built.size(), 1);
+    EXPECT_EQ(built.first()->objects(), QList<TGraphicsBase>{templates.at(3)});
+
+    QPointer<TemplateControlWidget> before = built.first();
+    emit vEnvironment::instance()->transactionFinished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(frames(following).size(), 1);
+
+    select({});
+    EXPECT_TRUE(frames(following).isEmpty());
 }
 
 // A group without a page (the template group) leaves the empty page shown;
