@@ -3,6 +3,7 @@
 #include "geometry/vCurve.h"
 #include "library/vGallery.h"
 #include "model/ObjStreamReader.h"
+#include "model/SettingsBatch.h"
 #include "model/StorageData.h"
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
@@ -44,12 +45,17 @@ QString propertyKey(unsigned int id)
 // anew on every call so that no copy goes stale.
 QVariant storedProperty(unsigned int id)
 {
+    QVariant value;
+    if (SettingsBatch::held(propertyKey(id), value))
+        return value;
     QSettings store(QStringLiteral("quillion_config"));
     return store.value(propertyKey(id));
 }
 
 void storeProperty(unsigned int id, const QVariant& value)
 {
+    if (SettingsBatch::hold(propertyKey(id), value))
+        return;
     QSettings store(QStringLiteral("quillion_config"));
     store.setValue(propertyKey(id), value);
 }

@@ -1,6 +1,7 @@
 #include "model/vEnvironment.h"
 
 #include "model/ObjStreamReader.h"
+#include "model/SettingsBatch.h"
 #include "model/StorageData.h"
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <thread>
 
 // Readable failure messages for texts.
 static void PrintTo(const QString& text, std::ostream* out)
@@ -436,6 +438,36 @@ TEST(vEnvironmentState, PreferencesByNumericId)
     QSettings check(QStringLiteral("quillion_config"));
     EXPECT_EQ(check.value(QStringLiteral("319291412")).toDouble(), 2.75);
     EXPECT_EQ(check.value(QStringLiteral("18")).toBool(), false);
+}
+
+// Inside a batch the writes are held (and read back) on this thread only and
+// reach the store together when the outermost batch ends; the last value of
+// a key wins, as with writes one at a time.
+TEST(vEnvironmentState, PreferencesHeldByABatchReachTheStoreAtItsEnd)
+{
+    ScratchSettings scratch;
+    const QString key = QStringLiteral("319291412");
+    {
+        SettingsBatch outer;
+        {
+            SettingsBatch inner;
+            vEnvironment::setPropertyDouble(0x13080014, 1.25);
+            vEnvironment::setPropertyDouble(0x13080014, 2.5);
+            vEnvironment::setPropertyUInt(0x13080016, 9u);
+        }
+        EXPECT_EQ(vEnvironment::getPropertyDouble(0x13080014, 0), 2.5);
+        EXPECT_FALSE(QSettings(QStringLiteral("quillion_config")).contains(key)) << "written before the end";
+        double elsewhere = -1;
+        std::thread other([&elsewhere] { elsewhere = vEnvironment::getPropertyDouble(0x13080014, 7); });
+        other.join();
+        EXPECT_EQ(elsewhere, 7.0) << "another thread sees what a batch holds";
+    }
+    QSettings check(QStringLiteral("quillion_config"));
+    EXPECT_EQ(check.value(key).toDouble(), 2.5);
+    EXPECT_EQ(check.value(QStringLiteral("319291414")).toUInt(), 9u);
+    // Without a batch a write is stored at once again.
+    vEnvironment::setPropertyDouble(0x13080014, 4.0);
+    EXPECT_EQ(QSettings(QStringLiteral("quillion_config")).value(key).toDouble(), 4.0);
 }
 
 TEST(vEnvironmentState, ConstructionDefaults)
