@@ -57,14 +57,17 @@ struct Answered
 inline std::shared_ptr<Answered> answerNextBox(QMessageBox::StandardButton button)
 {
     auto answered = std::make_shared<Answered>();
+    // The pending timer owns the poll; the poll only knows itself weakly,
+    // so nothing is left behind once it stops asking.
     auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [answered, button, poll](int left) {
+    std::weak_ptr<std::function<void(int)>> self = poll;
+    *poll = [answered, button, self](int left) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
-            if (left > 0)
-                QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
-            else
-                poll->operator=(nullptr);
+            if (left > 0) {
+                if (auto again = self.lock())
+                    QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
+            }
             return;
         }
         answered->seen = true;
@@ -74,8 +77,6 @@ inline std::shared_ptr<Answered> answerNextBox(QMessageBox::StandardButton butto
             pressed->click();
         else
             box->reject();
-        // The poll holds itself; it lets go once it has answered.
-        QTimer::singleShot(0, [poll] { *poll = nullptr; });
     };
     QTimer::singleShot(10, [poll] { (*poll)(6000); });
     return answered;

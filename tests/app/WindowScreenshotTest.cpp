@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
+#include "view/vGLWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,33 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
-#include <QSet>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+// The view draws in its paint event straight into its framebuffer, which a
+// widget grab of the window does not see: paint it once more and read it
+// back.
+QImage viewFramebuffer(vGLWidget& view)
+{
+    QPaintEvent paint(view.rect());
+    QCoreApplication::sendEvent(&view, &paint);
+    view.makeCurrent();
+    QOpenGLFunctions* gl = view.context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
+    const int ratio = view.devicePixelRatio();
+    QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
+    gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    view.doneCurrent();
+    image = image.mirrored().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
 
 TEST(WindowScreenshot, TheExampleProjectInTheWindow)
 {
@@ -42,14 +64,29 @@ TEST(WindowScreenshot, TheExampleProjectInTheWindow)
                      &QEventLoop::quit);
     idle.exec();
 
-    const QImage shot = window.grab().toImage();
+    QImage shot = window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    // A picture of something: the page's strokes give many shades.
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 16);
+    vGLWidget* view = window.view();
+    ASSERT_NE(view, nullptr);
+    const QImage canvas = viewFramebuffer(*view);
+    const QRect place(view->mapTo(&window, QPoint(0, 0)), view->size());
+    {
+        QPainter painter(&shot);
+        painter.drawImage(place, canvas);
+    }
+    // A picture of the design: the rendered strokes put ink and paper on
+    // the page inside the view, beside the grey around the page.
+    int samples = 0, ink = 0, paper = 0;
+    for (int y = 0; y < canvas.height(); y += 4) {
+        for (int x = 0; x < canvas.width(); x += 4) {
+            const int grey = qGray(canvas.pixel(x, y));
+            ++samples;
+            ink += grey < 64 ? 1 : 0;
+            paper += grey > 224 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, samples / 20);
+    EXPECT_GT(paper, samples / 20);
     ASSERT_TRUE(shot.save(target, "PNG"));
     EXPECT_EQ(QImage(target).size(), shot.size());
 }
