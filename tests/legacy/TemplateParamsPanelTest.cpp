@@ -55,7 +55,7 @@ constexpr int ButtonHeight = 28;
 
 enum class Control { Numeric, Check, Choice, Items, Button };
 
-struct RowSpec {
+struct RowShape {
     QString caption;
     Control control;
     int decimals = 0;
@@ -80,50 +80,50 @@ double leastCell()
 
 const QString Deg = QString(QChar(0x00b0));
 
-RowSpec num(const char* caption, int decimals, double step, double minimum, double maximum, const QString& units)
+RowShape num(const char* caption, int decimals, double step, double minimum, double maximum, const QString& units)
 {
     return {QString::fromUtf8(caption), Control::Numeric, decimals, step, minimum, maximum, units, {}};
 }
 
-RowSpec choice(const char* caption, const QStringList& items)
+RowShape choice(const char* caption, const QStringList& items)
 {
     return {QString::fromUtf8(caption), Control::Choice, 0, 0, 0, 0, {}, items};
 }
 
-const RowSpec Interval = num("Interval", 3, 0.1, least(3), 2, "mm");
-const RowSpec Angle = num("Angle", 0, 5, -180, 180, Deg);
-const RowSpec Middle = num("Middle", 0, 10, 0, 100, "%");
-const RowSpec Dispersion = num("Dispersion", 3, 0.1, 0, 10, "mm");
-const RowSpec AmplitudeStart = num("Amplitude start", 1, 1, -100, 100, "mm");
-const RowSpec AmplitudeEnd = num("Amplitude end", 1, 1, -100, 100, "mm");
-const RowSpec Period = num("Period", 1, 1, 0.5, 100, "");
-const RowSpec Phase = num("Phase", 1, 5, -180, 180, Deg);
-const RowSpec X = num("X", 2, 10, -1000, 1000, "mm");
-const RowSpec Y = num("Y", 2, 10, -1000, 1000, "mm");
-const RowSpec Radius = num("Radius", 0, 5, 0, 1000, "mm");
-const RowSpec Auto = {"Auto", Control::Check, 0, 0, 0, 0, {}, {}};
-const RowSpec Random = {"Random", Control::Check, 0, 0, 0, 0, {}, {}};
-const RowSpec Detailing = num("Detailing", 0, 10, 10, 100, "%");
-const RowSpec Smoothness = num("Smoothness", 0, 1, 0, 100, "nodes");
-const RowSpec MinSize = num("Min.size", 2, 1, 0, 100, "mm");
-const RowSpec Averaging = num("Averaging", 0, 1, 0, 100, "nodes");
-const RowSpec CellSize = num("Cell size", 2, 0.1, leastCell(), 10, "mm");
-const RowSpec Rotation = num("Rotation", 0, 5, -360, 360, Deg);
-const RowSpec Parity = choice("Parity", {"All", "Odd", "Even", "Auto"});
-const RowSpec TypeRotation = choice("Type rotation", {"No", "By step", "By color"});
-const RowSpec TypeMorphing = choice("Type morphing", {"Sharp", "Smooth"});
-const RowSpec Items = {"Items", Control::Items, 0, 0, 0, 0, {}, {}};
-const RowSpec Depth = num("Depth", 0, 1, 3, 10, "");
-const RowSpec Convolution = choice("Type", {"Hand", "Blend", "Norm", "Quad", "Hex", "Circle"});
-const RowSpec Outlines = choice("Type", {"Single", "Trace"});
-const RowSpec Editor = {"", Control::Button, 0, 0, 0, 0, {}, {}};
+const RowShape Interval = num("Interval", 3, 0.1, least(3), 2, "mm");
+const RowShape Angle = num("Angle", 0, 5, -180, 180, Deg);
+const RowShape Middle = num("Middle", 0, 10, 0, 100, "%");
+const RowShape Dispersion = num("Dispersion", 3, 0.1, 0, 10, "mm");
+const RowShape AmplitudeStart = num("Amplitude start", 1, 1, -100, 100, "mm");
+const RowShape AmplitudeEnd = num("Amplitude end", 1, 1, -100, 100, "mm");
+const RowShape Period = num("Period", 1, 1, 0.5, 100, "");
+const RowShape Phase = num("Phase", 1, 5, -180, 180, Deg);
+const RowShape X = num("X", 2, 10, -1000, 1000, "mm");
+const RowShape Y = num("Y", 2, 10, -1000, 1000, "mm");
+const RowShape Radius = num("Radius", 0, 5, 0, 1000, "mm");
+const RowShape Auto = {"Auto", Control::Check, 0, 0, 0, 0, {}, {}};
+const RowShape Random = {"Random", Control::Check, 0, 0, 0, 0, {}, {}};
+const RowShape Detailing = num("Detailing", 0, 10, 10, 100, "%");
+const RowShape Smoothness = num("Smoothness", 0, 1, 0, 100, "nodes");
+const RowShape MinSize = num("Min.size", 2, 1, 0, 100, "mm");
+const RowShape Averaging = num("Averaging", 0, 1, 0, 100, "nodes");
+const RowShape CellSize = num("Cell size", 2, 0.1, leastCell(), 10, "mm");
+const RowShape Rotation = num("Rotation", 0, 5, -360, 360, Deg);
+const RowShape Parity = choice("Parity", {"All", "Odd", "Even", "Auto"});
+const RowShape TypeRotation = choice("Type rotation", {"No", "By step", "By color"});
+const RowShape TypeMorphing = choice("Type morphing", {"Sharp", "Smooth"});
+const RowShape Items = {"Items", Control::Items, 0, 0, 0, 0, {}, {}};
+const RowShape Depth = num("Depth", 0, 1, 3, 10, "");
+const RowShape Convolution = choice("Type", {"Hand", "Blend", "Norm", "Quad", "Hex", "Circle"});
+const RowShape Outlines = choice("Type", {"Single", "Trace"});
+const RowShape Editor = {"", Control::Button, 0, 0, 0, 0, {}, {}};
 
 struct KindCase {
     const char* name;
     unsigned int kind;
     TemplateSetup setup;
-    QList<RowSpec> rows;
-    QList<RowSpec> cloneRows;
+    QList<RowShape> rows;
+    QList<RowShape> cloneRows;
 };
 
 TemplateSetup outlines(int type)
@@ -172,9 +172,9 @@ QList<KindCase> kindCases()
     };
 }
 
-int specHeight(const RowSpec& spec, QWidget* field)
+int rowHeightOf(const RowShape& shape, QWidget* field)
 {
-    switch (spec.control) {
+    switch (shape.control) {
     case Control::Numeric: return NumericHeight;
     case Control::Choice: return ChoiceHeight;
     case Control::Check: return CheckHeight;
@@ -302,22 +302,22 @@ protected:
     StoredSettings settings{{QStringLiteral("intervalMin"), QStringLiteral("intervalMax")}};
 };
 
-void checkRow(TemplatesParamsWidget* panel, int r, const RowSpec& spec, const std::string& where)
+void checkRow(TemplatesParamsWidget* panel, int r, const RowShape& shape, const std::string& where)
 {
-    SCOPED_TRACE(where + " row " + std::to_string(r) + " " + spec.caption.toStdString());
-    EXPECT_EQ(labelAt(panel, r), spec.caption.isEmpty() ? QString() : spec.caption + QStringLiteral(": "));
+    SCOPED_TRACE(where + " row " + std::to_string(r) + " " + shape.caption.toStdString());
+    EXPECT_EQ(labelAt(panel, r), shape.caption.isEmpty() ? QString() : shape.caption + QStringLiteral(": "));
     QWidget* field = fieldAt(panel, r);
     ASSERT_NE(field, nullptr);
-    switch (spec.control) {
+    switch (shape.control) {
     case Control::Numeric: {
         auto* spin = field->findChild<QDoubleSpinBox*>();
         ASSERT_NE(qobject_cast<DoubleSpinControl*>(field), nullptr);
         ASSERT_NE(spin, nullptr);
-        EXPECT_EQ(spin->decimals(), spec.decimals);
-        EXPECT_DOUBLE_EQ(spin->singleStep(), spec.step);
-        EXPECT_NEAR(spin->minimum(), spec.minimum, least(spec.decimals) / 2);
-        EXPECT_DOUBLE_EQ(spin->maximum(), spec.maximum);
-        EXPECT_EQ(spin->suffix(), QStringLiteral(" ") + spec.units);
+        EXPECT_EQ(spin->decimals(), shape.decimals);
+        EXPECT_DOUBLE_EQ(spin->singleStep(), shape.step);
+        EXPECT_NEAR(spin->minimum(), shape.minimum, least(shape.decimals) / 2);
+        EXPECT_DOUBLE_EQ(spin->maximum(), shape.maximum);
+        EXPECT_EQ(spin->suffix(), QStringLiteral(" ") + shape.units);
         EXPECT_GT(spin->maximum(), spin->minimum());
         break;
     }
@@ -331,7 +331,7 @@ void checkRow(TemplatesParamsWidget* panel, int r, const RowSpec& spec, const st
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
-        EXPECT_EQ(items, spec.choices);
+        EXPECT_EQ(items, shape.choices);
         EXPECT_EQ(box->size(), QSize(80, 22));
         break;
     }
@@ -359,14 +359,14 @@ TEST_F(TemplateParamsPanelTest, EachKindShowsItsRowsInOrder)
             return;
         templates[1]->setSourceTemplate(templates[0]);
         for (const bool clone : {false, true}) {
-            const QList<RowSpec>& rows = clone ? c.cloneRows : c.rows;
+            const QList<RowShape>& rows = clone ? c.cloneRows : c.rows;
             const std::string where = std::string(c.name) + (clone ? " clone" : "");
             TemplatesParamsWidget* panel = panelFor({templates[clone ? 1 : 0]});
             ASSERT_EQ(formOf(panel)->rowCount(), rows.size()) << where;
             int height = 0;
             for (int r = 0; r < rows.size(); ++r) {
                 checkRow(panel, r, rows.at(r), where);
-                height += specHeight(rows.at(r), fieldAt(panel, r)) + 2;
+                height += rowHeightOf(rows.at(r), fieldAt(panel, r)) + 2;
             }
             EXPECT_EQ(panel->maximumHeight(), std::max(height, 50)) << where;
             EXPECT_EQ(panel->minimumHeight(), panel->maximumHeight()) << where;
