@@ -53,23 +53,21 @@ QPixmap itemPreview(const TGraphicsBase& item)
 }
 
 // Stands for an item that has no preview, so that rows and items stay in
-// step: a row's index is the index of the item it removes.
-const QIcon& placeholderIcon()
+// step: a row's index is the index of the item it removes. Made when
+// needed rather than kept in a static, which would outlive the application.
+QIcon placeholderIcon()
 {
-    static const QIcon icon = [] {
-        QPixmap pixmap(HalftoneItemsList::IconSize, HalftoneItemsList::IconSize);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(150, 150, 150), 1.5));
-        const QRectF box(4.5, 4.5, HalftoneItemsList::IconSize - 9, HalftoneItemsList::IconSize - 9);
-        painter.drawRect(box);
-        painter.drawLine(box.topLeft(), box.bottomRight());
-        painter.drawLine(box.topRight(), box.bottomLeft());
-        painter.end();
-        return QIcon(pixmap);
-    }();
-    return icon;
+    QPixmap pixmap(HalftoneItemsList::IconSize, HalftoneItemsList::IconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(150, 150, 150), 1.5));
+    const QRectF box(4.5, 4.5, HalftoneItemsList::IconSize - 9, HalftoneItemsList::IconSize - 9);
+    painter.drawRect(box);
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomLeft());
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
