@@ -29,6 +29,19 @@ ReaderKind readerFor(const QString& fileName, bool install)
 
 } // namespace
 
+namespace {
+
+// While a read replaces the document on screen, the busy overlay covers the
+// view: painting the outgoing page (every stroke of it) would only hold up the
+// read and the new page, so the view paints again once the read has ended.
+void holdPainting(QWidget* view, bool hold)
+{
+    if (view)
+        view->setUpdatesEnabled(!hold);
+}
+
+} // namespace
+
 bool vProjectHandler::readProject(const QString& fileName)
 {
     return startReader(fileName, true);
@@ -58,6 +71,7 @@ void vProjectHandler::connectReader(vProjectReader* reader)
 {
     connect(reader, &vProjectReader::readingProgress, this, &vProjectHandler::readingProgress);
     connect(reader, &vProjectReader::readingFinished, this, &vProjectHandler::readingFinished);
+    connect(reader, &vProjectReader::readingError, this, [this] { holdPainting(_view, false); });
     connect(reader, &vProjectReader::readingError, this, &vProjectHandler::readingError);
     connect(reader, &vProjectReader::readingFinished, this, &vProjectHandler::_reading_finished);
     connect(reader, &vProjectReader::documentReaded, this, &vProjectHandler::_document_readed);
@@ -73,6 +87,8 @@ void vProjectHandler::_read_project_new(const QString& fileName, bool install)
     connect(reader, &vProjectReader::readingStarted, this, &vProjectHandler::_reading_started);
     connectReader(reader);
     _install_mode = install;
+    if (install)
+        holdPainting(_view, true);
     reader->start(QThread::InheritPriority);
 }
 
@@ -83,6 +99,8 @@ void vProjectHandler::_read_project_old(const QString& fileName, bool install)
     connect(reader, &vProjectReader::readingStarted, this, &vProjectHandler::readingStarted);
     connectReader(reader);
     _install_mode = install;
+    if (install)
+        holdPainting(_view, true);
     reader->start(QThread::InheritPriority);
 }
 
@@ -112,6 +130,7 @@ void vProjectHandler::_reading_finished(vProjectReader* reader)
         QCoreApplication::processEvents();
     }
     reader->deleteLater();
+    holdPainting(_view, false);
 
     const TGraphicsGroup project = reader->project();
     if (!project.isNull()) {

@@ -437,3 +437,35 @@ TEST_F(ProjectReading, TheProgressOfAnXmlReadClimbsAndNeverPassesNinetyFive)
     EXPECT_EQ(*std::max_element(values.begin(), values.end()), 95);
     EXPECT_TRUE(values.contains(80));
 }
+
+TEST_F(ProjectReading, TheViewPaintsTheOutgoingPageNoMoreWhileAReadReplacesIt)
+{
+    savedSample();
+    const QString broken = path(QStringLiteral("broken.strx"));
+    ASSERT_TRUE(writeFile(broken, "<Project type=\"16777602\"><Document></Project>"));
+    struct Case {
+        const char* name;
+        QString file;
+        bool install;
+        bool heldWhileReading;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"open", path(QStringLiteral("sample.strx")), true, true, true},
+        {"insert", path(QStringLiteral("sample.strx")), false, false, true},
+        {"open that fails", broken, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool updatesWhileReading = true;
+        const QMetaObject::Connection seen = QObject::connect(
+            controller, &vProjectHandler::readingStarted,
+            [&](vProjectReader*) { updatesWhileReading = view->updatesEnabled(); });
+        const ReadOutcome outcome = read(c.file, c.install);
+        QObject::disconnect(seen);
+        ASSERT_TRUE(outcome.started);
+        EXPECT_EQ(outcome.finished, c.finished);
+        EXPECT_EQ(!updatesWhileReading, c.heldWhileReading);
+        EXPECT_TRUE(view->updatesEnabled()) << "the view paints again once the read has ended";
+    }
+}
