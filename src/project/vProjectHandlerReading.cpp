@@ -79,6 +79,8 @@ void vProjectHandler::connectReader(vProjectReader* reader)
 
 void vProjectHandler::_read_project_new(const QString& fileName, bool install)
 {
+    if (install)
+        holdPainting(_view, true);
     vEnvironment::log(QStringLiteral("Read: ") + fileName);
     vEnvironment::setSourceVisible(false);
     breakRender();
@@ -87,20 +89,18 @@ void vProjectHandler::_read_project_new(const QString& fileName, bool install)
     connect(reader, &vProjectReader::readingStarted, this, &vProjectHandler::_reading_started);
     connectReader(reader);
     _install_mode = install;
-    if (install)
-        holdPainting(_view, true);
     reader->start(QThread::InheritPriority);
 }
 
 void vProjectHandler::_read_project_old(const QString& fileName, bool install)
 {
+    if (install)
+        holdPainting(_view, true);
     auto* reader = new vQLPProjectReader(fileName, this);
     reader->_install = install;
     connect(reader, &vProjectReader::readingStarted, this, &vProjectHandler::readingStarted);
     connectReader(reader);
     _install_mode = install;
-    if (install)
-        holdPainting(_view, true);
     reader->start(QThread::InheritPriority);
 }
 
