@@ -146,6 +146,10 @@ MainWindow::~MainWindow()
         it.key()->setParent(nullptr);
     }
     _requested_docks.clear();
+    // The docks report their hiding while the base class closes the window;
+    // the menu entries that mirror them are gone by then.
+    for (QDockWidget* dock : {_properties_dock, _layers_dock, _history_dock, _preview_dock, _quick_help_dock})
+        disconnect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::_update_menu);
     delete ui;
     // The controller refers to the view; it goes first, and with it the
     // crash copy it kept ready.
@@ -286,6 +290,8 @@ void MainWindow::_init()
     _quick_help_dock->setWidget(_quick_help);
     _quick_help_dock->setAllowedAreas(Qt::AllDockWidgetAreas);
     addDockWidget(Qt::RightDockWidgetArea, _quick_help_dock);
+    for (QDockWidget* dock : {_properties_dock, _layers_dock, _history_dock, _preview_dock, _quick_help_dock})
+        connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::_update_menu);
 
     _overshadow_timer = new QTimer(this);
     _overshadow_timer->setInterval(100);
@@ -534,35 +540,6 @@ void MainWindow::_show_workspace()
     vGalleriesManager::setVisibleGalleries(true);
     for (QDockWidget* dock : {_properties_dock, _layers_dock, _history_dock})
         dock->setMaximumWidth(QWIDGETSIZE_MAX);
-}
-
-// ------------------------------------------------------------ action states
-
-void MainWindow::_disable_actions()
-{
-    // The welcome page offers nothing that needs a document.
-    for (QMenu* menu : {ui->menuEdit, ui->menuTools, ui->menuView, ui->menuStrokes, ui->menuMask_2, ui->menuForms,
-                        ui->menuArrange, ui->menuSource_Image})
-        menu->setEnabled(false);
-    for (QAction* action : {ui->actionSave, ui->actionSave_As, ui->actionImport,
-                            ui->actionExport, ui->actionUndo, ui->actionRedo, ui->actionSave_Image})
-        action->setEnabled(false);
-}
-
-void MainWindow::_validate_actions()
-{
-    _disable_actions();
-    if (ui->stackedWidget->currentIndex() != 1)
-        return;
-    for (QMenu* menu : {ui->menuEdit, ui->menuTools, ui->menuView, ui->menuStrokes, ui->menuMask_2, ui->menuForms,
-                        ui->menuArrange, ui->menuSource_Image})
-        menu->setEnabled(true);
-    for (QAction* action :
-         {ui->actionSave, ui->actionSave_As, ui->actionImport, ui->actionExport, ui->actionSave_Image})
-        action->setEnabled(!_reading_project);
-    ui->actionRender->setEnabled(!_reading_project && !_view->isRendering());
-    ui->actionUndo->setEnabled(_view->canUndo());
-    ui->actionRedo->setEnabled(_view->canRedo());
 }
 
 // ------------------------------------------------------------ reading and rendering

@@ -2,6 +2,7 @@
 
 #include "app/HelpController.h"
 #include "model/TGraphicsBase.h"
+#include "model/TGraphicsGroup.h"
 
 #include <functional>
 
@@ -84,7 +85,6 @@ private slots:
     void _update_ui();
     void _show_bounds(bool on);
     void _show_selection(bool on);
-    void _validate_actions();
     void _zoom_to_selected();
     void _zoom_to_fit();
     void _zoom_out();
@@ -100,7 +100,6 @@ private:
     QDockWidget* _create_panel_dock(const QString& title, const QString& name);
     void _create_status_bar();
     void _adjust_status_bar(bool busy);
-    void _disable_actions();
     void _place_overshadow();
     // Carries out a close or an open that waited for the read to end.
     void _after_reading();
@@ -155,4 +154,27 @@ private:
     // Progress slots let pending events in; a report that arrives inside
     // one of them does not nest a second round.
     bool _in_progress_events = false;
+
+    // ---- Action state: which menus, entries and top-bar buttons are
+    // enabled, checked and shown (MainWindowActionState.cpp) ----
+private slots:
+    // Recomputes every state from the welcome state up.
+    void _validate_actions();
+    // Mirrors the docks and the zoom bar in their Window entries; the
+    // argument (a visibility signal's value) is not used.
+    void _update_menu(bool);
+
+private:
+    // The welcome state: everything that needs a workspace is disabled.
+    void _disable_actions();
+    // With exactly one object selected, keeps it and its owner for the
+    // arrange commands and says whether the owner is a group.
+    bool _setup_menu_objects();
+    // Tells the form-creation tool the mask entries' current shortcuts.
+    void _notify_mask_actions_shortcuts();
+
+    TGraphicsBase _menu_object;
+    // Null at start: no object has been selected alone yet.
+    TGraphicsGroup _menu_group{static_cast<GraphicsGroupData*>(nullptr)};
+    // ---- end of action state ----
 };
