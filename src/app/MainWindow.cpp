@@ -14,7 +14,6 @@
 #include "panels/QtQuick2ApplicationViewer.h"
 #include "panels/vDataServer.h"
 #include "plugins/vPluginsManager.h"
-#include "project/BatchDialog.h"
 #include "project/ColorIndexDialog.h"
 #include "project/vProjectHandler.h"
 #include "project/vProjectReader.h"
@@ -887,11 +886,6 @@ void MainWindow::on_actionSelectorTool_triggered()
     _view->setTool(vAbstractTool(new SelectionToolData(_view)));
 }
 
-void MainWindow::on_actionRender_triggered()
-{
-    _controller->doStartRendering();
-}
-
 void MainWindow::_zoom_to_selected()
 {
     _view->zoomToSelected();
@@ -915,12 +909,6 @@ void MainWindow::_zoom_in()
 void MainWindow::_break_render_requaired()
 {
     _render_timer->stop();
-}
-
-void MainWindow::on_menuApply_to_files_triggered()
-{
-    BatchDialog dialog(this);
-    dialog.exec();
 }
 
 void MainWindow::on_actionIndexed_Color_triggered()

@@ -51,14 +51,38 @@ public:
     vGLWidget* view() const { return _view; }
 
 public slots:
-    // "Apply To Files": the batch export over a list of pictures.
-    void on_menuApply_to_files_triggered();
     // "Indexed Color": one copy of the selected form per colour of the picture.
     void on_actionIndexed_Color_triggered();
     void on_actionShow_Rulers_triggered(bool checked);
     void on_actionShow_Status_Bar_triggered(bool checked);
     void on_actionSelectorTool_triggered();
+
+    // --- File and project commands (MainWindowProjectCommands.cpp) ---
+    // Each acts on the project as a whole and keeps no state of its own;
+    // the lasting state they touch is the two folder keys of the settings.
+    void on_actionNew_triggered();
+    // Opens a project file, or starts a new project on a picture; which one
+    // is decided by the chosen file's own suffix.
+    void on_actionOpen_triggered();
+    void on_actionSave_triggered();
+    void on_actionSave_As_triggered();
+    void on_actionInsert_From_File_triggered();
+    void on_actionImport_triggered();
+    void on_actionExport_triggered();
+    // On the welcome page a new project, on the workspace an addition to it.
+    void on_actionWizard_triggered();
+    // A new layer section in the active layer, one undo step.
+    void on_actionNew_section_triggered();
+    // The selection (or the whole model when nothing is selected), and
+    // everything; both leave the need-render flag as they found it.
     void on_actionRender_triggered();
+    void on_actionRender_All_triggered();
+    void on_actionCreate_From_Template_triggered();
+    // "Apply To Files": the batch export over a list of pictures.
+    void on_menuApply_to_files_triggered();
+    void on_actionPreferences_triggered();
+    void on_actionAbout_triggered();
+    // --- end of file and project commands ---
 
 protected:
     void closeEvent(QCloseEvent* event) override;
