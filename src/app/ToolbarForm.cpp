@@ -4,6 +4,7 @@
 #include "dialogs/TransformBar.h"
 #include "model/vEnvironment.h"
 #include "rendering/TStrokesGroup.h"
+#include "templates/TStrokesTemplate.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -145,6 +146,8 @@ void ToolbarForm::setToolParamsWidget(QWidget* widget)
             ui->horizontalLayout_2->addWidget(widget);
     }
     ui->toolWidget->show();
+    if (widget)
+        widget->show();
 }
 
 void ToolbarForm::clearToolWidget()
@@ -195,10 +198,11 @@ void ToolbarForm::_color_picker_changed(const QColor& color)
     const TStrokesGroup strokes(vEnvironment::instance()->defaultStrokes());
     // Default strokes without a template have no stroke colour to take:
     // nothing changes and the panels are not told of a change.
-    if (strokes.isNull() || strokes->getChildsCount() == 0)
-        return;
-    const TGraphicsBase first = strokes->childAt(0);
-    if (first.isNull())
+    StrokesTemplateData* first = nullptr;
+    const int count = strokes.isNull() ? 0 : strokes->getChildsCount();
+    for (int i = 0; i < count && !first; ++i)
+        first = dynamic_cast<StrokesTemplateData*>(strokes->childAt(i).data());
+    if (!first)
         return;
     first->setPropertyVariant(ColorGroupProperty, QVariant::fromValue(static_cast<uint>(color.rgba())));
     emit vEnvironment::instance()->selectionChanged();
