@@ -157,6 +157,10 @@ private:
     bool _in_progress_events = false;
 
     // ---- Edit and arrange commands (MainWindowEditCommands.cpp) ----
+    // Lets the window tests remember a tool to bring back, as the picture
+    // transform will once it is there.
+    friend class MainWindowEditProbe;
+
 public:
     // A copy of the object with data of its own, written out and read back
     // as a gallery file stores it: a copy of anything but a layer section
