@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -150,4 +151,14 @@ bool ToolbarForm::transformBarIsVisible() const
 QToolButton* ToolbarForm::button(Actions which) const
 {
     return _buttons.value(which);
+}
+
+void ToolbarForm::updateControls()
+{
+    const bool on = QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
+                        .value(QStringLiteral("raster_mask_tools"), QStringLiteral("0"))
+                        .toBool();
+    for (int which : {MaskLasso, MaskPainter, VectorMask})
+        if (QToolButton* button = _buttons.value(which))
+            button->setVisible(on);
 }

@@ -69,6 +69,10 @@ public:
     void setTransformBarVisible(bool visible);
     bool transformBarIsVisible() const;
 
+    // Shows the raster mask buttons exactly when the raster mask tools are
+    // switched on in the settings.
+    void updateControls();
+
     // The button bound to the slot, null when none is.
     QToolButton* button(Actions which) const;
 
