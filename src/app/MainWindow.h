@@ -248,6 +248,9 @@ private slots:
     void _request_reorder(const TGraphicsBase& group, const QList<TGraphicsBase>& objects, int position,
                           const QString& text);
     void _object_changed(const TGraphicsBase& object, const QString& text);
+    // A new selection: the entries and the object the arrange commands act
+    // on follow it.
+    void _selection_changed(const vxGraphics& object, bool group);
     void _send_front();
     void _move_up();
     void _send_back();

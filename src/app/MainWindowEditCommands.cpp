@@ -69,6 +69,7 @@ void MainWindow::_connect_edit_commands()
     connect(hub, &vEnvironment::applyChanges, this, &MainWindow::_apply_changes);
     connect(hub, &vEnvironment::requestReorder, this, &MainWindow::_request_reorder, Qt::DirectConnection);
     connect(hub, &vEnvironment::objectChanged, this, &MainWindow::_object_changed);
+    connect(hub, &vEnvironment::selectionChangedDetails, this, &MainWindow::_selection_changed);
 }
 
 // ------------------------------------------------------------ forwarding
@@ -250,6 +251,11 @@ void MainWindow::_apply_changes()
 
 void MainWindow::_object_changed(const TGraphicsBase&, const QString&)
 {
+}
+
+void MainWindow::_selection_changed(const vxGraphics&, bool)
+{
+    _validate_actions();
 }
 
 // ------------------------------------------------------------ stacking order

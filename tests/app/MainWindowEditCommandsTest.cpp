@@ -73,8 +73,9 @@ protected:
         return result;
     }
 
-    int entries() const { return view->undoStack()->count(); }
-    QString lastEntry() const { return view->undoStack()->text(view->undoStack()->count() - 1); }
+    // Steps done so far (an undone step is dropped by the next one).
+    int entries() const { return view->undoStack()->index(); }
+    QString lastEntry() const { return view->undoStack()->text(view->undoStack()->index() - 1); }
 
     // The project file as it would be saved now, in canonical form.
     QByteArray canonicalProject()
@@ -318,24 +319,36 @@ TEST_F(MainWindowEditCommands, DeleteWhileNodesAreEditedDeletesTheNodes)
     openThreeForms();
     const TGraphicsBase a = root->childAt(0);
     select({a});
-    vProjectHandler::_instance->actionFrameTransform(true);
-    TGraphicsBase found;
-    ASSERT_TRUE(view->getControl(CurveEditControl, found));
-    const vCurveControl control(found);
-    const vCurve curve = control.curve();
-    ASSERT_FALSE(curve.isNull());
-    const int nodes = curve->nodesCount();
-    ASSERT_GE(nodes, 4);
-    // One node on the outline, picked by a small frame around it on the page.
-    const QTransform toScene = control->transformTo(TGraphicsBase());
-    for (int i = 1; i < nodes && !control.hasSelectedNodeOn(); ++i) {
-        const QPointF node = toScene.map(control->mapNode(curve->nodeAt(i).position));
-        control.selectByFrame(QRectF(node - QPointF(0.01, 0.01), QSizeF(0.02, 0.02)), false);
-    }
+    // A curve of five points under edit beside the selected form.
+    const vCurve curve(QVector<QPointF>{{0, 0}, {50, 20}, {100, 0}, {150, 20}, {200, 0}}, false);
+    const vCurveControl control(view);
+    control.setCurve(curve, QTransform());
+    view->appendControl(control);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->hasControl(CurveEditControl));
+    ASSERT_EQ(view->selection(false)->getChildsCount(), 1);
+    const int onCurve = [&curve] {
+        int count = 0;
+        for (int i = 0; i < curve->nodesCount(); ++i)
+            count += curve->nodeAt(i).state & CurveControlData::OnCurveBit ? 1 : 0;
+        return count;
+    }();
+    ASSERT_EQ(onCurve, 5);
+    const QPointF middle = control->transformTo(TGraphicsBase()).map(control->mapNode(QPointF(100, 0)));
+    control.selectByFrame(QRectF(middle - QPointF(1, 1), QSizeF(2, 2)), false);
     ASSERT_TRUE(control.hasSelectedNodeOn());
 
+    const int before = entries();
+    ASSERT_TRUE(action("actionDelete")->isEnabled());
     action("actionDelete")->trigger();
-    EXPECT_EQ(curve->nodesCount(), nodes - 1);
+    ASSERT_EQ(entries(), before + 1);
+    EXPECT_EQ(lastEntry(), QStringLiteral("remove node"));
+    QVector<QPointF> left;
+    for (int i = 0; i < control.curve()->nodesCount(); ++i)
+        if (control.curve()->nodeAt(i).state & CurveControlData::OnCurveBit)
+            left.append(control.curve()->nodeAt(i).position);
+    EXPECT_EQ(left, (QVector<QPointF>{{0, 0}, {50, 20}, {150, 20}, {200, 0}}));
+    // The selected form stays.
     EXPECT_EQ(root->getChildsCount(), 3);
     EXPECT_EQ(root->childAt(0).data(), a.data());
 }
