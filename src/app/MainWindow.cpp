@@ -324,6 +324,7 @@ void MainWindow::_init()
     connect(hub, &vEnvironment::validateActions, this, &MainWindow::_validate_actions);
     connect(hub, &vEnvironment::historyIndexChanged, this, &MainWindow::_validate_actions);
     connect(hub, &vEnvironment::appendDockWidgetRequest, this, &MainWindow::_append_dock_widget_request);
+    _connect_edit_commands();
 
     _tools_group = new QActionGroup(this);
     _tools_group->setExclusive(true);

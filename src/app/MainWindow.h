@@ -201,4 +201,69 @@ private:
     // Null at start: no object has been selected alone yet.
     TGraphicsGroup _menu_group{static_cast<GraphicsGroupData*>(nullptr)};
     // ---- end of action state ----
+
+    // ---- Edit and arrange commands (MainWindowEditCommands.cpp) ----
+    // Lets the window tests remember a tool to bring back, as the picture
+    // transform will once it is there.
+    friend class MainWindowEditProbe;
+
+public:
+    // A copy of the object with data of its own, written out and read back
+    // as a gallery file stores it: a copy of anything but a layer section
+    // leaves the document's picture behind. Null when the copy cannot be read.
+    TGraphicsBase duplicate(const TGraphicsBase& object);
+
+public slots:
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
+    void on_actionCut_triggered();
+    void on_actionCopy_triggered();
+    void on_actionCopy_AICB_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_Front_triggered();
+    void on_actionPaste_in_Back_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionDuplicate_to_Back_triggered();
+    void on_actionClone_Strokes_triggered();
+    void on_actionSelect_All_triggered();
+    void on_actionConvert_to_Handmade_triggered();
+    void on_actionDelete_triggered();
+    void on_actionApply_triggered();
+    void on_actionGroup_triggered();
+    void on_actionUngroup_triggered();
+    void on_actionTransform_triggered(bool checked);
+    void on_actionCancel_triggered();
+    void on_actionBring_to_Front_triggered();
+    void on_actionBring_Forward_triggered();
+    void on_actionSend_to_Back_triggered();
+    void on_actionSend_Backward_triggered();
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private slots:
+    void _transform_deactivated();
+    void _curve_control_deactivated();
+    void _apply_changes();
+    void _request_reorder(const TGraphicsBase& group, const QList<TGraphicsBase>& objects, int position,
+                          const QString& text);
+    void _object_changed(const TGraphicsBase& object, const QString& text);
+    // A new selection: the entries and the object the arrange commands act
+    // on follow it.
+    void _selection_changed(const vxGraphics& object, bool group);
+    void _send_front();
+    void _move_up();
+    void _send_back();
+    void _move_down();
+
+private:
+    // Ends a transform frame shown on the canvas; true when the key that
+    // asked for it was used (a frame ended, or a curve is under edit).
+    bool _finish_transform();
+    // Connects the hub's edit signals; called once by the start-up.
+    void _connect_edit_commands();
+    // Asks the hub to move the menu object to the position counted from
+    // the end of its group.
+    void _reorder_menu_object(int position, const QString& text);
+    // ---- end of edit and arrange commands ----
 };
