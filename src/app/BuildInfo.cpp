@@ -24,6 +24,19 @@ QString BuildInfo::stamp()
     return QStringLiteral("%1 (%2, %3)").arg(version(), commit(), commitDate());
 }
 
+QString BuildInfo::buildPlatform()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("Mac");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
 QString BuildInfo::platform()
 {
     return QStringLiteral("%1, %2").arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture());

@@ -17,6 +17,8 @@ public:
     static QString commitDate();
     // "2.0.2 (0123456789ab, 2026-12-13)"
     static QString stamp();
+    // The kind of system the build was made for: "Linux", "Mac" or "Windows".
+    static QString buildPlatform();
     // The running system and processor, e.g. "Debian GNU/Linux 12 (bookworm), x86_64".
     static QString platform();
 };

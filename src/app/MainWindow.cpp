@@ -14,7 +14,6 @@
 #include "panels/QtQuick2ApplicationViewer.h"
 #include "panels/vDataServer.h"
 #include "plugins/vPluginsManager.h"
-#include "project/BatchDialog.h"
 #include "project/ColorIndexDialog.h"
 #include "project/vProjectHandler.h"
 #include "project/vProjectReader.h"
@@ -146,6 +145,10 @@ MainWindow::~MainWindow()
         it.key()->setParent(nullptr);
     }
     _requested_docks.clear();
+    // The docks report their hiding while the base class closes the window;
+    // the menu entries that mirror them are gone by then.
+    for (QDockWidget* dock : {_properties_dock, _layers_dock, _history_dock, _preview_dock, _quick_help_dock})
+        disconnect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::_update_menu);
     delete ui;
     // The controller refers to the view; it goes first, and with it the
     // crash copy it kept ready.
@@ -286,6 +289,8 @@ void MainWindow::_init()
     _quick_help_dock->setWidget(_quick_help);
     _quick_help_dock->setAllowedAreas(Qt::AllDockWidgetAreas);
     addDockWidget(Qt::RightDockWidgetArea, _quick_help_dock);
+    for (QDockWidget* dock : {_properties_dock, _layers_dock, _history_dock, _preview_dock, _quick_help_dock})
+        connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::_update_menu);
 
     _overshadow_timer = new QTimer(this);
     _overshadow_timer->setInterval(100);
@@ -319,6 +324,7 @@ void MainWindow::_init()
     connect(hub, &vEnvironment::validateActions, this, &MainWindow::_validate_actions);
     connect(hub, &vEnvironment::historyIndexChanged, this, &MainWindow::_validate_actions);
     connect(hub, &vEnvironment::appendDockWidgetRequest, this, &MainWindow::_append_dock_widget_request);
+    _connect_edit_commands();
 
     _tools_group = new QActionGroup(this);
     _tools_group->setExclusive(true);
@@ -394,6 +400,9 @@ void MainWindow::_init()
     _render_timer->setInterval(500);
     _render_timer->setSingleShot(true);
     connect(_render_timer, &ViewTimer::timeout, this, &MainWindow::on_actionRender_triggered);
+    // Panels and tools ask for a new layer the way the menu does.
+    connect(vEnvironment::instance(), &vEnvironment::requestCreateSection, this,
+            &MainWindow::on_actionNew_section_triggered);
 
     vGalleriesManager::init(this);
     _validate_actions();
@@ -534,35 +543,6 @@ void MainWindow::_show_workspace()
     vGalleriesManager::setVisibleGalleries(true);
     for (QDockWidget* dock : {_properties_dock, _layers_dock, _history_dock})
         dock->setMaximumWidth(QWIDGETSIZE_MAX);
-}
-
-// ------------------------------------------------------------ action states
-
-void MainWindow::_disable_actions()
-{
-    // The welcome page offers nothing that needs a document.
-    for (QMenu* menu : {ui->menuEdit, ui->menuTools, ui->menuView, ui->menuStrokes, ui->menuMask_2, ui->menuForms,
-                        ui->menuArrange, ui->menuSource_Image})
-        menu->setEnabled(false);
-    for (QAction* action : {ui->actionSave, ui->actionSave_As, ui->actionImport,
-                            ui->actionExport, ui->actionUndo, ui->actionRedo, ui->actionSave_Image})
-        action->setEnabled(false);
-}
-
-void MainWindow::_validate_actions()
-{
-    _disable_actions();
-    if (ui->stackedWidget->currentIndex() != 1)
-        return;
-    for (QMenu* menu : {ui->menuEdit, ui->menuTools, ui->menuView, ui->menuStrokes, ui->menuMask_2, ui->menuForms,
-                        ui->menuArrange, ui->menuSource_Image})
-        menu->setEnabled(true);
-    for (QAction* action :
-         {ui->actionSave, ui->actionSave_As, ui->actionImport, ui->actionExport, ui->actionSave_Image})
-        action->setEnabled(!_reading_project);
-    ui->actionRender->setEnabled(!_reading_project && !_view->isRendering());
-    ui->actionUndo->setEnabled(_view->canUndo());
-    ui->actionRedo->setEnabled(_view->canRedo());
 }
 
 // ------------------------------------------------------------ reading and rendering
@@ -910,11 +890,6 @@ void MainWindow::on_actionSelectorTool_triggered()
     _view->setTool(vAbstractTool(new SelectionToolData(_view)));
 }
 
-void MainWindow::on_actionRender_triggered()
-{
-    _controller->doStartRendering();
-}
-
 void MainWindow::_zoom_to_selected()
 {
     _view->zoomToSelected();
@@ -938,12 +913,6 @@ void MainWindow::_zoom_in()
 void MainWindow::_break_render_requaired()
 {
     _render_timer->stop();
-}
-
-void MainWindow::on_menuApply_to_files_triggered()
-{
-    BatchDialog dialog(this);
-    dialog.exec();
 }
 
 void MainWindow::on_actionIndexed_Color_triggered()

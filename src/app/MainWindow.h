@@ -2,6 +2,7 @@
 
 #include "app/HelpController.h"
 #include "model/TGraphicsBase.h"
+#include "model/TGraphicsGroup.h"
 
 #include <functional>
 
@@ -50,14 +51,40 @@ public:
     vGLWidget* view() const { return _view; }
 
 public slots:
-    // "Apply To Files": the batch export over a list of pictures.
-    void on_menuApply_to_files_triggered();
     // "Indexed Color": one copy of the selected form per colour of the picture.
     void on_actionIndexed_Color_triggered();
     void on_actionShow_Rulers_triggered(bool checked);
     void on_actionShow_Status_Bar_triggered(bool checked);
     void on_actionSelectorTool_triggered();
+
+    // --- File and project commands (MainWindowProjectCommands.cpp) ---
+    // Each acts on the project as a whole and keeps no state of its own;
+    // the lasting state they touch is the two folder keys of the settings.
+    void on_actionNew_triggered();
+    // Opens a project file, or starts a new project on a picture; which one
+    // is decided by the chosen file's own suffix.
+    void on_actionOpen_triggered();
+    void on_actionSave_triggered();
+    void on_actionSave_As_triggered();
+    void on_actionInsert_From_File_triggered();
+    void on_actionImport_triggered();
+    void on_actionExport_triggered();
+    // On the welcome page a new project, on the workspace an addition to it.
+    void on_actionWizard_triggered();
+    // A new layer section in the active layer, one undo step.
+    void on_actionNew_section_triggered();
+    // "Add Template": a new template in the one selected strokes group.
+    void on_actionNew_strokes_triggered();
+    // The selection (or the whole model when nothing is selected), and
+    // everything; both leave the need-render flag as they found it.
     void on_actionRender_triggered();
+    void on_actionRender_All_triggered();
+    void on_actionCreate_From_Template_triggered();
+    // "Apply To Files": the batch export over a list of pictures.
+    void on_menuApply_to_files_triggered();
+    void on_actionPreferences_triggered();
+    void on_actionAbout_triggered();
+    // --- end of file and project commands ---
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,7 +111,6 @@ private slots:
     void _update_ui();
     void _show_bounds(bool on);
     void _show_selection(bool on);
-    void _validate_actions();
     void _zoom_to_selected();
     void _zoom_to_fit();
     void _zoom_out();
@@ -100,7 +126,6 @@ private:
     QDockWidget* _create_panel_dock(const QString& title, const QString& name);
     void _create_status_bar();
     void _adjust_status_bar(bool busy);
-    void _disable_actions();
     void _place_overshadow();
     // Carries out a close or an open that waited for the read to end.
     void _after_reading();
@@ -155,4 +180,92 @@ private:
     // Progress slots let pending events in; a report that arrives inside
     // one of them does not nest a second round.
     bool _in_progress_events = false;
+
+    // ---- Action state: which menus, entries and top-bar buttons are
+    // enabled, checked and shown (MainWindowActionState.cpp) ----
+private slots:
+    // Recomputes every state from the welcome state up.
+    void _validate_actions();
+    // Mirrors the docks and the zoom bar in their Window entries; the
+    // argument (a visibility signal's value) is not used.
+    void _update_menu(bool);
+
+private:
+    // The welcome state: everything that needs a workspace is disabled.
+    void _disable_actions();
+    // With exactly one object selected, keeps it and its owner for the
+    // arrange commands and says whether the owner is a group.
+    bool _setup_menu_objects();
+    // Tells the form-creation tool the mask entries' current shortcuts.
+    void _notify_mask_actions_shortcuts();
+
+    TGraphicsBase _menu_object;
+    // Null at start: no object has been selected alone yet.
+    TGraphicsGroup _menu_group{static_cast<GraphicsGroupData*>(nullptr)};
+    // ---- end of action state ----
+
+    // ---- Edit and arrange commands (MainWindowEditCommands.cpp) ----
+    // Lets the window tests remember a tool to bring back, as the picture
+    // transform will once it is there.
+    friend class MainWindowEditProbe;
+
+public:
+    // A copy of the object with data of its own, written out and read back
+    // as a gallery file stores it: a copy of anything but a layer section
+    // leaves the document's picture behind. Null when the copy cannot be read.
+    TGraphicsBase duplicate(const TGraphicsBase& object);
+
+public slots:
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
+    void on_actionCut_triggered();
+    void on_actionCopy_triggered();
+    void on_actionCopy_AICB_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_Front_triggered();
+    void on_actionPaste_in_Back_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionDuplicate_to_Back_triggered();
+    void on_actionClone_Strokes_triggered();
+    void on_actionSelect_All_triggered();
+    void on_actionConvert_to_Handmade_triggered();
+    void on_actionDelete_triggered();
+    void on_actionApply_triggered();
+    void on_actionGroup_triggered();
+    void on_actionUngroup_triggered();
+    void on_actionTransform_triggered(bool checked);
+    void on_actionCancel_triggered();
+    void on_actionBring_to_Front_triggered();
+    void on_actionBring_Forward_triggered();
+    void on_actionSend_to_Back_triggered();
+    void on_actionSend_Backward_triggered();
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private slots:
+    void _transform_deactivated();
+    void _curve_control_deactivated();
+    void _apply_changes();
+    void _request_reorder(const TGraphicsBase& group, const QList<TGraphicsBase>& objects, int position,
+                          const QString& text);
+    void _object_changed(const TGraphicsBase& object, const QString& text);
+    // A new selection: the entries and the object the arrange commands act
+    // on follow it.
+    void _selection_changed(const vxGraphics& object, bool group);
+    void _send_front();
+    void _move_up();
+    void _send_back();
+    void _move_down();
+
+private:
+    // Ends a transform frame shown on the canvas; true when the key that
+    // asked for it was used (a frame ended, or a curve is under edit).
+    bool _finish_transform();
+    // Connects the hub's edit signals; called once by the start-up.
+    void _connect_edit_commands();
+    // Asks the hub to move the menu object to the position counted from
+    // the end of its group.
+    void _reorder_menu_object(int position, const QString& text);
+    // ---- end of edit and arrange commands ----
 };

@@ -138,8 +138,10 @@ public:
     void actionFrameTransform(bool on);
 
     // New projects and drops. False when the user cancels the question on
-    // unsaved changes or a save it led to did not happen.
-    bool checkSaveChanges();
+    // unsaved changes or a save it led to did not happen. `discarded`, when
+    // given, tells whether the user chose to drop the changes, so that a
+    // caller that then does nothing can mark them unsaved again.
+    bool checkSaveChanges(bool* discarded = nullptr);
     // Catches files and pictures dropped anywhere on the application.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The wizards handle drops themselves while they are open.

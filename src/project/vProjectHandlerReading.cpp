@@ -16,7 +16,7 @@ enum class ReaderKind { None, Stream, Xml };
 
 ReaderKind readerFor(const QString& fileName, bool install)
 {
-    const QString suffix = QFileInfo(fileName).suffix();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("qlp") || suffix == QLatin1String("str"))
         return ReaderKind::Stream;
     if (suffix == QLatin1String("qlpx") || suffix == QLatin1String("strx"))

@@ -61,8 +61,10 @@ void vProjectHandler::_connect_drops_and_selection()
 
 // ------------------------------------------------------------ unsaved changes
 
-bool vProjectHandler::checkSaveChanges()
+bool vProjectHandler::checkSaveChanges(bool* discarded)
 {
+    if (discarded)
+        *discarded = false;
     if (!_view || !_view->hasChanges())
         return true;
     QMessageBox box(QMessageBox::Question, QString(), tr("The document has been modified."),
@@ -72,6 +74,8 @@ bool vProjectHandler::checkSaveChanges()
     switch (box.exec()) {
     case QMessageBox::Discard:
         _view->setHasChanges(false);
+        if (discarded)
+            *discarded = true;
         return true;
     case QMessageBox::Save:
         // A save clears the flag only when the file was written: a cancelled
