@@ -23,7 +23,9 @@ void Ui::DlgAbout::setupUi(QDialog* dialog)
 
     labelVersion = new QLabel(dialog);
     labelVersion->setObjectName(QStringLiteral("labelVersion"));
-    labelVersion->setGeometry(QRect(132, 14, 371, 20));
+    // Tall enough for the 18-point line's descenders, on the same middle
+    // as the band's first line.
+    labelVersion->setGeometry(QRect(132, 9, 371, 30));
     QFont versionFont(QStringLiteral("Arial"), 18);
     versionFont.setBold(false);
     versionFont.setItalic(false);

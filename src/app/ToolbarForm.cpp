@@ -1,114 +1,124 @@
 #include "app/ToolbarForm.h"
 
+#include "app/ToolbarFormUi.h"
+#include "dialogs/TransformBar.h"
+#include "model/vEnvironment.h"
+#include "rendering/TStrokesGroup.h"
+#include "templates/TStrokesTemplate.h"
+
 #include <QAction>
 #include <QActionGroup>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QSettings>
+#include <QSlider>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
-bool isZoomButton(int which)
-{
-    return which >= ToolbarForm::ZoomIn && which <= ToolbarForm::ZoomToFit;
-}
-
-bool isTransformBarButton(int which)
-{
-    return which >= ToolbarForm::History && which <= ToolbarForm::InsertColumnBelow;
-}
-
-// The tool buttons whose proxies are exclusive among themselves.
-bool isGroupedTool(int which)
-{
-    switch (which) {
-    case ToolbarForm::Selector:
-    case ToolbarForm::Pencil:
-    case ToolbarForm::MaskLasso:
-    case ToolbarForm::MaskPainter:
-    case ToolbarForm::EmptyForm:
-    case ToolbarForm::SquareMask:
-    case ToolbarForm::CircleMask:
-    case ToolbarForm::ShapeMask:
-        return true;
-    default:
-        return false;
-    }
-}
+// Property of a template that carries its stroke colour.
+constexpr unsigned int ColorGroupProperty = 0x2040000;
 
 } // namespace
 
 ToolbarForm::ToolbarForm(QWidget* parent)
-    : QFrame(parent)
+    : QFrame(parent, Qt::WindowFlags())
+    , ui(new Ui::ToolbarForm)
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("ToolbarForm"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(0);
-    column->setContentsMargins(0, 2, 6, 1);
-
-    auto* row = new QWidget(this);
-    row->setObjectName(QStringLiteral("widget_5"));
-    row->setFixedHeight(50);
-    _row = new QHBoxLayout(row);
-    _row->setSpacing(0);
-    _row->setContentsMargins(4, 0, 0, 0);
-    _row->addStretch();
-    column->addWidget(row);
-
-    _transform_bar = new QWidget(this);
-    _transform_bar->setObjectName(QStringLiteral("transformBar"));
-    _transform_bar->setFixedHeight(32);
-    _transform_row = new QHBoxLayout(_transform_bar);
-    _transform_row->setSpacing(0);
-    _transform_row->setContentsMargins(4, 0, 0, 0);
-    _transform_row->addStretch();
-    column->addWidget(_transform_bar);
-
+    ui->setupUi(this);
+    ui->horizontalSlider->hide();
+    ui->wizardButton->hide();
+    ui->transformCurveButton->hide();
+    ui->addFormButton->hide();
     _tools_group = new QActionGroup(this);
+    ui->transformBar->setDarkUI(true);
 }
 
-ToolbarForm::~ToolbarForm() = default;
+ToolbarForm::~ToolbarForm()
+{
+    delete ui;
+}
+
+QToolButton* ToolbarForm::button(Actions which) const
+{
+    switch (which) {
+    case Selector: return ui->toolButton;
+    case Pencil: return ui->penButton;
+    case MaskLasso: return ui->lassoMaskButton;
+    case MaskPainter: return ui->paintMaskButton;
+    case Ruler: return ui->rulerButton;
+    case Wizard: return ui->wizardButton;
+    case EmptyForm: return ui->emptyRectButton;
+    case Transform: return ui->transformButtom;
+    case ZoomIn: return ui->zoomIn;
+    case ZoomOut: return ui->zoomOut;
+    case ZoomToSelected: return ui->zoomSelected;
+    case ZoomToFit: return ui->zoomToOne;
+    case Render: return ui->go;
+    case RenderAll: return ui->goAll;
+    case AutoRender: return ui->autoGo;
+    case VectorMask: return ui->vectorMaskButton;
+    case SquareMask: return ui->squareButton;
+    case CircleMask: return ui->circleButton;
+    case ShapeMask: return ui->shapeButton;
+    case Source: return ui->viewSource;
+    case Ziduviv: return ui->viewStrokes;
+    case Undo: return ui->undo;
+    case Redo: return ui->redo;
+    case Bounds: return ui->viewBounds;
+    case Selection: return ui->viewSelection;
+    case History: return ui->transformBar->getButton(TransformBar::PanelHistory);
+    case Layers: return ui->transformBar->getButton(TransformBar::PanelLayers);
+    case Properties: return ui->transformBar->getButton(TransformBar::PanelProperties);
+    case Preview: return ui->transformBar->getButton(TransformBar::PanelPreview);
+    case InsertRowLeft: return ui->transformBar->getButton(TransformBar::InsertRowLeft);
+    case InsertRowRight: return ui->transformBar->getButton(TransformBar::InsertRowRight);
+    case InsertColumnAbove: return ui->transformBar->getButton(TransformBar::InsertRowAbove);
+    case InsertColumnBelow: return ui->transformBar->getButton(TransformBar::InsertRowBelow);
+    case MaskBucket:
+    case TransformImage:
+        break;
+    }
+    return nullptr;
+}
 
 void ToolbarForm::setAction(Actions which, QAction* action)
 {
-    const int value = which;
-    if (!action || value < Selector || value > InsertColumnBelow || value == MaskBucket
-        || value == TransformImage)
+    QToolButton* target = button(which);
+    if (!action || !target)
         return;
-    QToolButton* button = _buttons.value(value);
-    if (!button) {
-        QWidget* owner = isTransformBarButton(value) ? _transform_bar : _row->parentWidget();
-        button = new QToolButton(owner);
-        button->setObjectName(QStringLiteral("button_%1").arg(value));
-        QHBoxLayout* row = isTransformBarButton(value) ? _transform_row : _row;
-        // Buttons go before the closing stretch, in the order they are bound.
-        row->insertWidget(row->count() - 1, button);
-        if (isZoomButton(value))
-            button->setVisible(_zoom_visible);
-        _buttons.insert(value, button);
+    bool grouped = false;
+    switch (which) {
+    case Selector:
+    case Pencil:
+    case MaskLasso:
+    case MaskPainter:
+    case EmptyForm:
+    case SquareMask:
+    case CircleMask:
+    case ShapeMask:
+        grouped = true;
+        break;
+    default:
+        break;
     }
-    _set_action(action, button, isGroupedTool(value) ? _tools_group : nullptr);
+    _set_action(action, target, grouped ? _tools_group : nullptr);
 }
 
 void ToolbarForm::_set_action(QAction* action, QToolButton* button, QActionGroup* group)
 {
-    QIcon icon = button->icon();
-    if (icon.isNull())
-        icon = action->icon();
-    auto* proxy = new QAction(icon, action->text(), this);
+    auto* proxy = new QAction(button->icon(), action->text(), this);
     proxy->setCheckable(action->isCheckable());
     proxy->setToolTip(action->toolTip());
-    // The button shows the action's state from the start, not only after the
-    // action's next change.
+    // The button takes the action's states at once: a command that is
+    // disabled when bound is never reachable through its button.
     proxy->setChecked(action->isChecked());
     proxy->setEnabled(action->isEnabled());
     connect(proxy, &QAction::triggered, action, &QAction::triggered);
     connect(action, &QAction::changed, this, &ToolbarForm::_action_changed, Qt::UniqueConnection);
     // An action that goes before the bar leaves no dangling entry behind.
-    connect(action, &QObject::destroyed, this, [this, action] { _proxy_actions.remove(action); });
+    connect(action, &QObject::destroyed, this, [this, action] { _proxy_actions.remove(action); },
+            Qt::UniqueConnection);
     connect(proxy, &QAction::triggered, action, [action](bool checked) { action->setChecked(checked); },
             Qt::DirectConnection);
     button->setDefaultAction(proxy);
@@ -125,32 +135,48 @@ void ToolbarForm::_action_changed()
     }
 }
 
+void ToolbarForm::setToolParamsWidget(QWidget* widget)
+{
+    // The widget already shown stays: deleting it would leave the caller's
+    // pointer and the area's layout dangling.
+    if (widget != _tool_params_widget) {
+        delete _tool_params_widget;
+        _tool_params_widget = widget;
+        if (widget)
+            ui->horizontalLayout_2->addWidget(widget);
+    }
+    ui->toolWidget->show();
+    if (widget)
+        widget->show();
+}
+
+void ToolbarForm::clearToolWidget()
+{
+    delete _tool_params_widget;
+    _tool_params_widget = nullptr;
+    ui->toolWidget->hide();
+}
+
 void ToolbarForm::setZoomToolbarVisible(bool visible)
 {
-    _zoom_visible = visible;
-    for (int which : {ZoomIn, ZoomOut, ZoomToSelected, ZoomToFit})
-        if (QToolButton* button = _buttons.value(which))
-            button->setVisible(visible);
+    for (QToolButton* zoom : {ui->zoomIn, ui->zoomOut, ui->zoomSelected, ui->zoomToOne})
+        zoom->setVisible(visible);
 }
 
 bool ToolbarForm::zoomToolBarIsVisible() const
 {
-    return _zoom_visible;
+    // As set, whether or not the window itself is shown yet.
+    return !ui->zoomToOne->isHidden();
 }
 
 void ToolbarForm::setTransformBarVisible(bool visible)
 {
-    _transform_bar->setVisible(visible);
+    ui->transformBar->setVisible(visible);
 }
 
 bool ToolbarForm::transformBarIsVisible() const
 {
-    return !_transform_bar->isHidden();
-}
-
-QToolButton* ToolbarForm::button(Actions which) const
-{
-    return _buttons.value(which);
+    return !ui->transformBar->isHidden();
 }
 
 void ToolbarForm::updateControls()
@@ -158,7 +184,26 @@ void ToolbarForm::updateControls()
     const bool on = QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
                         .value(QStringLiteral("raster_mask_tools"), QStringLiteral("0"))
                         .toBool();
-    for (int which : {MaskLasso, MaskPainter, VectorMask})
-        if (QToolButton* button = _buttons.value(which))
-            button->setVisible(on);
+    for (QToolButton* mask : {ui->lassoMaskButton, ui->paintMaskButton, ui->vectorMaskButton})
+        mask->setVisible(on);
+}
+
+void ToolbarForm::on_horizontalSlider_actionTriggered(int)
+{
+    emit vEnvironment::instance()->startRender();
+}
+
+void ToolbarForm::_color_picker_changed(const QColor& color)
+{
+    const TStrokesGroup strokes(vEnvironment::instance()->defaultStrokes());
+    // Default strokes without a template have no stroke colour to take:
+    // nothing changes and the panels are not told of a change.
+    StrokesTemplateData* first = nullptr;
+    const int count = strokes.isNull() ? 0 : strokes->getChildsCount();
+    for (int i = 0; i < count && !first; ++i)
+        first = dynamic_cast<StrokesTemplateData*>(strokes->childAt(i).data());
+    if (!first)
+        return;
+    first->setPropertyVariant(ColorGroupProperty, QVariant::fromValue(static_cast<uint>(color.rgba())));
+    emit vEnvironment::instance()->selectionChanged();
 }

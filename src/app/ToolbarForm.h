@@ -4,9 +4,14 @@
 #include <QMap>
 
 class QAction;
+class QColor;
 class QActionGroup;
 class QHBoxLayout;
 class QToolButton;
+
+namespace Ui {
+class ToolbarForm;
+}
 
 // The window's top tool bar: one row of buttons, each standing for one of the
 // window's actions, and under it the row of the selection's context buttons.
@@ -64,6 +69,11 @@ public:
     // enumeration bind nothing.
     void setAction(Actions which, QAction* action);
 
+    // The tool area shows the current tool's parameter widget, which the bar
+    // owns from then on; the one it held before is deleted.
+    void setToolParamsWidget(QWidget* widget);
+    void clearToolWidget();
+
     void setZoomToolbarVisible(bool visible);
     bool zoomToolBarIsVisible() const;
     void setTransformBarVisible(bool visible);
@@ -73,20 +83,19 @@ public:
     // switched on in the settings.
     void updateControls();
 
-    // The button bound to the slot, null when none is.
+    // The button of the slot, null for a slot without one.
     QToolButton* button(Actions which) const;
 
 private slots:
     void _action_changed();
+    void _color_picker_changed(const QColor& color);
+    void on_horizontalSlider_actionTriggered(int action);
 
 private:
     void _set_action(QAction* action, QToolButton* button, QActionGroup* group);
 
-    QHBoxLayout* _row = nullptr;
-    QHBoxLayout* _transform_row = nullptr;
-    QWidget* _transform_bar = nullptr;
-    QActionGroup* _tools_group = nullptr;
-    QMap<int, QToolButton*> _buttons;
+    Ui::ToolbarForm* ui;
+    QWidget* _tool_params_widget = nullptr;
     QMap<QAction*, QAction*> _proxy_actions;
-    bool _zoom_visible = true;
+    QActionGroup* _tools_group = nullptr;
 };

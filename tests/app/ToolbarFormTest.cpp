@@ -2,11 +2,19 @@
 // triggers the action, and the button follows the action's states.
 
 #include "app/ToolbarForm.h"
+#include "model/TempSettings.h"
+#include "model/vEnvironment.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/TStrokesTemplate.h"
+#include "templates/TLinearStrokesTemplate.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -116,11 +124,15 @@ TEST_F(ToolbarFormTest, ButtonsFollowTheirActionsEnabledAndCheckedStates)
 
 TEST_F(ToolbarFormTest, SlotsWithoutAButtonBindNothing)
 {
+    const int actionsBefore = bar.findChildren<QAction*>().size();
     for (int value : {int(ToolbarForm::MaskBucket), int(ToolbarForm::TransformImage), -1, 35}) {
         bar.setAction(static_cast<ToolbarForm::Actions>(value), render);
         EXPECT_FALSE(bar.button(static_cast<ToolbarForm::Actions>(value))) << value;
     }
-    EXPECT_TRUE(bar.findChildren<QToolButton*>().isEmpty());
+    // No proxy was made and no button stands for the action.
+    EXPECT_EQ(bar.findChildren<QAction*>().size(), actionsBefore);
+    for (QToolButton* button : bar.findChildren<QToolButton*>())
+        EXPECT_FALSE(button->defaultAction()) << button->objectName().toStdString();
 }
 
 TEST_F(ToolbarFormTest, ZoomButtonsAndTransformBarShowAndHide)
@@ -146,6 +158,91 @@ TEST_F(ToolbarFormTest, ZoomButtonsAndTransformBarShowAndHide)
     bar.setTransformBarVisible(true);
     EXPECT_TRUE(bar.transformBarIsVisible());
     EXPECT_TRUE(historyButton->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+class ToolbarFormPartsTest : public ::testing::Test
+{
+protected:
+    TempSettings settings;
+    ToolbarForm bar;
+    QWidget* toolArea() const { return bar.findChild<QWidget*>(QStringLiteral("toolWidget")); }
+};
+
+TEST_F(ToolbarFormPartsTest, TheToolAreaShowsOneWidgetAndKeepsOneHandedToItAgain)
+{
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QPointer<QLabel> first = new QLabel(QStringLiteral("first"));
+    bar.setToolParamsWidget(first);
+    EXPECT_TRUE(toolArea()->isVisible());
+    EXPECT_EQ(first->parentWidget(), toolArea());
+    // The same widget again: it stays, shown.
+    bar.setToolParamsWidget(first);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    // Another one replaces it; the first is gone.
+    QPointer<QLabel> second = new QLabel(QStringLiteral("second"));
+    bar.setToolParamsWidget(second);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second->isVisible());
+    bar.clearToolWidget();
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(toolArea()->isVisible());
+    EXPECT_TRUE(toolArea()->findChildren<QLabel*>().isEmpty());
+    QPointer<QLabel> third = new QLabel(QStringLiteral("third"));
+    bar.setToolParamsWidget(third);
+    EXPECT_TRUE(toolArea()->isVisible());
+    EXPECT_TRUE(third->isVisible());
+}
+
+TEST_F(ToolbarFormPartsTest, TheMaskButtonsFollowTheRasterMaskSetting)
+{
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    const char* names[] = {"vectorMaskButton", "lassoMaskButton", "paintMaskButton"};
+    struct Case {
+        const char* value; // null: absent
+        bool shown;
+    };
+    for (const Case& c : {Case{"1", true}, Case{nullptr, false}, Case{"1", true}, Case{"0", false}}) {
+        if (c.value)
+            store.setValue(QStringLiteral("raster_mask_tools"), QString::fromLatin1(c.value));
+        else
+            store.remove(QStringLiteral("raster_mask_tools"));
+        bar.updateControls();
+        for (const char* name : names)
+            EXPECT_EQ(bar.findChild<QToolButton*>(QString::fromLatin1(name))->isVisible(), c.shown)
+                << name << " " << (c.value ? c.value : "absent");
+    }
+}
+
+TEST_F(ToolbarFormPartsTest, TheColourSlotColoursTheFirstTemplateOrTouchesNothing)
+{
+    vEnvironment::init();
+    QSignalSpy told(vEnvironment::instance(), &vEnvironment::selectionChanged);
+    const TGraphicsPersistent before = vEnvironment::instance()->defaultStrokes();
+    const QColor colour(10, 20, 30, 200);
+    // Default strokes without a template: nothing is set, nobody is told.
+    vEnvironment::setDefaultStrokes(TStrokesGroup());
+    ASSERT_TRUE(QMetaObject::invokeMethod(&bar, "_color_picker_changed", Q_ARG(QColor, colour)));
+    EXPECT_EQ(told.count(), 0);
+
+    TFreeMesh mesh(QRectF(0, 0, 50, 50));
+    mesh->addTemplate(TLinearStrokesTemplate());
+    vEnvironment::setDefaultStrokes(mesh);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&bar, "_color_picker_changed", Q_ARG(QColor, colour)));
+    EXPECT_EQ(told.count(), 1);
+    StrokesTemplateData* first = nullptr;
+    for (int i = 0; i < mesh->getChildsCount() && !first; ++i)
+        first = dynamic_cast<StrokesTemplateData*>(mesh->childAt(i).data());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getPropertyVariant(0x2040000, QVariant()).value<QColor>().rgba(), colour.rgba());
+    vEnvironment::setDefaultStrokes(before);
 }
 
 } // namespace

@@ -1,0 +1,516 @@
+// The window's commands on the whole project, driven through their actions
+// with the dialogs they open answered as a user would.
+
+#include "MainWindowTestSupport.h"
+
+#include "app/BuildInfo.h"
+#include "app/DlgAbout.h"
+#include "dialogs/DlgPreferences.h"
+#include "library/ProjectWizard.h"
+#include "model/TLayer.h"
+#include "model/TLrSection.h"
+#include "model/vDocument.h"
+#include "project/vProjectReader.h"
+#include "view/vGLWidget.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QPushButton>
+#include <QUndoStack>
+
+namespace {
+
+using namespace windowtest;
+
+// What a file dialog was like when it came, and whether it came at all.
+struct FileDialogSeen
+{
+    bool seen = false;
+    QString title;
+    QString folder;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QWidget* parent = nullptr;
+};
+
+// Answers the next file dialog as a user at the keyboard: types the path
+// into its name field and presses Return, or presses Escape when the path
+// is empty.
+std::shared_ptr<FileDialogSeen> answerNextFileDialog(const QString& path)
+{
+    auto seen = std::make_shared<FileDialogSeen>();
+    auto poll = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> self = poll;
+    *poll = [seen, path, self](int left) {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (left > 0) {
+                if (auto again = self.lock())
+                    QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
+            }
+            return;
+        }
+        seen->seen = true;
+        seen->title = dialog->windowTitle();
+        seen->folder = dialog->directory().absolutePath();
+        seen->mode = dialog->fileMode();
+        seen->parent = dialog->parentWidget();
+        if (path.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        dialog->activateWindow();
+        // Typed keys reach the name field of an active dialog only.
+        if (!QTest::qWaitForWindowActive(dialog, 2000))
+            ADD_FAILURE() << "the file dialog never became active";
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, path);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTimer::singleShot(10, [poll] { (*poll)(6000); });
+    return seen;
+}
+
+// Runs `act` on the next modal widget of type T once it shows.
+template <class T>
+void onNextModal(std::function<void(T*)> act, int attempts = 6000)
+{
+    QTimer::singleShot(10, [act, attempts] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!widget || !widget->isVisible()) {
+            if (attempts > 0)
+                onNextModal<T>(act, attempts - 1);
+            return;
+        }
+        act(widget);
+    });
+}
+
+// The folder a file dialog's list shows.
+QDir dialogFolder(QAbstractItemView* list)
+{
+    return qobject_cast<QFileDialog*>(list->window())->directory();
+}
+
+void writePicture(const QString& path)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+}
+
+// Every key and value of a settings store.
+QMap<QString, QVariant> contents(QSettings&& store)
+{
+    QMap<QString, QVariant> all;
+    for (const QString& key : store.allKeys())
+        all.insert(key, store.value(key));
+    return all;
+}
+
+class ProjectCommands : public MainWindowTest
+{
+protected:
+    vGLWidget* view() const { return window->view(); }
+    QUndoStack* undo() const { return view()->undoStack(); }
+};
+
+// ------------------------------------------------------------ Open
+
+TEST_F(ProjectCommands, OpenDecidesByTheChosenFilesOwnSuffix)
+{
+    QDir(files.path()).mkdir(QStringLiteral("dir.str"));
+    QFile::copy(fixture(), path(QStringLiteral("a.strx")));
+    QFile::copy(fixture(), path(QStringLiteral("a.qlpx")));
+    writePicture(path(QStringLiteral("pic.png")));
+    writePicture(path(QStringLiteral("PIC.PNG")));
+    writePicture(path(QStringLiteral("dir.str/pic.png")));
+    {
+        QFile notes(path(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a project");
+    }
+
+    enum Branch { Reader, Wizard, None };
+    struct Case
+    {
+        const char* chosen;
+        Branch branch;
+    };
+    const Case cases[] = {
+        {"a.strx", Reader}, {"a.qlpx", Reader},          {"pic.png", Wizard},
+        {"PIC.PNG", Wizard}, {"dir.str/pic.png", Wizard}, {"notes.txt", None},
+    };
+    const QString startFolder = path(QStringLiteral("start"));
+    QDir(files.path()).mkdir(QStringLiteral("start"));
+    const QString earlierPictures = QStringLiteral("/earlier/pictures");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        {
+            QSettings store = projectStore();
+            store.setValue(QStringLiteral("projects_path"), startFolder);
+            store.setValue(QStringLiteral("source_image_path"), earlierPictures);
+        }
+        window.reset();
+        start();
+        int readers = 0;
+        QObject::connect(vProjectHandler::_instance, &vProjectHandler::readingStarted,
+                         [&readers](vProjectReader*) { ++readers; });
+        int wizards = 0;
+        bool wizardHadPicture = false;
+        const QString chosen = path(QString::fromLatin1(c.chosen));
+        std::function<void(ProjectWizard*)> closeWizard = [&](ProjectWizard* wizard) {
+            ++wizards;
+            wizardHadPicture = wizard->pictureChosen();
+            wizard->reject();
+        };
+        if (c.branch == Wizard)
+            onNextModal<ProjectWizard>(closeWizard);
+
+        auto dialog = answerNextFileDialog(chosen);
+        action("actionOpen")->trigger();
+        ASSERT_TRUE(dialog->seen);
+        EXPECT_EQ(dialog->title, QStringLiteral("Open"));
+        EXPECT_EQ(dialog->folder, startFolder);
+        EXPECT_EQ(dialog->mode, QFileDialog::ExistingFiles);
+        EXPECT_EQ(dialog->parent, window.get());
+        if (c.branch == Reader) {
+            EXPECT_TRUE(waitForWorkspace());
+        }
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(readers, c.branch == Reader ? 1 : 0);
+        EXPECT_EQ(wizards, c.branch == Wizard ? 1 : 0);
+        if (c.branch == Wizard) {
+            EXPECT_TRUE(wizardHadPicture);
+        }
+        const QSettings store = projectStore();
+        EXPECT_EQ(store.value(QStringLiteral("projects_path")).toString(),
+                  c.branch == Reader ? QFileInfo(chosen).path() : startFolder);
+        EXPECT_EQ(store.value(QStringLiteral("source_image_path")).toString(),
+                  c.branch == Wizard ? QFileInfo(chosen).absolutePath() : earlierPictures);
+        EXPECT_EQ(stack()->currentIndex(), c.branch == Reader ? 1 : 0);
+        EXPECT_TRUE(action("actionSelectorTool")->isChecked());
+    }
+}
+
+TEST_F(ProjectCommands, TheOpenDialogListsProjectsAndPictures)
+{
+    QFile::copy(fixture(), path(QStringLiteral("a.strx")));
+    writePicture(path(QStringLiteral("pic.png")));
+    {
+        QFile notes(path(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    }
+    projectStore().setValue(QStringLiteral("projects_path"), files.path());
+    start();
+    QStringList listed;
+    onNextModal<QFileDialog>([&listed](QFileDialog* dialog) {
+        // The listing fills in the background.
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto names = [list] {
+            QStringList files;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                const QString name = list->model()->index(row, 0, list->rootIndex()).data().toString();
+                if (QFileInfo(dialogFolder(list), name).isFile())
+                    files << name;
+            }
+            return files;
+        };
+        if (list) {
+            waitFor([&names] { return names().contains(QStringLiteral("pic.png")); }, 10000);
+            listed = names();
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    action("actionOpen")->trigger();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("a.strx"), QStringLiteral("fixture.strx"), QStringLiteral("pic.png")}));
+}
+
+TEST_F(ProjectCommands, DiscardingAndThenCancellingTheDialogKeepsTheChangesUnsaved)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    action("actionNew_section")->trigger();
+    ASSERT_TRUE(view()->hasChanges());
+    const int steps = undo()->count();
+
+    auto question = answerNextBox(QMessageBox::Discard);
+    auto dialog = answerNextFileDialog(QString());
+    action("actionOpen")->trigger();
+    ASSERT_TRUE(question->seen);
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_TRUE(view()->hasChanges());
+    EXPECT_EQ(undo()->count(), steps);
+
+    // A later close still asks; cancelling the question keeps the window.
+    auto onClose = answerNextBox(QMessageBox::Cancel);
+    window->close();
+    EXPECT_TRUE(onClose->seen);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ProjectCommands, CancellingTheQuestionShowsNoFileDialog)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    action("actionNew_section")->trigger();
+    auto question = answerNextBox(QMessageBox::Cancel);
+    // A file dialog would come before the command returns; the poll would
+    // meet it there.
+    auto dialogShown = std::make_shared<bool>(false);
+    onNextModal<QFileDialog>([dialogShown](QFileDialog* dialog) {
+        *dialogShown = true;
+        dialog->reject();
+    }, 20);
+    action("actionOpen")->trigger();
+    EXPECT_TRUE(question->seen);
+    EXPECT_FALSE(*dialogShown);
+    EXPECT_TRUE(view()->hasChanges());
+}
+
+// ------------------------------------------------------------ New Layer
+
+TEST_F(ProjectCommands, NewLayerAddsOneSectionToTheActiveLayerAsOneStep)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    TLayer active;
+    ASSERT_TRUE(view()->getActiveLayer(active));
+    const int children = active->getChildsCount();
+    const int steps = undo()->count();
+
+    action("actionNew_section")->trigger();
+    ASSERT_EQ(undo()->count(), steps + 1);
+    // The view lists its steps in lower case.
+    EXPECT_EQ(undo()->text(steps), QStringLiteral("create layer"));
+    ASSERT_EQ(active->getChildsCount(), children + 1);
+    EXPECT_EQ(active->childAt(children)->objectType(), TLrSection()->objectType());
+
+    undo()->undo();
+    EXPECT_EQ(active->getChildsCount(), children);
+}
+
+TEST_F(ProjectCommands, NewLayerWithoutAnActiveLayerDoesNothing)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    // The view between two documents holds none, and so no layer.
+    view()->installDocument(vDocument());
+    TLayer active;
+    ASSERT_FALSE(view()->getActiveLayer(active));
+    action("actionNew_section")->trigger();
+    EXPECT_EQ(undo()->count(), 0);
+    EXPECT_FALSE(view()->hasChanges());
+}
+
+// ------------------------------------------------------------ Render
+
+TEST_F(ProjectCommands, RenderAndRenderAllLeaveTheNeedRenderFlagAsTheyFoundIt)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    vEnvironment* hub = vEnvironment::instance();
+    struct Case
+    {
+        const char* action;
+        bool before;
+        bool during;
+    };
+    const Case cases[] = {
+        {"actionRender", false, false},
+        {"actionRender", true, false},
+        {"actionRender_All", false, true},
+        {"actionRender_All", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.before ? " from on" : " from off"));
+        int renders = 0;
+        bool flagDuring = !c.during;
+        const QMetaObject::Connection seen =
+            QObject::connect(vProjectHandler::_instance, &vProjectHandler::renderingBegin, [&](const QString&) {
+                ++renders;
+                flagDuring = hub->_need_render;
+            });
+        hub->_need_render = c.before;
+        action(c.action)->trigger();
+        QObject::disconnect(seen);
+        EXPECT_EQ(renders, 1);
+        EXPECT_EQ(flagDuring, c.during);
+        EXPECT_EQ(hub->_need_render, c.before);
+    }
+    hub->_need_render = false;
+}
+
+// ------------------------------------------------------------ Export
+
+TEST_F(ProjectCommands, ExportWritesAPdfThatAReaderOpens)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    auto dialog = answerNextFileDialog(pdf);
+    action("actionExport")->trigger();
+    ASSERT_TRUE(dialog->seen);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << out.toStdString();
+}
+
+// ------------------------------------------------------------ Preferences
+
+TEST_F(ProjectCommands, PreferencesCancelledChangesNoSettingAndOkStoresTheShortcuts)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    // A shortcut edited while the dialog is open is in force at once; only
+    // OK stores it.
+    QAction* render = action("actionRender_All");
+    const QKeySequence edited(QStringLiteral("Ctrl+Alt+F9"));
+    auto storeOfShortcuts = [] { return QSettings(QStringLiteral("actions"), QStringLiteral("default_actions")); };
+
+    const auto organisationBefore = contents(organisationStore());
+    const auto projectBefore = contents(projectStore());
+    const auto shortcutsBefore = contents(storeOfShortcuts());
+    const int steps = undo()->count();
+    int announced = 0;
+    QObject::connect(vEnvironment::instance(), &vEnvironment::preferencesChanged, [&announced] { ++announced; });
+
+    QList<QAction*> offered;
+    onNextModal<DlgPreferences>([&](DlgPreferences* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), window.get());
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Preferences"));
+        offered = dialog->actions();
+        render->setShortcut(edited);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+    });
+    action("actionPreferences")->trigger();
+    EXPECT_TRUE(offered.contains(render));
+    EXPECT_TRUE(offered.contains(action("actionOpen")));
+    EXPECT_EQ(announced, 0);
+    EXPECT_EQ(contents(organisationStore()), organisationBefore);
+    EXPECT_EQ(contents(projectStore()), projectBefore);
+    EXPECT_EQ(contents(storeOfShortcuts()), shortcutsBefore);
+    EXPECT_EQ(undo()->count(), steps);
+
+    onNextModal<DlgPreferences>([this](DlgPreferences* dialog) {
+        action("actionPencil")->setChecked(true);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("buttonOK")), Qt::LeftButton);
+    });
+    action("actionPreferences")->trigger();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(storeOfShortcuts().value(render->text()).toString(), edited.toString(QKeySequence::PortableText));
+    // The selector comes back after the dialog, on the window's clock.
+    ASSERT_FALSE(action("actionSelectorTool")->isChecked());
+    ViewClock::advance(100);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(action("actionSelectorTool")->isChecked());
+}
+
+// ------------------------------------------------------------ About
+
+TEST_F(ProjectCommands, TheAboutBoxNamesTheBuildAndAClickClosesIt)
+{
+    start();
+    struct Case
+    {
+        const char* where;
+        QPoint point;
+        bool drag;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"picture", QPoint(320, 300), false, true},
+        {"version text", QPoint(300, 24), false, true},
+        {"build text", QPoint(320, 52), false, true},
+        {"empty spot", QPoint(650, 200), false, true},
+        {"drag on the picture", QPoint(320, 300), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        bool seen = false;
+        bool stillOpen = false;
+        onNextModal<DlgAbout>([&](DlgAbout* about) {
+            seen = true;
+            EXPECT_EQ(about->parentWidget(), window.get());
+            EXPECT_EQ(about->size(), QSize(658, 425));
+            EXPECT_TRUE(about->windowTitle().isEmpty());
+            EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("labelVersion"))->text(),
+                      QStringLiteral("Quillion %1 %2").arg(BuildInfo::version(), BuildInfo::buildPlatform()));
+            EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("labelBuild"))->text(),
+                      QStringLiteral("Build %1").arg(BuildInfo::stamp()));
+            QWidget* target = about->childAt(c.point);
+            QPoint at = c.point;
+            if (!target)
+                target = about;
+            else
+                at = target->mapFrom(about, c.point);
+            QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+            if (c.drag) {
+                // What the system delivers while the button is held.
+                QMouseEvent move(QEvent::MouseMove, at + QPoint(6, 4), target->mapToGlobal(at + QPoint(6, 4)),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &move);
+            }
+            QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, c.drag ? at + QPoint(6, 4) : at);
+            QCoreApplication::processEvents();
+            stillOpen = about->isVisible();
+            if (stillOpen)
+                about->reject();
+        });
+        action("actionAbout")->trigger();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(stillOpen, !c.closes);
+    }
+}
+
+TEST_F(ProjectCommands, TheAboutBoxShowsItsPictureWithTheTextOverIt)
+{
+    start();
+    QImage shot;
+    onNextModal<DlgAbout>([&shot](DlgAbout* about) {
+        shot = about->grab().toImage();
+        const QString out = qEnvironmentVariable("QUILLION_ABOUT_SHOT");
+        if (!out.isEmpty())
+            shot.save(out);
+        about->reject();
+    });
+    action("actionAbout")->trigger();
+    ASSERT_FALSE(shot.isNull());
+    // The picture is there: the plate is dark, and the rosette's strokes
+    // are lit far from the text.
+    const QImage picture(QStringLiteral(":/images/resources/images/ql_icon_mini.png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LT(qGray(shot.pixel(20, 300)), 60);
+    int lit = 0;
+    for (int y = 200; y < 400; ++y)
+        for (int x = 220; x < 420; ++x)
+            lit += qGray(shot.pixel(x, y)) > 120;
+    EXPECT_GT(lit, 2000);
+    // The version line is drawn in the light text colour over the band.
+    int textPixels = 0;
+    for (int y = 14; y < 34; ++y)
+        for (int x = 132; x < 503; ++x)
+            textPixels += qGray(shot.pixel(x, y)) > 150;
+    EXPECT_GT(textPixels, 40);
+}
+
+} // namespace
