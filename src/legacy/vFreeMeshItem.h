@@ -39,9 +39,12 @@ public:
     const TFreeMesh& mesh() const { return _mesh; }
     const QList<vCurve>& curves() const { return _curves; }
     DrawingTreeRec* tree() const { return _tree.get(); }
+    // How far the runs sorted so far reach past the rectangles of their nodes.
+    double overhang() const { return _overhang; }
 
 private:
     TFreeMesh _mesh;
     QList<vCurve> _curves;
     std::unique_ptr<DrawingTreeRec> _tree;
+    double _overhang = 0.0;
 };
