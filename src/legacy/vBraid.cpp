@@ -8,6 +8,7 @@
 #include "view/PaintParams.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
@@ -82,7 +83,8 @@ GraphicsData* BraidData::createData() const
 
 bool BraidData::checkChanges_s()
 {
-    bool changed = false;
+    // Clones still to be made or placed are a change of the braid itself.
+    bool changed = _rows_dirty != 0 || _layout_dirty != 0;
     for (GraphicsData* part : {static_cast<GraphicsData*>(_source_path.data()),
                                static_cast<GraphicsData*>(_clones.data())}) {
         if (!part)
@@ -268,19 +270,28 @@ void BraidData::paintGl(PaintParams* params)
         f->glDisable(GL_BLEND);
     }
 
-    if (_rows_dirty || _list_stale || _display_list == 0) {
+    // The clones draw themselves loading their whole matrix, view included,
+    // so the list holds the view's transform too and is compiled again when
+    // that changes.
+    const QTransform view = painter ? painter->transform() : QTransform();
+    if (_rows_dirty || _list_stale || _display_list == 0 || view != _list_view) {
         _rows_dirty = 0;
         _list_stale = false;
+        _list_view = view;
         if (_display_list == 0)
             _display_list = f->glGenLists(1);
         if (_display_list != 0) {
-            // The clones draw relative to the current matrix: the list holds
-            // their transforms, not the view's, and survives a pan or zoom.
+            // Each clone is handed a painter of its own that carries only
+            // the transform to draw with: the canvas painter is in native
+            // mode here and must not be entered again while a list compiles.
+            QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QPainter proxy(&scratch);
             PaintParams inner;
             inner.context = context;
             inner.scale = params->scale;
             inner.devicePixelRatio = params->devicePixelRatio;
             inner.opacity = params->opacity;
+            inner.painter = &proxy;
             f->glNewList(_display_list, GL_COMPILE);
             for (const TGraphicsBase& child : _clones->children()) {
                 const vPath clone(child);
@@ -288,9 +299,7 @@ void BraidData::paintGl(PaintParams* params)
                     continue;
                 loadColour(f, clone.penColor());
                 f->glPushMatrix();
-                GLfloat m[16];
-                glColumnMatrix(clone->transform(), m);
-                f->glMultMatrixf(m);
+                proxy.setTransform(clone->transform() * view);
                 clone->paintGl(&inner);
                 f->glPopMatrix();
             }

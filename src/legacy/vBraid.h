@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QTransform>
 
 class QOpenGLContext;
 
@@ -111,6 +112,8 @@ private:
     // clones' transforms and phases.
     bool _list_stale = true;
     unsigned int _display_list = 0;
+    // The view transform the list was compiled under.
+    QTransform _list_view;
     QPointer<QOpenGLContext> _list_context;
     int _mode = WholeMode;
     QRectF _drag_rect;
