@@ -9,13 +9,16 @@
 #include "geometry/vCurve.h"
 #include "geometry/vCurveGlCache.h"
 #include "model/PartPasses.h"
+#include "model/StorageData.h"
 #include "model/TObjects.h"
+#include "model/vEnvironment.h"
 #include "tools/vAbstractTool.h"
 #include "view/InputTestSupport.h"
 #include "view/PaintParams.h"
 
 #include <gtest/gtest.h>
 
+#include <QDomDocument>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QOffscreenSurface>
@@ -118,6 +121,32 @@ TEST(Braid, CountsAndPhase)
     EXPECT_NE(deep.path(), braid.path());
     EXPECT_DOUBLE_EQ(deep.up(), 0.2);
     EXPECT_DOUBLE_EQ(deep.down(), 0.7);
+}
+
+TEST(Braid, StoresOnlyTheBaseAttributes)
+{
+    const vBraid braid(zigzag(), 0.2, 0.7, 3, 2);
+    braid->setCaption(QStringLiteral("rope"));
+    braid->setTransform(QTransform::fromTranslate(7, 9));
+    braid.setPhase(0.4);
+    QDomDocument doc;
+    StorageData writeStorage;
+    QDomElement element = braid->createDomElement(TObjects::typeToStr(braid->objectType()), doc, &writeStorage);
+    EXPECT_EQ(element.tagName(), QStringLiteral("Braid"));
+    // The factory makes no braid; one made by hand reads the base back and
+    // keeps its own source, counts, edges and phase.
+    StorageData readStorage;
+    EXPECT_TRUE(vEnvironment::readObject(element, &readStorage).isNull());
+    const vBraid other(zigzag(2), 0.3, 0.4, 5, 1);
+    ASSERT_TRUE(other->readData(element, &readStorage));
+    EXPECT_EQ(other->caption(), QStringLiteral("rope"));
+    EXPECT_EQ(other->transform(), QTransform::fromTranslate(7, 9));
+    EXPECT_EQ(other.countInRow(), 5);
+    EXPECT_EQ(other.rowsCount(), 1);
+    EXPECT_DOUBLE_EQ(other.up(), 0.3);
+    EXPECT_DOUBLE_EQ(other.down(), 0.4);
+    EXPECT_DOUBLE_EQ(other.phase(), 0.0);
+    EXPECT_EQ(other.path().periods(), 2);
 }
 
 TEST(Braid, StrandsOfEachRowSpanTheirShareOfTheRow)
