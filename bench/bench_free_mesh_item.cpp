@@ -4,7 +4,8 @@
 // that meet the view: it decides nothing at paint time and draws no piece
 // outside the view, so it does less than the item, whose nodes that meet the
 // view may hold pieces beyond it. The building floor makes one painter path
-// per stroke and measures no bounds and sorts nothing.
+// per stroke and measures no bounds and sorts nothing. Releasing what was
+// built is left out of both timings.
 #include "legacy/DrawingTreeRec.h"
 #include "legacy/vCurveItem.h"
 #include "legacy/vFreeMeshItem.h"
@@ -123,6 +124,9 @@ void BM_FreeMeshTreeBuild(benchmark::State& state)
         auto root = std::make_unique<DrawingTreeRec>(MeshRect);
         item.sectionCurvesToTree(root.get());
         benchmark::DoNotOptimize(root.get());
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_FreeMeshTreeBuild)->Unit(benchmark::kMillisecond);
@@ -136,6 +140,9 @@ void BM_PainterPathsBuildFloor(benchmark::State& state)
         for (const vCurve& curve : item.curves())
             paths.append(vCurveItem::createPainterPath(curve));
         benchmark::DoNotOptimize(paths.data());
+        state.PauseTiming();
+        paths.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PainterPathsBuildFloor)->Unit(benchmark::kMillisecond);

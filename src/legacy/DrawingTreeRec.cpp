@@ -81,22 +81,28 @@ DrawingTreeRec* DrawingTreeRec::_child_for(Quadrant quadrant)
 DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect)
 {
     // Iterative descent: each step moves to a child that contains the
-    // rectangle, so the node reached is the smallest one that does.
+    // rectangle, so the node reached is the smallest one that does. The
+    // quadrant is read off the middle lines (left before right, top before
+    // bottom, as the children are tried), and only a child that is entered
+    // is made: sorting a large drawing makes no empty siblings.
     if (!contains(rect))
         return nullptr;
+    const QRectF r = rect.normalized();
     DrawingTreeRec* node = this;
     while (!node->_leaf) {
-        DrawingTreeRec* next = nullptr;
-        for (Quadrant quadrant : {TopLeft, TopRight, BottomLeft, BottomRight}) {
-            DrawingTreeRec* child = node->_child_for(quadrant);
-            if (child->contains(rect)) {
-                next = child;
-                break;
-            }
-        }
-        if (!next)
+        const double midX = node->_rect.x() + node->_rect.width() / 2.0;
+        const double midY = node->_rect.y() + node->_rect.height() / 2.0;
+        const bool left = r.right() <= midX, right = r.left() >= midX;
+        const bool top = r.bottom() <= midY, bottom = r.top() >= midY;
+        if (!(left || right) || !(top || bottom))
             break;
-        node = next;
+        const Quadrant quadrant = top ? (left ? TopLeft : TopRight) : (left ? BottomLeft : BottomRight);
+        DrawingTreeRec* child = node->_child_for(quadrant);
+        // A child's edges are sums of halves and may round off the middle
+        // line by an ulp: it is entered only when it really holds the rectangle.
+        if (!child->contains(r))
+            break;
+        node = child;
     }
     return node;
 }
