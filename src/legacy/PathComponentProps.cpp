@@ -9,6 +9,7 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QPen>
+#include <QEvent>
 #include <QResizeEvent>
 #include <QSpacerItem>
 #include <QSpinBox>
@@ -50,6 +51,7 @@ void PathComponentProps::_build_form()
     // hint is only a deprecated name for it.
     _view_widget->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     verticalLayout->addWidget(_view_widget);
+    _view_widget->installEventFilter(this);
 
     auto* horizontalLayout_2 = new QHBoxLayout();
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -133,4 +135,11 @@ void PathComponentProps::resizeEvent(QResizeEvent* event)
     _view_widget->setMinimumHeight(height);
     _view_widget->setMaximumHeight(height);
     _fit_view();
+}
+
+bool PathComponentProps::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _view_widget && event->type() == QEvent::Resize)
+        _fit_view();
+    return QWidget::eventFilter(watched, event);
 }

@@ -32,6 +32,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The view takes its new height only after the layout has run: the
+    // shape is fitted again once the view really has its size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_countEdit_editingFinished();

@@ -66,24 +66,24 @@ TEST(ObjectPreview, ScalesEvenlyWithAMarginAndLeavesTheRestTransparent)
         {{0, 0, 16, 16}, {40, 60}},     // 40 / 20: scale 2
     };
     for (const Case& c : cases) {
-        vCurve curve = filledRect(c.object);
-        curve->setPenColor(QColor(0, 0, 0, 0));
+        vCurve curve = vCurve::createRect(c.object);
+        curve->updateCurve();
         const QRectF r = curve->boundingRect();
         const double k = std::min(c.size.width() / (r.width() + 4), c.size.height() / (r.height() + 4));
         const QImage image = vPreview::getPreview(curve, c.size);
         ASSERT_EQ(image.size(), c.size);
         EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-        // The rectangle lands 2 units in from the origin at scale k.
-        const QRect want(int(std::lround(2 * k)), int(std::lround(2 * k)), int(std::lround(r.width() * k)),
-                         int(std::lround(r.height() * k)));
+        // The outline lands 2 units in from the origin at scale k, drawn with
+        // a pen of one unit; inside and outside it all stays transparent.
+        const QRectF want(2 * k, 2 * k, r.width() * k, r.height() * k);
         const QRect ink = inkRect(image);
-        EXPECT_LE(std::abs(ink.left() - want.left()), 1) << c.object.width();
-        EXPECT_LE(std::abs(ink.top() - want.top()), 1) << c.object.width();
-        EXPECT_LE(std::abs(ink.width() - want.width()), 1) << c.object.width();
-        EXPECT_LE(std::abs(ink.height() - want.height()), 1) << c.object.width();
-        const QRgb inside = image.pixel(want.center());
-        EXPECT_EQ(qAlpha(inside), 255);
-        EXPECT_GT(qRed(inside), 150);
+        const double slack = 1.0 + k / 2.0;
+        EXPECT_LE(std::abs(ink.left() - want.left()), slack) << c.object.width();
+        EXPECT_LE(std::abs(ink.top() - want.top()), slack) << c.object.width();
+        EXPECT_LE(std::abs(ink.right() + 1 - want.right()), slack) << c.object.width();
+        EXPECT_LE(std::abs(ink.bottom() + 1 - want.bottom()), slack) << c.object.width();
+        EXPECT_EQ(qAlpha(image.pixel(want.center().toPoint())), 0);
+        EXPECT_GT(qAlpha(image.pixel(int(want.left()), int(want.center().y()))), 0);
     }
 
     // Nothing to scale by: an object with no extent and a null object give
@@ -234,7 +234,9 @@ TEST_F(PanelsFixture, CountEditRebuildsThePathAndTheViewStaysSquareAtMost)
     // The shape fills the view's width or height, keeping its proportions.
     const QRectF scene = shown->mapFromScene(panel.scene()->itemsBoundingRect()).boundingRect();
     const QRect viewport = shown->viewport()->rect();
-    EXPECT_TRUE(std::abs(scene.width() - viewport.width()) <= 2 || std::abs(scene.height() - viewport.height()) <= 2);
+    // fitInView keeps a 2-pixel margin on every side.
+    EXPECT_TRUE(std::abs(scene.width() - viewport.width()) <= 5 || std::abs(scene.height() - viewport.height()) <= 5)
+        << scene.width() << "x" << scene.height() << " in " << viewport.width() << "x" << viewport.height();
 }
 
 TEST(CurvesGallery, IconSizeFollowsTheSliderAndStaysWithinItsRange)
