@@ -1,0 +1,78 @@
+#include "legacy/vBlend.h"
+
+#include "geometry/vCurve.h"
+#include "geometry/vCurveCalculator.h"
+#include "legacy/CubicParam.h"
+
+#include <algorithm>
+
+namespace {
+
+int piecesOf(const vCurve& curve)
+{
+    if (curve.isNull())
+        return 0;
+    CurveData* data = curve.data();
+    if (data->segmentsCount() < 1)
+        data->updateCurve();
+    return std::max(0, data->segmentsCount());
+}
+
+} // namespace
+
+vBlend::vBlend(const vCurve& a, const vCurve& b)
+{
+    QList<CubicParam> params;
+    append_cubic_params(a, params);
+    append_cubic_params(b, params);
+    std::sort(params.begin(), params.end(),
+              [](const CubicParam& l, const CubicParam& r) { return l.t < r.t; });
+    const int intervals = params.size() - 1;
+    if (intervals < 1)
+        return;
+
+    const int na = piecesOf(a);
+    const int nb = piecesOf(b);
+    vCurveCalculator ca = a.isNull() ? vCurveCalculator() : vCurveCalculator(a);
+    vCurveCalculator cb = b.isNull() ? vCurveCalculator() : vCurveCalculator(b);
+    _a.reserve(1 + 3 * intervals);
+    _b.reserve(1 + 3 * intervals);
+    auto put = [&](double t, int kind) {
+        _a.append(vNode(ca.getFuncXY(t * na), kind));
+        _b.append(vNode(cb.getFuncXY(t * nb), kind));
+    };
+    put(params.first().t, vNode::Corner);
+    for (int i = 0; i < intervals; ++i) {
+        const double t0 = params.at(i).t;
+        const double t1 = params.at(i + 1).t;
+        put(t0 + (t1 - t0) / 3.0, vNode::PassThrough);
+        put(t0 + 2.0 * (t1 - t0) / 3.0, vNode::PassThrough);
+        put(t1, vNode::Corner);
+    }
+}
+
+vCurve vBlend::getBlended(double x, const QPointF& start, int spread) const
+{
+    vCurve result;
+    const int n = std::min(_a.size(), _b.size());
+    if (n == 0)
+        return result;
+    const double d = spread < 1 ? 0.0 : 1.0 / (double(n) * double(spread));
+    const double sx = _scale.x();
+    const double sy = _scale.y();
+    auto mix = [&](int k, double f) {
+        const QPointF& pa = _a.at(k).position;
+        const QPointF& pb = _b.at(k).position;
+        return QPointF((pa.x() * (1.0 - f) + pb.x() * f) * sx, (pa.y() * (1.0 - f) + pb.y() * f) * sy);
+    };
+    QVector<vNode> nodes;
+    nodes.reserve(n);
+    nodes.append(vNode(start, _a.at(0).state));
+    const QPointF base = start - mix(0, x);
+    for (int k = 1; k < n; ++k)
+        nodes.append(vNode(base + mix(k, x + k * d), _a.at(k).state));
+    result->appendNodes(nodes);
+    // The pieces, path and bounds are read at once by the layout.
+    result->updateCurve();
+    return result;
+}

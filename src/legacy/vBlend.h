@@ -1,0 +1,32 @@
+#pragma once
+
+#include "geometry/vNode.h"
+
+#include <QPointF>
+#include <QVector>
+
+class vCurve;
+
+// Two curves resampled on one common set of parameters so that their nodes
+// pair one to one; any mix of the two is then a node-by-node interpolation.
+class vBlend
+{
+public:
+    vBlend() = default;
+    vBlend(const vCurve& a, const vCurve& b);
+
+    // A new curve: the mix at factor x moved so that it starts at `start`.
+    // With spread s >= 1 the factor rises by 1 / (nodes * s) from node to
+    // node, so `s` consecutive pieces pass smoothly from one shape to the next.
+    vCurve getBlended(double x, const QPointF& start, int spread) const;
+
+    const QVector<vNode>& nodesA() const { return _a; }
+    const QVector<vNode>& nodesB() const { return _b; }
+    const QPointF& scale() const { return _scale; }
+    void setScale(const QPointF& scale) { _scale = scale; }
+
+private:
+    QVector<vNode> _a;
+    QVector<vNode> _b;
+    QPointF _scale = QPointF(1.0, 1.0);
+};
