@@ -20,6 +20,7 @@
 #include "templates/advanced/Trace.h"
 #include "view/vGLWidget.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QImage>
 #include <QLineF>
@@ -260,6 +261,8 @@ void MainWindow::on_actionDetect_Hair_triggered()
 
     const QImage image = picture.image().copy();
     emit vEnvironment::instance()->showOvershadow(false);
+    // The overlay is painted before the long synchronous run begins.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QList<vCurve> curves = _detect_hair(image);
     emit vEnvironment::instance()->hideOvershadow();
 

@@ -122,7 +122,18 @@ TEST_F(HairDetection, ThreeDarkLinesBecomeOneUndoStepOfCurvesAlongThem)
     const int steps = undo->count();
     const int children = model->getChildsCount();
     const int meshes = countOfKind(model, FreeMeshType);
+    int shown = 0;
+    int hidden = 0;
+    const QMetaObject::Connection showing =
+        QObject::connect(vEnvironment::instance(), &vEnvironment::showOvershadow, [&](bool) { ++shown; });
+    const QMetaObject::Connection hiding =
+        QObject::connect(vEnvironment::instance(), &vEnvironment::hideOvershadow, [&] { ++hidden; });
     detect();
+    QObject::disconnect(showing);
+    QObject::disconnect(hiding);
+    // The busy overlay is up while it works.
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(hidden, 1);
     ASSERT_EQ(undo->count(), steps + 1);
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("detect hair"));
     ASSERT_EQ(model->getChildsCount(), children + 1);
