@@ -8,24 +8,31 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPointF>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
 
 class CnetralGlWidget;
+class GaborPack;
 class HistoryWidget;
 class OrvaneOvershadowForm;
 class PreviewForm;
 class QActionGroup;
 class QDockWidget;
+class QImage;
 class QLabel;
+class QPainterPath;
 class QTimer;
 class QtQuick2ApplicationViewer;
 class QuickHelpWidget;
+class ScanlinesIntf;
 class ToolbarForm;
 class ViewTimer;
 class vDataServer;
 class vGLWidget;
 class vProjectHandler;
+class vCurve;
 class vProjectReader;
 class vxGraphics;
 
@@ -268,4 +275,45 @@ private:
     // the end of its group.
     void _reorder_menu_object(int position, const QString& text);
     // ---- end of edit and arrange commands ----
+
+    // ---- Hair detection (MainWindowHairDetection.cpp) ----
+public slots:
+    // "Detect Hair": traces the thin dark lines of the source picture into
+    // a free-curve template of a new form on the active layer, one undo step.
+    void on_actionDetect_Hair_triggered();
+
+public:
+    // The detection itself, without the document: the kept curves in the
+    // unit square of the picture. `longestTrace`, when given, receives the
+    // most points one trace held.
+    QList<vCurve> _detect_hair(const QImage& picture, int* longestTrace = nullptr);
+    // Follows the ridge of the responses through `start` both ways, from the
+    // direction index (0..23) and its opposite, erasing what it passes.
+    QPainterPath _trace_point(const QPointF& start, int direction, GaborPack& pack);
+    // The response maximum (0..1) across the direction near the point and its
+    // position; false with 0 when the point lies outside the picture.
+    bool _get_med_px(const QPointF& point, int direction, QPointF& position, double& value,
+                     const GaborPack& pack) const;
+
+    // Raster routines over 32-bit scanlines.
+    // Pixels of the colour (low 24 bits) become 0, all others 0xFFFFFFFF.
+    static void _prepare_for_convolution(ScanlinesIntf* lines, unsigned int colour);
+    // Chessboard distance from the pixels of the colour, in place; pixels no
+    // path reaches keep 0xFFFFFFFF. The image is not used.
+    static void quadraticConvolution(ScanlinesIntf* lines, unsigned int colour, QImage* image);
+    // Every pixel becomes 255 minus its low byte.
+    static void _prepare_for_colors_convolution(ScanlinesIntf* lines);
+    // Adds the value to the 32-bit pixel when the point lies inside the image.
+    static void _mark_image(int x, int y, unsigned int value, QImage* image);
+    // Moves the amounts of the image downhill over the inverted grey heights
+    // of the scanlines, in two sweeps.
+    static void colorsConvolution(ScanlinesIntf* lines, QImage* image);
+
+private:
+    void _build_hair_directions();
+    // Per direction index 0..23 at 15 degrees: the tracer's step (cos, sin)
+    // and the direction across it (-sin, cos); rebuilt at every run.
+    QVector<QPointF> _hair_steps;
+    QVector<QPointF> _hair_normals;
+    // ---- end of hair detection ----
 };

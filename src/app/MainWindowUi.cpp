@@ -399,6 +399,7 @@ void Ui::MainWindow::setupUi(QMainWindow* window)
     menuMask_2->addAction(actionCreate_From_Template);
     menuActions->addAction(menuApply_to_files);
     menuActions->addAction(actionIndexed_Color);
+    menuActions->addAction(actionDetect_Hair);
     menuWindow->addAction(actionProperties);
     menuWindow->addAction(actionLayers);
     menuWindow->addAction(actionHistory);

@@ -272,3 +272,44 @@ TEST(Munkres, NegativeCostsAreShiftedNotMisread)
     EXPECT_EQ(pickedTotal(m, costs), bruteForceMinimum(costs));
     EXPECT_EQ(pickedTotal(m, costs), -21);
 }
+
+// Costs that span the whole range of doubles, or differ only in their last
+// bits, leave step 5 with minima that rounding can swallow: every call still
+// ends, either with a complete assignment as good as brute force to within
+// rounding of the largest cost, or with an error and the matrix untouched.
+TEST(Munkres, ExtremeRealCostsEndWithAnAnswerOrAnError)
+{
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> exponent(-300, 300);
+    std::uniform_int_distribution<int> pick(0, 3);
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int trial = 0; trial < 400; ++trial) {
+            const int rows = 1 + int(rng() % 6);
+            const int columns = 1 + int(rng() % 6);
+            Matrix<double> costs(rows, columns);
+            const double big = std::ldexp(1.0, 40 + int(rng() % 30));
+            double largest = 0;
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    const int p = pick(rng);
+                    if (kind == 0)
+                        costs(r, c) = (p == 0 ? -1 : 1) * std::pow(10.0, exponent(rng));
+                    else
+                        costs(r, c) = p == 0 ? 0.0 : p == 1 ? big : p == 2 ? big * (1 + 1e-15 * (rng() % 5)) : 1e-3 * (rng() % 1000);
+                    largest = std::max(largest, std::fabs(costs(r, c)));
+                }
+            }
+            Matrix<double> m = costs;
+            Munkres solver;
+            const Munkres::Status status = solver.solve(m);
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " trial " << trial);
+            if (status == Munkres::Solved) {
+                const double total = pickedTotal(m, costs);
+                EXPECT_LE(total - bruteForceMinimum(costs), 1e-12 * largest * std::min(rows, columns));
+            } else {
+                EXPECT_EQ(status, Munkres::NoProgress);
+                EXPECT_TRUE(m == costs);
+            }
+        }
+    }
+}
