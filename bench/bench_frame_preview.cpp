@@ -60,7 +60,7 @@ void BM_PatternPreview(benchmark::State& state)
         benchmark::DoNotOptimize(icon.constBits());
     }
 }
-BENCHMARK(BM_PatternPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatternPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawPathsFloor(benchmark::State& state)
 {
@@ -85,7 +85,7 @@ void BM_DrawPathsFloor(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_DrawPathsFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPathsFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "view/vGLWidget.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -384,6 +385,36 @@ TEST_F(HiddenParamsFormTest, WithoutAHiddenLayerEditsWriteNothing)
     typeInto(field<QDoubleSpinBox>("angleEdit"), QStringLiteral("15"));
     EXPECT_DOUBLE_EQ(field<QDoubleSpinBox>("angleEdit")->value(), 15.0);
     EXPECT_EQ(renders->count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HiddenImagePageTest, AMissingPictureFolderOpensTheDialogAtHomeAndCancelChangesNothing)
+{
+    struct Row
+    {
+        const char* name;
+        QString stored;
+        QString opens;
+    };
+    const Row rows[] = {{"missing folder", path(QStringLiteral("gone/away")), QDir::homePath()},
+                        {"existing folder", dir.path(), dir.path()}};
+    for (const Row& row : rows) {
+        QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
+            .setValue(QStringLiteral("source_image_path"), row.stored);
+        auto opened = std::make_shared<QString>();
+        whenShown<QFileDialog>([opened](QFileDialog* dialog) {
+            *opened = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(label->width() - 6, label->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QDir(*opened).canonicalPath(), QDir(row.opens).canonicalPath()) << row.name;
+        EXPECT_TRUE(label->isVisible()) << row.name;
+        EXPECT_TRUE(page->hiddenImage().isNull()) << row.name;
+    }
 }
 
 } // namespace
