@@ -1,5 +1,6 @@
 #include "project/vExportEPS.h"
 
+#include "model/CurveServices.h"
 #include "model/MaxLevelsCounter.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLrSection.h"
@@ -27,6 +28,8 @@ struct vExportEPS::EpsWriteState
     double done;
     double scale;
     bool exportHidden;
+    // The temporary group over the list, when the writer was given one.
+    const GraphicsBaseData* listRoot = nullptr;
 };
 
 namespace {
@@ -141,6 +144,8 @@ bool vExportEPS::process(QTextStream* stream)
         root->iterate(&counter);
     state.total = counter.count;
     state.done = 0;
+    if (_object.isNull())
+        state.listRoot = root.data();
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -253,8 +258,20 @@ bool vExportEPS::writeObject(EpsWriteState& state, const TGraphicsBase& object, 
     }
     if (TObjects::isContainer(type)) {
         const int count = data->getChildsCount();
-        for (int i = 0; i < count; ++i)
-            writeObject(state, data->childAt(i), params);
+        for (int i = 0; i < count; ++i) {
+            const TGraphicsBase child = data->childAt(i);
+            // A plain curve handed to the writer in its list (a pattern
+            // copied to the clipboard is a list of them) writes its own path:
+            // left out, the copy would be an empty drawing reported as a
+            // success. Curves inside a document stay the strokes groups'.
+            if (data == state.listRoot && !child.isNull() && isPlainCurveType(child->objectType())
+                && (state.format == ExportAI || state.format == ExportEPS)) {
+                if (child->isVisibleInOwners() || state.exportHidden)
+                    child->exportEPS(state.stream, params);
+                continue;
+            }
+            writeObject(state, child, params);
+        }
         if (state.format == ExportAI)
             out << "%AI5_EndLayer--\n";
         return true;
