@@ -44,6 +44,8 @@ void installSignalHandler(int signal, const char* expression)
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists: the reporter is a copy of this process.
+    CrashHandler::startReporter(argc, argv);
     printUsage();
 
     sigseg_handler.sa_handler = handler;
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (arguments.contains(QStringLiteral("--export"))) {
+        CrashHandler::setConsole(true);
         // A console export fails at once on arguments it cannot use, rather
         // than starting a session nobody sees.
         const QString problem = vProjectHandler::consoleExportProblem(arguments);
