@@ -142,7 +142,7 @@ void writeNumber(int fd, int value)
     writeAll(fd, out, static_cast<size_t>(n));
 }
 
-void writeRecord(int fd, int signal)
+void recordTo(int fd, int signal)
 {
     writeText(fd, MarkSignal);
     writeNumber(fd, signal);
@@ -243,7 +243,7 @@ void handler(int signal)
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGPIPE, &ignore, nullptr);
-        writeRecord(g_report_fd, signal);
+        recordTo(g_report_fd, signal);
         char done;
         while (read(g_answer_fd, &done, 1) < 0 && errno == EINTR) {
         }
@@ -281,6 +281,11 @@ void CrashHandler::startReporter(int argc, char** argv)
     }
     g_report_fd = report[1];
     g_answer_fd = answer[0];
+}
+
+void CrashHandler::writeRecord(int fd, int signal)
+{
+    recordTo(fd, signal);
 }
 
 void CrashHandler::setConsole(bool console)

@@ -31,6 +31,10 @@ public:
     // view is gone.
     static void watchView(vGLWidget* view);
 
+    // Async-signal-safe: writes the record of a crash by this signal to the
+    // file descriptor: the signal, the back trace and the history last kept.
+    static void writeRecord(int fd, int signal);
+
     // The history part of a report: the header, then "index : text" from the
     // newest command down, at most 100 of them.
     static QStringList historyLines(const QUndoStack* stack);
