@@ -48,9 +48,15 @@ int main(int argc, char** argv)
     CrashHandler::startReporter(argc, argv);
     printUsage();
 
+    // A stack overflow leaves no stack for the handler: it runs on one of its own.
+    static char handlerStack[256 * 1024];
+    stack_t alternate = {};
+    alternate.ss_sp = handlerStack;
+    alternate.ss_size = sizeof handlerStack;
+    const bool ownStack = sigaltstack(&alternate, nullptr) == 0;
     sigseg_handler.sa_handler = handler;
     sigemptyset(&sigseg_handler.sa_mask);
-    sigseg_handler.sa_flags = SA_RESTART;
+    sigseg_handler.sa_flags = SA_RESTART | (ownStack ? SA_ONSTACK : 0);
     installSignalHandler(SIGSEGV, "!sigaction(SIGSEGV, &sigseg_handler, nullptr)");
     installSignalHandler(SIGABRT, "!sigaction(SIGABRT, &sigseg_handler, nullptr)");
     installSignalHandler(SIGFPE, "!sigaction(SIGFPE, &sigseg_handler, nullptr)");

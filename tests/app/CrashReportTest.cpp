@@ -179,6 +179,10 @@ void typeInto(const QString& window, const QStringList& keys)
             + keys);
 }
 
+// Where the canvas shows the project's middle, as fractions of the window.
+const double CanvasX = 0.5;
+const double CanvasY = 0.5;
+
 // One session of the program with settings and data of its own.
 class Session
 {
@@ -241,17 +245,27 @@ public:
         return false;
     }
 
-    // The window shows the project, then takes three edits.
+    // The window shows the project; then the user drags what lies under
+    // the canvas's middle a little to the right, once per edit.
     bool openAndEdit(int edits)
     {
         start({project()});
         const QString window = waitForWindow(QStringLiteral("fixture\\.strx"));
         if (window.isEmpty())
             return false;
-        QStringList keys{QStringLiteral("ctrl+a")};
-        for (int i = 0; i < edits; ++i)
-            keys << QStringLiteral("ctrl+d");
-        typeInto(window, keys);
+        const QString shape = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const int w = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shape).captured(1).toInt();
+        const int h = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(shape).captured(1).toInt();
+        QStringList moves{QStringLiteral("windowfocus"), QStringLiteral("--sync"), window};
+        for (int i = 0; i < edits; ++i) {
+            moves << QStringLiteral("mousemove") << QStringLiteral("--window") << window << QString::number(w * CanvasX)
+                  << QString::number(h * CanvasY + i * 2) << QStringLiteral("mousedown") << QStringLiteral("1");
+            for (int step = 0; step < 4; ++step)
+                moves << QStringLiteral("mousemove_relative") << QStringLiteral("--sync") << QStringLiteral("5")
+                      << QStringLiteral("0") << QStringLiteral("sleep") << QStringLiteral("0.05");
+            moves << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.2");
+        }
+        xdotool(moves);
         return waitForArmedCopy();
     }
 
@@ -412,7 +426,8 @@ TEST_F(CrashReport, YesMailsOneMessageWithTheHistoryAndTheCrashCopyIsOfferedNext
     EXPECT_FALSE(question.isEmpty());
     if (!question.isEmpty())
         typeInto(question, {QStringLiteral("y")});
-    EXPECT_FALSE(waitForWindow(QStringLiteral("fixture\\.strx~saved")).isEmpty()) << "the copy is open";
+    // Started without a project, the window shows the rescued one.
+    EXPECT_FALSE(waitForWindow(QStringLiteral("fixture\\.strx")).isEmpty()) << "the copy is open";
     next.process.kill();
     next.process.waitForFinished();
     EXPECT_EQ(server.messages().size(), 1);
@@ -489,16 +504,22 @@ TEST_F(CrashReport, ACrashedConsoleExportWaitsForNoWindowAndDoesNotLookSuccessfu
     Session session(dir.path());
     session.setMail(QStringLiteral("127.0.0.1"), server.port(), QString::fromLatin1(Password), server.authority("ca"));
     session.start({session.project(), QStringLiteral("--export"),
-                   QStringLiteral("dst=") + dir.filePath(QStringLiteral("out.png")), QStringLiteral("res=2000")});
-    // Once the usage text is out, the program is under way.
-    session.process.setReadChannel(QProcess::StandardError);
-    QByteArray err;
+                   QStringLiteral("dst=") + dir.filePath(QStringLiteral("out.png"))});
+    // The program is under way once its handlers are in place: the kernel
+    // lists SIGTERM among the signals it catches.
+    const QString status = QStringLiteral("/proc/%1/status").arg(session.process.processId());
+    auto catchesTermination = [&status] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("SigCgt:\\s*([0-9a-f]+)")).match(QString::fromLatin1(file.readAll()));
+        return m.hasMatch() && ((m.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+    };
     QElapsedTimer clock;
     clock.start();
-    while (!err.contains("--export") && clock.elapsed() < 60000) {
-        session.process.waitForReadyRead(1000);
-        err += session.process.readAllStandardError();
-    }
+    while (!catchesTermination() && clock.elapsed() < 60000 && session.process.state() == QProcess::Running)
+        session.process.waitForFinished(10);
     ASSERT_EQ(session.process.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(session.process.processId()), SIGSEGV);
     const Ending end = waitForEnd(session.process, 30000);
