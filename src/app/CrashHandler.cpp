@@ -13,7 +13,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QMessageBox>
-#include <QPointer>
+#include <QTextEdit>
 #include <QUndoStack>
 
 #include <atomic>
@@ -28,12 +28,12 @@
 namespace {
 
 // Record markers: lines of their own that no frame or command text holds.
-const char MarkSignal[] = "\x01SIGNAL ";
-const char MarkConsole[] = "\x01CONSOLE\n";
-const char MarkFrames[] = "\x01FRAMES\n";
-const char MarkView[] = "\x01VIEW\n";
-const char MarkLast[] = "\x01LAST\n";
-const char MarkEnd[] = "\x01END\n";
+const char MarkSignal[] = "\x01" "SIGNAL ";
+const char MarkConsole[] = "\x01" "CONSOLE\n";
+const char MarkFrames[] = "\x01" "FRAMES\n";
+const char MarkView[] = "\x01" "VIEW\n";
+const char MarkLast[] = "\x01" "LAST\n";
+const char MarkEnd[] = "\x01" "END\n";
 
 const int MaxFrames = 61;
 const int MaxHistoryLines = 100;
@@ -43,7 +43,7 @@ const int MaxHistoryLines = 100;
 // never the one being written.
 struct TextSlot
 {
-    static const size_t Capacity = 32 * 1024;
+    static constexpr size_t Capacity = 32 * 1024;
     char data[Capacity];
     size_t size;
 };
@@ -56,7 +56,7 @@ int g_report_fd = -1;
 int g_answer_fd = -1;
 std::atomic<bool> g_console{false};
 std::atomic<bool> g_entered{false};
-QPointer<vGLWidget> g_view;
+vGLWidget* g_view = nullptr;
 
 void publish(TextSlot* pair, std::atomic<int>& current, const QByteArray& text)
 {
@@ -306,9 +306,12 @@ void CrashHandler::watchView(vGLWidget* view)
         if (view == g_view)
             refreshHistory();
     });
-    QObject::connect(view, &QObject::destroyed, [] {
-        if (!g_view)
-            g_history_current.store(-1);
+    QObject::connect(view, &QObject::destroyed, [view] {
+        if (g_view != view)
+            return;
+        g_view = nullptr;
+        g_command_current.store(-1);
+        g_history_current.store(-1);
     });
     refreshHistory();
 }
@@ -420,6 +423,10 @@ bool CrashHandler::askAndSend(const QByteArray& record)
     box.setDefaultButton(QMessageBox::No);
     // The user reads what would be sent before deciding.
     box.setDetailedText(joinReport(full));
+    if (auto* text = box.findChild<QTextEdit*>()) {
+        text->setLineWrapMode(QTextEdit::NoWrap);
+        text->setMinimumSize(640, 320);
+    }
     const auto buttons = box.buttons();
     for (QAbstractButton* button : buttons) {
         if (box.buttonRole(button) == QMessageBox::ActionRole)

@@ -24,7 +24,7 @@ public:
         PanelOnRight = 1,
     };
 
-    static const int AnimationDuration = 100;
+    static constexpr int AnimationDuration = 100;
 
     explicit PanelSplitter(QWidget* parent = nullptr);
 

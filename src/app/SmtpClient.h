@@ -17,9 +17,9 @@ class SmtpClient
 {
 public:
     // Bounds of the waits, in milliseconds.
-    static const int ConnectionTimeout = 5000;
-    static const int ResponseTimeout = 5000;
-    static const int SendMessageTimeout = 60000;
+    static constexpr int ConnectionTimeout = 5000;
+    static constexpr int ResponseTimeout = 5000;
+    static constexpr int SendMessageTimeout = 60000;
 
     SmtpClient(const QString& host, int port);
     ~SmtpClient();

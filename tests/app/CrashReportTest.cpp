@@ -225,6 +225,24 @@ public:
         process.waitForStarted();
     }
 
+    // What the program wrote to its debug log so far.
+    const QString& log()
+    {
+        _log += QString::fromLocal8Bit(process.readAllStandardError());
+        return _log;
+    }
+
+    // Waits for a text in the debug log: the first rendering is done when
+    // the log gives its time.
+    bool waitForLog(const QString& text)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!log().contains(text) && clock.elapsed() < 120000 && process.state() == QProcess::Running)
+            process.waitForFinished(100);
+        return log().contains(text);
+    }
+
     // The recovery record as the program left it in its store.
     QString crashRecord() const
     {
@@ -251,7 +269,7 @@ public:
     {
         start({project()});
         const QString window = waitForWindow(QStringLiteral("fixture\\.strx"));
-        if (window.isEmpty())
+        if (window.isEmpty() || !waitForLog(QStringLiteral("elapsed time")))
             return false;
         const QString shape = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         const int w = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shape).captured(1).toInt();
@@ -274,6 +292,7 @@ public:
 
 private:
     QString _folder;
+    QString _log;
 };
 
 struct Ending
@@ -284,8 +303,9 @@ struct Ending
     QString err;
 };
 
-Ending waitForEnd(QProcess& process, int timeout)
+Ending waitForEnd(Session& session, int timeout)
 {
+    QProcess& process = session.process;
     Ending end;
     end.finished = process.waitForFinished(timeout);
     if (!end.finished) {
@@ -294,7 +314,7 @@ Ending waitForEnd(QProcess& process, int timeout)
     }
     end.bySignal = process.exitStatus() == QProcess::CrashExit;
     end.signal = process.exitCode();
-    end.err = QString::fromLocal8Bit(process.readAllStandardError());
+    end.err = session.log();
     return end;
 }
 
@@ -371,7 +391,7 @@ TEST_F(CrashReport, YesMailsOneMessageWithTheHistoryAndTheCrashCopyIsOfferedNext
     ASSERT_FALSE(box.isEmpty()) << "the report is shown";
     EXPECT_EQ(session.process.state(), QProcess::Running) << "the program waits for the answer";
     typeInto(box, {QStringLiteral("y")});
-    const Ending end = waitForEnd(session.process, 60000);
+    const Ending end = waitForEnd(session, 60000);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     ASSERT_TRUE(end.finished);
     EXPECT_TRUE(end.bySignal);
@@ -464,7 +484,7 @@ TEST_F(CrashReport, NothingIsMailedWithoutYesAndAWorkingVerifiedServerYetTheCopy
         QElapsedTimer answered;
         answered.start();
         typeInto(box, {QString::fromLatin1(c.key)});
-        const Ending end = waitForEnd(session.process, 60000);
+        const Ending end = waitForEnd(session, 60000);
         ASSERT_TRUE(end.finished);
         // The mail's waits are bounded: a connection and a few replies.
         EXPECT_LT(answered.elapsed(), 30000);
@@ -490,7 +510,7 @@ TEST_F(CrashReport, InterruptAndTerminationAskNothingMailNothingKeepTheWorkAndEn
         ASSERT_TRUE(session.openAndEdit(1));
         ::kill(static_cast<pid_t>(session.process.processId()), signal);
         // A question would keep the process waiting, and this limit would end it.
-        const Ending end = waitForEnd(session.process, 30000);
+        const Ending end = waitForEnd(session, 30000);
         ASSERT_TRUE(end.finished) << "the process waited for something";
         EXPECT_TRUE(end.bySignal);
         EXPECT_EQ(end.signal, signal);
@@ -522,7 +542,7 @@ TEST_F(CrashReport, ACrashedConsoleExportWaitsForNoWindowAndDoesNotLookSuccessfu
         session.process.waitForFinished(10);
     ASSERT_EQ(session.process.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(session.process.processId()), SIGSEGV);
-    const Ending end = waitForEnd(session.process, 30000);
+    const Ending end = waitForEnd(session, 30000);
     ASSERT_TRUE(end.finished) << "nothing waits for a window";
     EXPECT_TRUE(end.bySignal);
     EXPECT_EQ(end.signal, SIGSEGV);

@@ -1,13 +1,12 @@
 // The panel handle and the dock widget as a person uses them: clicks,
 // double-clicks and drags on the handle of a shown window, the width of the
-// panel judged after the animation's clock is moved on by hand.
+// panel judged after the animation is moved on by hand.
 
 #include "app/PanelSplitter.h"
 #include "app/vDockWidget.h"
 
 #include <gtest/gtest.h>
 
-#include <QAnimationDriver>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -19,25 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Animation time in the test's hand: nothing moves until it is advanced.
-class AnimationClock : public QAnimationDriver
-{
-public:
-    AnimationClock() { install(); }
-    ~AnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return _now; }
-    void advanceBy(int ms)
-    {
-        // Animations started since the last step join the timer first.
-        QCoreApplication::processEvents();
-        _now += ms;
-        advance();
-    }
-
-private:
-    qint64 _now = 0;
-};
 
 const int Full = 240;
 const int Dusky = 80;
@@ -101,7 +81,19 @@ protected:
     }
     int signals_() const { return shown->count() + hidden->count() + dusky->count(); }
 
-    AnimationClock clock;
+    // The handle's animation moved on by hand. It is paused first, so that
+    // real time does not move it as well.
+    void advanceAnimation(int ms)
+    {
+        const auto animations = handle->findChildren<QPropertyAnimation*>();
+        for (QPropertyAnimation* animation : animations) {
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->pause();
+            if (animation->state() != QAbstractAnimation::Stopped)
+                animation->setCurrentTime(animation->currentTime() + ms);
+        }
+    }
+
     std::unique_ptr<QWidget> window;
     QWidget* panel = nullptr;
     PanelSplitter* handle = nullptr;
@@ -130,25 +122,26 @@ TEST_F(PanelSplitterTest, AClickChangesNothingADoubleClickFoldsInAHundredMillise
 {
     build(PanelSplitter::PanelOnLeft);
     QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, centre());
-    clock.advanceBy(200);
+    advanceAnimation(200);
     EXPECT_EQ(width(), Full);
     EXPECT_EQ(signals_(), 0);
 
     QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, centre());
     EXPECT_EQ(hidden->count(), 1);
     EXPECT_FALSE(handle->isShown());
-    clock.advanceBy(50);
+    advanceAnimation(50);
     // Half way through a linear run from the full width to nothing.
     EXPECT_NEAR(width(), Full / 2, Full / 10);
-    clock.advanceBy(50);
+    advanceAnimation(50);
     EXPECT_EQ(panel->maximumWidth(), 0);
     EXPECT_EQ(width(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(handle->findChildren<QPropertyAnimation*>().isEmpty()) << "the animation is gone when done";
 
     QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, centre());
     EXPECT_EQ(shown->count(), 1);
     EXPECT_TRUE(handle->isShown());
-    clock.advanceBy(100);
+    advanceAnimation(100);
     EXPECT_EQ(width(), Full);
     EXPECT_EQ(dusky->count(), 0);
 }
@@ -181,7 +174,7 @@ TEST_F(PanelSplitterTest, DraggingStopsAtFullWidthAndFollowsTheSideOfTheHandle)
         drag({c.dx / 2, c.dx});
         EXPECT_EQ(panel->maximumWidth(), c.expected);
         EXPECT_EQ(width(), c.expected);
-        clock.advanceBy(200);
+        advanceAnimation(200);
         EXPECT_EQ(width(), c.expected) << "a drag that ends above the dusky width stays";
         EXPECT_EQ(signals_(), 0);
         EXPECT_TRUE(handle->isShown());
@@ -207,7 +200,7 @@ TEST_F(PanelSplitterTest, DraggingBelowTheDuskyWidthSignalsOnceAndReleasingThere
     release(-200);
     EXPECT_EQ(hidden->count(), 1);
     EXPECT_FALSE(handle->isShown());
-    clock.advanceBy(100);
+    advanceAnimation(100);
     EXPECT_EQ(width(), 0);
 
     // From the folded panel, a short drag that stays dusky opens it whole.
@@ -215,7 +208,7 @@ TEST_F(PanelSplitterTest, DraggingBelowTheDuskyWidthSignalsOnceAndReleasingThere
     EXPECT_EQ(dusky->count(), 3);
     EXPECT_EQ(shown->count(), 2);
     EXPECT_TRUE(handle->isShown());
-    clock.advanceBy(100);
+    advanceAnimation(100);
     EXPECT_EQ(width(), Full);
 }
 
