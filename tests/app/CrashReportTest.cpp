@@ -196,6 +196,14 @@ public:
         QFile(project()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    ~Session()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
     QString project() const { return _folder + QStringLiteral("/fixture.strx"); }
     QString config() const { return _folder + QStringLiteral("/config"); }
     std::unique_ptr<QSettings> organisation() const
@@ -234,13 +242,13 @@ public:
 
     // Waits for a text in the debug log: the first rendering is done when
     // the log gives its time.
-    bool waitForLog(const QString& text)
+    bool waitForLog(const QString& text, int times = 1, int timeout = 120000)
     {
         QElapsedTimer clock;
         clock.start();
-        while (!log().contains(text) && clock.elapsed() < 120000 && process.state() == QProcess::Running)
+        while (log().count(text) < times && clock.elapsed() < timeout && process.state() == QProcess::Running)
             process.waitForFinished(100);
-        return log().contains(text);
+        return log().count(text) >= times;
     }
 
     // The recovery record as the program left it in its store.
@@ -269,22 +277,44 @@ public:
     {
         start({project()});
         const QString window = waitForWindow(QStringLiteral("fixture\\.strx"));
-        if (window.isEmpty() || !waitForLog(QStringLiteral("elapsed time")))
+        if (window.isEmpty()) {
+            ADD_FAILURE() << "no window shows the project";
             return false;
+        }
+        if (!waitForLog(QStringLiteral("elapsed time"))) {
+            ADD_FAILURE() << "the project was not rendered: " << log().toStdString();
+            return false;
+        }
         const QString shape = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         const int w = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shape).captured(1).toInt();
         const int h = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(shape).captured(1).toInt();
-        QStringList moves{QStringLiteral("windowfocus"), QStringLiteral("--sync"), window};
+        // Each edit renders the project again, which the log shows; a drag
+        // the window did not take yet is tried again, as a person would.
+        const QString rendered = QStringLiteral("elapsed time");
         for (int i = 0; i < edits; ++i) {
-            moves << QStringLiteral("mousemove") << QStringLiteral("--window") << window << QString::number(w * CanvasX)
-                  << QString::number(h * CanvasY + i * 2) << QStringLiteral("mousedown") << QStringLiteral("1");
-            for (int step = 0; step < 4; ++step)
-                moves << QStringLiteral("mousemove_relative") << QStringLiteral("--sync") << QStringLiteral("5")
-                      << QStringLiteral("0") << QStringLiteral("sleep") << QStringLiteral("0.05");
-            moves << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.2");
+            bool taken = false;
+            for (int attempt = 0; attempt < 20 && !taken; ++attempt) {
+                const int before = log().count(rendered);
+                QStringList moves{QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"),
+                                  QStringLiteral("--window"), window, QString::number(w * CanvasX),
+                                  QString::number(h * CanvasY + i * 2), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                                  QStringLiteral("mousedown"), QStringLiteral("1")};
+                for (int step = 0; step < 4; ++step)
+                    moves << QStringLiteral("mousemove_relative") << QStringLiteral("--sync") << QStringLiteral("5")
+                          << QStringLiteral("0") << QStringLiteral("sleep") << QStringLiteral("0.05");
+                moves << QStringLiteral("mouseup") << QStringLiteral("1");
+                xdotool(moves);
+                taken = waitForLog(rendered, before + 1, 8000);
+            }
+            if (!taken) {
+                ADD_FAILURE() << "the window took no drag: " << log().toStdString();
+                return false;
+            }
         }
-        xdotool(moves);
-        return waitForArmedCopy();
+        if (waitForArmedCopy())
+            return true;
+        ADD_FAILURE() << "no crash copy made ready after the edits: " << log().toStdString();
+        return false;
     }
 
     QProcess process;

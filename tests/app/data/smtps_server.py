@@ -9,10 +9,15 @@ import json
 import os
 import ssl
 import sys
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 folder, cert, key, user, password = sys.argv[1:6]
+
+# The whole connection is TLS from its first byte, which the server's own
+# check (made for STARTTLS) does not see.
+warnings.filterwarnings("ignore", message="Requiring AUTH while not requiring TLS")
 
 
 class Keeper:
