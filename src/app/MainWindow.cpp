@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/BuildInfo.h"
+#include "app/CrashHandler.h"
 #include "app/MainWindowUi.h"
 #include "app/OrvaneOvershadowForm.h"
 #include "app/QuickHelpWidget.h"
@@ -171,6 +172,7 @@ void MainWindow::_init()
     _central = new CnetralGlWidget(this, 6);
     _central->hide();
     _view = _central->centralWidget();
+    CrashHandler::watchView(_view);
     _view->background = vBackground(QRectF(-100000, -100000, 200000, 200000), QColor(0x74, 0x77, 0x84));
 
     vProjectHandler::init(_view);

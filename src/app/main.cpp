@@ -44,11 +44,19 @@ void installSignalHandler(int signal, const char* expression)
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists: the reporter is a copy of this process.
+    CrashHandler::startReporter(argc, argv);
     printUsage();
 
+    // A stack overflow leaves no stack for the handler: it runs on one of its own.
+    static char handlerStack[256 * 1024];
+    stack_t alternate = {};
+    alternate.ss_sp = handlerStack;
+    alternate.ss_size = sizeof handlerStack;
+    const bool ownStack = sigaltstack(&alternate, nullptr) == 0;
     sigseg_handler.sa_handler = handler;
     sigemptyset(&sigseg_handler.sa_mask);
-    sigseg_handler.sa_flags = SA_RESTART;
+    sigseg_handler.sa_flags = SA_RESTART | (ownStack ? SA_ONSTACK : 0);
     installSignalHandler(SIGSEGV, "!sigaction(SIGSEGV, &sigseg_handler, nullptr)");
     installSignalHandler(SIGABRT, "!sigaction(SIGABRT, &sigseg_handler, nullptr)");
     installSignalHandler(SIGFPE, "!sigaction(SIGFPE, &sigseg_handler, nullptr)");
@@ -60,6 +68,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (arguments.contains(QStringLiteral("--export"))) {
+        CrashHandler::setConsole(true);
         // A console export fails at once on arguments it cannot use, rather
         // than starting a session nobody sees.
         const QString problem = vProjectHandler::consoleExportProblem(arguments);

@@ -147,11 +147,15 @@ void vGLWidget::_update_workspace()
 
 // ---------------------------------------------------------------------- undo
 
+void (*vGLWidget::executeWatcher)(vGLWidget*, const QString&) = nullptr;
+
 void vGLWidget::execute(QUndoCommand* command, bool notify)
 {
     if (!command)
         return;
     _current_command_text = command->text();
+    if (executeWatcher)
+        executeWatcher(this, _current_command_text);
     _undo_stack->push(command);
     _has_changes = true;
     // A command that merged into its predecessor is gone after the push; the
@@ -164,6 +168,8 @@ void vGLWidget::execute(QUndoCommand* command, bool notify)
     if (notify)
         emit vEnvironment::instance()->commandExecuted();
     _current_command_text.clear();
+    if (executeWatcher)
+        executeWatcher(this, _current_command_text);
 }
 
 void vGLWidget::executeStoreUndoData(const QString& text, int id, const QList<TGraphicsBase>& objects)

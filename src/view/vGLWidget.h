@@ -94,6 +94,10 @@ public:
     QUndoStack* undoStack() const { return _undo_stack.get(); }
     // The text of the command being pushed; empty outside `execute`.
     const QString& currentCommandText() const { return _current_command_text; }
+    // Told when `execute` starts a push (with the command's text) and when it
+    // is done (with an empty text), so that a record kept for fatal signals
+    // can name the command a crash happened in.
+    static void (*executeWatcher)(vGLWidget* view, const QString& text);
     bool hasChanges() const { return _has_changes; }
     void setHasChanges(bool changes) { _has_changes = changes; }
     // Clears the guard of a paint that was cut short while a project was read.

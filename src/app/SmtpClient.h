@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslSocket>
+#include <QString>
+
+class MimeMessage;
+
+// A small SMTP client for one message: TLS from the first byte, EHLO, AUTH
+// PLAIN, the message, QUIT. Every wait is bounded; the server's certificate
+// must be valid for the host and signed by the given authorities (the
+// system's when none are given). Each operation blocks the calling thread
+// and answers whether it succeeded; nothing is thrown out of it.
+class SmtpClient
+{
+public:
+    // Bounds of the waits, in milliseconds.
+    static constexpr int ConnectionTimeout = 5000;
+    static constexpr int ResponseTimeout = 5000;
+    static constexpr int SendMessageTimeout = 60000;
+
+    SmtpClient(const QString& host, int port);
+    ~SmtpClient();
+
+    void setUser(const QString& user) { _user = user; }
+    void setPassword(const QString& password) { _password = password; }
+    // Empty: the system's certificate authorities.
+    void setCaCertificates(const QList<QSslCertificate>& certificates) { _authorities = certificates; }
+
+    // The TLS connection, the server's greeting and the EHLO exchange.
+    bool connectToHost();
+    bool login();
+    bool sendMail(const MimeMessage& message);
+    void quit();
+
+    // Why the last operation failed, for the debug log; never holds the
+    // password.
+    const QString& lastError() const { return _error; }
+
+private:
+    struct Timeout
+    {
+    };
+
+    // Sends one command line; waits until it is written.
+    void send(const QByteArray& line, int timeout = ResponseTimeout);
+    // Reads one whole reply, several lines or one, and gives its code.
+    int reply();
+    bool expect(int code, const char* step);
+
+    QString _host;
+    int _port;
+    QString _user;
+    QString _password;
+    QList<QSslCertificate> _authorities;
+    QSslSocket _socket;
+    QByteArray _buffer;
+    QString _error;
+};
