@@ -385,6 +385,14 @@ TEST_F(MainWindowEditCommands, ReturnAppliesTheFrameAndBringsBackTheTool)
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(renders.count(), 0);
     EXPECT_EQ(canonicalProject(), saved);
+
+    // Cancel brings the remembered tool back too, once.
+    MainWindowEditProbe::rememberTool(window.get(), AbstractToolData::PencilTool);
+    action("actionCancel")->trigger();
+    EXPECT_EQ(view->tool()->objectType(), unsigned(AbstractToolData::PencilTool));
+    action("actionSelectorTool")->trigger();
+    action("actionCancel")->trigger();
+    EXPECT_EQ(view->tool()->objectType(), unsigned(AbstractToolData::SelectionTool));
 }
 
 TEST_F(MainWindowEditCommands, CopyOfAFormLeavesTheDocumentPictureBehind)

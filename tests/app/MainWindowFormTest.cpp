@@ -77,7 +77,7 @@ const ActionRow kActions[] = {
     {"actionNew", "New", "Ctrl+N", nullptr, false, false, true, "menuFile", nullptr, "on_actionNew_triggered()"},
     {"actionOpen_Gallery", "Open Gallery", "Ctrl+Shift+O", nullptr, false, false, true, "menuFile", nullptr, "on_actionOpen_Gallery_triggered()"},
     {"actionNew_Gallery", "New Gallery", "Ctrl+Shift+N", nullptr, false, false, true, "menuFile", nullptr, "on_actionNew_Gallery_triggered()"},
-    {"actionCut", "Cut", "", nullptr, false, false, true, "menuEdit", nullptr, ""},
+    {"actionCut", "Cut", "", nullptr, false, false, true, "menuEdit", nullptr, "on_actionCut_triggered()"},
     {"actionDelete", "Delete", "Ctrl+Backspace", nullptr, false, false, true, "menuEdit", nullptr, "on_actionDelete_triggered()"},
     {"actionZoom_to_Selected", "Zoom To Selected", "Ctrl+2", nullptr, false, false, true, "menuView", nullptr, "on_actionZoom_to_Selected_triggered()"},
     {"actionUndo", "Undo", "Ctrl+Z", nullptr, false, false, true, "menuEdit", nullptr, "on_actionUndo_triggered()"},
