@@ -400,6 +400,9 @@ void MainWindow::_init()
     _render_timer->setInterval(500);
     _render_timer->setSingleShot(true);
     connect(_render_timer, &ViewTimer::timeout, this, &MainWindow::on_actionRender_triggered);
+    // Panels and tools ask for a new layer the way the menu does.
+    connect(vEnvironment::instance(), &vEnvironment::requestCreateSection, this,
+            &MainWindow::on_actionNew_section_triggered);
 
     vGalleriesManager::init(this);
     _validate_actions();

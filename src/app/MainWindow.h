@@ -73,6 +73,8 @@ public slots:
     void on_actionWizard_triggered();
     // A new layer section in the active layer, one undo step.
     void on_actionNew_section_triggered();
+    // "Add Template": a new template in the one selected strokes group.
+    void on_actionNew_strokes_triggered();
     // The selection (or the whole model when nothing is selected), and
     // everything; both leave the need-render flag as they found it.
     void on_actionRender_triggered();

@@ -10,6 +10,7 @@
 #include "dialogs/DlgPreferences.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
+#include "model/TObjects.h"
 #include "model/vEnvironment.h"
 #include "project/BatchDialog.h"
 #include "project/vProjectHandler.h"
@@ -170,6 +171,16 @@ void MainWindow::on_actionNew_section_triggered()
     TLayer layer;
     if (_view->getActiveLayer(layer) && !layer.isNull())
         vProjectHandler::actionCreateLayer(TLrSection(layer));
+}
+
+void MainWindow::on_actionNew_strokes_triggered()
+{
+    const TGraphicsGroup selection = _view->selection(false);
+    if (selection.isNull() || selection->getChildsCount() != 1)
+        return;
+    const TGraphicsBase object = selection->childAt(0);
+    if (!object.isNull() && TObjects::isStrokesGroup(object->objectType()))
+        vProjectHandler::actionCreateTemplate(object);
 }
 
 void MainWindow::on_actionRender_triggered()

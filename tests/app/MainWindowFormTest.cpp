@@ -85,7 +85,7 @@ const ActionRow kActions[] = {
     {"actionNew_section", "New Layer", "", nullptr, false, false, true, "menuStrokes", nullptr, "on_actionNew_section_triggered()"},
     {"actionCreate_preset", "Create preset", "Ctrl+Shift+P", nullptr, false, false, true, "", nullptr, "on_actionCreate_preset_triggered()"},
     {"actionMask_Tool", "Mask Tool", "", nullptr, false, false, true, "", nullptr, ""},
-    {"actionNew_strokes", "Add Template", "", nullptr, false, false, true, "menuStrokes", nullptr, ""},
+    {"actionNew_strokes", "Add Template", "", nullptr, false, false, true, "menuStrokes", nullptr, "on_actionNew_strokes_triggered()"},
     {"actionPlace_Image", "Place Image", "", nullptr, false, false, true, "", nullptr, "on_actionPlace_Image_triggered()"},
     {"actionMask_Painter", "Mask Painter", "W", "Mask Painter", true, false, false, "menuTools", nullptr, "on_actionMask_Painter_triggered()"},
     {"actionFrame_Control", "Frame Control", "Ctrl+Shift+T", "Frame Control", true, false, true, "menuStrokes", nullptr, "on_actionFrame_Control_triggered(bool)"},

@@ -9,6 +9,7 @@
 #include "library/ProjectWizard.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
+#include "model/TObjects.h"
 #include "model/vDocument.h"
 #include "project/vProjectReader.h"
 #include "view/vGLWidget.h"
@@ -302,6 +303,50 @@ TEST_F(ProjectCommands, NewLayerAddsOneSectionToTheActiveLayerAsOneStep)
 
     undo()->undo();
     EXPECT_EQ(active->getChildsCount(), children);
+
+    // A request through the hub does the same, once.
+    emit vEnvironment::instance()->requestCreateSection();
+    ASSERT_EQ(undo()->count(), steps + 1);
+    EXPECT_EQ(undo()->text(steps), QStringLiteral("create layer"));
+    EXPECT_EQ(active->getChildsCount(), children + 1);
+}
+
+// The first strokes group of the tree, depth first.
+TGraphicsBase firstStrokesGroup(const TGraphicsBase& object)
+{
+    if (object.isNull())
+        return TGraphicsBase();
+    if (TObjects::isStrokesGroup(object->objectType()))
+        return object;
+    for (int i = 0; i < object->getChildsCount(); ++i) {
+        const TGraphicsBase found = firstStrokesGroup(object->childAt(i));
+        if (!found.isNull())
+            return found;
+    }
+    return TGraphicsBase();
+}
+
+TEST_F(ProjectCommands, AddTemplateAddsOneTemplateToTheSelectedStrokesGroup)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    const TGraphicsBase group = firstStrokesGroup(view()->model());
+    ASSERT_FALSE(group.isNull());
+    const int templates = group->getChildsCount();
+    const int steps = undo()->count();
+
+    view()->setSelection({group}, true);
+    QCoreApplication::processEvents();
+    QAction* add = action("actionNew_strokes");
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    EXPECT_EQ(undo()->count(), steps + 1);
+    ASSERT_EQ(group->getChildsCount(), templates + 1);
+    // The new template is what is selected now.
+    const TGraphicsGroup selected = view()->selection(false);
+    ASSERT_EQ(selected->getChildsCount(), 1);
+    EXPECT_EQ(selected->childAt(0)->owner().data(), group.data());
+    EXPECT_TRUE(TObjects::isStrokesTemplate(selected->childAt(0)->objectType()));
 }
 
 TEST_F(ProjectCommands, NewLayerWithoutAnActiveLayerDoesNothing)
