@@ -7,6 +7,7 @@
 #include "model/TGraphicsGroup.h"
 #include "model/TLrSection.h"
 #include "model/vDocument.h"
+#include "project/vProjectHandler.h"
 #include "rendering/TStrokesGroup.h"
 #include "view/vGLWidget.h"
 
@@ -99,6 +100,20 @@ void BM_SelectionWalkFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SelectionWalkFloor)->Unit(benchmark::kMicrosecond);
+
+// Part of the validation, measured alone: the question to the clipboard,
+// which goes to the display server each time.
+void BM_ClipboardQueryPart(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!f.ready || !vProjectHandler::_instance) {
+        state.SkipWithError("the window was not made");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vProjectHandler::_instance->hasClipboardData());
+}
+BENCHMARK(BM_ClipboardQueryPart)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
