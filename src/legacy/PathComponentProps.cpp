@@ -51,7 +51,7 @@ void PathComponentProps::_build_form()
     // hint is only a deprecated name for it.
     _view_widget->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     verticalLayout->addWidget(_view_widget);
-    _view_widget->installEventFilter(this);
+    _view_widget->viewport()->installEventFilter(this);
 
     auto* horizontalLayout_2 = new QHBoxLayout();
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -139,7 +139,7 @@ void PathComponentProps::resizeEvent(QResizeEvent* event)
 
 bool PathComponentProps::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _view_widget && event->type() == QEvent::Resize)
+    if (watched == _view_widget->viewport() && event->type() == QEvent::Resize)
         _fit_view();
     return QWidget::eventFilter(watched, event);
 }

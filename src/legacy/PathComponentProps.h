@@ -32,8 +32,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // The view takes its new height only after the layout has run: the
-    // shape is fitted again once the view really has its size.
+    // The view's picture area takes its new size only after the layout and
+    // the view have run: the shape is fitted again once it has it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:

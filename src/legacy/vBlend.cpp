@@ -54,9 +54,21 @@ vBlend::vBlend(const vCurve& a, const vCurve& b)
 vCurve vBlend::getBlended(double x, const QPointF& start, int spread) const
 {
     vCurve result;
+    QVector<vNode> nodes;
+    appendBlended(x, start, spread, nodes);
+    if (nodes.isEmpty())
+        return result;
+    result->appendNodes(nodes);
+    // The pieces, path and bounds are read at once by the layout.
+    result->updateCurve();
+    return result;
+}
+
+void vBlend::appendBlended(double x, const QPointF& start, int spread, QVector<vNode>& nodes) const
+{
     const int n = std::min(_a.size(), _b.size());
     if (n == 0)
-        return result;
+        return;
     const double d = spread < 1 ? 0.0 : 1.0 / (double(n) * double(spread));
     const double sx = _scale.x();
     const double sy = _scale.y();
@@ -65,14 +77,9 @@ vCurve vBlend::getBlended(double x, const QPointF& start, int spread) const
         const QPointF& pb = _b.at(k).position;
         return QPointF((pa.x() * (1.0 - f) + pb.x() * f) * sx, (pa.y() * (1.0 - f) + pb.y() * f) * sy);
     };
-    QVector<vNode> nodes;
-    nodes.reserve(n);
+    nodes.reserve(nodes.size() + n);
     nodes.append(vNode(start, _a.at(0).state));
     const QPointF base = start - mix(0, x);
     for (int k = 1; k < n; ++k)
         nodes.append(vNode(base + mix(k, x + k * d), _a.at(k).state));
-    result->appendNodes(nodes);
-    // The pieces, path and bounds are read at once by the layout.
-    result->updateCurve();
-    return result;
 }

@@ -19,6 +19,9 @@ public:
     // With spread s >= 1 the factor rises by 1 / (nodes * s) from node to
     // node, so `s` consecutive pieces pass smoothly from one shape to the next.
     vCurve getBlended(double x, const QPointF& start, int spread) const;
+    // The nodes getBlended makes, appended to `nodes`: for layouts that
+    // gather many blends into one curve.
+    void appendBlended(double x, const QPointF& start, int spread, QVector<vNode>& nodes) const;
 
     const QVector<vNode>& nodesA() const { return _a; }
     const QVector<vNode>& nodesB() const { return _b; }

@@ -2,6 +2,7 @@
 
 #include "geometry/GlFunctions.h"
 #include "geometry/vCurveStepper.h"
+#include "geometry/vSegment.h"
 #include "legacy/vBlend.h"
 #include "model/ObjectInfo.h"
 #include "view/PaintParams.h"
@@ -127,32 +128,37 @@ void PathData::layoutJoined(const PathRecData* a, const PathRecData* b, QPointF&
 {
     vBlend blend(a->curve(), b->curve());
     const int count = a->count();
-    QVector<vNode> out;
-    out.reserve(count * blend.nodesA().size());
+    const int perPiece = blend.nodesA().size();
+    if (count < 1 || perPiece == 0)
+        return;
+    // The repeats are gathered straight into the output curve; each one's
+    // rectangle comes from its own pieces there, with no curve of its own.
+    const bool first = _curves.isEmpty();
+    vCurve out = first ? vCurve() : _curves.first();
+    CurveData* data = out.data();
+    QVector<vNode>& nodes = data->nodesRef();
+    nodes.reserve(nodes.size() + count * perPiece);
     for (int k = 0; k < count; ++k) {
         const double c = double(k) / double(count);
         blend.setScale(QPointF(b->sx() * c + a->sx() * (1.0 - c), b->sy() * c + a->sy() * (1.0 - c)));
-        const vCurve piece = blend.getBlended(c, position, count);
-        const QVector<vNode>& nodes = piece->nodes();
-        if (nodes.isEmpty())
-            continue;
-        position = nodes.last().position;
-        out += nodes;
-        const QRectF r = piece->boundingRect();
-        const double x = nodes.first().position.x();
+        const int begin = nodes.size();
+        blend.appendBlended(c, position, count, nodes);
+        const int end = nodes.size() - 1;
+        position = nodes.at(end).position;
+        QRectF r;
+        int index = begin;
+        vSegment piece;
+        while (index < end && data->getSegment(index, piece))
+            r = r.united(piece.boundingRect());
+        const double x = nodes.at(begin).position.x();
         _bounds = _bounds.united(QRectF(x, r.top(), position.x() - x, r.height()));
     }
-    if (out.isEmpty())
-        return;
-    if (_curves.isEmpty()) {
-        vCurve curve;
-        curve->appendNodes(out);
-        curve.setPenColor(_pen_color);
-        curve.setBrushColor(_brush_color);
-        _curves.append(curve);
-    } else {
-        _curves.first()->appendNodes(out);
+    if (first) {
+        out.setPenColor(_pen_color);
+        out.setBrushColor(_brush_color);
+        _curves.append(out);
     }
+    data->doChanged_s();
 }
 
 void PathData::layoutSeparate(const PathRecData* a, const PathRecData* b, QPointF& position)

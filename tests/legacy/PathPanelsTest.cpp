@@ -209,6 +209,20 @@ TEST_F(PanelsFixture, CountEditRebuildsThePathAndTheViewStaysSquareAtMost)
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
 
+    // The shape fills the view's width or height, keeping its proportions.
+    auto expectFitted = [&](const char* when) {
+        QGraphicsView* shown = panel.componentView();
+        const QRectF scene = shown->mapFromScene(panel.scene()->itemsBoundingRect()).boundingRect();
+        const QRect viewport = shown->viewport()->rect();
+        // fitInView keeps a 2-pixel margin on every side.
+        EXPECT_TRUE(std::abs(scene.width() - viewport.width()) <= 5
+                    || std::abs(scene.height() - viewport.height()) <= 5)
+            << when << ": " << scene.width() << "x" << scene.height() << " in " << viewport.width() << "x"
+            << viewport.height();
+    };
+    QApplication::processEvents();
+    expectFitted("shown");
+
     QSpinBox* count = panel.countEdit();
     count->setFocus();
     count->selectAll();
@@ -230,13 +244,7 @@ TEST_F(PanelsFixture, CountEditRebuildsThePathAndTheViewStaysSquareAtMost)
     panel.resize(600, 700);
     QApplication::processEvents();
     EXPECT_EQ(shown->height(), 200);
-
-    // The shape fills the view's width or height, keeping its proportions.
-    const QRectF scene = shown->mapFromScene(panel.scene()->itemsBoundingRect()).boundingRect();
-    const QRect viewport = shown->viewport()->rect();
-    // fitInView keeps a 2-pixel margin on every side.
-    EXPECT_TRUE(std::abs(scene.width() - viewport.width()) <= 5 || std::abs(scene.height() - viewport.height()) <= 5)
-        << scene.width() << "x" << scene.height() << " in " << viewport.width() << "x" << viewport.height();
+    expectFitted("resized");
 }
 
 TEST(CurvesGallery, IconSizeFollowsTheSliderAndStaysWithinItsRange)
