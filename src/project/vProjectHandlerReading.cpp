@@ -16,7 +16,7 @@ enum class ReaderKind { None, Stream, Xml };
 
 ReaderKind readerFor(const QString& fileName, bool install)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const QString suffix = QFileInfo(fileName).suffix();
     if (suffix == QLatin1String("qlp") || suffix == QLatin1String("str"))
         return ReaderKind::Stream;
     if (suffix == QLatin1String("qlpx") || suffix == QLatin1String("strx"))
@@ -26,10 +26,6 @@ ReaderKind readerFor(const QString& fileName, bool install)
         return ReaderKind::Xml;
     return ReaderKind::None;
 }
-
-} // namespace
-
-namespace {
 
 // While a read replaces the document on screen, the busy overlay covers the
 // view: painting the outgoing page (every stroke of it) would only hold up the
