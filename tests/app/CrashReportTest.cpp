@@ -149,10 +149,71 @@ int closedPort()
     return port;
 }
 
+// The program under test and the pointer and keys that drive it live on an
+// X server of their own: windows of tests running beside these can then
+// neither take the focus nor lie under the pointer.
+class PrivateDisplay
+{
+public:
+    ~PrivateDisplay()
+    {
+        if (_server.state() != QProcess::NotRunning) {
+            _server.terminate();
+            if (!_server.waitForFinished(5000)) {
+                _server.kill();
+                _server.waitForFinished();
+            }
+        }
+    }
+
+    // Starts the server; it writes the number of the display it took.
+    bool start()
+    {
+        const QString program = testsupport::findProgram("Xvfb");
+        if (program.isEmpty())
+            return false;
+        _server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp")});
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray out;
+        while (!out.contains('\n') && clock.elapsed() < 30000 && _server.state() != QProcess::NotRunning) {
+            _server.waitForReadyRead(200);
+            out += _server.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        _name = QStringLiteral(":%1").arg(number);
+        return true;
+    }
+
+    const QString& name() const { return _name; }
+
+private:
+    QProcess _server;
+    QString _name;
+};
+
+// The display the program and xdotool use; set by each test's fixture.
+QString gDisplay;
+
+QProcessEnvironment onPrivateDisplay(QProcessEnvironment env)
+{
+    if (!gDisplay.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), gDisplay);
+        env.remove(QStringLiteral("XAUTHORITY"));
+    }
+    return env;
+}
+
 // xdotool, as the person at the keyboard.
 QString xdotool(const QStringList& arguments, int timeout = 120000)
 {
     QProcess process;
+    process.setProcessEnvironment(onPrivateDisplay(QProcessEnvironment::systemEnvironment()));
     process.start(testsupport::findProgram("xdotool"), arguments);
     if (!process.waitForFinished(timeout)) {
         process.kill();
@@ -227,7 +288,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         env.insert(QStringLiteral("XDG_DATA_HOME"), _folder + QStringLiteral("/data"));
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(onPrivateDisplay(env));
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(QStringLiteral(QUILLION_EXECUTABLE), arguments);
         process.waitForStarted();
@@ -403,9 +464,15 @@ protected:
         QProcess probe;
         probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")});
         QUILLION_REQUIRE(probe.waitForFinished(30000) && probe.exitCode() == 0, "python3-aiosmtpd");
+        QUILLION_REQUIRE(!testsupport::findProgram("Xvfb").isEmpty(), "Xvfb");
+        ASSERT_TRUE(display.start()) << "no X server of the test's own";
+        gDisplay = display.name();
         ASSERT_TRUE(server.start());
     }
 
+    void TearDown() override { gDisplay.clear(); }
+
+    PrivateDisplay display;
     MailServer server;
     QTemporaryDir dir;
 };
