@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVector>
 
+class ActionStateBatch;
 class CnetralGlWidget;
 class GaborPack;
 class HistoryWidget;
@@ -200,6 +201,9 @@ private slots:
 private:
     // The welcome state: everything that needs a workspace is disabled.
     void _disable_actions();
+    // The same states staged in a batch that applies only what differs.
+    void _welcome_state(ActionStateBatch& batch);
+    void _menu_checks(ActionStateBatch& batch);
     // With exactly one object selected, keeps it and its owner for the
     // arrange commands and says whether the owner is a group.
     bool _setup_menu_objects();

@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 
+#include "app/ActionStateBatch.h"
 #include "app/MainWindowUi.h"
 #include "app/ToolbarForm.h"
 #include "model/TLrSection.h"
@@ -52,6 +53,13 @@ bool canBeGrouped(unsigned int type)
 
 void MainWindow::_disable_actions()
 {
+    ActionStateBatch batch;
+    _welcome_state(batch);
+    batch.apply();
+}
+
+void MainWindow::_welcome_state(ActionStateBatch& batch)
+{
     for (QAction* action :
          {ui->actionGroup, ui->actionUngroup, ui->actionApply, ui->actionCancel, ui->actionDelete,
           ui->actionCreate_preset, ui->actionTransform, ui->actionFrame_Control, ui->actionTransform_Image,
@@ -61,43 +69,46 @@ void MainWindow::_disable_actions()
           ui->actionMask_Painter, ui->actionLasso_mask_tool, ui->actionVectorMask, ui->actionFilling_mask_tool,
           ui->actionWizard, ui->actionUndo, ui->actionRedo, ui->actionZoom_In, ui->actionZoom_Out,
           ui->actionZoom_to_Fit, ui->actionZoom_to_Selected})
-        action->setEnabled(false);
-    ui->menuArrange->setEnabled(false);
+        batch.setEnabled(action, false);
+    batch.setEnabled(ui->menuArrange, false);
     for (QAction* action :
          {ui->actionBring_Forward, ui->actionBring_to_Front, ui->actionSend_Backward, ui->actionSend_to_Back,
           ui->actionSave, ui->actionSave_As, ui->actionImport, ui->actionExport, ui->actionClone_Strokes,
           ui->actionClone_to_Form, ui->actionCopy, ui->actionCopy_AICB, ui->actionProperties, ui->actionLayers,
           ui->actionHistory, ui->actionPreview, ui->actionEdges, ui->actionZoomToolbar, ui->actionForm_Preview,
           ui->actionAuto})
-        action->setEnabled(false);
-    ui->menuMask_2->setEnabled(false);
-    ui->menuForms->setEnabled(false);
+        batch.setEnabled(action, false);
+    batch.setEnabled(ui->menuMask_2, false);
+    batch.setEnabled(ui->menuForms, false);
     for (QAction* action : {ui->actionNew_section, ui->actionNew_strokes, ui->actionNew_Gallery,
                             ui->actionOpen_Gallery})
-        action->setEnabled(false);
+        batch.setEnabled(action, false);
     for (QMenu* menu : {ui->menuTools, ui->menuStrokes, ui->menuEdit, ui->menuView})
-        menu->setEnabled(false);
-    ui->actionFusion_Of_Templates->setEnabled(false);
-    ui->actionFusion_Of_Templates->setChecked(false);
-    ui->actionSave_Image->setEnabled(false);
-    ui->menuSource_Image->setEnabled(false);
+        batch.setEnabled(menu, false);
+    batch.setEnabled(ui->actionFusion_Of_Templates, false);
+    batch.setChecked(ui->actionFusion_Of_Templates, false);
+    batch.setEnabled(ui->actionSave_Image, false);
+    batch.setEnabled(ui->menuSource_Image, false);
     for (QAction* action : {ui->actionReverse_Curve, ui->actionConvert_to_Handmade, ui->actionCreate_From_Template})
-        action->setEnabled(false);
+        batch.setEnabled(action, false);
 }
 
 void MainWindow::_validate_actions()
 {
-    _disable_actions();
-    if (ui->stackedWidget->currentIndex() == 0)
+    ActionStateBatch batch;
+    _welcome_state(batch);
+    if (ui->stackedWidget->currentIndex() == 0) {
+        batch.apply();
         return;
+    }
 
     for (QMenu* menu : {ui->menuTools, ui->menuStrokes, ui->menuEdit, ui->menuView})
-        menu->setEnabled(true);
+        batch.setEnabled(menu, true);
     for (QAction* action :
          {ui->actionProperties, ui->actionLayers, ui->actionHistory, ui->actionZoomToolbar, ui->actionPreview,
           ui->actionEdges, ui->actionNew_section, ui->actionCreate_preset, ui->actionNew_Gallery,
           ui->actionOpen_Gallery, ui->actionForm_Preview, ui->actionAuto})
-        action->setEnabled(true);
+        batch.setEnabled(action, true);
 
     // One walk over the selection serves every rule below.
     const TGraphicsGroup selection = _view->selection(false);
@@ -106,12 +117,12 @@ void MainWindow::_validate_actions()
     for (int i = 0; i < selected && allGroupable; ++i)
         allGroupable = canBeGrouped(typeOf(selection->childAt(i)));
 
-    ui->actionUndo->setEnabled(_view->canUndo());
-    ui->actionRedo->setEnabled(_view->canRedo());
+    batch.setEnabled(ui->actionUndo, _view->canUndo());
+    batch.setEnabled(ui->actionRedo, _view->canRedo());
 
     for (QAction* action :
          {ui->actionWizard, ui->actionZoom_In, ui->actionZoom_Out, ui->actionZoom_to_Fit, ui->actionZoom_to_Selected})
-        action->setEnabled(true);
+        batch.setEnabled(action, true);
 
     if (!_view->document().isNull()) {
         // While a project is read the view still holds the one it replaces:
@@ -121,36 +132,36 @@ void MainWindow::_validate_actions()
         for (QAction* action : {ui->actionPencil, ui->actionMask_Painter, ui->actionLasso_mask_tool,
                                 ui->actionVectorMask, ui->actionFilling_mask_tool, ui->actionRuler,
                                 ui->actionShow_Rulers})
-            action->setEnabled(true);
-        ui->actionRender->setEnabled(documentSettled && !_view->isRendering());
+            batch.setEnabled(action, true);
+        batch.setEnabled(ui->actionRender, documentSettled && !_view->isRendering());
         for (QAction* action : {ui->actionImport, ui->actionSave, ui->actionSave_As, ui->actionExport})
-            action->setEnabled(documentSettled);
+            batch.setEnabled(action, documentSettled);
     }
 
     const TGraphicsBase model = _view->model();
     if (!model.isNull() && model->getChildsCount() > 0) {
-        ui->actionSelect_All->setEnabled(true);
-        ui->actionCopy_AICB->setEnabled(true);
+        batch.setEnabled(ui->actionSelect_All, true);
+        batch.setEnabled(ui->actionCopy_AICB, true);
     }
 
     const bool clip = _controller->hasClipboardData();
-    ui->actionPaste->setEnabled(clip);
+    batch.setEnabled(ui->actionPaste, clip);
 
     if (selected > 0) {
         for (QAction* action : {ui->actionClear_All, ui->actionApply, ui->actionCancel, ui->actionDelete,
                                 ui->actionCopy, ui->actionCut})
-            action->setEnabled(true);
-        ui->menuMask_2->setEnabled(true);
-        ui->menuForms->setEnabled(true);
-        ui->actionGroup->setEnabled(allGroupable);
+            batch.setEnabled(action, true);
+        batch.setEnabled(ui->menuMask_2, true);
+        batch.setEnabled(ui->menuForms, true);
+        batch.setEnabled(ui->actionGroup, allGroupable);
     }
 
     for (QAction* action : {ui->actionLocal, ui->actionPin_To_Form}) {
-        action->setEnabled(false);
-        action->setChecked(false);
+        batch.setEnabled(action, false);
+        batch.setChecked(action, false);
     }
-    ui->menuApply_to_files->setEnabled(true);
-    ui->actionCreate_From_Template->setEnabled(false);
+    batch.setEnabled(ui->menuApply_to_files, true);
+    batch.setEnabled(ui->actionCreate_From_Template, false);
 
     if (selected == 1) {
         const TGraphicsBase object = selection->childAt(0);
@@ -160,22 +171,22 @@ void MainWindow::_validate_actions()
         const bool isGroup = hasBits(type, GroupBits);
 
         if (type == FreeMeshCode)
-            ui->actionRefresh_Form->setEnabled(TFreeMesh(object).needValidateFormRect());
+            batch.setEnabled(ui->actionRefresh_Form, TFreeMesh(object).needValidateFormRect());
         if (isGroup)
-            ui->actionIndexed_Color->setEnabled(true);
+            batch.setEnabled(ui->actionIndexed_Color, true);
 
-        ui->actionCreate_From_Template->setEnabled(true);
-        ui->menuArrange->setEnabled(true);
-        ui->actionSave_Image->setEnabled(isSection);
-        ui->actionNew_strokes->setEnabled(isGroup);
-        ui->actionPaste_in_Back->setEnabled(clip);
-        ui->actionPaste_in_Front->setEnabled(clip);
-        ui->actionDuplicate->setEnabled(true);
-        ui->actionDuplicate_to_Back->setEnabled(true);
-        ui->actionFrame_Control->setEnabled(true);
-        ui->actionUngroup->setEnabled(isSection);
-        ui->actionLocal->setEnabled(isSection || isGroup);
-        ui->actionPin_To_Form->setEnabled(isGroup);
+        batch.setEnabled(ui->actionCreate_From_Template, true);
+        batch.setEnabled(ui->menuArrange, true);
+        batch.setEnabled(ui->actionSave_Image, isSection);
+        batch.setEnabled(ui->actionNew_strokes, isGroup);
+        batch.setEnabled(ui->actionPaste_in_Back, clip);
+        batch.setEnabled(ui->actionPaste_in_Front, clip);
+        batch.setEnabled(ui->actionDuplicate, true);
+        batch.setEnabled(ui->actionDuplicate_to_Back, true);
+        batch.setEnabled(ui->actionFrame_Control, true);
+        batch.setEnabled(ui->actionUngroup, isSection);
+        batch.setEnabled(ui->actionLocal, isSection || isGroup);
+        batch.setEnabled(ui->actionPin_To_Form, isGroup);
 
         TGraphicsBase control;
         const bool editsCurve = _view->getControl(AbstractToolData::CurveEditControl, control) && !control.isNull();
@@ -186,11 +197,11 @@ void MainWindow::_validate_actions()
 
         if (isTemplate) {
             auto* templateData = dynamic_cast<StrokesTemplateData*>(object.data());
-            ui->actionClone_Strokes->setEnabled(templateData && templateData->sourceTemplate.isNull());
-            ui->actionConvert_to_Handmade->setEnabled(true);
-            ui->menuSource_Image->setEnabled(true);
+            batch.setEnabled(ui->actionClone_Strokes, templateData && templateData->sourceTemplate.isNull());
+            batch.setEnabled(ui->actionConvert_to_Handmade, true);
+            batch.setEnabled(ui->menuSource_Image, true);
             if (TFreeStrokesTemplate::isFreeStrokesTemplate(object) && editsCurve && curveOwner == object)
-                ui->actionClone_to_Form->setEnabled(true);
+                batch.setEnabled(ui->actionClone_to_Form, true);
         }
 
         if (editsCurve) {
@@ -199,68 +210,76 @@ void MainWindow::_validate_actions()
                 if (auto* mesh = dynamic_cast<StrokesGroupData*>(curveOwner.data()))
                     maskCurve = mesh->vectorMaskIntf()->vectorMask().contains(curve);
             }
-            ui->actionReverse_Curve->setEnabled(!maskCurve);
+            batch.setEnabled(ui->actionReverse_Curve, !maskCurve);
         }
 
         if (isSection) {
             const TLrSection section(object);
-            ui->actionTransform_Image->setEnabled(!section.sourcePict(false).isNull());
-            ui->actionFusion_Of_Templates->setEnabled(true);
-            ui->actionFusion_Of_Templates->setChecked(section.isFusionTemplates());
+            batch.setEnabled(ui->actionTransform_Image, !section.sourcePict(false).isNull());
+            batch.setEnabled(ui->actionFusion_Of_Templates, true);
+            batch.setChecked(ui->actionFusion_Of_Templates, section.isFusionTemplates());
             if (section.isMaskTransparent())
-                ui->actionLocal->setChecked(true);
+                batch.setChecked(ui->actionLocal, true);
         }
 
         if (isGroup) {
             if (auto* group = dynamic_cast<StrokesGroupData*>(object.data())) {
                 if (group->isTransparentMask())
-                    ui->actionLocal->setChecked(true);
+                    batch.setChecked(ui->actionLocal, true);
                 if (group->isMaskPinned())
-                    ui->actionPin_To_Form->setChecked(true);
+                    batch.setChecked(ui->actionPin_To_Form, true);
             }
         }
 
         if (_setup_menu_objects()) {
             const int index = _menu_group->getChildIndex(_menu_object);
             if (index >= 1) {
-                ui->actionSend_Backward->setEnabled(true);
-                ui->actionSend_to_Back->setEnabled(true);
+                batch.setEnabled(ui->actionSend_Backward, true);
+                batch.setEnabled(ui->actionSend_to_Back, true);
             }
             if (index != _menu_group->getChildsCount() - 1) {
-                ui->actionBring_Forward->setEnabled(true);
-                ui->actionBring_to_Front->setEnabled(true);
+                batch.setEnabled(ui->actionBring_Forward, true);
+                batch.setEnabled(ui->actionBring_to_Front, true);
             }
         }
     }
 
     if (selected > 0)
-        ui->actionTransform->setEnabled(true);
+        batch.setEnabled(ui->actionTransform, true);
 
-    ui->actionInsert_Edge_Above->setEnabled(_controller->canEdgeInsertTo(0));
-    ui->actionInsert_Edge_Under->setEnabled(_controller->canEdgeInsertTo(1));
-    ui->actionInsert_Edge_Left->setEnabled(_controller->canEdgeInsertTo(2));
-    ui->actionInsert_Edge_Right->setEnabled(_controller->canEdgeInsertTo(3));
+    batch.setEnabled(ui->actionInsert_Edge_Above, _controller->canEdgeInsertTo(0));
+    batch.setEnabled(ui->actionInsert_Edge_Under, _controller->canEdgeInsertTo(1));
+    batch.setEnabled(ui->actionInsert_Edge_Left, _controller->canEdgeInsertTo(2));
+    batch.setEnabled(ui->actionInsert_Edge_Right, _controller->canEdgeInsertTo(3));
 
-    _update_menu(true);
-    ui->actionTransformTopBar->setChecked(_toolbar->transformBarIsVisible());
+    _menu_checks(batch);
+    batch.setChecked(ui->actionTransformTopBar, _toolbar->transformBarIsVisible());
 
     const bool rasterMaskTools = QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
                                      .value(QStringLiteral("raster_mask_tools"), QStringLiteral("0"))
                                      .toBool();
     for (QAction* action : {ui->actionLasso_mask_tool, ui->actionMask_Painter, ui->actionVectorMask})
-        action->setVisible(rasterMaskTools);
+        batch.setVisible(action, rasterMaskTools);
 
+    batch.apply();
     _toolbar->updateControls();
 }
 
 void MainWindow::_update_menu(bool)
 {
-    ui->actionProperties->setChecked(_properties_dock->isVisible());
-    ui->actionLayers->setChecked(_layers_dock->isVisible());
-    ui->actionHistory->setChecked(_history_dock->isVisible());
-    ui->actionPreview->setChecked(_preview_dock->isVisible());
-    ui->actionQuick_Help->setChecked(_quick_help_dock->isVisible());
-    ui->actionZoomToolbar->setChecked(_toolbar->zoomToolBarIsVisible());
+    ActionStateBatch batch;
+    _menu_checks(batch);
+    batch.apply();
+}
+
+void MainWindow::_menu_checks(ActionStateBatch& batch)
+{
+    batch.setChecked(ui->actionProperties, _properties_dock->isVisible());
+    batch.setChecked(ui->actionLayers, _layers_dock->isVisible());
+    batch.setChecked(ui->actionHistory, _history_dock->isVisible());
+    batch.setChecked(ui->actionPreview, _preview_dock->isVisible());
+    batch.setChecked(ui->actionQuick_Help, _quick_help_dock->isVisible());
+    batch.setChecked(ui->actionZoomToolbar, _toolbar->zoomToolBarIsVisible());
 }
 
 bool MainWindow::_setup_menu_objects()
