@@ -37,6 +37,19 @@ constexpr unsigned int CurveEditControl = AbstractToolData::CurveEditControl;
 class MainWindowEditCommands : public MainWindowTest
 {
 protected:
+    // The X server takes a new clipboard owner only with a time later than
+    // the last owner's. With other test programs on the same server, a
+    // window that had no input for a while holds a stale time and its copy
+    // is refused; a change of a property of its own window brings the
+    // server's time back with the notification, as a key press would.
+    void refreshServerTime()
+    {
+        const QString title = window->windowTitle();
+        window->setWindowTitle(title + QStringLiteral(" "));
+        window->setWindowTitle(title);
+        QTest::qWait(50);
+    }
+
     // Opens the example and makes its one form three with Duplicate.
     void openThreeForms()
     {
@@ -49,6 +62,7 @@ protected:
         ASSERT_EQ(root->getChildsCount(), 1);
         for (int copies = 0; copies < 2; ++copies) {
             select({root->childAt(0)});
+            refreshServerTime();
             action("actionDuplicate")->trigger();
             QCoreApplication::processEvents();
         }
@@ -288,6 +302,7 @@ TEST_F(MainWindowEditCommands, CutIsOneStepAndLeavesTheFormOnTheClipboard)
     const TGraphicsBase a = root->childAt(0);
     select({a});
     const int before = entries();
+    refreshServerTime();
     action("actionCut")->trigger();
     EXPECT_EQ(entries(), before + 1);
     EXPECT_EQ(root->getChildsCount(), 2);
