@@ -6,6 +6,9 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "support/ClipboardLock.h"
+#include "support/ServerTime.h"
+
 #include "app/ToolbarForm.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
@@ -257,8 +260,14 @@ TEST_F(ActionStateTest, EveryEntryFollowsThePageTheDocumentAndTheSelection)
     }
     window.reset();
 
+    // The clipboard is the X server's, shared with the test programs
+    // beside this one: the lock keeps them off it, and the window's server
+    // time is brought up to date before each change of owner.
+    testsupport::ClipboardLock clipboardLock;
+    ASSERT_TRUE(clipboardLock.locked());
     start({fixture()});
     ASSERT_TRUE(waitForWorkspace());
+    ASSERT_TRUE(testsupport::refreshServerTime(window.get()));
     QApplication::clipboard()->clear();
 
     // Two more layers beside the project's own top-level objects, so that
@@ -372,7 +381,9 @@ TEST_F(ActionStateTest, EveryEntryFollowsThePageTheDocumentAndTheSelection)
         select({section});
         auto* mime = new QMimeData;
         mime->setData(QStringLiteral("orvane/quillion"), QByteArray("<x/>"));
+        ASSERT_TRUE(testsupport::refreshServerTime(window.get()));
         QApplication::clipboard()->setMimeData(mime);
+        ASSERT_TRUE(QApplication::clipboard()->ownsClipboard());
         EXPECT_FALSE(action("actionPaste")->isEnabled());
         select({section});
         Situation s = situation({section});

@@ -5,6 +5,9 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "support/ClipboardLock.h"
+#include "support/ServerTime.h"
+
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
@@ -37,18 +40,26 @@ constexpr unsigned int CurveEditControl = AbstractToolData::CurveEditControl;
 class MainWindowEditCommands : public MainWindowTest
 {
 protected:
-    // The X server takes a new clipboard owner only with a time later than
-    // the last owner's. With other test programs on the same server, a
-    // window that had no input for a while holds a stale time and its copy
-    // is refused; a change of a property of its own window brings the
-    // server's time back with the notification, as a key press would.
-    void refreshServerTime()
+    // Duplicate and Cut go through the system clipboard, which every test
+    // program on the X server shares: the lock keeps the others off it while
+    // this test runs, and the window's server time is brought up to date
+    // before each copy (a window without input holds a stale one, and the
+    // server refuses an owner older than the last).
+    void SetUp() override
     {
-        const QString title = window->windowTitle();
-        window->setWindowTitle(title + QStringLiteral(" "));
-        window->setWindowTitle(title);
-        QTest::qWait(50);
+        MainWindowTest::SetUp();
+        clipboardLock = std::make_unique<testsupport::ClipboardLock>();
+        ASSERT_TRUE(clipboardLock->locked());
     }
+
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        MainWindowTest::TearDown();
+        clipboardLock.reset();
+    }
+
+    void refreshServerTime() { ASSERT_TRUE(testsupport::refreshServerTime(window.get())); }
 
     // Opens the example and makes its one form three with Duplicate.
     void openThreeForms()
@@ -65,6 +76,7 @@ protected:
             refreshServerTime();
             action("actionDuplicate")->trigger();
             QCoreApplication::processEvents();
+            ASSERT_TRUE(QGuiApplication::clipboard()->ownsClipboard()) << "the copy reached the clipboard";
         }
         ASSERT_EQ(root->getChildsCount(), 3);
         for (int i = 0; i < 3; ++i)
@@ -114,6 +126,7 @@ protected:
     TGraphicsGroup root;
     QList<const void*> forms;
     int saves = 0;
+    std::unique_ptr<testsupport::ClipboardLock> clipboardLock;
 };
 
 TEST_F(MainWindowEditCommands, GroupTakesFormsAndSectionsOnly)
