@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUndoStack>
 
 #include <csignal>
@@ -238,6 +239,27 @@ void typeInto(const QString& window, const QStringList& keys)
     xdotool(QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
                         QStringLiteral("--delay"), QStringLiteral("50")}
             + keys);
+}
+
+// Answers a question box with one key, as a person would who sees it still
+// open: on a loaded machine the box can be mapped before it takes keys, and
+// a key it never got would leave the program waiting. The key is pressed
+// again only while the box with that title is still shown.
+void answer(const QString& box, const QString& title, const QString& key)
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        typeInto(box, {key});
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            const QString shown = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), title},
+                                          10000);
+            if (!shown.split(QLatin1Char('\n')).contains(box))
+                return;
+            QThread::msleep(200);
+        }
+    }
 }
 
 // Where the canvas shows the project's middle, as fractions of the window.
@@ -487,7 +509,7 @@ TEST_F(CrashReport, YesMailsOneMessageWithTheHistoryAndTheCrashCopyIsOfferedNext
     const QString box = waitForWindow(QStringLiteral("^Critical$"));
     ASSERT_FALSE(box.isEmpty()) << "the report is shown";
     EXPECT_EQ(session.process.state(), QProcess::Running) << "the program waits for the answer";
-    typeInto(box, {QStringLiteral("y")});
+    answer(box, QStringLiteral("^Critical$"), QStringLiteral("y"));
     const Ending end = waitForEnd(session, 60000);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     ASSERT_TRUE(end.finished);
@@ -542,7 +564,7 @@ TEST_F(CrashReport, YesMailsOneMessageWithTheHistoryAndTheCrashCopyIsOfferedNext
     const QString question = waitForWindow(QStringLiteral("^Restore Autosaved Project$"));
     EXPECT_FALSE(question.isEmpty());
     if (!question.isEmpty())
-        typeInto(question, {QStringLiteral("y")});
+        answer(question, QStringLiteral("^Restore Autosaved Project$"), QStringLiteral("y"));
     // Started without a project, the window shows the rescued one.
     EXPECT_FALSE(waitForWindow(QStringLiteral("fixture\\.strx")).isEmpty()) << "the copy is open";
     next.process.kill();
@@ -580,7 +602,7 @@ TEST_F(CrashReport, NothingIsMailedWithoutYesAndAWorkingVerifiedServerYetTheCopy
         ASSERT_FALSE(box.isEmpty());
         QElapsedTimer answered;
         answered.start();
-        typeInto(box, {QString::fromLatin1(c.key)});
+        answer(box, QStringLiteral("^Critical$"), QString::fromLatin1(c.key));
         const Ending end = waitForEnd(session, 60000);
         ASSERT_TRUE(end.finished);
         // The mail's waits are bounded: a connection and a few replies.
