@@ -3,25 +3,15 @@
 #include <QAction>
 #include <QWidget>
 
-ActionStateBatch::Wanted& ActionStateBatch::entry(QAction* action)
+ActionStateBatch::Wanted& ActionStateBatch::entry(QAction* action, QWidget* widget)
 {
-    auto found = _index.constFind(action);
+    const void* key = action ? static_cast<const void*>(action) : static_cast<const void*>(widget);
+    auto found = _index.constFind(key);
     if (found != _index.constEnd())
         return _wanted[*found];
-    _index.insert(action, _wanted.size());
+    _index.insert(key, _wanted.size());
     Wanted wanted;
     wanted.action = action;
-    _wanted.append(wanted);
-    return _wanted.last();
-}
-
-ActionStateBatch::Wanted& ActionStateBatch::entry(QWidget* widget)
-{
-    auto found = _index.constFind(widget);
-    if (found != _index.constEnd())
-        return _wanted[*found];
-    _index.insert(widget, _wanted.size());
-    Wanted wanted;
     wanted.widget = widget;
     _wanted.append(wanted);
     return _wanted.last();
@@ -30,25 +20,25 @@ ActionStateBatch::Wanted& ActionStateBatch::entry(QWidget* widget)
 void ActionStateBatch::setEnabled(QAction* action, bool enabled)
 {
     if (action)
-        entry(action).enabled = enabled ? 1 : 0;
+        entry(action, nullptr).enabled = enabled ? 1 : 0;
 }
 
 void ActionStateBatch::setChecked(QAction* action, bool checked)
 {
     if (action)
-        entry(action).checked = checked ? 1 : 0;
+        entry(action, nullptr).checked = checked ? 1 : 0;
 }
 
 void ActionStateBatch::setVisible(QAction* action, bool visible)
 {
     if (action)
-        entry(action).visible = visible ? 1 : 0;
+        entry(action, nullptr).visible = visible ? 1 : 0;
 }
 
 void ActionStateBatch::setEnabled(QWidget* widget, bool enabled)
 {
     if (widget)
-        entry(widget).enabled = enabled ? 1 : 0;
+        entry(nullptr, widget).enabled = enabled ? 1 : 0;
 }
 
 void ActionStateBatch::apply()

@@ -32,8 +32,8 @@ private:
         signed char checked = -1;
         signed char visible = -1;
     };
-    Wanted& entry(QAction* action);
-    Wanted& entry(QWidget* widget);
+    // The entry of an action or of a widget (the other one null).
+    Wanted& entry(QAction* action, QWidget* widget);
 
     QVector<Wanted> _wanted;
     QHash<const void*, int> _index;

@@ -262,7 +262,7 @@ void MainWindow::_validate_actions()
         batch.setVisible(action, rasterMaskTools);
 
     batch.apply();
-    _toolbar->updateControls();
+    _toolbar->updateControls(rasterMaskTools);
 }
 
 void MainWindow::_update_menu(bool)

@@ -181,9 +181,13 @@ bool ToolbarForm::transformBarIsVisible() const
 
 void ToolbarForm::updateControls()
 {
-    const bool on = QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
-                        .value(QStringLiteral("raster_mask_tools"), QStringLiteral("0"))
-                        .toBool();
+    updateControls(QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
+                       .value(QStringLiteral("raster_mask_tools"), QStringLiteral("0"))
+                       .toBool());
+}
+
+void ToolbarForm::updateControls(bool on)
+{
     for (QToolButton* mask : {ui->lassoMaskButton, ui->paintMaskButton, ui->vectorMaskButton})
         mask->setVisible(on);
 }

@@ -82,6 +82,8 @@ public:
     // Shows the raster mask buttons exactly when the raster mask tools are
     // switched on in the settings.
     void updateControls();
+    // The same with the raster-mask setting already read by the caller.
+    void updateControls(bool rasterMaskTools);
 
     // The button of the slot, null for a slot without one.
     QToolButton* button(Actions which) const;

@@ -32,6 +32,7 @@ class vGLWidget;
 class vDocument;
 class vProjectReader;
 class ViewTimer;
+struct ZevuroDiziziProjectData;
 
 // The export format of a file suffix, compared in upper case; ExportOther
 // when the suffix names none of the six formats.
@@ -275,6 +276,10 @@ private slots:
     void _action_wizard_exec(bool new_project, const QImage& image);
     void _image_dropped_to_workspace(const QString& path);
     void _image_object_dropped_to_workspace(const QImage& image);
+    // A new document holding a hidden-image layer made from the request's two
+    // pictures; a request without both pictures, a page size or a resolution
+    // changes nothing.
+    void _new_secret_vision_project_request(ZevuroDiziziProjectData* request);
     void _selection_changed();
     void _create_allocation_controls(const TStrokesTemplate& strokesTemplate, const QTransform& transform);
     void _parameter_changed(int id);

@@ -6,11 +6,14 @@
 #include "commands/commAddToModel.h"
 #include "commands/commChangeSourcePict.h"
 #include "dialogs/PlaceImageDialog.h"
+#include "legacy/ZevuroDiziziProjectData.h"
 #include "library/ProjectWizard.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
+#include "rendering/vHiddenLayer.h"
+#include "templates/TBigPict.h"
 #include "templates/TPict.h"
 #include "tools/vAbstractTool.h"
 #include "view/ViewTimer.h"
@@ -23,7 +26,11 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPolygonF>
+#include <QTransform>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +57,8 @@ void vProjectHandler::_connect_drops_and_selection()
     connect(hub, SIGNAL(imageDroppedToWorkspace(QString)), this, SLOT(_image_dropped_to_workspace(QString)));
     connect(hub, SIGNAL(imageObjectDroppedToWorkspace(QImage)), this,
             SLOT(_image_object_dropped_to_workspace(QImage)));
+    connect(hub, SIGNAL(newZevuroDiziziProjectRequest(ZevuroDiziziProjectData*)), this,
+            SLOT(_new_secret_vision_project_request(ZevuroDiziziProjectData*)));
     connect(hub, SIGNAL(cloneStrokes()), this, SLOT(cloneStrokes()));
     connect(hub, SIGNAL(removeSelected()), this, SLOT(deleteSelected()));
     connect(hub, SIGNAL(removeCurveControl()), this, SLOT(removeCurveControl()));
@@ -300,4 +309,33 @@ void vProjectHandler::_action_wizard_exec(bool new_project, const QImage& image)
     if (new_project)
         doStartRendering(false, true);
     _unselect_timer->start();
+}
+
+void vProjectHandler::_new_secret_vision_project_request(ZevuroDiziziProjectData* request)
+{
+    if (!_view || !request || request->sourceImage.isNull() || request->hiddenImage.isNull()
+        || !(request->size.width() > 0 && request->size.height() > 0) || request->dpi <= 0)
+        return;
+    const vDocument document(request->size, request->dpi);
+    _view->installDocument(document);
+
+    // The first picture covers the page whatever its own size.
+    const TBigPict source(request->sourceImage, 1.0, 1.0, true);
+    QTransform onPage;
+    if (QTransform::quadToQuad(QPolygonF(source->boundingRect()), QPolygonF(document->boundingRect()), onPage))
+        source->setTransform(onPage);
+    document.addBackgroundPict(source);
+
+    // The second keeps its physical size: one scene unit per 1/72 inch, in
+    // whole steps. A picture without a resolution, or under 72 dpi, is taken
+    // at scale 1 rather than shrunk to nothing.
+    const double dpi = request->hiddenImage.dotsPerMeterX() * 0.0254;
+    const int scale = std::max(1, int(dpi / 72.0));
+    const TBigPict hidden(request->hiddenImage, scale, scale, true);
+    TGraphicsGroup(document.model())->addChild(vHiddenLayer(document.documentPict(), hidden, request));
+
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->updateWorkspace();
+    emit hub->updateUIRequest();
+    emit hub->startRender();
 }

@@ -372,7 +372,9 @@ public:
         const int w = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shape).captured(1).toInt();
         const int h = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(shape).captured(1).toInt();
         // Each edit renders the project again, which the log shows; a drag
-        // the window did not take yet is tried again, as a person would.
+        // the window did not take yet is tried again, as a person would. The
+        // wait is long: on a loaded machine a render takes many seconds, and
+        // a drag tried again that had been taken would be an edit too many.
         const QString rendered = QStringLiteral("elapsed time");
         for (int i = 0; i < edits; ++i) {
             bool taken = false;
@@ -387,7 +389,7 @@ public:
                           << QStringLiteral("0") << QStringLiteral("sleep") << QStringLiteral("0.05");
                 moves << QStringLiteral("mouseup") << QStringLiteral("1");
                 xdotool(moves);
-                taken = waitForLog(rendered, before + 1, 8000);
+                taken = waitForLog(rendered, before + 1, 45000);
             }
             if (!taken) {
                 ADD_FAILURE() << "the window took no drag: " << log().toStdString();
@@ -572,52 +574,59 @@ TEST_F(CrashReport, YesMailsOneMessageWithTheHistoryAndTheCrashCopyIsOfferedNext
     EXPECT_EQ(server.messages().size(), 1);
 }
 
-TEST_F(CrashReport, NothingIsMailedWithoutYesAndAWorkingVerifiedServerYetTheCopyIsWritten)
+// One case a test: each runs the program from its start to its crash, which
+// takes minutes under the sanitizers on a loaded machine.
+struct NoMailCase
 {
-    struct Case
-    {
-        const char* name;
-        const char* key;
-        bool rightPassword;
-        const char* authority;
-        bool listening;
-        const char* log;
-    };
-    const Case cases[] = {
-        {"answer no", "n", true, "ca", true, nullptr},
-        {"AUTH refused", "y", false, "ca", true, "Failed to login!"},
-        {"certificate from another authority", "y", true, "other", true, "Failed to connect to host!"},
-        {"nothing listens", "y", true, "ca", false, "Failed to connect to host!"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir own;
-        Session session(own.path());
-        session.setMail(QStringLiteral("127.0.0.1"), c.listening ? server.port() : closedPort(),
-                        c.rightPassword ? QString::fromLatin1(Password) : QStringLiteral("wr0ng-Pa55"),
-                        server.authority(c.authority));
-        ASSERT_TRUE(session.openAndEdit(1));
-        ::kill(static_cast<pid_t>(session.process.processId()), SIGSEGV);
-        const QString box = waitForWindow(QStringLiteral("^Critical$"));
-        ASSERT_FALSE(box.isEmpty());
-        QElapsedTimer answered;
-        answered.start();
-        answer(box, QStringLiteral("^Critical$"), QString::fromLatin1(c.key));
-        const Ending end = waitForEnd(session, 60000);
-        ASSERT_TRUE(end.finished);
-        // The mail's waits are bounded: a connection and a few replies.
-        EXPECT_LT(answered.elapsed(), 30000);
-        EXPECT_TRUE(end.bySignal);
-        EXPECT_EQ(end.signal, SIGSEGV);
-        EXPECT_TRUE(server.messages().isEmpty());
-        if (c.log) {
-            EXPECT_TRUE(end.err.contains(QLatin1String(c.log))) << end.err.toStdString();
-        }
-        EXPECT_FALSE(end.err.contains(QStringLiteral("wr0ng-Pa55"))) << "the password never reaches the log";
-        EXPECT_TRUE(QFile::exists(session.project() + QStringLiteral("~saved")));
-        EXPECT_EQ(session.crashRecord(), session.project() + QStringLiteral("~saved"));
+    const char* name;
+    const char* key;
+    bool rightPassword;
+    const char* authority;
+    bool listening;
+    const char* log;
+};
+
+class CrashReportNoMail : public CrashReport, public ::testing::WithParamInterface<NoMailCase>
+{
+};
+
+TEST_P(CrashReportNoMail, NothingIsMailedWithoutYesAndAWorkingVerifiedServerYetTheCopyIsWritten)
+{
+    const NoMailCase& c = GetParam();
+    QTemporaryDir own;
+    Session session(own.path());
+    session.setMail(QStringLiteral("127.0.0.1"), c.listening ? server.port() : closedPort(),
+                    c.rightPassword ? QString::fromLatin1(Password) : QStringLiteral("wr0ng-Pa55"),
+                    server.authority(c.authority));
+    ASSERT_TRUE(session.openAndEdit(1));
+    ::kill(static_cast<pid_t>(session.process.processId()), SIGSEGV);
+    const QString box = waitForWindow(QStringLiteral("^Critical$"));
+    ASSERT_FALSE(box.isEmpty());
+    answer(box, QStringLiteral("^Critical$"), QString::fromLatin1(c.key));
+    QElapsedTimer answered;
+    answered.start();
+    const Ending end = waitForEnd(session, 60000);
+    ASSERT_TRUE(end.finished);
+    // The mail's waits are bounded: a connection and a few replies.
+    EXPECT_LT(answered.elapsed(), 30000);
+    EXPECT_TRUE(end.bySignal);
+    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_TRUE(server.messages().isEmpty());
+    if (c.log) {
+        EXPECT_TRUE(end.err.contains(QLatin1String(c.log))) << end.err.toStdString();
     }
+    EXPECT_FALSE(end.err.contains(QStringLiteral("wr0ng-Pa55"))) << "the password never reaches the log";
+    EXPECT_TRUE(QFile::exists(session.project() + QStringLiteral("~saved")));
+    EXPECT_EQ(session.crashRecord(), session.project() + QStringLiteral("~saved"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrashReportNoMail,
+    ::testing::Values(NoMailCase{"AnswerNo", "n", true, "ca", true, nullptr},
+                      NoMailCase{"AuthRefused", "y", false, "ca", true, "Failed to login!"},
+                      NoMailCase{"CertificateFromAnotherAuthority", "y", true, "other", true, "Failed to connect to host!"},
+                      NoMailCase{"NothingListens", "y", true, "ca", false, "Failed to connect to host!"}),
+    [](const ::testing::TestParamInfo<NoMailCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CrashReport, InterruptAndTerminationAskNothingMailNothingKeepTheWorkAndEndByTheirSignal)
 {

@@ -6,12 +6,14 @@
 #include "ProjectTestSupport.h"
 
 #include "dialogs/PlaceImageDialog.h"
+#include "legacy/ZevuroDiziziProjectData.h"
 #include "library/ProjectWizard.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "support/CanonicalXml.h"
 #include "support/RequiredTool.h"
 #include "rendering/TStrokesGroup.h"
+#include "rendering/vHiddenLayer.h"
 #include "templates/TPict.h"
 
 #include <QAbstractButton>
@@ -450,4 +452,98 @@ TEST_F(NoLayer, OnlyANewProjectIsOfferedForADroppedPicture)
     EXPECT_FALSE(enabled[1]);
     EXPECT_FALSE(enabled[2]);
     EXPECT_EQ(view->undoStack()->count(), 0);
+}
+
+TEST_F(Drops, AHiddenImageRequestMakesADocumentWithTheLayerAndItsTwoPictures)
+{
+    auto request = [] {
+        ZevuroDiziziProjectData r;
+        r.size = QSizeF(60, 40);
+        r.dpi = 150;
+        r.interval = 4;
+        r.angle = 30;
+        r.sourceImage = solid(Qt::gray, 200, 100);
+        r.hiddenImage = solid(Qt::black, 300, 150);
+        r.hiddenImage.setDotsPerMeterX(qRound(300 / 0.0254));
+        r.hiddenImage.setDotsPerMeterY(qRound(300 / 0.0254));
+        return r;
+    };
+    vEnvironment* hub = vEnvironment::instance();
+
+    // Requests the document cannot be made from change nothing.
+    const struct
+    {
+        const char* name;
+        void (*spoil)(ZevuroDiziziProjectData&);
+    } refused[] = {
+        {"no source picture", [](ZevuroDiziziProjectData& r) { r.sourceImage = QImage(); }},
+        {"no hidden picture", [](ZevuroDiziziProjectData& r) { r.hiddenImage = QImage(); }},
+        {"no resolution", [](ZevuroDiziziProjectData& r) { r.dpi = 0; }},
+        {"no page size", [](ZevuroDiziziProjectData& r) { r.size = QSizeF(-1, -1); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ZevuroDiziziProjectData r = request();
+        c.spoil(r);
+        QSignalSpy renders(hub, SIGNAL(startRender()));
+        const void* before = view->document().data();
+        emit hub->newZevuroDiziziProjectRequest(&r);
+        EXPECT_EQ(view->document().data(), before);
+        EXPECT_EQ(renders.count(), 0);
+    }
+
+    // Hidden pictures of 300 dpi, of 100 dpi and without a resolution: the
+    // scale is the resolution over 72 in whole steps, and at least 1.
+    const struct
+    {
+        int dpi; // 0: none stored
+        double scale;
+    } scales[] = {{300, 4.0}, {100, 1.0}, {0, 1.0}};
+    for (const auto& c : scales) {
+        SCOPED_TRACE(c.dpi);
+        ZevuroDiziziProjectData r = request();
+        if (c.dpi == 0) {
+            r.hiddenImage = QImage(300, 150, QImage::Format_ARGB32);
+            r.hiddenImage.fill(Qt::black);
+            r.hiddenImage.setDotsPerMeterX(0);
+        } else {
+            r.hiddenImage.setDotsPerMeterX(qRound(c.dpi / 0.0254));
+        }
+        QSignalSpy renders(hub, SIGNAL(startRender()));
+        QSignalSpy workspace(hub, SIGNAL(updateWorkspace()));
+        emit hub->newZevuroDiziziProjectRequest(&r);
+        EXPECT_EQ(renders.count(), 1);
+        EXPECT_EQ(workspace.count(), 1);
+
+        const vDocument document = view->document();
+        EXPECT_EQ(document->sizeMM(), QSizeF(60, 40));
+        EXPECT_EQ(document->dpi(), 150.0);
+
+        // The source picture lies exactly on the page.
+        const QList<TGraphicsBase> backgrounds = document->backgroundPicts();
+        ASSERT_EQ(backgrounds.size(), 1);
+        const QRectF page(0, 0, 60 * PointsPerMillimetre, 40 * PointsPerMillimetre);
+        const QRectF own = backgrounds.first()->boundingRect();
+        const QTransform placed = backgrounds.first()->transform();
+        EXPECT_NEAR(page.width(), document->boundingRect().width(), 0.5);
+        const QPointF corners[][2] = {{own.topLeft(), document->boundingRect().topLeft()},
+                                      {own.bottomRight(), document->boundingRect().bottomRight()},
+                                      {own.topRight(), document->boundingRect().topRight()}};
+        for (const auto& corner : corners) {
+            EXPECT_NEAR(placed.map(corner[0]).x(), corner[1].x(), 1e-6);
+            EXPECT_NEAR(placed.map(corner[0]).y(), corner[1].y(), 1e-6);
+        }
+
+        // One hidden-image layer holding the second picture at its scale.
+        const TGraphicsGroup model(document.model());
+        ASSERT_EQ(model->getChildsCount(), 1);
+        const vHiddenLayer layer(model->childAt(0));
+        ASSERT_NE(layer.hiddenData(), nullptr);
+        const TPict hidden = layer.hiddenPict();
+        ASSERT_FALSE(hidden.isNull());
+        EXPECT_EQ(hidden->hResolution(), c.scale);
+        EXPECT_EQ(hidden->vResolution(), c.scale);
+        EXPECT_EQ(hidden->image().size(), QSize(300, 150));
+        EXPECT_DOUBLE_EQ(layer.angle(), 30.0);
+    }
 }
