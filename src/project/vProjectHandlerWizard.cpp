@@ -321,8 +321,13 @@ void vProjectHandler::_new_secret_vision_project_request(ZevuroDiziziProjectData
 
     // The first picture covers the page whatever its own size.
     const TBigPict source(request->sourceImage, 1.0, 1.0, true);
+    // A rectangle's polygon closes itself with a fifth point; the mapping
+    // wants the four corners.
+    auto corners = [](const QRectF& r) {
+        return QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});
+    };
     QTransform onPage;
-    if (QTransform::quadToQuad(QPolygonF(source->boundingRect()), QPolygonF(document->boundingRect()), onPage))
+    if (QTransform::quadToQuad(corners(source->boundingRect()), corners(document->boundingRect()), onPage))
         source->setTransform(onPage);
     document.addBackgroundPict(source);
 
