@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 
 #include "commands/commAddToModel.h"
+#include "geometry/ParallelSlices.h"
 #include "geometry/ScanlinesIntf.h"
 #include "geometry/vCurve.h"
 #include "geometry/vReduce.h"
@@ -44,11 +45,6 @@ const int HairFirstThreshold = 251;
 const int HairThresholdStep = 25;
 const int HairThresholds = 11;
 const double HairShortestCurve = 15.0;
-
-inline unsigned int responseAt(const QImage& response, int x, int y)
-{
-    return reinterpret_cast<const quint32*>(response.constScanLine(y))[x] & 0xffu;
-}
 
 bool insidePicture(const QPointF& p, const GaborPack& pack)
 {
@@ -187,11 +183,37 @@ QList<vCurve> MainWindow::_detect_hair(const QImage& picture, int* longestTrace)
     const int height = pack.height();
     QList<TGraphicsBase> found;
     if (width >= 5 && height >= 5) {
+        // The responses' rows, read twelve at a time at every pixel of every
+        // threshold. The painters that erase traced pieces draw into these
+        // very pixels, so the rows stay where they are.
+        std::vector<const uchar*> bits(HairResponses);
+        std::vector<qsizetype> strides(HairResponses);
+        for (int i = 0; i < HairResponses; ++i) {
+            const QImage& response = pack.matrix(i);
+            if (response.width() != width || response.height() != height || response.depth() != 32)
+                return kept;
+            bits[size_t(i)] = response.constBits();
+            strides[size_t(i)] = response.bytesPerLine();
+        }
+        auto responseAt = [&bits, &strides](int i, int x, int y) -> unsigned int {
+            return reinterpret_cast<const quint32*>(bits[size_t(i)] + qsizetype(y) * strides[size_t(i)])[x] & 0xffu;
+        };
         // Tracing only ever darkens the responses, so a pixel's strongest
-        // response seen at one threshold bounds it at every later one: pixels
+        // response seen at one time bounds it at every later one: pixels
         // below the threshold are passed by without reading the twelve
-        // responses again.
+        // responses again. The first bounds are the untouched responses'
+        // maxima, worked out for all rows at once.
         std::vector<unsigned char> bound(size_t(width) * size_t(height), 255);
+        parallelSlices(height, 64, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    unsigned int strongest = 0;
+                    for (int i = 0; i < HairResponses; ++i)
+                        strongest = std::max(strongest, responseAt(i, x, y));
+                    bound[size_t(y) * size_t(width) + size_t(x)] = static_cast<unsigned char>(strongest);
+                }
+            }
+        });
         for (int t = 0; t < HairThresholds; ++t) {
             const unsigned int threshold = unsigned(HairFirstThreshold - HairThresholdStep * t);
             qDebug() << "  th" << threshold;
@@ -203,7 +225,7 @@ QList<vCurve> MainWindow::_detect_hair(const QImage& picture, int* longestTrace)
                     unsigned int strongest = 0;
                     int k = -1;
                     for (int i = 0; i < HairResponses; ++i) {
-                        const unsigned int r = responseAt(pack.matrix(i), x, y);
+                        const unsigned int r = responseAt(i, x, y);
                         if (r > strongest) {
                             strongest = r;
                             k = i;

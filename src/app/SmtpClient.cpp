@@ -2,6 +2,7 @@
 
 #include "app/MimeMessage.h"
 
+#include <QDeadlineTimer>
 #include <QSslConfiguration>
 
 SmtpClient::SmtpClient(const QString& host, int port)
@@ -26,30 +27,34 @@ void SmtpClient::send(const QByteArray& line, int timeout)
 
 int SmtpClient::reply()
 {
-    for (;;) {
-        // A reply ends with a line whose code is followed by a space (or by
-        // nothing); "250-" lines announce more.
-        int eol;
-        while ((eol = _buffer.indexOf("\r\n")) >= 0) {
-            const QByteArray line = _buffer.left(eol);
-            _buffer.remove(0, eol + 2);
-            if (line.size() < 3)
-                return -1;
-            if (line.size() == 3 || line.at(3) == ' ') {
-                bool ok = false;
-                const int code = line.left(3).toInt(&ok);
-                if (!ok)
+    // The server's bytes are read in small pieces, and no more once a reply
+    // is whole: what a server sends is held only up to the parser's bounds.
+    constexpr int ReadChunk = 4096;
+    QDeadlineTimer deadline(ResponseTimeout);
+    SmtpReplyParser::Status status = _replies.status();
+    while (status == SmtpReplyParser::Status::NeedMore) {
+        if (_socket.bytesAvailable() == 0) {
+            if (_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+                _socket.waitForReadyRead(int(deadline.remainingTime()));
+            if (_socket.bytesAvailable() == 0) {
+                if (_socket.state() != QAbstractSocket::ConnectedState) {
+                    _error = QStringLiteral("the server closed the connection");
                     return -1;
-                _error = QString::fromUtf8(line);
-                return code;
+                }
+                if (deadline.hasExpired())
+                    throw Timeout();
+                continue;
             }
         }
-        if (_buffer.size() > 64 * 1024)
-            return -1;
-        if (!_socket.waitForReadyRead(ResponseTimeout))
-            throw Timeout();
-        _buffer += _socket.readAll();
+        status = _replies.feed(_socket.read(ReadChunk));
     }
+    if (status == SmtpReplyParser::Status::Malformed) {
+        _error = QStringLiteral("malformed reply: ") + _replies.error();
+        return -1;
+    }
+    const SmtpReply answer = _replies.takeReply();
+    _error = answer.text();
+    return answer.code;
 }
 
 bool SmtpClient::expect(int code, const char* step)

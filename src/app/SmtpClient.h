@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SmtpReplyParser.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -46,7 +48,9 @@ private:
 
     // Sends one command line; waits until it is written.
     void send(const QByteArray& line, int timeout = ResponseTimeout);
-    // Reads one whole reply, several lines or one, and gives its code.
+    // Reads one whole reply, several lines or one, within ResponseTimeout
+    // however slowly its bytes come, and gives its code (-1 when the bytes
+    // break the protocol or the connection closes).
     int reply();
     bool expect(int code, const char* step);
 
@@ -56,6 +60,6 @@ private:
     QString _password;
     QList<QSslCertificate> _authorities;
     QSslSocket _socket;
-    QByteArray _buffer;
+    SmtpReplyParser _replies;
     QString _error;
 };

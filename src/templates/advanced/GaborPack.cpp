@@ -4,6 +4,7 @@
 #include <QPen>
 #include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,6 +35,75 @@ double wrapCoordinate(double c, int n)
 int blueAt(const QImage& image, int x, int y)
 {
     return qBlue(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
+}
+
+// The pixels of one response as a tracer reads them thousands of times a
+// second: its rows without a call into the image per pixel.
+struct Plane
+{
+    explicit Plane(const QImage& image)
+        : bits(image.constBits()), stride(image.bytesPerLine()), width(image.width()), height(image.height())
+    {
+    }
+    int blue(int x, int y) const
+    {
+        return qBlue(reinterpret_cast<const QRgb*>(bits + qsizetype(y) * stride)[x]);
+    }
+    const uchar* bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
+
+// Whether every pixel of the rectangle (inclusive, clipped to the image) is
+// opaque black, what a clearing stroke paints.
+bool allBlack(const QImage& image, int left, int top, int right, int bottom)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, image.width() - 1);
+    bottom = std::min(bottom, image.height() - 1);
+    const QRgb black = qRgb(0, 0, 0);
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = left; x <= right; ++x) {
+            if (row[x] != black)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Pixel centres lie at (x + 0.5, y + 0.5): a point between two of them
+// weighs the second by its distance past the first. Coordinates inside the
+// picture skip the wrapping, which leaves them as they are.
+inline void splitCoordinate(double c, int n, int& first, int& second, double& weight)
+{
+    const double m = (c >= 0.0 && c < n) ? c : wrapCoordinate(c, n);
+    const int whole = int(m);
+    const double f = m - whole;
+    if (f < 0.5) {
+        first = whole > 0 ? whole - 1 : n - 1;
+        second = whole;
+        weight = f + 0.5;
+    } else {
+        first = whole;
+        second = whole + 1 < n ? whole + 1 : 0;
+        weight = f - 0.5;
+    }
+}
+
+// Bilinear between the pixel centres around the point, wrapping around the
+// picture; the point is finite.
+inline double sampleAt(const Plane& plane, double px, double py)
+{
+    int x0, x1, y0, y1;
+    double wx, wy;
+    splitCoordinate(px, plane.width, x0, x1, wx);
+    splitCoordinate(py, plane.height, y0, y1, wy);
+    const double top = (1.0 - wx) * plane.blue(x0, y0) + wx * plane.blue(x1, y0);
+    const double bottom = (1.0 - wx) * plane.blue(x0, y1) + wx * plane.blue(x1, y1);
+    return (1.0 - wy) * top + wy * bottom;
 }
 
 QPointF unitAt(double degrees)
@@ -87,6 +157,13 @@ bool GaborPack::process(const QImage& picture, int steps, float from, float to, 
     }
 
     _angleStep = (to - from) / float(steps);
+    // The tracer asks for the normals of both senses of every direction
+    // millions of times: they are worked out once.
+    _normals.clear();
+    const int cached = int(std::min<long long>(2LL * steps + 2, 1440));
+    _normals.reserve(cached);
+    for (int i = 0; i < cached; ++i)
+        _normals.append(unitAt(double(i) * double(_angleStep) + 90.0));
     std::vector<float> done;
     for (long long d = 0; d <= steps; ++d) {
         float angle = from + float(d) * _angleStep;
@@ -134,6 +211,8 @@ const QImage& GaborPack::matrix(int index) const
 
 QPointF GaborPack::normal(int index) const
 {
+    if (index >= 0 && index < _normals.size())
+        return _normals.at(index);
     return unitAt(double(index) * double(_angleStep) + 90.0);
 }
 
@@ -147,31 +226,7 @@ double GaborPack::getPxAt(int index, const QPointF& point) const
     const QImage& image = matrix(index);
     if (image.isNull() || !std::isfinite(point.x()) || !std::isfinite(point.y()))
         return 0.0;
-    const int w = image.width();
-    const int h = image.height();
-    // Pixel centres lie at (x + 0.5, y + 0.5): a point between two of them
-    // weighs the second by its distance past the first.
-    auto split = [](double c, int n, int& first, int& second, double& weight) {
-        const double m = wrapCoordinate(c, n);
-        const int whole = int(m);
-        const double f = m - whole;
-        if (f < 0.5) {
-            first = wrapIndex(whole - 1, n);
-            second = whole;
-            weight = f + 0.5;
-        } else {
-            first = whole;
-            second = wrapIndex(whole + 1, n);
-            weight = f - 0.5;
-        }
-    };
-    int x0, x1, y0, y1;
-    double wx, wy;
-    split(point.x(), w, x0, x1, wx);
-    split(point.y(), h, y0, y1, wy);
-    const double top = (1.0 - wx) * blueAt(image, x0, y0) + wx * blueAt(image, x1, y0);
-    const double bottom = (1.0 - wx) * blueAt(image, x0, y1) + wx * blueAt(image, x1, y1);
-    return (1.0 - wy) * top + wy * bottom;
+    return sampleAt(Plane(image), point.x(), point.y());
 }
 
 double GaborPack::getMaxAt(int index, const QPointF& point, QPointF& position) const
@@ -181,8 +236,12 @@ double GaborPack::getMaxAt(int index, const QPointF& point, QPointF& position) c
     const QPointF n = normal(index);
     if (!inRange(point) || !inRange(point + n) || !inRange(point - n))
         return 0.0;
-    const double r = getPxAt(index, point);
-    QPointF delta = getPxAt(index, point + n) < r ? -n : n;
+    const Plane plane(matrix(index));
+    auto at = [&plane](const QPointF& p) {
+        return plane.bits && std::isfinite(p.x()) && std::isfinite(p.y()) ? sampleAt(plane, p.x(), p.y()) : 0.0;
+    };
+    const double r = at(point);
+    QPointF delta = at(point + n) < r ? -n : n;
     double best = r;
     QPointF q = point;
     // Every step either climbs or halves; a climb cannot go on for ever on
@@ -191,7 +250,7 @@ double GaborPack::getMaxAt(int index, const QPointF& point, QPointF& position) c
         position = q + delta;
         if (std::abs(delta.x()) + std::abs(delta.y()) <= 0.01)
             return best;
-        const double g = getPxAt(index, position);
+        const double g = at(position);
         if (best >= g)
             delta = -delta / 2.0;
         best = g;
@@ -223,7 +282,34 @@ void GaborPack::clearNorm(const QPointF& point, int index, double width)
     if (painter->pen().widthF() != width)
         painter->setPen(clearPen(width));
     const QPointF c = normal(index) * width;
-    painter->drawLine(point - c, point + c);
+    const QPointF a = point - c;
+    const QPointF b = point + c;
+    // Blackening pixels that are black already changes nothing, and a tracer
+    // goes over erased parts again and again: such a stroke is passed by.
+    // The stroke and its caps lie within half the pen of the segment; the
+    // margin holds the rasterizer's rounding.
+    const double margin = width + 2.0;
+    const double left = std::floor(std::min(a.x(), b.x()) - margin);
+    const double top = std::floor(std::min(a.y(), b.y()) - margin);
+    const double right = std::ceil(std::max(a.x(), b.x()) + margin);
+    const double bottom = std::ceil(std::max(a.y(), b.y()) + margin);
+    const QImage& response = _responses.at(k);
+    const QImage::Format format = response.format();
+    const bool blackIsOpaqueZero = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                                   || format == QImage::Format_ARGB32_Premultiplied;
+    auto clampTo = [](double v, int n) { return int(std::min(std::max(v, -1.0), double(n))); };
+    // The pixel under the point is the one a stroke is most likely to find
+    // unerased: it is read first, before the whole neighbourhood.
+    const bool centreInside = point.x() >= 0 && point.y() >= 0 && point.x() < response.width()
+                              && point.y() < response.height();
+    const bool centreBlack =
+        !centreInside
+        || reinterpret_cast<const QRgb*>(response.constScanLine(int(point.y())))[int(point.x())] == qRgb(0, 0, 0);
+    if (blackIsOpaqueZero && centreBlack && right - left <= 64 && bottom - top <= 64
+        && allBlack(response, clampTo(left, response.width()), clampTo(top, response.height()),
+                    clampTo(right, response.width()), clampTo(bottom, response.height())))
+        return;
+    painter->drawLine(a, b);
 }
 
 double GaborPack::findMaxAt(const QPointF& point, QPointF& position, int& index) const

@@ -121,6 +121,8 @@ private:
     // The painters draw into these images: nothing may change this vector
     // while they are open.
     QVector<QImage> _responses;
+    // normal(i) for i from 0 to twice the count of directions.
+    QVector<QPointF> _normals;
     QImage _maximum;
     QList<QPainter*> _clearPainters;
     QVector<QLineF> _gradientLines;

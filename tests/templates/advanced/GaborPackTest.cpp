@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QRectF>
 #include <QThread>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace gabortest;
 
@@ -262,6 +265,38 @@ TEST(GaborPack, ClearingBlackensAStrokeAcrossTheDirection)
     for (int x = 16; x <= 23; ++x)
         EXPECT_EQ(qBlue(pack->matrix(6).pixel(x, 10)), 0) << x;
     pack->clearNorm(QPointF(20, 10), 6, std::numeric_limits<double>::quiet_NaN());
+}
+
+TEST(GaborPack, ClearingPaintsWhatItsPenPaintsOverErasedAndFreshPixelsAlike)
+{
+    // A tracer erases across its path again and again: strokes over pixels
+    // already black, partly black and untouched, near the borders and past
+    // them, must leave each response as the clearing pen drawn by hand does.
+    auto pack = processedPack(noisePicture(48, 40, 12, 1.0), 3);
+    for (double y = 6; y < 34; y += 2.5)
+        pack->clearNorm(QPointF(16, y), 6, 5.0);
+    for (double x = 30; x < 44; x += 2.5)
+        pack->clearNorm(QPointF(x, 20), 0, 4.0);
+    std::vector<QImage> expected;
+    for (int k = 0; k < pack->count(); ++k)
+        expected.push_back(pack->matrix(k).copy());
+    int strokes = 0;
+    for (double y = -1.9; y < 41.5; y += 1.3) {
+        for (double x = -1.7; x < 49.5; x += 1.1) {
+            const int index = (strokes * 7) % 24;
+            const double width = strokes % 5 == 0 ? 0.5 : (strokes % 7 == 0 ? 1.7 : 1.0);
+            const QPointF p(x, y);
+            pack->clearNorm(p, index, width);
+            QImage& image = expected[size_t(index % 12)];
+            QPainter painter(&image);
+            painter.setPen(QPen(QBrush(Qt::black), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            const QPointF c = pack->normal(index) * width;
+            painter.drawLine(p - c, p + c);
+            ++strokes;
+        }
+    }
+    for (int k = 0; k < pack->count(); ++k)
+        EXPECT_EQ(pack->matrix(k), expected[size_t(k)]) << "response " << k;
 }
 
 TEST(GaborPack, ASecondRunAppendsAndTheMaximumHoldsTheBrightest)
