@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,20 +88,27 @@ DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect)
     // is made: sorting a large drawing makes no empty siblings.
     if (!contains(rect))
         return nullptr;
-    const QRectF r = rect.normalized();
+    // Checked finite above; the children of a finite node are finite too, so
+    // below only the coordinates are compared.
+    const double left = std::min(rect.x(), rect.x() + rect.width());
+    const double right = std::max(rect.x(), rect.x() + rect.width());
+    const double top = std::min(rect.y(), rect.y() + rect.height());
+    const double bottom = std::max(rect.y(), rect.y() + rect.height());
     DrawingTreeRec* node = this;
     while (!node->_leaf) {
-        const double midX = node->_rect.x() + node->_rect.width() / 2.0;
-        const double midY = node->_rect.y() + node->_rect.height() / 2.0;
-        const bool left = r.right() <= midX, right = r.left() >= midX;
-        const bool top = r.bottom() <= midY, bottom = r.top() >= midY;
-        if (!(left || right) || !(top || bottom))
+        const QRectF& n = node->_rect;
+        const double midX = n.x() + n.width() / 2.0;
+        const double midY = n.y() + n.height() / 2.0;
+        const bool toLeft = right <= midX, toRight = left >= midX;
+        const bool toTop = bottom <= midY, toBottom = top >= midY;
+        if (!(toLeft || toRight) || !(toTop || toBottom))
             break;
-        const Quadrant quadrant = top ? (left ? TopLeft : TopRight) : (left ? BottomLeft : BottomRight);
+        const Quadrant quadrant = toTop ? (toLeft ? TopLeft : TopRight) : (toLeft ? BottomLeft : BottomRight);
         DrawingTreeRec* child = node->_child_for(quadrant);
         // A child's edges are sums of halves and may round off the middle
         // line by an ulp: it is entered only when it really holds the rectangle.
-        if (!child->contains(r))
+        const QRectF& c = child->_rect;
+        if (c.isNull() || !(left >= c.x() && right <= c.x() + c.width() && top >= c.y() && bottom <= c.y() + c.height()))
             break;
         node = child;
     }
@@ -111,6 +119,7 @@ void DrawingTreeRec::drawTree(QPainter* painter, const QRectF& rect) const
 {
     const DrawingTreeRec* node = this;
     while (node && node->meets(rect)) {
+        node->_settle();
         for (const QPainterPath& path : node->_paths)
             painter->drawPath(path);
         for (Quadrant quadrant : {TopRight, TopLeft, BottomRight}) {
@@ -119,6 +128,41 @@ void DrawingTreeRec::drawTree(QPainter* painter, const QRectF& rect) const
         }
         node = node->_children[BottomLeft];
     }
+}
+
+void DrawingTreeRec::appendRun(const QPainterPath::Element* elements, int count)
+{
+    if (count <= 0)
+        return;
+    _pending_starts.append(_pending.size());
+    const int at = _pending.size();
+    _pending.resize(at + count);
+    std::copy(elements, elements + count, _pending.data() + at);
+}
+
+void DrawingTreeRec::_make_pending_paths() const
+{
+    const int runs = _pending_starts.size();
+    _paths.reserve(_paths.size() + runs);
+    for (int i = 0; i < runs; ++i) {
+        const int begin = _pending_starts.at(i);
+        const int end = i + 1 < runs ? _pending_starts.at(i + 1) : _pending.size();
+        const QPainterPath::Element* e = _pending.constData();
+        QPainterPath path;
+        path.reserve(end - begin);
+        path.moveTo(e[begin].x, e[begin].y);
+        for (int k = begin + 1; k < end; ++k) {
+            if (e[k].type == QPainterPath::CurveToElement && k + 2 < end) {
+                path.cubicTo(e[k].x, e[k].y, e[k + 1].x, e[k + 1].y, e[k + 2].x, e[k + 2].y);
+                k += 2;
+            } else {
+                path.lineTo(e[k].x, e[k].y);
+            }
+        }
+        _paths.append(path);
+    }
+    _pending = QVector<QPainterPath::Element>();
+    _pending_starts = QVector<int>();
 }
 
 void DrawingTreeRec::_attach(vDrawingTreeRecItem* item)

@@ -64,40 +64,67 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
     const CurveData* data = curve.data();
     if (!root || !data)
         return;
-    QPainterPath path;
-    DrawingTreeRec* node = nullptr;
-    // The current node's rectangle, and whether there is one: a degenerate
-    // node rectangle still bounds its runs.
-    QRectF current;
-    bool haveCurrent = false;
-    auto meets = [&](const QRectF& bounds) {
-        return haveCurrent && bounds.left() <= current.right() && bounds.right() >= current.left() &&
-               bounds.top() <= current.bottom() && bounds.bottom() >= current.top();
+    // The current run as painter path elements: a move to its start, then a
+    // line or a cubic (three elements) a piece; the node makes the path.
+    QVector<QPainterPath::Element> run;
+    run.reserve(64);
+    auto add = [&run](const QPointF& p, QPainterPath::ElementType type) {
+        QPainterPath::Element e;
+        e.x = p.x();
+        e.y = p.y();
+        e.type = type;
+        run.append(e);
     };
+    DrawingTreeRec* node = nullptr;
+    // The current node's edges, and whether there is one: a degenerate node
+    // rectangle still bounds its runs.
+    double nodeLeft = 0.0, nodeRight = 0.0, nodeTop = 0.0, nodeBottom = 0.0;
+    bool haveCurrent = false;
+    double overhang = _overhang;
     int index = 0;
     vSegment piece;
     while (data->getSegment(index, piece)) {
-        const QRectF bounds = piece.boundingRect();
-        if (!meets(bounds)) {
-            if (node && path.elementCount() > 1)
-                node->appendPath(path);
-            path = QPainterPath();
+        // A straight piece is bounded by its ends (as vSegment::boundingRect
+        // finds, without the call); a curved one may bulge past them.
+        QRectF bounds;
+        if (piece.isLinear()) {
+            const QPointF p0 = piece.d;
+            const QPointF p1 = piece.endPoint();
+            const double l = std::min(p0.x(), p1.x()), t = std::min(p0.y(), p1.y());
+            bounds = QRectF(l, t, std::max(p0.x(), p1.x()) - l, std::max(p0.y(), p1.y()) - t);
+        } else {
+            bounds = piece.boundingRect();
+        }
+        const double left = bounds.left(), right = bounds.right(), top = bounds.top(), bottom = bounds.bottom();
+        const bool meets =
+            haveCurrent && left <= nodeRight && right >= nodeLeft && top <= nodeBottom && bottom >= nodeTop;
+        if (!meets) {
+            if (node && run.size() > 1)
+                node->appendRun(run.constData(), run.size());
+            run.clear();
             node = root->selectTreeRec(bounds);
             haveCurrent = node != nullptr;
             if (!node)
                 continue;
-            current = node->rect();
-            path.moveTo(piece.d);
+            const QRectF& current = node->rect();
+            nodeLeft = current.left();
+            nodeRight = current.right();
+            nodeTop = current.top();
+            nodeBottom = current.bottom();
+            add(piece.d, QPainterPath::MoveToElement);
         } else if (!node) {
             continue;
         }
-        _overhang = std::max({_overhang, current.left() - bounds.left(), bounds.right() - current.right(),
-                              current.top() - bounds.top(), bounds.bottom() - current.bottom()});
-        if (piece.type == vSegment::Straight)
-            path.lineTo(piece.endPoint());
-        else
-            path.cubicTo(piece.bezier1(), piece.bezier2(), piece.endPoint());
+        overhang = std::max({overhang, nodeLeft - left, right - nodeRight, nodeTop - top, bottom - nodeBottom});
+        if (piece.type == vSegment::Straight) {
+            add(piece.endPoint(), QPainterPath::LineToElement);
+        } else {
+            add(piece.bezier1(), QPainterPath::CurveToElement);
+            add(piece.bezier2(), QPainterPath::CurveToDataElement);
+            add(piece.endPoint(), QPainterPath::CurveToDataElement);
+        }
     }
-    if (node && path.elementCount() > 1)
-        node->appendPath(path);
+    if (node && run.size() > 1)
+        node->appendRun(run.constData(), run.size());
+    _overhang = overhang;
 }
