@@ -5,10 +5,7 @@
 // outside the view, so it does less than the item, whose nodes that meet the
 // view may hold pieces beyond it. The building floor makes one painter path
 // per stroke and measures no bounds and sorts nothing. Releasing what was
-// built is left out of both timings. The tree keeps its runs as plain
-// elements and makes a node's painter paths when they are first read or
-// drawn: the build is also timed with the first paint of the view and with
-// every node's paths made, the full cost when all of it is shown.
+// built is left out of both timings.
 #include "legacy/DrawingTreeRec.h"
 #include "legacy/vCurveItem.h"
 #include "legacy/vFreeMeshItem.h"
@@ -133,52 +130,6 @@ void BM_FreeMeshTreeBuild(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FreeMeshTreeBuild)->Unit(benchmark::kMillisecond);
-
-// Every node's paths, made as a paint of the whole mesh would make them.
-int makeAllPaths(const DrawingTreeRec* node)
-{
-    if (!node)
-        return 0;
-    int count = node->paths().size();
-    for (int q = 0; q < 4; ++q)
-        count += makeAllPaths(node->child(DrawingTreeRec::Quadrant(q)));
-    return count;
-}
-
-void BM_FreeMeshTreeBuildAndFirstPaint(benchmark::State& state)
-{
-    vFreeMeshItem& item = sharedItem();
-    Fixture fixture;
-    for (auto _ : state) {
-        auto root = std::make_unique<DrawingTreeRec>(MeshRect);
-        item.sectionCurvesToTree(root.get());
-        {
-            QPainter painter(&fixture.image);
-            fixture.begin(painter);
-            root->drawTree(&painter, View.adjusted(-item.overhang(), -item.overhang(), item.overhang(), item.overhang()));
-        }
-        state.PauseTiming();
-        root.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_FreeMeshTreeBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
-
-void BM_FreeMeshTreeBuildAllPaths(benchmark::State& state)
-{
-    vFreeMeshItem& item = sharedItem();
-    int paths = 0;
-    for (auto _ : state) {
-        auto root = std::make_unique<DrawingTreeRec>(MeshRect);
-        item.sectionCurvesToTree(root.get());
-        paths = makeAllPaths(root.get());
-        state.PauseTiming();
-        root.reset();
-        state.ResumeTiming();
-    }
-    state.counters["paths"] = paths;
-}
-BENCHMARK(BM_FreeMeshTreeBuildAllPaths)->Unit(benchmark::kMillisecond);
 
 void BM_PainterPathsBuildFloor(benchmark::State& state)
 {

@@ -119,7 +119,6 @@ void DrawingTreeRec::drawTree(QPainter* painter, const QRectF& rect) const
 {
     const DrawingTreeRec* node = this;
     while (node && node->meets(rect)) {
-        node->_settle();
         for (const QPainterPath& path : node->_paths)
             painter->drawPath(path);
         for (Quadrant quadrant : {TopRight, TopLeft, BottomRight}) {
@@ -128,41 +127,6 @@ void DrawingTreeRec::drawTree(QPainter* painter, const QRectF& rect) const
         }
         node = node->_children[BottomLeft];
     }
-}
-
-void DrawingTreeRec::appendRun(const QPainterPath::Element* elements, int count)
-{
-    if (count <= 0)
-        return;
-    _pending_starts.append(_pending.size());
-    const int at = _pending.size();
-    _pending.resize(at + count);
-    std::copy(elements, elements + count, _pending.data() + at);
-}
-
-void DrawingTreeRec::_make_pending_paths() const
-{
-    const int runs = _pending_starts.size();
-    _paths.reserve(_paths.size() + runs);
-    for (int i = 0; i < runs; ++i) {
-        const int begin = _pending_starts.at(i);
-        const int end = i + 1 < runs ? _pending_starts.at(i + 1) : _pending.size();
-        const QPainterPath::Element* e = _pending.constData();
-        QPainterPath path;
-        path.reserve(end - begin);
-        path.moveTo(e[begin].x, e[begin].y);
-        for (int k = begin + 1; k < end; ++k) {
-            if (e[k].type == QPainterPath::CurveToElement && k + 2 < end) {
-                path.cubicTo(e[k].x, e[k].y, e[k + 1].x, e[k + 1].y, e[k + 2].x, e[k + 2].y);
-                k += 2;
-            } else {
-                path.lineTo(e[k].x, e[k].y);
-            }
-        }
-        _paths.append(path);
-    }
-    _pending = QVector<QPainterPath::Element>();
-    _pending_starts = QVector<int>();
 }
 
 void DrawingTreeRec::_attach(vDrawingTreeRecItem* item)

@@ -48,25 +48,8 @@ public:
     bool isLeaf() const { return _leaf; }
     int depth() const { return _depth; }
     DrawingTreeRec* child(Quadrant quadrant) const { return _children[quadrant]; }
-    // The node's paths in the order they were handed over (runs included).
-    const QVector<QPainterPath>& paths() const
-    {
-        _settle();
-        return _paths;
-    }
-    void appendPath(const QPainterPath& path)
-    {
-        _settle();
-        _paths.append(path);
-    }
-    // Appends the path that starts with a move to the first element and goes
-    // on with the lines and cubics of the rest, exactly as if it had been
-    // built and handed to appendPath. The elements are copied now; the path
-    // object is made when the node's paths are first read or drawn, so that
-    // sorting a large drawing stores each run in one buffer per node instead
-    // of allocating a path for every run, and a node never shown never makes
-    // its paths.
-    void appendRun(const QPainterPath::Element* elements, int count);
+    const QVector<QPainterPath>& paths() const { return _paths; }
+    void appendPath(const QPainterPath& path) { _paths.append(path); }
 
     // Whether the node's rectangle holds `rect` (closed, finite, see above).
     bool contains(const QRectF& rect) const;
@@ -85,19 +68,7 @@ private:
     bool _leaf = false;
     int _depth = 0;
     DrawingTreeRec* _children[4] = {nullptr, nullptr, nullptr, nullptr};
-    // Makes the paths of the runs waiting in _pending, in order.
-    void _settle() const
-    {
-        if (!_pending_starts.isEmpty())
-            _make_pending_paths();
-    }
-    void _make_pending_paths() const;
-
-    mutable QVector<QPainterPath> _paths;
-    // Runs not yet made into paths: their elements one after another, and
-    // where each run starts.
-    mutable QVector<QPainterPath::Element> _pending;
-    mutable QVector<int> _pending_starts;
+    QVector<QPainterPath> _paths;
     // The items that draw this node; they go with it.
     QVector<vDrawingTreeRecItem*> _items;
 };

@@ -64,17 +64,7 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
     const CurveData* data = curve.data();
     if (!root || !data)
         return;
-    // The current run as painter path elements: a move to its start, then a
-    // line or a cubic (three elements) a piece; the node makes the path.
-    QVector<QPainterPath::Element> run;
-    run.reserve(64);
-    auto add = [&run](const QPointF& p, QPainterPath::ElementType type) {
-        QPainterPath::Element e;
-        e.x = p.x();
-        e.y = p.y();
-        e.type = type;
-        run.append(e);
-    };
+    QPainterPath path;
     DrawingTreeRec* node = nullptr;
     // The current node's edges, and whether there is one: a degenerate node
     // rectangle still bounds its runs.
@@ -99,9 +89,9 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
         const bool meets =
             haveCurrent && left <= nodeRight && right >= nodeLeft && top <= nodeBottom && bottom >= nodeTop;
         if (!meets) {
-            if (node && run.size() > 1)
-                node->appendRun(run.constData(), run.size());
-            run.clear();
+            if (node && path.elementCount() > 1)
+                node->appendPath(path);
+            path = QPainterPath();
             node = root->selectTreeRec(bounds);
             haveCurrent = node != nullptr;
             if (!node)
@@ -111,20 +101,17 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
             nodeRight = current.right();
             nodeTop = current.top();
             nodeBottom = current.bottom();
-            add(piece.d, QPainterPath::MoveToElement);
+            path.moveTo(piece.d);
         } else if (!node) {
             continue;
         }
         overhang = std::max({overhang, nodeLeft - left, right - nodeRight, nodeTop - top, bottom - nodeBottom});
-        if (piece.type == vSegment::Straight) {
-            add(piece.endPoint(), QPainterPath::LineToElement);
-        } else {
-            add(piece.bezier1(), QPainterPath::CurveToElement);
-            add(piece.bezier2(), QPainterPath::CurveToDataElement);
-            add(piece.endPoint(), QPainterPath::CurveToDataElement);
-        }
+        if (piece.type == vSegment::Straight)
+            path.lineTo(piece.endPoint());
+        else
+            path.cubicTo(piece.bezier1(), piece.bezier2(), piece.endPoint());
     }
-    if (node && run.size() > 1)
-        node->appendRun(run.constData(), run.size());
+    if (node && path.elementCount() > 1)
+        node->appendPath(path);
     _overhang = overhang;
 }

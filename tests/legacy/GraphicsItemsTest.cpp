@@ -274,73 +274,23 @@ TEST(DrawingTree, DrawingVisitsOnlyTheNodesThatMeetTheView)
 
 namespace {
 
-QPainterPath::Element element(double x, double y, QPainterPath::ElementType type)
-{
-    QPainterPath::Element e;
-    e.x = x;
-    e.y = y;
-    e.type = type;
-    return e;
-}
-
 // Element by element, types and coordinates exactly.
-void expectSamePath(const QPainterPath& got, const QPainterPath& want, int which)
+void expectSamePath(const QPainterPath& got, const QPainterPath& want)
 {
-    ASSERT_EQ(got.elementCount(), want.elementCount()) << "path " << which;
+    ASSERT_EQ(got.elementCount(), want.elementCount());
     for (int i = 0; i < want.elementCount(); ++i) {
-        EXPECT_EQ(got.elementAt(i).type, want.elementAt(i).type) << "path " << which << " element " << i;
-        EXPECT_EQ(QPointF(got.elementAt(i)), QPointF(want.elementAt(i))) << "path " << which << " element " << i;
+        EXPECT_EQ(got.elementAt(i).type, want.elementAt(i).type) << "element " << i;
+        EXPECT_EQ(QPointF(got.elementAt(i)), QPointF(want.elementAt(i))) << "element " << i;
     }
 }
 
 } // namespace
 
-// Runs handed to a node as elements become the same paths as those built
-// and handed over whole, in the order both arrived, whether read or drawn.
-TEST(DrawingTree, RunsHandedOverAsElementsKeepTheirPlaceAmongPaths)
+// A stroke of two cubic pieces that bulge past their end nodes: the first
+// fits a leaf, the second reaches past it but still meets it, so the one run
+// is the curve's own painter path and reaches past the leaf by the overhang.
+TEST(FreeMeshItem, CubicPiecesOfOneRunMakeTheCurvesOwnPath)
 {
-    using E = QPainterPath;
-    DrawingTreeRec root(QRectF(0, 0, 100, 100));
-    QPainterPath square;
-    square.addRect(2, 2, 6, 6);
-    const QVector<QPainterPath::Element> lines{element(1, 1, E::MoveToElement), element(5, 5, E::LineToElement),
-                                               element(9, 1, E::LineToElement)};
-    QPainterPath linesPath(QPointF(1, 1));
-    linesPath.lineTo(5, 5);
-    linesPath.lineTo(9, 1);
-    QPainterPath ellipse;
-    ellipse.addEllipse(QRectF(20, 20, 10, 5));
-    const QVector<QPainterPath::Element> mixed{
-        element(10, 10, E::MoveToElement), element(20, 0, E::CurveToElement), element(30, 20, E::CurveToDataElement),
-        element(40, 10, E::CurveToDataElement), element(50, 10, E::LineToElement)};
-    QPainterPath mixedPath(QPointF(10, 10));
-    mixedPath.cubicTo(20, 0, 30, 20, 40, 10);
-    mixedPath.lineTo(50, 10);
-
-    root.appendPath(square);
-    root.appendRun(lines.constData(), lines.size());
-    root.appendPath(ellipse);
-    root.appendRun(mixed.constData(), mixed.size());
-    const QVector<QPainterPath> want{square, linesPath, ellipse, mixedPath};
-    ASSERT_EQ(root.paths().size(), want.size());
-    for (int i = 0; i < want.size(); ++i)
-        expectSamePath(root.paths()[i], want[i], i);
-
-    // A run after the paths were read goes last; drawing makes it too.
-    root.appendRun(lines.constData(), lines.size());
-    PathRecorder device;
-    {
-        QPainter painter(&device);
-        root.drawTree(&painter, QRectF(0, 0, 100, 100));
-    }
-    ASSERT_EQ(device.paths.size(), want.size() + 1);
-    for (int i = 0; i < want.size(); ++i)
-        expectSamePath(device.paths[i], want[i], i);
-    expectSamePath(device.paths.last(), linesPath, want.size());
-    EXPECT_EQ(root.paths().size(), want.size() + 1);
-
-    // A free-mesh stroke of cubic pieces within one leaf: its one run is the
-    // curve's own painter path.
     const TFreeMesh mesh(QRectF(0, 0, 160, 160));
     vFreeMeshItem item(mesh);
     QVector<vNode> nodes;
@@ -351,11 +301,14 @@ TEST(DrawingTree, RunsHandedOverAsElementsKeepTheirPlaceAmongPaths)
     curve->updateCurve();
     DrawingTreeRec tree(QRectF(0, 0, 160, 160));
     item.sectionCurvesToTree(&tree, curve);
-    DrawingTreeRec* leaf = tree.selectTreeRec(QRectF(1, 1, 1, 1));
+    DrawingTreeRec* leaf = tree.selectTreeRec(QRectF(1, 5, 1, 1));
     ASSERT_NE(leaf, nullptr);
+    ASSERT_TRUE(leaf->isLeaf());
     ASSERT_EQ(leaf->paths().size(), 1);
-    expectSamePath(leaf->paths().first(), vCurveItem::createPainterPath(curve), 0);
+    expectSamePath(leaf->paths().first(), vCurveItem::createPainterPath(curve));
     EXPECT_EQ(leaf->paths().first().elementCount(), 1 + 2 * 3);
+    EXPECT_DOUBLE_EQ(leaf->rect().width(), 10.0);
+    EXPECT_NEAR(item.overhang(), 13.0 - 10.0, 1e-12) << "the second piece ends 3 units past the leaf";
 }
 
 TEST(DrawingTree, ATreeItemGoesWithItsTreeAndDrawsOnlyTheMiddle)
