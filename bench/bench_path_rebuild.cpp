@@ -58,6 +58,23 @@ void BM_PathRebuild(benchmark::State& state)
 }
 BENCHMARK(BM_PathRebuild)->Unit(benchmark::kMillisecond);
 
+// The share of the rebuild that brings the output curve's pieces and bounds
+// up to date (one cubic bounding rectangle a piece), timed on its own.
+void BM_PathOutputCurveUpdate(benchmark::State& state)
+{
+    vPath path;
+    path.appendComponent(wave(5.0, 0.0), Count, 1.0, 1.0);
+    path.appendComponent(wave(8.0, 1.0), Count, 1.2, 0.8);
+    path->rebuild();
+    const vCurve out = path.curves().first();
+    for (auto _ : state) {
+        out->updateCurve();
+        benchmark::DoNotOptimize(out->segmentsCount());
+    }
+    state.counters["pieces"] = out->segmentsCount();
+}
+BENCHMARK(BM_PathOutputCurveUpdate)->Unit(benchmark::kMillisecond);
+
 void BM_PathRebuildFloor(benchmark::State& state)
 {
     const vCurve shape = wave(5.0, 0.0);

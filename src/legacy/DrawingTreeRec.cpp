@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,20 +88,27 @@ DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect)
     // is made: sorting a large drawing makes no empty siblings.
     if (!contains(rect))
         return nullptr;
-    const QRectF r = rect.normalized();
+    // Checked finite above; the children of a finite node are finite too, so
+    // below only the coordinates are compared.
+    const double left = std::min(rect.x(), rect.x() + rect.width());
+    const double right = std::max(rect.x(), rect.x() + rect.width());
+    const double top = std::min(rect.y(), rect.y() + rect.height());
+    const double bottom = std::max(rect.y(), rect.y() + rect.height());
     DrawingTreeRec* node = this;
     while (!node->_leaf) {
-        const double midX = node->_rect.x() + node->_rect.width() / 2.0;
-        const double midY = node->_rect.y() + node->_rect.height() / 2.0;
-        const bool left = r.right() <= midX, right = r.left() >= midX;
-        const bool top = r.bottom() <= midY, bottom = r.top() >= midY;
-        if (!(left || right) || !(top || bottom))
+        const QRectF& n = node->_rect;
+        const double midX = n.x() + n.width() / 2.0;
+        const double midY = n.y() + n.height() / 2.0;
+        const bool toLeft = right <= midX, toRight = left >= midX;
+        const bool toTop = bottom <= midY, toBottom = top >= midY;
+        if (!(toLeft || toRight) || !(toTop || toBottom))
             break;
-        const Quadrant quadrant = top ? (left ? TopLeft : TopRight) : (left ? BottomLeft : BottomRight);
+        const Quadrant quadrant = toTop ? (toLeft ? TopLeft : TopRight) : (toLeft ? BottomLeft : BottomRight);
         DrawingTreeRec* child = node->_child_for(quadrant);
         // A child's edges are sums of halves and may round off the middle
         // line by an ulp: it is entered only when it really holds the rectangle.
-        if (!child->contains(r))
+        const QRectF& c = child->_rect;
+        if (c.isNull() || !(left >= c.x() && right <= c.x() + c.width() && top >= c.y() && bottom <= c.y() + c.height()))
             break;
         node = child;
     }

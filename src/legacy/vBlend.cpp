@@ -66,20 +66,32 @@ vCurve vBlend::getBlended(double x, const QPointF& start, int spread) const
 
 void vBlend::appendBlended(double x, const QPointF& start, int spread, QVector<vNode>& nodes) const
 {
-    const int n = std::min(_a.size(), _b.size());
+    const int n = nodesCount();
     if (n == 0)
         return;
+    const int at = nodes.size();
+    nodes.resize(at + n);
+    writeBlended(x, start, spread, nodes.data() + at);
+}
+
+int vBlend::writeBlended(double x, const QPointF& start, int spread, vNode* out) const
+{
+    const int n = nodesCount();
+    if (n == 0)
+        return 0;
     const double d = spread < 1 ? 0.0 : 1.0 / (double(n) * double(spread));
     const double sx = _scale.x();
     const double sy = _scale.y();
+    const vNode* a = _a.constData();
+    const vNode* b = _b.constData();
     auto mix = [&](int k, double f) {
-        const QPointF& pa = _a.at(k).position;
-        const QPointF& pb = _b.at(k).position;
+        const QPointF& pa = a[k].position;
+        const QPointF& pb = b[k].position;
         return QPointF((pa.x() * (1.0 - f) + pb.x() * f) * sx, (pa.y() * (1.0 - f) + pb.y() * f) * sy);
     };
-    nodes.reserve(nodes.size() + n);
-    nodes.append(vNode(start, _a.at(0).state));
+    out[0] = vNode(start, a[0].state);
     const QPointF base = start - mix(0, x);
     for (int k = 1; k < n; ++k)
-        nodes.append(vNode(base + mix(k, x + k * d), _a.at(k).state));
+        out[k] = vNode(base + mix(k, x + k * d), a[k].state);
+    return n;
 }

@@ -2,6 +2,8 @@
 
 #include "geometry/vNode.h"
 
+#include <algorithm>
+
 #include <QPointF>
 #include <QVector>
 
@@ -22,6 +24,11 @@ public:
     // The nodes getBlended makes, appended to `nodes`: for layouts that
     // gather many blends into one curve.
     void appendBlended(double x, const QPointF& start, int spread, QVector<vNode>& nodes) const;
+    // The same nodes written from `out` on, which must have room for
+    // nodesCount() of them; answers how many were written.
+    int writeBlended(double x, const QPointF& start, int spread, vNode* out) const;
+    // Nodes in one blended curve (0 when there is nothing to blend).
+    int nodesCount() const { return std::min(_a.size(), _b.size()); }
 
     const QVector<vNode>& nodesA() const { return _a; }
     const QVector<vNode>& nodesB() const { return _b; }

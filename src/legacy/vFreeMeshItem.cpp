@@ -66,19 +66,29 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
         return;
     QPainterPath path;
     DrawingTreeRec* node = nullptr;
-    // The current node's rectangle, and whether there is one: a degenerate
-    // node rectangle still bounds its runs.
-    QRectF current;
+    // The current node's edges, and whether there is one: a degenerate node
+    // rectangle still bounds its runs.
+    double nodeLeft = 0.0, nodeRight = 0.0, nodeTop = 0.0, nodeBottom = 0.0;
     bool haveCurrent = false;
-    auto meets = [&](const QRectF& bounds) {
-        return haveCurrent && bounds.left() <= current.right() && bounds.right() >= current.left() &&
-               bounds.top() <= current.bottom() && bounds.bottom() >= current.top();
-    };
+    double overhang = _overhang;
     int index = 0;
     vSegment piece;
     while (data->getSegment(index, piece)) {
-        const QRectF bounds = piece.boundingRect();
-        if (!meets(bounds)) {
+        // A straight piece is bounded by its ends (as vSegment::boundingRect
+        // finds, without the call); a curved one may bulge past them.
+        QRectF bounds;
+        if (piece.isLinear()) {
+            const QPointF p0 = piece.d;
+            const QPointF p1 = piece.endPoint();
+            const double l = std::min(p0.x(), p1.x()), t = std::min(p0.y(), p1.y());
+            bounds = QRectF(l, t, std::max(p0.x(), p1.x()) - l, std::max(p0.y(), p1.y()) - t);
+        } else {
+            bounds = piece.boundingRect();
+        }
+        const double left = bounds.left(), right = bounds.right(), top = bounds.top(), bottom = bounds.bottom();
+        const bool meets =
+            haveCurrent && left <= nodeRight && right >= nodeLeft && top <= nodeBottom && bottom >= nodeTop;
+        if (!meets) {
             if (node && path.elementCount() > 1)
                 node->appendPath(path);
             path = QPainterPath();
@@ -86,13 +96,16 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
             haveCurrent = node != nullptr;
             if (!node)
                 continue;
-            current = node->rect();
+            const QRectF& current = node->rect();
+            nodeLeft = current.left();
+            nodeRight = current.right();
+            nodeTop = current.top();
+            nodeBottom = current.bottom();
             path.moveTo(piece.d);
         } else if (!node) {
             continue;
         }
-        _overhang = std::max({_overhang, current.left() - bounds.left(), bounds.right() - current.right(),
-                              current.top() - bounds.top(), bounds.bottom() - current.bottom()});
+        overhang = std::max({overhang, nodeLeft - left, right - nodeRight, nodeTop - top, bottom - nodeBottom});
         if (piece.type == vSegment::Straight)
             path.lineTo(piece.endPoint());
         else
@@ -100,4 +113,5 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
     }
     if (node && path.elementCount() > 1)
         node->appendPath(path);
+    _overhang = overhang;
 }

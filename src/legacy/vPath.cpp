@@ -93,6 +93,7 @@ void PathData::rebuild()
     _dirty = 0;
     _curves.clear();
     _bounds = QRectF(0, 0, 0, 0);
+    _joined = JoinedLayout();
     if (_components.isEmpty())
         return;
     QPointF position(0.0, 0.0);
@@ -110,8 +111,18 @@ void PathData::rebuild()
         }
         _periods = int(std::min<qint64>(periods, std::numeric_limits<int>::max()));
     }
-    for (const vCurve& c : qAsConst(_curves))
-        c->updateCurve();
+    // The pieces of the separate layout were brought up to date as they were
+    // made; only the curve that gathered the joined repeats has changed since.
+    if (_joined.grown)
+        _curves.first()->updateCurve();
+    if (_joined.owned && _joined.left <= _joined.right) {
+        // Every piece of that curve belongs to a repeat (the joints between
+        // repeats are single points on them), so its own bounds give the
+        // vertical extent of all the repeats' pieces at once; the horizontal
+        // one runs from node to node.
+        const QRectF pieces = _curves.first()->boundingRect();
+        _bounds = _bounds.united(QRectF(_joined.left, pieces.top(), _joined.right - _joined.left, pieces.height()));
+    }
 }
 
 void PathData::layoutPair(const PathRecData* a, const PathRecData* b, QPointF& position)
@@ -128,29 +139,48 @@ void PathData::layoutJoined(const PathRecData* a, const PathRecData* b, QPointF&
 {
     vBlend blend(a->curve(), b->curve());
     const int count = a->count();
-    const int perPiece = blend.nodesA().size();
+    const int perPiece = blend.nodesCount();
     if (count < 1 || perPiece == 0)
         return;
-    // The repeats are gathered straight into the output curve; each one's
-    // rectangle comes from its own pieces there, with no curve of its own.
+    // The repeats are written straight into the output curve.
     const bool first = _curves.isEmpty();
     vCurve out = first ? vCurve() : _curves.first();
     CurveData* data = out.data();
     QVector<vNode>& nodes = data->nodesRef();
-    nodes.reserve(nodes.size() + count * perPiece);
+    const int begin = nodes.size();
+    const qint64 total = qint64(begin) + qint64(count) * perPiece;
+    // More nodes than one curve can index are not laid out at all.
+    if (total > qint64(std::numeric_limits<int>::max() / int(sizeof(vNode))))
+        return;
+    if (first)
+        _joined.owned = true;
+    _joined.grown = true;
+    nodes.resize(int(total));
+    vNode* written = nodes.data() + begin;
     for (int k = 0; k < count; ++k) {
         const double c = double(k) / double(count);
         blend.setScale(QPointF(b->sx() * c + a->sx() * (1.0 - c), b->sy() * c + a->sy() * (1.0 - c)));
-        const int begin = nodes.size();
-        blend.appendBlended(c, position, count, nodes);
-        const int end = nodes.size() - 1;
-        position = nodes.at(end).position;
+        blend.writeBlended(c, position, count, written);
+        const double x = written[0].position.x();
+        position = written[perPiece - 1].position;
+        written += perPiece;
+        if (_joined.owned) {
+            // The vertical extent comes from the whole curve once it is
+            // complete (see rebuild).
+            _joined.left = std::min({_joined.left, x, position.x()});
+            _joined.right = std::max({_joined.right, x, position.x()});
+            continue;
+        }
+        // Gathered behind a curve of the separate layout: the pieces that
+        // join the two are no part of any repeat, so each repeat is measured
+        // from its own pieces.
+        const int start = int(written - nodes.constData()) - perPiece;
+        const int end = start + perPiece - 1;
         QRectF r;
-        int index = begin;
+        int index = start;
         vSegment piece;
         while (index < end && data->getSegment(index, piece))
             r = r.united(piece.boundingRect());
-        const double x = nodes.at(begin).position.x();
         _bounds = _bounds.united(QRectF(x, r.top(), position.x() - x, r.height()));
     }
     if (first) {

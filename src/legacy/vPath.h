@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <limits>
+
 // A row of curve shapes: each component repeats its shape `count` times and
 // morphs into the next component's shape on the way. The output is one
 // joined curve (open shapes, continuous) or one curve per repeat; it is
@@ -62,6 +64,18 @@ private:
     double _phase = 0.0;
     QPointF _offset;
     int _periods = 0;
+
+    // What the joined layout of the current rebuild did: whether it made the
+    // first output curve (all of whose nodes are then repeats) and the
+    // horizontal extent of its repeats, and whether it added nodes at all.
+    struct JoinedLayout
+    {
+        bool owned = false;
+        bool grown = false;
+        double left = std::numeric_limits<double>::infinity();
+        double right = -std::numeric_limits<double>::infinity();
+    };
+    JoinedLayout _joined;
 
     void layoutPair(const PathRecData* a, const PathRecData* b, QPointF& position);
     void layoutJoined(const PathRecData* a, const PathRecData* b, QPointF& position);

@@ -272,6 +272,45 @@ TEST(DrawingTree, DrawingVisitsOnlyTheNodesThatMeetTheView)
     }
 }
 
+namespace {
+
+// Element by element, types and coordinates exactly.
+void expectSamePath(const QPainterPath& got, const QPainterPath& want)
+{
+    ASSERT_EQ(got.elementCount(), want.elementCount());
+    for (int i = 0; i < want.elementCount(); ++i) {
+        EXPECT_EQ(got.elementAt(i).type, want.elementAt(i).type) << "element " << i;
+        EXPECT_EQ(QPointF(got.elementAt(i)), QPointF(want.elementAt(i))) << "element " << i;
+    }
+}
+
+} // namespace
+
+// A stroke of two cubic pieces that bulge past their end nodes: the first
+// fits a leaf, the second reaches past it but still meets it, so the one run
+// is the curve's own painter path and reaches past the leaf by the overhang.
+TEST(FreeMeshItem, CubicPiecesOfOneRunMakeTheCurvesOwnPath)
+{
+    const TFreeMesh mesh(QRectF(0, 0, 160, 160));
+    vFreeMeshItem item(mesh);
+    QVector<vNode> nodes;
+    const QVector<QPointF> points{{1, 1}, {3, 9}, {6, -2}, {8, 4}, {9, 8}, {12, 6}, {13, 2}};
+    for (int i = 0; i < points.size(); ++i)
+        nodes.append(vNode(points[i] + QPointF(0, 4), i % 3 == 0 ? vNode::Corner : vNode::Control));
+    const vCurve curve(nodes, false);
+    curve->updateCurve();
+    DrawingTreeRec tree(QRectF(0, 0, 160, 160));
+    item.sectionCurvesToTree(&tree, curve);
+    DrawingTreeRec* leaf = tree.selectTreeRec(QRectF(1, 5, 1, 1));
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_TRUE(leaf->isLeaf());
+    ASSERT_EQ(leaf->paths().size(), 1);
+    expectSamePath(leaf->paths().first(), vCurveItem::createPainterPath(curve));
+    EXPECT_EQ(leaf->paths().first().elementCount(), 1 + 2 * 3);
+    EXPECT_DOUBLE_EQ(leaf->rect().width(), 10.0);
+    EXPECT_NEAR(item.overhang(), 13.0 - 10.0, 1e-12) << "the second piece ends 3 units past the leaf";
+}
+
 TEST(DrawingTree, ATreeItemGoesWithItsTreeAndDrawsOnlyTheMiddle)
 {
     QGraphicsScene scene;

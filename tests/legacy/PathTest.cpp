@@ -374,6 +374,188 @@ TEST(PathFaults, EmptyShapesAndHugeCountsStayFinite)
     }
 }
 
+namespace {
+
+// The extent of the pieces a run of nodes makes, read from the node kinds
+// alone: two corners make a line, corner, pass, pass, corner the cubic
+// through those four points at 0, 1/3, 2/3 and 1 (sampled densely in
+// Lagrange form). `last` is the index of the run's last node.
+QRectF sampledExtent(const QVector<vNode>& nodes, int first, int last)
+{
+    double left = std::numeric_limits<double>::infinity(), right = -left, top = left, bottom = -left;
+    auto include = [&](const QPointF& p) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    };
+    include(nodes[first].position);
+    for (int i = first; i < last;) {
+        if (nodes[i + 1].kind() == vNode::Corner) {
+            include(nodes[i + 1].position);
+            ++i;
+            continue;
+        }
+        const QPointF p0 = nodes[i].position, p1 = nodes[i + 1].position;
+        const QPointF p2 = nodes[i + 2].position, p3 = nodes[i + 3].position;
+        const int samples = 20000;
+        for (int j = 1; j <= samples; ++j) {
+            const double t = double(j) / samples;
+            const double l0 = (t - 1.0 / 3) * (t - 2.0 / 3) * (t - 1) / ((-1.0 / 3) * (-2.0 / 3) * (-1));
+            const double l1 = t * (t - 2.0 / 3) * (t - 1) / ((1.0 / 3) * (-1.0 / 3) * (-2.0 / 3));
+            const double l2 = t * (t - 1.0 / 3) * (t - 1) / ((2.0 / 3) * (1.0 / 3) * (-1.0 / 3));
+            const double l3 = t * (t - 1.0 / 3) * (t - 2.0 / 3) / (1.0 * (2.0 / 3) * (1.0 / 3));
+            include(p0 * l0 + p1 * l1 + p2 * l2 + p3 * l3);
+        }
+        i += 3;
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QRectF unite(const QRectF& a, const QRectF& b)
+{
+    if (a.isNull())
+        return b;
+    return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                  QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+void expectRectNear(const QRectF& got, const QRectF& want, double tolerance)
+{
+    EXPECT_NEAR(got.left(), want.left(), tolerance);
+    EXPECT_NEAR(got.right(), want.right(), tolerance);
+    EXPECT_NEAR(got.top(), want.top(), tolerance);
+    EXPECT_NEAR(got.bottom(), want.bottom(), tolerance);
+}
+
+} // namespace
+
+// The bounds run from node to node across the repeats and from the highest
+// to the lowest point of their pieces (beyond the nodes where a piece bulges).
+TEST(PathBounds, RepeatsSpanTheirEndNodesAndTheExtremesOfTheirPieces)
+{
+    const vCurve box = vCurve::createRect(QRectF(0, 0, 10, 4));
+    box->updateCurve();
+    struct Shape
+    {
+        vCurve curve;
+        int count;
+        double sx, sy;
+    };
+    struct Case
+    {
+        const char* name;
+        QVector<Shape> shapes;
+        int separate; // output curves made by the separate layout before the joined one
+    };
+    const Case cases[] = {
+        {"one shape", {{bezierCurve(Wave), 3, 1.0, 1.0}}, 0},
+        {"two pairs, scaled",
+         {{bezierCurve(Wave), 2, 1.5, 0.5}, {bezierCurve(TwoPieces), 3, 1.0, 2.0}, {bezierCurve(ThreePieces), 1, 1, 1}},
+         0},
+        // The separate repeats of the closed shape come first; the joined
+        // repeats are gathered behind the first of them, and the piece that
+        // links the two belongs to neither.
+        {"behind a closed shape",
+         {{box, 2, 1.0, 1.0}, {bezierCurve(Wave), 2, 1.0, 1.0}, {bezierCurve(TwoPieces), 1, 1, 1}},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vPath path;
+        for (const Shape& shape : c.shapes)
+            path.appendComponent(shape.curve, shape.count, shape.sx, shape.sy);
+        path->rebuild();
+        ASSERT_EQ(path.curves().size(), 1 + std::max(0, c.separate - 1));
+
+        QRectF expected;
+        const QVector<vNode>& joined = path.curves().first()->nodes();
+        int at = 0;
+        if (c.separate > 0) {
+            // Each separate repeat whole; the first one opens the gathered curve.
+            const int perSeparate = path.curves().last()->nodes().size();
+            for (int i = 1; i < path.curves().size(); ++i) {
+                const QVector<vNode>& nodes = path.curves()[i]->nodes();
+                expected = unite(expected, sampledExtent(nodes, 0, nodes.size() - 1));
+            }
+            expected = unite(expected, sampledExtent(joined, 0, perSeparate - 1));
+            at = perSeparate;
+        }
+        // Each joined repeat: across from its first to its last node, down
+        // over its pieces.
+        // The joined pairs: (0, 0) for a single shape, else the consecutive
+        // pairs after the separate one.
+        QVector<QPair<int, int>> pairs;
+        if (c.shapes.size() == 1)
+            pairs.append({0, 0});
+        for (int i = c.separate > 0 ? 1 : 0; i + 1 < c.shapes.size(); ++i)
+            pairs.append({i, i + 1});
+        for (const auto& pair : pairs) {
+            const Shape& a = c.shapes[pair.first];
+            const int perRepeat = vBlend(a.curve, c.shapes[pair.second].curve).nodesA().size();
+            for (int k = 0; k < a.count; ++k, at += perRepeat) {
+                const QRectF pieces = sampledExtent(joined, at, at + perRepeat - 1);
+                const QPointF from = joined[at].position, to = joined[at + perRepeat - 1].position;
+                expected = unite(expected, QRectF(QPointF(std::min(from.x(), to.x()), pieces.top()),
+                                                  QPointF(std::max(from.x(), to.x()), pieces.bottom())));
+            }
+        }
+        ASSERT_EQ(at, joined.size()) << "every gathered node belongs to a repeat";
+        expectRectNear(path->boundingRect(), expected, 1e-6);
+    }
+
+    // The one-shape case against the shape itself: three copies of the wave
+    // side by side, as high as its Bezier piece reaches.
+    double low = 0.0, high = 0.0;
+    for (int j = 0; j <= 20000; ++j) {
+        const double y = bezierAt(Wave, j / 20000.0).y();
+        low = std::min(low, y);
+        high = std::max(high, y);
+    }
+    vPath one(bezierCurve(Wave), 3);
+    one->rebuild();
+    expectRectNear(one->boundingRect(), QRectF(QPointF(0, low), QPointF(120, high)), 1e-6);
+    EXPECT_GT(high, 3.0) << "the piece bulges well past its end nodes";
+
+    // An edit after a rebuild shows in the next rebuild's bounds.
+    one.components().first()->setScale(0.5, 2.0);
+    ASSERT_TRUE(one->checkChanges_s());
+    one->update_s();
+    expectRectNear(one->boundingRect(), QRectF(QPointF(0, 2 * low), QPointF(60, 2 * high)), 1e-6);
+}
+
+// A pair whose repeats would need more nodes than one curve can hold is
+// left out instead of taking all memory.
+TEST(PathFaults, APairTooLargeForOneCurveIsLeftOut)
+{
+    QVector<QPointF> points{{0, 0}};
+    for (int i = 0; i < 600; ++i) {
+        const double x = 3.0 * i;
+        points << QPointF(x + 1, 2) << QPointF(x + 2, -2) << QPointF(x + 3, 0);
+    }
+    const vCurve many = bezierCurve(points);
+    ASSERT_EQ(vBlend(many, many).nodesA().size(), 1801);
+    vPath path;
+    path.appendComponent(many, PathRecData::MaxCount, 1, 1);
+    path->rebuild();
+    EXPECT_TRUE(path.curves().isEmpty());
+    EXPECT_TRUE(path->boundingRect().isNull());
+    EXPECT_EQ(path.periods(), PathRecData::MaxCount);
+
+    // A smaller count of the same shape is laid out in full.
+    path.components().first()->setCount(3);
+    path->update_s();
+    ASSERT_EQ(path.curves().size(), 1);
+    EXPECT_EQ(path.curves().first()->nodes().size(), 3 * 1801);
+    // Three copies of 1,800 units side by side, within the control points' band.
+    const QRectF bounds = path->boundingRect();
+    EXPECT_NEAR(bounds.left(), 0.0, 1e-9);
+    EXPECT_NEAR(bounds.right(), 3 * 1800.0, 1e-6);
+    EXPECT_GT(bounds.top(), -2.0);
+    EXPECT_LT(bounds.bottom(), 2.0);
+    EXPECT_GT(bounds.height(), 1.0);
+}
+
 TEST(PathHit, APointOnAnOutputCurveHitsThatCurve)
 {
     vPath path(bezierCurve(Wave), 3);
