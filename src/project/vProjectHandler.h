@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -298,6 +299,10 @@ private slots:
                                          const QList<TGraphicsBase>& objects);
     void _change_property_int_request(qlonglong key, uint prop_id, int value,
                                       const QList<TGraphicsBase>& objects);
+    void _change_property_bool_request(qlonglong key, uint prop_id, bool value,
+                                       const QList<TGraphicsBase>& objects);
+    void _change_property_variant_request(qlonglong key, uint prop_id, const QVariant& value,
+                                          const QList<TGraphicsBase>& objects);
     void _lock_selected_request(bool locked);
     void _pin_selected_request(bool pinned);
     void _mask_transparent_request(bool transparent);
