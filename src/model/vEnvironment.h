@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include "legacy/ZevuroDiziziProjectData.h"
 #include "model/TGraphicsPersistent.h"
@@ -280,9 +279,6 @@ signals:
     void cloneStrokes();
     void changePropertyDoubleRequest(qlonglong, uint prop_id, double value, const QList<TGraphicsBase>& objects);
     void changePropertyIntRequest(qlonglong, uint prop_id, int value, const QList<TGraphicsBase>& objects);
-    void changePropertyBoolRequest(qlonglong, uint prop_id, bool value, const QList<TGraphicsBase>& objects);
-    void changePropertyVariantRequest(qlonglong, uint prop_id, const QVariant& value,
-                                      const QList<TGraphicsBase>& objects);
     void changeColorRequest(const TGraphicsBase& object, int panel, const QPoint& panel_pos);
     void changeColorsRequest(const QList<TGraphicsBase>& objects, int panel, const QPoint& panel_pos);
     void lockSelectedRequest(bool checked);

@@ -8,6 +8,7 @@
 #include "plugins/ICustomTemplatePlugin.h"
 #include "plugins/TCustomTemplate.h"
 #include "plugins/vPluginsManager.h"
+#include "project/vProjectHandler.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/TStrokesTemplate.h"
 #include "view/vGLWidget.h"
@@ -324,7 +325,7 @@ void vDataProvider::setBoolValue(const QVariant& control_code, uint prop_id, boo
             }
         }
         if (!owners.isEmpty())
-            emit hub->changePropertyBoolRequest(_key(control_code), MaskIsTrnsparent, value, owners);
+            _request_bool(_key(control_code), MaskIsTrnsparent, value, owners);
         hub->_need_render = true;
         emit hub->maskChanged();
         emit hub->updateWorkspace();
@@ -332,7 +333,7 @@ void vDataProvider::setBoolValue(const QVariant& control_code, uint prop_id, boo
     }
     _write_defaults(objects, [&](const TGraphicsBase& o) { o->setPropertyBool(prop_id, value); });
     if (!objects.isEmpty())
-        emit hub->changePropertyBoolRequest(_key(control_code), prop_id, value, objects);
+        _request_bool(_key(control_code), prop_id, value, objects);
 }
 
 void vDataProvider::setVariantValue(const QVariant& control_code, uint prop_id, const QVariant& value)
@@ -344,7 +345,14 @@ void vDataProvider::setVariantValue(const QVariant& control_code, uint prop_id, 
     QList<TGraphicsBase> objects = _group(control_code);
     _write_defaults(objects, [&](const TGraphicsBase& o) { o->setPropertyVariant(prop_id, value); });
     if (!objects.isEmpty())
-        emit vEnvironment::instance()->changePropertyVariantRequest(_key(control_code), prop_id, value, objects);
+        if (vProjectHandler* controller = vEnvironment::projectHandler())
+            controller->changePropertyVariantRequest(_key(control_code), prop_id, value, objects);
+}
+
+void vDataProvider::_request_bool(qlonglong key, uint prop_id, bool value, const QList<TGraphicsBase>& objects)
+{
+    if (vProjectHandler* controller = vEnvironment::projectHandler())
+        controller->changePropertyBoolRequest(key, prop_id, value, objects);
 }
 
 vGLWidget* vDataProvider::_current_view() const

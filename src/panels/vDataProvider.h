@@ -207,6 +207,7 @@ private:
     QList<uint> _get_properties_list(qlonglong key);
     void _change_template(qlonglong key, unsigned int type);
     vGLWidget* _current_view() const;
+    static void _request_bool(qlonglong key, uint prop_id, bool value, const QList<TGraphicsBase>& objects);
 
     int _page_size = 0;
     int _control_id = 0;

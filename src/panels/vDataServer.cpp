@@ -58,10 +58,12 @@ vDataServer::vDataServer(vGLWidget* view) : QObject(view), _view(view)
 vDataServer::~vDataServer()
 {
     // The roots belong to the application object; this bridge's trees go with it.
-    _clear_trash();
-    if (_model_root) {
-        _model_root->clearItems();
-        delete _model_root;
+    _trash.append(_model_root);
+    for (ModelItem* root : qAsConst(_trash)) {
+        if (root) {
+            root->clearItems();
+            delete root;
+        }
     }
 }
 
@@ -124,14 +126,13 @@ bool vDataServer::_fill(const TGraphicsGroup& group)
 
 void vDataServer::_build_controls()
 {
-    TGraphicsGroup group;
-    if (_view) {
-        const QList<TGraphicsBase> selected = _view->selection(false)->children();
-        for (const TGraphicsBase& object : selected)
-            group->add(object);
-    }
-    if (group->getChildsCount() == 0)
+    // The grouping only reads the group it walks, so the view's selection
+    // serves as it is: a copy would check every selected tree for cycles.
+    TGraphicsGroup group = _view ? _view->selection(false) : TGraphicsGroup(vxGraphics());
+    if (group.isNull() || group->getChildsCount() == 0) {
+        group = TGraphicsGroup();
         group->add(TGraphicsBase(vEnvironment::instance()->defaultStrokes()));
+    }
     emit controlsBuilded(_fill(group));
 }
 

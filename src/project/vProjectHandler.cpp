@@ -187,10 +187,6 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
             SLOT(_change_property_double_request(qlonglong,uint,double,QList<TGraphicsBase>)));
     connect(hub, SIGNAL(changePropertyIntRequest(qlonglong,uint,int,QList<TGraphicsBase>)), this,
             SLOT(_change_property_int_request(qlonglong,uint,int,QList<TGraphicsBase>)));
-    connect(hub, SIGNAL(changePropertyBoolRequest(qlonglong,uint,bool,QList<TGraphicsBase>)), this,
-            SLOT(_change_property_bool_request(qlonglong,uint,bool,QList<TGraphicsBase>)));
-    connect(hub, SIGNAL(changePropertyVariantRequest(qlonglong,uint,QVariant,QList<TGraphicsBase>)), this,
-            SLOT(_change_property_variant_request(qlonglong,uint,QVariant,QList<TGraphicsBase>)));
     connect(hub, SIGNAL(lockSelectedRequest(bool)), this, SLOT(_lock_selected_request(bool)));
     connect(hub, SIGNAL(pinSelectedRequest(bool)), this, SLOT(_pin_selected_request(bool)));
     connect(hub, SIGNAL(maskTransparentRequest(bool)), this, SLOT(_mask_transparent_request(bool)));

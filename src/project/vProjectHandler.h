@@ -77,6 +77,13 @@ public:
     static void unselectAll(bool notify);
     static void emitUpdateWorkspace();
 
+    // The side panels' requests for switches and other values of document
+    // objects, as the double and integer requests of the hub: one undo step
+    // when something changes, nothing otherwise.
+    void changePropertyBoolRequest(qlonglong key, uint prop_id, bool value, const QList<TGraphicsBase>& objects);
+    void changePropertyVariantRequest(qlonglong key, uint prop_id, const QVariant& value,
+                                      const QList<TGraphicsBase>& objects);
+
     // Gives the mesh a generated form as the undo step "Change form".
     static void actionApplyFormData(TFreeMesh& mesh, FormGeneratorData& form, const QString& settings,
                                     const QTransform& transform, int type, bool notify);
@@ -299,10 +306,6 @@ private slots:
                                          const QList<TGraphicsBase>& objects);
     void _change_property_int_request(qlonglong key, uint prop_id, int value,
                                       const QList<TGraphicsBase>& objects);
-    void _change_property_bool_request(qlonglong key, uint prop_id, bool value,
-                                       const QList<TGraphicsBase>& objects);
-    void _change_property_variant_request(qlonglong key, uint prop_id, const QVariant& value,
-                                          const QList<TGraphicsBase>& objects);
     void _lock_selected_request(bool locked);
     void _pin_selected_request(bool pinned);
     void _mask_transparent_request(bool transparent);

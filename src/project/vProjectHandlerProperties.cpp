@@ -93,8 +93,8 @@ void vProjectHandler::_change_property_int_request(qlonglong key, uint prop_id, 
     _view->execute(parent.release(), true);
 }
 
-void vProjectHandler::_change_property_bool_request(qlonglong key, uint prop_id, bool value,
-                                                    const QList<TGraphicsBase>& objects)
+void vProjectHandler::changePropertyBoolRequest(qlonglong key, uint prop_id, bool value,
+                                                const QList<TGraphicsBase>& objects)
 {
     if (!_view)
         return;
@@ -108,8 +108,8 @@ void vProjectHandler::_change_property_bool_request(qlonglong key, uint prop_id,
     _view->execute(command.release(), false);
 }
 
-void vProjectHandler::_change_property_variant_request(qlonglong key, uint prop_id, const QVariant& value,
-                                                       const QList<TGraphicsBase>& objects)
+void vProjectHandler::changePropertyVariantRequest(qlonglong key, uint prop_id, const QVariant& value,
+                                                   const QList<TGraphicsBase>& objects)
 {
     if (!_view)
         return;
