@@ -36,12 +36,11 @@ struct RefillCounter
     std::vector<std::unique_ptr<QSignalSpy>> spies;
 };
 
-QList<bool> builtFlags(const QVariant& built)
+// What the scene heard last from controlsBuilded: 1 true, 0 false, -1 nothing.
+int lastBuilt(QObject* scene)
 {
-    QList<bool> flags;
-    for (const QVariant& v : built.toList())
-        flags << v.toBool();
-    return flags;
+    const QVariantList flags = plain(scene->property("built")).toList();
+    return flags.isEmpty() ? -1 : int(flags.last().toBool());
 }
 
 } // namespace
@@ -65,9 +64,10 @@ TEST_F(PanelScene, ClickedTemplatesGroupByTheirSettingsAndAnEmptyClickShowsTheDe
     std::sort(firstTwo.begin(), firstTwo.end(), [](const TGraphicsBase& a, const TGraphicsBase& b) { return a.data() < b.data(); });
     EXPECT_EQ(shared, firstTwo);
     EXPECT_DOUBLE_EQ(read(ThicknessPage, "d", keyOf(ThicknessPage, templates[2]), BaseThickness).toDouble(), Bases[2]);
-    EXPECT_EQ(builtFlags(scene->property("built")).last(), true);
+    EXPECT_EQ(lastBuilt(scene.get()), 1);
 
     // A click on the empty page: the default strokes fill every page.
+    scene->setProperty("built", QVariantList());
     canvas.click(QPointF(190, 110));
     ASSERT_EQ(view.selection(false)->getChildsCount(), 0);
     const TGraphicsBase defaults = defaultTemplate();
@@ -76,7 +76,7 @@ TEST_F(PanelScene, ClickedTemplatesGroupByTheirSettingsAndAnEmptyClickShowsTheDe
         SCOPED_TRACE(page);
         EXPECT_EQ(provider(page)->objects().values(), QList<TGraphicsBase>{defaults});
     }
-    EXPECT_EQ(builtFlags(scene->property("built")).last(), true);
+    EXPECT_EQ(lastBuilt(scene.get()), 1);
 }
 
 TEST_F(PanelScene, ASelectionOfNoTemplateBuildsNoControls)
@@ -85,10 +85,11 @@ TEST_F(PanelScene, ASelectionOfNoTemplateBuildsNoControls)
     const TLrSection empty;
     canvas.root->addChild(empty);
     view.updateModel();
+    scene->setProperty("built", QVariantList());
     select({empty});
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(bridge->getDataProvider(i)->getControlsCount(), 0) << i;
-    EXPECT_EQ(builtFlags(scene->property("built")).last(), false);
+    EXPECT_EQ(lastBuilt(scene.get()), 0);
 }
 
 TEST_F(PanelScene, ASelectionFromThePanelRefillsEachProviderOnce)
@@ -120,6 +121,7 @@ TEST_F(PanelScene, InstallingADocumentClearsTheSelectionSilentlyAndShowsTheDefau
     QSignalSpy groupAnnounced(vEnvironment::instance(), &vEnvironment::selectionGroupChanged);
     QSignalSpy announced(vEnvironment::instance(), &vEnvironment::selectionChanged);
     QSignalSpy installed(bridge, &vDataServer::modelInstalled);
+    scene->setProperty("built", QVariantList());
 
     vDocument next(QSizeF(100, 80), 72);
     TFreeMesh mesh(QRectF(10, 10, 30, 30));
@@ -132,7 +134,7 @@ TEST_F(PanelScene, InstallingADocumentClearsTheSelectionSilentlyAndShowsTheDefau
     EXPECT_EQ(announced.count(), 0);
     EXPECT_EQ(installed.count(), 1);
     EXPECT_EQ(provider(ThicknessPage)->objects().values(), QList<TGraphicsBase>{defaultTemplate()});
-    EXPECT_EQ(builtFlags(scene->property("built")).last(), true);
+    EXPECT_EQ(lastBuilt(scene.get()), 1);
     // The rows are the new document's: its one form.
     ASSERT_EQ(bridge->modelItemsCount(), 2);
     EXPECT_EQ(bridge->modelItemAt(0)->object(), TGraphicsBase(mesh));

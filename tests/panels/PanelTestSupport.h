@@ -127,6 +127,15 @@ Item {
 )";
 }
 
+// A value read from the scene as plain Qt data: JavaScript arrays and
+// objects come wrapped.
+inline QVariant plain(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<QJSValue>())
+        return value.value<QJSValue>().toVariant();
+    return value;
+}
+
 // The templates' thickness bases: the first two equal, the third its own.
 const double Bases[3] = {0.3, 0.3, 0.6};
 
@@ -174,9 +183,7 @@ struct PanelScene : ::testing::Test
             a[i] = Q_ARG(QVariant, args.at(i));
         QMetaObject::invokeMethod(scene.get(), function, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2], a[3],
                                   a[4]);
-        if (result.userType() == qMetaTypeId<QJSValue>())
-            return result.value<QJSValue>().toVariant();
-        return result;
+        return plain(result);
     }
     QVariantList keys(unsigned int page) { return call("keys", {page}).toList(); }
     void write(unsigned int page, const char* kind, const QVariant& key, unsigned int id, const QVariant& value)
