@@ -83,7 +83,7 @@ TEST_F(PanelScene, ASelectionOfNoTemplateBuildsNoControls)
 {
     ASSERT_TRUE(scene) << sceneErrors.toStdString();
     const TLrSection empty;
-    canvas.root->addChild(empty);
+    root->addChild(empty);
     view.updateModel();
     scene->setProperty("built", QVariantList());
     select({empty});

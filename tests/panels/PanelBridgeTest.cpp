@@ -97,8 +97,9 @@ TEST_F(PanelScene, TheKindsOfAPageAreTheBuiltInOnesThenTheLoadedPlugins)
     ASSERT_TRUE(scene) << sceneErrors.toStdString();
     // The kinds are fixed when a provider is made; the sample plug-ins are
     // loaded into the process-wide host only below.
-    if (vPluginsManager::instance()->templateTypes().isEmpty())
+    if (vPluginsManager::instance()->templateTypes().isEmpty()) {
         EXPECT_EQ(call("templatesStr", {PropertiesPage}).toString(), builtInKinds());
+    }
 
     ASSERT_TRUE(plugintest::samplePluginsDir().exists());
     plugintest::loadedHost();
@@ -109,8 +110,9 @@ TEST_F(PanelScene, TheKindsOfAPageAreTheBuiltInOnesThenTheLoadedPlugins)
     for (unsigned int type : vPluginsManager::instance()->templateTypes())
         expected += QLatin1Char(',') + QString::number(type);
     EXPECT_EQ(later.getTemplatesStr(), expected);
-    if (vPluginsManager::instance()->templateTypes().size() == 1)
+    if (vPluginsManager::instance()->templateTypes().size() == 1) {
         EXPECT_TRUE(later.getTemplatesStr().endsWith(QLatin1Char(',') + QString::number(plugintest::TemplateType)));
+    }
 }
 
 TEST_F(PanelScene, LimitsComeFromTheSettingsAndPagesCountWholePages)

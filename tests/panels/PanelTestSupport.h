@@ -154,12 +154,14 @@ struct PanelScene : ::testing::Test
             TLinearStrokesTemplate strokes;
             strokes.data()->base_width = Bases[i];
             mesh->addTemplate(strokes);
-            canvas.root->addChild(mesh);
+            root->addChild(mesh);
             meshes.append(mesh);
             templates.append(strokes);
         }
         bridge = new vDataServer(&view);
-        view.installDocument(canvas.document);
+        // A document of the fixture's own: the view ignores a second install
+        // of the document it shows.
+        view.installDocument(document);
         view.setHasChanges(false);
         engine.rootContext()->setContextProperty(QStringLiteral("dataServer"), bridge);
         QQmlComponent component(&engine);
@@ -217,6 +219,8 @@ struct PanelScene : ::testing::Test
     QByteArray dataHome;
     inputtest::CanvasView canvas{1.0};
     vGLWidget& view = canvas.view;
+    vDocument document{QSizeF(200, 120), 72};
+    TGraphicsBase root = document.model();
     vProjectHandler* controller = nullptr;
     vDataServer* bridge = nullptr;
     QList<TFreeMesh> meshes;

@@ -264,7 +264,7 @@ TEST_F(ProviderWrites, AKeyFromBeforeARefillReadsNothingAndWritesNothing)
     ASSERT_FALSE(keys(ThicknessPage).contains(stale));
 
     // The third form leaves the document and the test lets go of it.
-    canvas.root->removeChild(meshes[2]);
+    root->removeChild(meshes[2]);
     meshes.removeLast();
     templates.removeLast();
     view.updateModel();
