@@ -2,6 +2,7 @@
 
 #include "commands/commSetProperty.h"
 #include "commands/vPropertiesController.h"
+#include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "view/vGLWidget.h"
 
@@ -216,7 +217,7 @@ void vDataServer::_changed_template(const TGraphicsBase& old_template, const TGr
     }
 }
 
-void vDataServer::_document_installed(const TGraphicsBase& model)
+void vDataServer::_document_installed(const TGraphicsBase& document)
 {
     if (_view) {
         _view->setSelection({}, false);
@@ -225,7 +226,11 @@ void vDataServer::_document_installed(const TGraphicsBase& model)
     buildDefaultControls();
     if (_model_root)
         _trash.append(_model_root);
-    _model_root = new ModelItem(model, 0, QCoreApplication::instance());
+    // The hub names the installed document; its rows are those of its model.
+    TGraphicsBase root = document;
+    if (!document.isNull() && dynamic_cast<DocumentData*>(document.data()))
+        root = vDocument(document).model();
+    _model_root = new ModelItem(root, 0, QCoreApplication::instance());
     _update_model_items();
     emit modelInstalled();
 }
