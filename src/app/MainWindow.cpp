@@ -260,11 +260,13 @@ void MainWindow::_init()
     connect(_view, &vGLWidget::pressedEsc, _data_server, &vDataServer::pressedEsc);
 
     _properties_container = _create_properties_viewer();
+    _data_server->setPanel(vDataServer::PropertiesPanel, _properties_container);
     _properties_dock = _create_panel_dock(tr("Properties"), QStringLiteral("properties"));
     _properties_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, _properties_dock);
 
     _layers_container = _create_layers_viewer();
+    _data_server->setPanel(vDataServer::LayersPanel, _layers_container);
     _layers_dock = _create_panel_dock(tr("Layers"), QStringLiteral("layers"));
     _layers_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, _layers_dock);

@@ -1,8 +1,9 @@
 #pragma once
 
 // What each undo command class answers from id(). The stack would ask a
-// command on top to merge with the next one only on equal ids, and no command
-// merges, so the ids that two classes share change nothing. commEditProperties
+// command on top to merge with the next one only on equal ids, and only
+// commSetProperty merges (the commands of one panel gesture), so the ids that
+// two classes share change nothing. commEditProperties
 // answers the number its creator gives; commEditMask and commApplyTransform
 // keep QUndoCommand's -1.
 namespace CommandIds {

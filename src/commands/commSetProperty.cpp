@@ -51,11 +51,37 @@ commSetProperty::commSetProperty(const QString& text, long long key, unsigned in
     _init(objects, prototype);
 }
 
+commSetProperty::commSetProperty(const QString& text, long long key, unsigned int id, bool value,
+                                 const QList<TGraphicsBase>& objects, vGLWidget* view, bool select,
+                                 QUndoCommand* parent)
+    : QUndoCommand(text, parent), _view(view), _key(key), _select(select)
+{
+    Value prototype;
+    prototype.id = id;
+    prototype.kind = KindBool;
+    prototype.b = value;
+    _init(objects, prototype);
+}
+
 commSetProperty::~commSetProperty() = default;
+
+int commSetProperty::_current_gesture = 0;
+int commSetProperty::_last_gesture = 0;
+
+void commSetProperty::beginGesture()
+{
+    _current_gesture = ++_last_gesture;
+}
+
+void commSetProperty::endGesture()
+{
+    _current_gesture = 0;
+}
 
 void commSetProperty::_init(const QList<TGraphicsBase>& objects, const Value& prototype)
 {
     _objects = objects;
+    _gesture = _current_gesture;
     if (_view)
         _selection = _view->selection(false)->children();
     _old.reserve(objects.size());
@@ -85,6 +111,9 @@ commSetProperty::Value commSetProperty::_read(const TGraphicsBase& object, const
     case KindInt:
         value.i = strokes ? strokes->storedPropertyInt(like.id, 0) : object->getPropertyInt(like.id, 0);
         break;
+    case KindBool:
+        value.b = object->getPropertyBool(like.id, false);
+        break;
     default:
         value.v = object->getPropertyVariant(like.id, QVariant(QStringLiteral("")));
         break;
@@ -106,6 +135,7 @@ void commSetProperty::_write(const Value& value)
     switch (value.kind) {
     case KindVariant: value.object->setPropertyVariant(value.id, value.v); break;
     case KindInt: value.object->setPropertyInt(value.id, value.i); break;
+    case KindBool: value.object->setPropertyBool(value.id, value.b); break;
     default: value.object->setPropertyDouble(value.id, value.d); break;
     }
     if (value.hasColor) {
@@ -121,6 +151,7 @@ bool commSetProperty::_same(const Value& a, const Value& b)
     switch (a.kind) {
     case KindDouble: return a.d == b.d;
     case KindInt: return a.i == b.i;
+    case KindBool: return a.b == b.b;
     default: return a.v == b.v;
     }
 }
@@ -146,9 +177,18 @@ int commSetProperty::id() const
     return CommandIds::SetProperty;
 }
 
-bool commSetProperty::mergeWith(const QUndoCommand*)
+bool commSetProperty::mergeWith(const QUndoCommand* other)
 {
-    return false;
+    // Only the commands of one panel gesture, and never a step with steps of its own.
+    const auto* next = dynamic_cast<const commSetProperty*>(other);
+    if (!next || _gesture == 0 || next->_gesture != _gesture || childCount() > 0 || next->childCount() > 0)
+        return false;
+    // Redo writes in the order of the gesture, undo in the reverse order, so a
+    // property written twice comes back to its value from before the gesture.
+    _old += next->_old;
+    _new += next->_new;
+    _objects += next->_objects;
+    return true;
 }
 
 void commSetProperty::redo()
@@ -167,8 +207,8 @@ void commSetProperty::redo()
 
 void commSetProperty::undo()
 {
-    for (const Value& value : qAsConst(_old))
-        _write(value);
+    for (int k = _old.size() - 1; k >= 0; --k)
+        _write(_old.at(k));
     if (_view)
         _view->setSelection(_selection, true);
     emit vEnvironment::instance()->startRender();

@@ -14,7 +14,7 @@ class vGLWidget;
 class commSetProperty : public QUndoCommand
 {
 public:
-    enum Kind : qint32 { KindDouble = 1, KindInt = 2, KindVariant = 3 };
+    enum Kind : qint32 { KindDouble = 1, KindInt = 2, KindVariant = 3, KindBool = 4 };
 
     // One object's value of the property; only the field of its kind counts.
     struct Value
@@ -24,6 +24,7 @@ public:
         qint32 kind = KindDouble;
         double d = 0.0;
         qint32 i = 0;
+        bool b = false;
         QVariant v;
         // A template's colour mode and own colour, which the colour and
         // colour-mode setters change together: kept with the old values so
@@ -42,7 +43,17 @@ public:
     commSetProperty(const QString& text, long long key, unsigned int id, const QVariant& value,
                     const QList<TGraphicsBase>& objects, vGLWidget* view, bool select,
                     QUndoCommand* parent = nullptr);
+    commSetProperty(const QString& text, long long key, unsigned int id, bool value,
+                    const QList<TGraphicsBase>& objects, vGLWidget* view, bool select,
+                    QUndoCommand* parent = nullptr);
     ~commSetProperty() override;
+
+    // One gesture of a panel (a slider drag, a row applied) may write several
+    // properties; the commands made between its start and its end become one
+    // step of the history, which restores everything the gesture wrote.
+    static void beginGesture();
+    static void endGesture();
+    static int currentGesture() { return _current_gesture; }
 
     void undo() override;
     void redo() override;
@@ -74,4 +85,8 @@ private:
     QVector<Value> _new;
     bool _first_run = true;
     bool _select;
+    int _gesture = 0;
+
+    static int _current_gesture;
+    static int _last_gesture;
 };

@@ -1,10 +1,97 @@
 #include "panels/vDataServer.h"
 
+#include "commands/commSetProperty.h"
+#include "commands/vPropertiesController.h"
+#include "model/vDocument.h"
 #include "model/vEnvironment.h"
+#include "view/vGLWidget.h"
 
-vDataServer::vDataServer(QObject* parent) : QObject(parent) {}
+#include <QCoreApplication>
+#include <QPoint>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QTimer>
 
-vDataServer::~vDataServer() = default;
+namespace {
+
+bool typesRegistered = false;
+
+// The order in which the Properties panel stacks its sections.
+const int PanelOrder[] = {0x2010000, 0x2020000, 0x2050000, 0x2060000, 0x2030000, 0x2080000, 0x2040000, 0x2070000};
+
+const char DebugSection[] = "debug_section";
+
+} // namespace
+
+vDataServer::vDataServer(vGLWidget* view) : QObject(view), _view(view)
+{
+    if (!typesRegistered) {
+        typesRegistered = true;
+        qmlRegisterType<vDataServer>("com.orvane.DataServer", 1, 0, "DataServer");
+        qmlRegisterType<ModelItem>("com.orvane.ModelItem", 1, 0, "ModelItem");
+    }
+    for (int code : {vDataProvider::ContinuityControl, vDataProvider::ThicknessControl, vDataProvider::DashesControl,
+                     vDataProvider::StyleControl, vDataProvider::BasreliefControl, vDataProvider::ColorControl,
+                     vDataProvider::PropertiesControl, vDataProvider::MaskControl}) {
+        auto* provider = new vDataProvider(code, this);
+        provider->setView(view);
+        _providers.insert(code, provider);
+    }
+
+    vEnvironment* hub = vEnvironment::instance();
+    connect(hub, &vEnvironment::selectionGroupChanged, this, &vDataServer::_selection_group_changed);
+    connect(hub, &vEnvironment::selectionChanged, this, &vDataServer::_selection_changed);
+    connect(hub, &vEnvironment::changedTemplate, this, &vDataServer::_changed_template);
+    connect(hub, &vEnvironment::documentInstalled, this, &vDataServer::_document_installed);
+    connect(hub, &vEnvironment::modelChanged, this, &vDataServer::_model_changed);
+    connect(hub, &vEnvironment::commandExecuted, this, &vDataServer::_model_changed);
+    connect(hub, &vEnvironment::renderingBegin, this, &vDataServer::_rendering_started);
+    connect(hub, &vEnvironment::renderingProgress, this, &vDataServer::_rendering_progress);
+    connect(hub, &vEnvironment::renderingFinished, this, &vDataServer::_rendering_finished);
+    connect(hub, &vEnvironment::renderingObjectDone, this, &vDataServer::_rendering_done);
+    connect(hub, &vEnvironment::selectedRemoved, this, &vDataServer::_selected_removed);
+    connect(hub, &vEnvironment::itemsAdded, this, &vDataServer::_items_added);
+    connect(hub, &vEnvironment::parameterChanged, this, &vDataServer::_parameter_changed);
+    connect(hub, &vEnvironment::updateUIRequest, this, &vDataServer::buildControls);
+    connect(hub, &vEnvironment::previewChanged, this, &vDataServer::_preview_changed);
+}
+
+vDataServer::~vDataServer()
+{
+    // The roots belong to the application object; this bridge's trees go with it.
+    _trash.append(_model_root);
+    for (ModelItem* root : qAsConst(_trash)) {
+        if (root) {
+            root->clearItems();
+            delete root;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ panels
+
+int vDataServer::getControlId(int index) const
+{
+    if (index < 0 || index >= int(sizeof(PanelOrder) / sizeof(PanelOrder[0])))
+        return 0;
+    return PanelOrder[index];
+}
+
+vDataProvider* vDataServer::getDataProvider(int index) const
+{
+    return _providers.value(getControlId(index), nullptr);
+}
+
+void vDataServer::setPanel(Panels panel, QWidget* container)
+{
+    _panels.insert(int(panel), container);
+}
+
+bool vDataServer::isShowParametersSelection() const
+{
+    QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    return store.value(QStringLiteral("004"), QStringLiteral("0")).toInt() != 0;
+}
 
 void vDataServer::doAction(int action)
 {
@@ -18,4 +105,288 @@ void vDataServer::doAction(int action)
     default:
         break;
     }
+}
+
+// ------------------------------------------------------------------ control building
+
+bool vDataServer::_fill(const TGraphicsGroup& group)
+{
+    // The pages are rebuilt: an edit begun on the old ones ends here.
+    commSetProperty::endGesture();
+    bool any = false;
+    for (vDataProvider* provider : qAsConst(_providers)) {
+        vPropertiesController controller;
+        QList<long long> keys;
+        QMultiMap<long long, TGraphicsBase> objects;
+        controller.getControls(group, uint(provider->getControlId()), keys, objects);
+        provider->setData(objects);
+        any = any || !keys.isEmpty();
+    }
+    return any;
+}
+
+void vDataServer::_build_controls()
+{
+    // The grouping only reads the group it walks, so the view's selection
+    // serves as it is: a copy would check every selected tree for cycles.
+    TGraphicsGroup group = _view ? _view->selection(false) : TGraphicsGroup(vxGraphics());
+    if (group.isNull() || group->getChildsCount() == 0) {
+        group = TGraphicsGroup();
+        group->add(TGraphicsBase(vEnvironment::instance()->defaultStrokes()));
+    }
+    emit controlsBuilded(_fill(group));
+}
+
+void vDataServer::buildDefaultControls()
+{
+    TGraphicsGroup group;
+    group->add(TGraphicsBase(vEnvironment::instance()->defaultStrokes()));
+    _fill(group);
+    emit controlsBuilded(true);
+}
+
+void vDataServer::buildControls()
+{
+    _build_controls();
+    emit updateUIRequest();
+}
+
+void vDataServer::_clear_templates()
+{
+    for (vDataProvider* provider : qAsConst(_providers))
+        provider->setData({});
+}
+
+void vDataServer::_selection_group_changed(const TGraphicsGroup& selection)
+{
+    if (_panel_selecting)
+        return;
+    _anchor_row = -1;
+    QSet<const GraphicsData*> selected;
+    if (!selection.isNull()) {
+        for (const TGraphicsBase& object : selection->children())
+            selected.insert(object.data());
+    }
+    bool expanded = false;
+    for (ModelItem* item : qAsConst(_items_by_id)) {
+        const bool in = !item->object().isNull() && selected.contains(item->object().data());
+        if (in && !item->isSelected()) {
+            item->setSelected(true);
+            _anchor_row = _rows.indexOf(item);
+            if (ModelItem* parent = item->parentItem())
+                expanded = parent->expand() || expanded;
+        } else if (!in && item->isSelected()) {
+            item->setSelected(false);
+        }
+    }
+    if (expanded)
+        QTimer::singleShot(150, this, &vDataServer::modelChanged);
+    _build_controls();
+}
+
+void vDataServer::_selection_changed()
+{
+    if (!_panel_selecting)
+        QTimer::singleShot(100, this, &vDataServer::selectionChanged);
+}
+
+void vDataServer::_changed_template(const TGraphicsBase& old_template, const TGraphicsBase& new_template)
+{
+    if (old_template.isNull())
+        return;
+    bool replaced = false;
+    for (vDataProvider* provider : qAsConst(_providers))
+        replaced = provider->changedTemplate(old_template, new_template) || replaced;
+    const int oldId = int(old_template->objectId());
+    if (replaced && !new_template.isNull() && _items_by_id.contains(oldId)) {
+        ModelItem* item = _items_by_id.take(oldId);
+        const int newId = int(new_template->objectId());
+        if (ModelItem* parent = item->parentItem())
+            parent->rekeyChild(uint(oldId), uint(newId));
+        _items_by_id.insert(newId, item);
+        item->setObject(new_template);
+        emit item->previewChanged();
+    }
+    if (!_view || new_template.isNull())
+        return;
+    const TGraphicsGroup current = _view->selection(false);
+    if (current->getChildIndex(old_template) >= 0) {
+        // The view adds the new one itself, and so announces the selection again.
+        current->remove(old_template);
+        _view->setSelected(new_template, true, true);
+    }
+}
+
+void vDataServer::_document_installed(const TGraphicsBase& document)
+{
+    if (_view) {
+        _view->setSelection({}, false);
+        _view->clearControls();
+    }
+    buildDefaultControls();
+    if (_model_root)
+        _trash.append(_model_root);
+    // The hub names the installed document; its rows are those of its model.
+    TGraphicsBase root = document;
+    if (!document.isNull() && dynamic_cast<DocumentData*>(document.data()))
+        root = vDocument(document).model();
+    _model_root = new ModelItem(root, 0, QCoreApplication::instance());
+    _update_model_items();
+    emit modelInstalled();
+}
+
+void vDataServer::_preview_changed(const TGraphicsBase& object)
+{
+    if (object.isNull())
+        return;
+    if (ModelItem* item = _items_by_id.value(int(object->objectId()), nullptr))
+        emit item->previewChanged();
+}
+
+void vDataServer::changeColor(uint object_id, Panels panel, int x, int y)
+{
+    ModelItem* item = _items_by_id.value(int(object_id), nullptr);
+    if (!item)
+        return;
+    emit vEnvironment::instance()->changeColorRequest(item->object(), int(panel), QPoint(x, y));
+}
+
+// ------------------------------------------------------------------ rows
+
+void vDataServer::_update_model_items()
+{
+    _rows.clear();
+    _items_by_id.clear();
+    _preview_set.clear();
+    if (_model_root)
+        _visit(_model_root);
+}
+
+void vDataServer::_visit(ModelItem* item)
+{
+    _items_by_id.insert(item->objectId(), item);
+    const int n = item->itemsCount();
+    if (n <= 0 || item->object()->caption().toLower() == QLatin1String(DebugSection))
+        return;
+    for (int k = n - 1; k >= 0; --k) {
+        ModelItem* child = item->itemAt(k);
+        if (!child)
+            continue;
+        _rows.append(child);
+        _visit(child);
+    }
+}
+
+void vDataServer::_model_changed()
+{
+    _update_model_items();
+    emit modelChanged();
+}
+
+void vDataServer::_clear_trash()
+{
+    while (!_trash.isEmpty())
+        _trash.takeFirst()->clearItems();
+}
+
+ModelItem* vDataServer::modelItemAt(int row) const
+{
+    return row >= 0 && row < _rows.size() ? _rows.at(row) : nullptr;
+}
+
+ModelItem* vDataServer::modelItemByObjectId(int id) const
+{
+    return _model_root ? _model_root->findItem(uint(id)) : nullptr;
+}
+
+void vDataServer::setSelected(int object_id, bool selected, SelectionMode mode)
+{
+    vEnvironment* hub = vEnvironment::instance();
+    _panel_selecting = true;
+    ModelItem* item = _items_by_id.value(object_id, nullptr);
+    if (mode == SelectBetween) {
+        if (item) {
+            const int g = _rows.indexOf(item);
+            const int level = item->level();
+            int h = _anchor_row;
+            _anchor_row = g;
+            if (h < 0)
+                h = g;
+            for (int row = qMax(0, qMin(g, h)); row <= qMax(g, h) && row < _rows.size(); ++row) {
+                ModelItem* at = _rows.at(row);
+                if (at->level() != level)
+                    continue;
+                at->setSelected(selected);
+                emit hub->setSelectedRequest(at->object(), selected, true);
+            }
+        }
+    } else if (mode == SelectOne || mode == SelectAdd) {
+        if (mode == SelectOne) {
+            int count = 0;
+            for (ModelItem* other : qAsConst(_items_by_id)) {
+                if (other->isSelected()) {
+                    other->setSelected(false);
+                    ++count;
+                }
+            }
+            emit hub->unselectAll(false);
+            if (count > 1)
+                selected = true;
+        }
+        if (item) {
+            item->setSelected(selected);
+            _anchor_row = _rows.indexOf(item);
+            emit hub->setSelectedRequest(item->object(), selected, true);
+        }
+    }
+    _panel_selecting = false;
+    _build_controls();
+    emit selectionChanged();
+    emit hub->updateWorkspace();
+}
+
+// ------------------------------------------------------------------ relayed hub signals
+
+void vDataServer::_rendering_started(const QString&)
+{
+    emit renderingStarted();
+}
+
+void vDataServer::_rendering_progress(const QString&, int)
+{
+    for (ModelItem* item : qAsConst(_preview_set))
+        emit item->previewChanged();
+    _preview_set.clear();
+    emit renderingProgress();
+}
+
+void vDataServer::_rendering_finished(bool)
+{
+    for (ModelItem* item : qAsConst(_preview_set))
+        emit item->previewChanged();
+    _preview_set.clear();
+    emit renderingProgress();
+    emit renderingFinished();
+}
+
+void vDataServer::_rendering_done(uint object_id)
+{
+    for (ModelItem* item = _items_by_id.value(int(object_id), nullptr); item; item = item->parentItem())
+        _preview_set.insert(item);
+    _clear_trash();
+}
+
+void vDataServer::_selected_removed()
+{
+    emit itemsRemoved();
+}
+
+void vDataServer::_items_added()
+{
+    emit itemsAdded();
+}
+
+void vDataServer::_parameter_changed(int paramId)
+{
+    emit parameterChanged(paramId);
 }

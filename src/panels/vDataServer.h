@@ -1,27 +1,139 @@
 #pragma once
 
-#include <QObject>
+#include "model/TGraphicsBase.h"
+#include "model/TGraphicsGroup.h"
+#include "panels/ModelItem.h"
+#include "panels/vDataProvider.h"
 
-// The bridge between the QML panels and the program. The panels report here
-// when one of their fields starts and stops being edited, so that keys typed
-// into it do not reach the canvas.
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QVariant>
+#include <QWidget>
+
+class vGLWidget;
+
+// The bridge between the two QML side panels and the program, one per main
+// window, reached from both scenes as "dataServer". It owns the eight data
+// providers of the Properties panel and refills them from the selection (or
+// from the default strokes when nothing is selected), and keeps the tree of
+// rows that the Layers panel shows.
 class vDataServer : public QObject
 {
     Q_OBJECT
 
 public:
-    enum Action {
-        EditingStarted = 10,
-        EditingFinished = 11,
-    };
-    Q_ENUM(Action)
+    enum SelectionMode { SelectOne = 1, SelectAdd = 2, SelectBetween = 3 };
+    Q_ENUM(SelectionMode)
 
-    explicit vDataServer(QObject* parent = nullptr);
+    enum Actions {
+        AddLayer = 1,
+        AddForm = 2,
+        AddTmpl = 3,
+        RemoveSelected = 4,
+        LockSelected = 5,
+        PinSelected = 6,
+        MaskTransparent = 7,
+        CloneStrokes = 8,
+        FusionOfTemplates = 9,
+        EditingStarted = 10,
+        EditingFinished = 11
+    };
+    Q_ENUM(Actions)
+
+    enum Panels { LayersPanel = 1, PropertiesPanel = 2 };
+    Q_ENUM(Panels)
+
+    explicit vDataServer(vGLWidget* view = nullptr);
     ~vDataServer() override;
+
+    vGLWidget* view() const { return _view; }
+    // The provider of a control code; null for any other code.
+    vDataProvider* provider(int control_code) const { return _providers.value(control_code, nullptr); }
+    QWidget* panel(Panels panel) const { return _panels.value(int(panel), nullptr); }
+    const QList<ModelItem*>& rows() const { return _rows; }
+
+    // ---- panel accessors
+    Q_INVOKABLE int getPanelsCount() const { return 8; }
+    Q_INVOKABLE int getControlId(int index) const;
+    Q_INVOKABLE vDataProvider* getDataProvider(int index) const;
+    Q_INVOKABLE void setPanel(Panels panel, QWidget* container);
+    Q_INVOKABLE bool isShowParametersSelection() const;
+
+    // ---- control building
+    Q_INVOKABLE void buildDefaultControls();
+    Q_INVOKABLE void changeColor(uint object_id, Panels panel, int x, int y);
+
+    // ---- the layer rows
+    Q_INVOKABLE ModelItem* getModelRoot() const { return _model_root; }
+    Q_INVOKABLE int modelItemsCount() const { return _rows.size(); }
+    Q_INVOKABLE ModelItem* modelItemAt(int row) const;
+    Q_INVOKABLE bool containsItem(ModelItem* item) const { return item && _rows.contains(item); }
+    Q_INVOKABLE ModelItem* modelItemByObjectId(int id) const;
+    Q_INVOKABLE void setSelected(int object_id, bool selected, SelectionMode mode);
 
     Q_INVOKABLE void doAction(int action);
 
+public slots:
+    void buildControls();
+
 signals:
+    void controlsBuilded(bool has_controls);
+    void modelInstalled();
+    void updateUIRequest();
+    void selectionChanged();
+    void modelChanged();
+    void itemsRemoved();
+    void itemsAdded();
+    void renderingStarted();
+    void renderingProgress();
+    void renderingFinished();
+    void parameterChanged(int paramId);
+    void dragStarted();
+    void dragFinished();
+    // Declared for the panels; the bridge never emits them.
+    void hideProperties();
+    void showProperties();
+    void duskyProperties();
+    void hideLayers();
+    void showLayers();
+    void duskyLayers();
     // Escape was pressed on the canvas (relayed from the view).
     void pressedEsc();
+
+private slots:
+    void _selection_group_changed(const TGraphicsGroup& selection);
+    void _selection_changed();
+    void _changed_template(const TGraphicsBase& old_template, const TGraphicsBase& new_template);
+    void _document_installed(const TGraphicsBase& model);
+    void _model_changed();
+    void _rendering_started(const QString& title);
+    void _rendering_progress(const QString& title, int progress);
+    void _rendering_finished(bool success);
+    void _rendering_done(uint object_id);
+    void _selected_removed();
+    void _items_added();
+    void _parameter_changed(int paramId);
+    void _preview_changed(const TGraphicsBase& object);
+
+private:
+    void _build_controls();
+    // Refills every provider from the group; whether any now has a key.
+    bool _fill(const TGraphicsGroup& group);
+    void _clear_templates();
+    void _update_model_items();
+    void _visit(ModelItem* item);
+    void _clear_trash();
+
+    QMap<int, vDataProvider*> _providers;
+    vGLWidget* _view = nullptr;
+    ModelItem* _model_root = nullptr;
+    QList<ModelItem*> _trash;
+    QList<ModelItem*> _rows;
+    QMap<int, ModelItem*> _items_by_id;
+    QSet<ModelItem*> _preview_set;
+    QMap<int, QWidget*> _panels;
+    bool _panel_selecting = false;
+    int _anchor_row = -1;
 };

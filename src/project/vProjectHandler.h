@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -76,6 +77,13 @@ public:
 
     static void unselectAll(bool notify);
     static void emitUpdateWorkspace();
+
+    // The side panels' requests for switches and other values of document
+    // objects, as the double and integer requests of the hub: one undo step
+    // when something changes, nothing otherwise.
+    void changePropertyBoolRequest(qlonglong key, uint prop_id, bool value, const QList<TGraphicsBase>& objects);
+    void changePropertyVariantRequest(qlonglong key, uint prop_id, const QVariant& value,
+                                      const QList<TGraphicsBase>& objects);
 
     // Gives the mesh a generated form as the undo step "Change form".
     static void actionApplyFormData(TFreeMesh& mesh, FormGeneratorData& form, const QString& settings,

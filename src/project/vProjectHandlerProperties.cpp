@@ -93,6 +93,36 @@ void vProjectHandler::_change_property_int_request(qlonglong key, uint prop_id, 
     _view->execute(parent.release(), true);
 }
 
+void vProjectHandler::changePropertyBoolRequest(qlonglong key, uint prop_id, bool value,
+                                                const QList<TGraphicsBase>& objects)
+{
+    if (!_view)
+        return;
+    if (everyObjectHolds(objects, value,
+                         [&](const TGraphicsBase& o) { return o->getPropertyBool(prop_id, value); }))
+        return;
+    std::unique_ptr<commSetProperty> command(
+        new commSetProperty(editText(prop_id), key, prop_id, value, objects, _view, false));
+    if (!command->changesAnything())
+        return;
+    _view->execute(command.release(), false);
+}
+
+void vProjectHandler::changePropertyVariantRequest(qlonglong key, uint prop_id, const QVariant& value,
+                                                   const QList<TGraphicsBase>& objects)
+{
+    if (!_view)
+        return;
+    if (everyObjectHolds(objects, value,
+                         [&](const TGraphicsBase& o) { return o->getPropertyVariant(prop_id, value); }))
+        return;
+    std::unique_ptr<commSetProperty> command(
+        new commSetProperty(editText(prop_id), key, prop_id, value, objects, _view, false));
+    if (!command->changesAnything())
+        return;
+    _view->execute(command.release(), false);
+}
+
 void vProjectHandler::_lock_selected_request(bool) {}
 
 void vProjectHandler::_pin_selected_request(bool pinned)
