@@ -39,7 +39,8 @@ void Ui::PresetsWidget::setupUi(QWidget* form)
     presetsList->setProperty("isWrapping", QVariant(true));
     presetsList->setResizeMode(QListView::Adjust);
     presetsList->setLayoutMode(QListView::SinglePass);
-    presetsList->setGridSize(QSize(0, 0));
+    // No grid: an empty size, not a 0 x 0 one, which would fold every item to nothing.
+    presetsList->setGridSize(QSize());
     presetsList->setViewMode(QListView::IconMode);
     presetsList->setWordWrap(false);
     verticalLayout->addWidget(presetsList);
