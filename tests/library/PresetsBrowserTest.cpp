@@ -127,6 +127,29 @@ TEST(PresetsBrowser, TabsShowTheBuiltInPackagesWithStoredPreviews)
             EXPECT_EQ(id, shown->objectId());
         }
     }
+
+    // The first tab's icons reach the screen: every visible item shows dark
+    // strokes on the list's own background.
+    const QImage shot = frame.grab().toImage();
+    const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+    if (!keep.isEmpty())
+        shot.save(keep + QStringLiteral("/presets_frame.png"));
+    QListWidget* list = listOf(widgets.first());
+    int drawn = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect r = list->visualItemRect(list->item(i));
+        if (!list->viewport()->rect().contains(r))
+            continue;
+        const QRect inFrame(list->viewport()->mapTo(&frame, r.topLeft()), r.size());
+        int dark = 0;
+        for (int y = inFrame.top(); y <= inFrame.bottom(); ++y)
+            for (int x = inFrame.left(); x <= inFrame.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 60)
+                    ++dark;
+        EXPECT_GT(dark, r.width() * r.height() / 20) << i;
+        ++drawn;
+    }
+    EXPECT_GE(drawn, 3);
 }
 
 TEST(PresetsBrowser, SecondFrameSharesPackagesAndRendersNothing)
