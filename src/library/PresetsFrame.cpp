@@ -1,5 +1,6 @@
 #include "library/PresetsFrame.h"
 
+#include "library/PresetProperties.h"
 #include "library/PresetsFrameUi.h"
 #include "library/PresetsWidget.h"
 
@@ -71,13 +72,12 @@ void PresetsFrame::unselectItems()
 
 void PresetsFrame::_preset_selected(const vPresetTemplate& preset)
 {
-    Q_UNUSED(preset)
     switch (_mode) {
     case PopupMode:
         close();
         break;
     case EditMode:
-        // The preset properties dialog is not built yet.
+        PresetProperties::editPreset(preset, this);
         break;
     case WizardMode:
         break;

@@ -5,6 +5,7 @@
 #include "BuiltInPackages.h"
 #include "PresetTestSupport.h"
 
+#include "library/PresetProperties.h"
 #include "library/PresetsFrame.h"
 #include "library/PresetsWidget.h"
 #include "model/vEnvironment.h"
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -47,6 +51,41 @@ protected:
         }
         return false;
     }
+};
+
+// Answers the preset properties dialog as soon as it shows: with a new
+// caption and Ok, or with Cancel.
+class PropertiesAnswer : public QObject
+{
+public:
+    explicit PropertiesAnswer(QString caption = QString()) : _caption(std::move(caption))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PropertiesAnswer() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+    std::function<void()> onShow;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<PresetProperties*>(watched);
+        if (dialog && event->type() == QEvent::Show) {
+            ++shown;
+            if (onShow)
+                onShow();
+            if (_caption.isEmpty()) {
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            } else {
+                dialog->findChild<QLineEdit*>(QStringLiteral("captionEdit"))->setText(_caption);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString _caption;
 };
 
 QList<PresetsWidget*> tabs(PresetsFrame& frame)
@@ -210,6 +249,10 @@ TEST(PresetsBrowser, ClicksPerMode)
         frame.init(c.mode);
         showFrame(frame);
         QSignalSpy chosen(&frame, &PresetsFrame::presetSelected);
+        // In the edit mode the dialog opens before the preset is forwarded.
+        PropertiesAnswer answer;
+        QList<int> chosenWhenShown;
+        answer.onShow = [&] { chosenWhenShown << chosen.count(); };
         QListWidget* list = listOf(tabs(frame).first());
         const QString caption = list->item(2)->text();
         clickItem(list, 2);
@@ -226,7 +269,38 @@ TEST(PresetsBrowser, ClicksPerMode)
         EXPECT_EQ(chosen.first().first().value<vPresetTemplate>().data(),
                   tabs(frame).first()->package()->children()[2].data());
         EXPECT_EQ(frame.isVisible(), c.visibleAfter);
+        EXPECT_EQ(chosenWhenShown, c.mode == PresetsFrame::EditMode ? QList<int>{0} : QList<int>{});
     }
+}
+
+TEST(PresetsBrowser, EditModeRenamesThroughTheDialogAndWritesThePackage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edit.prstx"));
+    vPresetsPackage package = vPresetsPackage::createInstance();
+    package->setCaption(QStringLiteral("Edit"));
+    package->add(builtin::build(3)->children().first());
+    ASSERT_TRUE(writePackage(package, path));
+
+    PresetsFrame frame;
+    frame.init(PresetsFrame::EditMode);
+    frame.addPackage(path);
+    showFrame(frame);
+    auto* tabWidget = frame.findChild<QTabWidget*>(QStringLiteral("presetsTab"));
+    tabWidget->setCurrentIndex(4);
+    QListWidget* list = listOf(tabs(frame).last());
+    QSignalSpy chosen(&frame, &PresetsFrame::presetSelected);
+    PropertiesAnswer answer(QStringLiteral("Edited"));
+    // A user's double click: a click, then the second press.
+    clickItem(list, 0);
+    EXPECT_EQ(chosen.count(), 0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(answer.shown, 1);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.first().first().value<vPresetTemplate>()->caption(), QStringLiteral("Edited"));
+    EXPECT_EQ(readPackage(path)->children().first()->caption(), QStringLiteral("Edited"));
+    EXPECT_EQ(listOf(tabs(frame).last())->item(0)->text(), QStringLiteral("Edited"));
 }
 
 TEST(PresetsBrowser, EscapePerMode)
