@@ -284,10 +284,15 @@ TEST_F(Drops, APictureDroppedOnTheOpenWizardMakesTheNewDocument)
         controllerDrops = controller->dropsActive();
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(wizard, &enter);
         QDropEvent event(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         event.setAccepted(false);
         QCoreApplication::sendEvent(wizard, &event);
         taken = event.isAccepted();
+        // A refused picture leaves Ok disabled: close the wizard all the same.
+        if (!wizard->finishButton->isEnabled())
+            wizard->reject();
         QTest::mouseClick(wizard->finishButton, Qt::LeftButton);
     });
     emit vEnvironment::instance()->actionWizardRequest(true);
