@@ -1,72 +1,70 @@
 #include "library/ProjectWizard.h"
 
+#include "library/WizardImagePreviewForm.h"
+#include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
-#include "templates/TPict.h"
+#include "templates/TBigPict.h"
 
-#include <QCheckBox>
-#include <QDialogButtonBox>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QRadioButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPolygonF>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
 #include <QSpinBox>
-#include <QVBoxLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const double MillimetresPerInch = 25.4;
 const double PointsPerMillimetre = 2.83465;
+// Pictures that carry no density report this many dots per inch.
+const int UnstatedDPI = 72;
+// A picture wider or higher than this at 72 dpi is taken as a scan.
+const double LargestUnscaledMM = 200.0;
+const int PaperPixelsPerMM = 3;
+
+QString lastFolderKey()
+{
+    return QStringLiteral("source_image_path");
+}
 
 } // namespace
 
-ProjectWizard::ProjectWizard(bool new_project, QWidget* parent)
-    : QDialog(parent)
-    , _width(new QDoubleSpinBox(this))
-    , _height(new QDoubleSpinBox(this))
-    , _dpi(new QSpinBox(this))
-    , _use_picture(new QCheckBox(tr("Use the picture as source"), this))
-    , _new_project(new QRadioButton(tr("Create new project"), this))
-    , _add_to_project(new QRadioButton(tr("Add to the current project"), this))
+ProjectWizard::ProjectWizard(bool, QWidget* parent) : QDialog(parent)
 {
+    setupUi(this);
+    stackedWidget->setFocus();
+    stackedWidget->setCurrentIndex(0);
+    connect(imagePreview, &WizardImagePreviewForm::selectImage, this, &ProjectWizard::_image_select);
+    emit vEnvironment::instance()->iconSizeChanged(iconSizeSlider->value());
+
+    setAcceptDrops(true);
     if (vProjectHandler::_instance)
         vProjectHandler::_instance->deactivateDrops();
-    setWindowTitle(tr("Wizard"));
-    _width->setObjectName(QStringLiteral("paperWidth"));
-    _height->setObjectName(QStringLiteral("paperHeight"));
-    _dpi->setObjectName(QStringLiteral("resolution"));
-    _use_picture->setObjectName(QStringLiteral("usePicture"));
-    _new_project->setObjectName(QStringLiteral("newProject"));
-    _add_to_project->setObjectName(QStringLiteral("addToProject"));
-    for (QDoubleSpinBox* side : {_width, _height}) {
-        side->setRange(1.0, 5000.0);
-        side->setDecimals(1);
-        side->setSuffix(QStringLiteral(" mm"));
-    }
-    _width->setValue(210.0);
-    _height->setValue(297.0);
-    _dpi->setRange(36, 2400);
-    _dpi->setValue(300);
-    _use_picture->setEnabled(false);
-    _new_project->setChecked(true);
-    // Extending the open project is offered only when the wizard was not
-    // asked for a new one.
-    _add_to_project->setEnabled(!new_project);
-    connect(_dpi, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { _fit_paper_to_image(); });
+    finishButton->setEnabled(false);
 
-    auto* form = new QFormLayout;
-    form->addRow(tr("Width:"), _width);
-    form->addRow(tr("Height:"), _height);
-    form->addRow(tr("Resolution:"), _dpi);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(_new_project);
-    layout->addWidget(_add_to_project);
-    layout->addLayout(form);
-    layout->addWidget(_use_picture);
-    layout->addWidget(buttons);
+    auto* kinds = new QButtonGroup(this);
+    kinds->setExclusive(true);
+    kinds->addButton(buttonImageDoc);
+    kinds->addButton(buttonPageDoc);
+    buttonImageDoc->setChecked(true);
+    QTimer::singleShot(100, this, &ProjectWizard::_update_geometry);
 }
 
 ProjectWizard::~ProjectWizard()
@@ -75,53 +73,375 @@ ProjectWizard::~ProjectWizard()
         vProjectHandler::_instance->activateDrops();
 }
 
-void ProjectWizard::setImage(const QImage& image)
-{
-    if (image.isNull())
-        return;
-    _image = image;
-    _picture_chosen = true;
-    _use_picture->setEnabled(true);
-    _use_picture->setChecked(true);
-    _fit_paper_to_image();
-}
-
-void ProjectWizard::_fit_paper_to_image()
-{
-    if (_image.isNull())
-        return;
-    const double dpi = _dpi->value();
-    _width->setValue(_image.width() / dpi * MillimetresPerInch);
-    _height->setValue(_image.height() / dpi * MillimetresPerInch);
-}
+// ------------------------------------------------------------ results
 
 TPict ProjectWizard::sourcePict() const
 {
-    if (_image.isNull() || !_use_picture->isChecked())
+    if (!buttonImageDoc->isChecked() || sourcePicture.isNull())
         return TPict();
-    const QSizeF paper = documentSize() * PointsPerMillimetre;
-    if (paper.width() <= 0.0 || paper.height() <= 0.0)
-        return TPict();
-    // Pixels per point: the smaller ratio makes the picture cover the paper.
-    const double resolution = std::min(_image.width() / paper.width(), _image.height() / paper.height());
-    return TPict(_image, resolution, resolution);
+    const double resolution = imageDPI->value() / 72.0;
+    sourcePicture.setResolution(resolution);
+    const QRectF own(0.0, 0.0, sourcePicture.width() / resolution, sourcePicture.height() / resolution);
+    const QRectF page(0.0, 0.0, imageWidth->value() * PointsPerMillimetre,
+                      imageHeight->value() * PointsPerMillimetre);
+    QTransform placement;
+    if (QTransform::quadToQuad(QPolygonF(own).mid(0, 4), QPolygonF(page).mid(0, 4), placement))
+        sourcePicture->setTransform(placement, false);
+    return sourcePicture;
 }
 
 QSizeF ProjectWizard::documentSize() const
 {
-    return QSizeF(_width->value(), _height->value());
+    if (buttonImageDoc->isChecked())
+        return QSizeF(imageWidth->value(), imageHeight->value());
+    return QSizeF(paperWidth->value(), paperHeight->value());
 }
 
 int ProjectWizard::resolutionDPI() const
 {
-    return _dpi->value();
-}
-
-bool ProjectWizard::createNewProject() const
-{
-    return !_add_to_project->isChecked();
+    if (sourcePicture.isNull())
+        return UnstatedDPI;
+    // The factor is dpi / 72 in floating point: a whole dpi times 72 may
+    // come back a hair under itself, which truncation would lose.
+    return int(sourcePicture.hResolution() * 72.0 + 1e-6);
 }
 
 void ProjectWizard::setDocumentParams(const QSizeF&, int, bool)
 {
+}
+
+void ProjectWizard::setResample(bool)
+{
+}
+
+bool ProjectWizard::isImageChecked() const
+{
+    return buttonImageDoc->isChecked();
+}
+
+void ProjectWizard::setPage(int index, QWidget* page)
+{
+    stackedWidget->removeWidget(page);
+    stackedWidget->insertWidget(index, page);
+}
+
+QString ProjectWizard::imageFileFilter()
+{
+    // Patterns are separated by spaces: one pattern per format the reader
+    // decodes, so that every picture it can open is listed.
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return tr("All Images (%1);;Image Files (*.bmp);; PNG Files (*.png);; Jpeg (*.jpg)")
+        .arg(patterns.join(QLatin1Char(' ')));
+}
+
+// ------------------------------------------------------------ closing
+
+void ProjectWizard::on_finishButton_clicked()
+{
+    vEnvironment::_cancel_render = true;
+    accept();
+}
+
+void ProjectWizard::on_cancelButton_clicked()
+{
+    reject();
+}
+
+void ProjectWizard::accept()
+{
+    QDialog::accept();
+}
+
+void ProjectWizard::reject()
+{
+    QDialog::reject();
+}
+
+// ------------------------------------------------------------ kind and page
+
+void ProjectWizard::on_buttonImageDoc_toggled(bool checked)
+{
+    if (checked) {
+        typeDockPages->setCurrentIndex(0);
+        _on_image_selected();
+    } else {
+        typeDockPages->setCurrentIndex(1);
+        _update_paper();
+    }
+}
+
+void ProjectWizard::_on_image_selected()
+{
+    dropLabel->setVisible(!imageLoaded);
+    dropImage->setVisible(!imageLoaded);
+    imagePreview->setImage(imageLoaded ? currentImage : QImage());
+    validateButtons();
+}
+
+void ProjectWizard::_update_paper()
+{
+    const int widthMM = int(paperWidth->value());
+    const int heightMM = int(paperHeight->value());
+    QSize size(std::max(1, widthMM * PaperPixelsPerMM), std::max(1, heightMM * PaperPixelsPerMM));
+    // The preview never outgrows the area that shows it: a page of metres
+    // would otherwise ask for gigabytes on every keystroke.
+    const QSize area = imagePreview->size().expandedTo(QSize(1, 1));
+    if (size.width() > area.width() || size.height() > area.height()) {
+        const double scale = std::min(double(area.width()) / size.width(), double(area.height()) / size.height());
+        size = QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+    }
+    paperImage = QImage(size, QImage::Format_ARGB32);
+    paperImage.fill(Qt::white);
+    imagePreview->setImage(paperImage);
+    dropLabel->hide();
+    dropImage->hide();
+    validateButtons();
+}
+
+void ProjectWizard::on_paperWidth_valueChanged(double)
+{
+    if (buttonPageDoc->isChecked())
+        _update_paper();
+}
+
+void ProjectWizard::on_paperHeight_valueChanged(double)
+{
+    if (buttonPageDoc->isChecked())
+        _update_paper();
+}
+
+void ProjectWizard::validateButtons()
+{
+    finishButton->setEnabled(buttonPageDoc->isChecked() || (buttonImageDoc->isChecked() && imageLoaded));
+}
+
+void ProjectWizard::checkPaper()
+{
+}
+
+// ------------------------------------------------------------ pictures
+
+void ProjectWizard::setImage(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    loadedImage = image;
+    imageLoaded = true;
+    _set_image(loadedImage, false);
+}
+
+void ProjectWizard::_image_select()
+{
+    QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+    QString folder = settings.value(lastFolderKey(), QCoreApplication::applicationDirPath()).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QFileDialog dialog(this, tr("Load image"), folder, imageFileFilter());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return;
+    if (!_load_image(files.first()))
+        return;
+    imageLoaded = true;
+    settings.setValue(lastFolderKey(), QFileInfo(files.first()).absolutePath());
+}
+
+void ProjectWizard::on_dropLabel_linkActivated(const QString&)
+{
+    _image_select();
+}
+
+void ProjectWizard::_refuse(const QString& text)
+{
+    QMessageBox::warning(this, tr("Load image"), text);
+}
+
+bool ProjectWizard::_load_image(const QString& path)
+{
+    QImageReader reader(path);
+    // The header gives the size before any pixel is decoded.
+    const QSize size = reader.size();
+    if (size.isValid()
+        && (size.width() > MaxPictureSide || size.height() > MaxPictureSide
+            || qint64(size.width()) * size.height() > MaxPicturePixels)) {
+        _refuse(tr("The picture %1 is too large (%2 x %3 pixels).")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(size.width())
+                    .arg(size.height()));
+        return false;
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        _refuse(tr("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), reader.errorString()));
+        return false;
+    }
+    imagePath = path;
+    loadedImage = std::move(image);
+    _set_image(loadedImage, false);
+    validateButtons();
+    return true;
+}
+
+void ProjectWizard::_set_image(const QImage& image, bool keepSizes)
+{
+    int dpi = image.physicalDpiX();
+    // A picture read without a density gets the default of a new image,
+    // which follows the screen; a stored density of zero says nothing
+    // either. Both count as the 72 dpi of an unstated density.
+    const int unstated = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
+    if (dpi <= 0 || image.dotsPerMeterX() <= 0 || image.dotsPerMeterX() == unstated)
+        dpi = UnstatedDPI;
+    if (dpi == UnstatedDPI) {
+        const double widthMM = image.width() * MillimetresPerInch / UnstatedDPI;
+        const double heightMM = image.height() * MillimetresPerInch / UnstatedDPI;
+        if (widthMM > LargestUnscaledMM || heightMM > LargestUnscaledMM)
+            dpi = 300;
+    }
+    currentImage = image;
+    if (forNewProject)
+        sourcePicture = TBigPict(currentImage, dpi / 72.0, dpi / 72.0, true);
+    imagePreview->setImage(currentImage);
+    if (!keepSizes) {
+        linkSizes = false;
+        exactSizeMM = QSizeF(image.width() * MillimetresPerInch / dpi, image.height() * MillimetresPerInch / dpi);
+        imageSizeMM = QSizeF(int(exactSizeMM.width()), int(exactSizeMM.height()));
+        imageWidth->setValue(imageSizeMM.width());
+        imageHeight->setValue(imageSizeMM.height());
+        imageDPI->setValue(dpi);
+        linkSizes = true;
+        imageLoaded = true;
+    }
+    dropLabel->hide();
+    dropImage->hide();
+    finishButton->setEnabled(true);
+}
+
+QSizeF ProjectWizard::_ratio_source() const
+{
+    // A picture under a millimetre has a whole-millimetre side of zero: its
+    // exact size keeps the proportion.
+    if (imageSizeMM.width() == 0.0 || imageSizeMM.height() == 0.0)
+        return exactSizeMM;
+    return imageSizeMM;
+}
+
+void ProjectWizard::on_imageWidth_valueChanged(double value)
+{
+    if (linking || !linkSizes)
+        return;
+    const QSizeF ratio = _ratio_source();
+    linking = true;
+    imageHeight->setValue(value * ratio.height() / ratio.width());
+    linking = false;
+}
+
+void ProjectWizard::on_imageHeight_valueChanged(double value)
+{
+    if (linking || !linkSizes)
+        return;
+    const QSizeF ratio = _ratio_source();
+    linking = true;
+    imageWidth->setValue(value * ratio.width() / ratio.height());
+    linking = false;
+}
+
+// ------------------------------------------------------------ drops
+
+void ProjectWizard::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (data && (data->hasFormat(QStringLiteral("text/uri-list")) || data->hasImage()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ProjectWizard::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    bool taken = false;
+    if (data && data->hasImage())
+        taken = _drop_image(data);
+    else if (data && data->hasFormat(QStringLiteral("text/uri-list")))
+        taken = _drop_from_uri_list(data);
+    if (!taken) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    validateButtons();
+}
+
+bool ProjectWizard::_drop_image(const QMimeData* data)
+{
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull())
+        return false;
+    _set_image(image, false);
+    imageLoaded = true;
+    return true;
+}
+
+bool ProjectWizard::_drop_from_uri_list(const QMimeData* data)
+{
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return false;
+    const QFileInfo file(urls.first().toLocalFile());
+    if (!QImageReader::supportedImageFormats().contains(file.suffix().toLower().toLatin1()))
+        return false;
+    if (!_load_image(file.absoluteFilePath()))
+        return false;
+    imageLoaded = true;
+    return true;
+}
+
+// ------------------------------------------------------------ geometry
+
+void ProjectWizard::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    _update_geometry();
+}
+
+void ProjectWizard::_update_geometry()
+{
+    contentWidget->setGeometry(rect());
+    navigatorWidget->move(stackedWidget->width() / 2 - navigatorWidget->width() / 2, 0);
+    buttonFrame->move(bottomWidget->width() - rightParametersFrame->width() / 2 - buttonFrame->width() / 2, 0);
+}
+
+// ------------------------------------------------------------ presets page
+
+void ProjectWizard::on_intervalEdit_valueChanged(double)
+{
+    if (presetGroup.isNull())
+        return;
+    presetGroup->setDetalization(intervalEdit->value());
+    presetGroup->setIntensity(thicknessEdit->value());
+}
+
+void ProjectWizard::on_thicknessEdit_valueChanged(double)
+{
+    if (presetGroup.isNull())
+        return;
+    presetGroup->setIntensity(thicknessEdit->value());
+}
+
+void ProjectWizard::on_angleEdit_valueChanged(double)
+{
+    if (presetGroup.isNull())
+        return;
+    presetGroup->setExtRotation(-angleEdit->value());
+}
+
+void ProjectWizard::on_iconSizeSlider_sliderMoved(int position)
+{
+    emit vEnvironment::instance()->iconSizeChanged(position);
 }

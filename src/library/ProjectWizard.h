@@ -1,49 +1,114 @@
 #pragma once
 
+#include "library/ProjectWizardUi.h"
+#include "library/vPresetTemplate.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/TPict.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QSizeF>
 
-class QCheckBox;
-class QDoubleSpinBox;
-class QRadioButton;
-class QSpinBox;
-class TPict;
+class QMimeData;
 
-// The new-project wizard: the paper, its resolution, whether a picture is
-// used as the source, and whether a new project is made or the open one
-// extended. Drops go to the wizard, not the workspace, while it is open.
-class ProjectWizard : public QDialog
+// The new-project wizard: an image document (a source picture with its size
+// on the page and its resolution) or a page document (an empty page of a
+// given size). It only collects the choices and builds the source picture;
+// the project controller makes the document from them. While it is open,
+// dropped pictures are its own.
+class ProjectWizard : public QDialog, public Ui::ProjectWizard
 {
     Q_OBJECT
 
 public:
+    // A picture whose header claims a side or an area beyond these is
+    // refused before it is decoded: decoding it would take gigabytes.
+    static const int MaxPictureSide = 30000;
+    static const qint64 MaxPicturePixels = 250LL * 1000 * 1000;
+
+    // The flag is the caller's new-project flag; the wizard makes a new
+    // project either way.
     ProjectWizard(bool new_project, QWidget* parent = nullptr);
     ~ProjectWizard() override;
 
-    // Sets the picture; the paper takes its size at the chosen resolution.
     void setImage(const QImage& image);
-    bool pictureChosen() const { return _picture_chosen; }
-    // The picture covering the paper from its top left corner when the
-    // picture option is on; else a null handle.
+    // Kept for callers that hand over the open document's page; no effect.
+    void setDocumentParams(const QSizeF& size, int dpi, bool flag);
+    void setResample(bool on);
+    bool isImageChecked() const;
+    void setPage(int index, QWidget* page);
+
+    // Results, read after acceptance; sourcePict first.
     TPict sourcePict() const;
-    // Millimetres.
+    // Millimetres, as typed.
     QSizeF documentSize() const;
     int resolutionDPI() const;
-    bool createNewProject() const;
-    // Kept for callers that hand the wizard the open document's page; the
-    // wizard chooses its paper itself.
-    void setDocumentParams(const QSizeF& size, int dpi, bool flag);
+    TFreeMesh mesh() const { return presetGroup; }
+
+    // The file dialog's filter: every format the picture reader knows first.
+    static QString imageFileFilter();
+
+    // The white page shown for a page document.
+    const QImage& pagePreview() const { return paperImage; }
+
+    bool forNewProject = true;
+    bool imageLoaded = false;
+    vPresetTemplate preset;
+
+signals:
+    void animationFinished();
+
+public slots:
+    void validateButtons();
+    void checkPaper();
+
+private slots:
+    void on_finishButton_clicked();
+    void on_cancelButton_clicked();
+    void on_buttonImageDoc_toggled(bool checked);
+    void on_imageWidth_valueChanged(double value);
+    void on_imageHeight_valueChanged(double value);
+    void on_paperWidth_valueChanged(double value);
+    void on_paperHeight_valueChanged(double value);
+    void on_dropLabel_linkActivated(const QString& link);
+    void on_intervalEdit_valueChanged(double value);
+    void on_thicknessEdit_valueChanged(double value);
+    void on_angleEdit_valueChanged(double value);
+    void on_iconSizeSlider_sliderMoved(int position);
+    void _image_select();
+    void _update_geometry();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+public slots:
+    void accept() override;
+    void reject() override;
 
 private:
-    void _fit_paper_to_image();
+    void _on_image_selected();
+    void _update_paper();
+    bool _drop_image(const QMimeData* data);
+    bool _drop_from_uri_list(const QMimeData* data);
+    // Reads a picture file; false (with a message, the former picture kept)
+    // when it cannot be read or is too large.
+    bool _load_image(const QString& path);
+    void _set_image(const QImage& image, bool keepSizes);
+    void _refuse(const QString& text);
+    QSizeF _ratio_source() const;
 
-    QImage _image;
-    bool _picture_chosen = false;
-    QDoubleSpinBox* _width;
-    QDoubleSpinBox* _height;
-    QSpinBox* _dpi;
-    QCheckBox* _use_picture;
-    QRadioButton* _new_project;
-    QRadioButton* _add_to_project;
+    QImage currentImage;
+    QImage loadedImage;
+    QImage paperImage;
+    TPict sourcePicture;
+    QString imagePath;
+    TFreeMesh presetGroup;
+    QSizeF imageSizeMM = QSizeF(-1.0, -1.0);
+    // The picture's exact size in millimetres, for the linked edits when
+    // its whole-millimetre size is zero.
+    QSizeF exactSizeMM = QSizeF(-1.0, -1.0);
+    bool linking = false;
+    bool linkSizes = true;
 };

@@ -281,9 +281,9 @@ void vProjectHandler::_action_wizard_exec(bool new_project, const QImage& image)
     }
 
     const TPict picture = wizard.sourcePict();
-    if (wizard.createNewProject()) {
+    if (wizard.forNewProject) {
         const vDocument document(wizard.documentSize(), wizard.resolutionDPI());
-        document.setSigleWorkspace(!wizard.pictureChosen());
+        document.setSigleWorkspace(!wizard.imageLoaded);
         _view->installDocument(document);
         if (!picture.isNull()) {
             picture->setCaption(QStringLiteral("__is_empty"));

@@ -174,7 +174,7 @@ TEST_F(ProjectCommands, OpenDecidesByTheChosenFilesOwnSuffix)
         const QString chosen = path(QString::fromLatin1(c.chosen));
         std::function<void(ProjectWizard*)> closeWizard = [&](ProjectWizard* wizard) {
             ++wizards;
-            wizardHadPicture = wizard->pictureChosen();
+            wizardHadPicture = wizard->imageLoaded;
             wizard->reject();
         };
         if (c.branch == Wizard)

@@ -29,6 +29,7 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 using namespace projecttest;
@@ -225,9 +226,9 @@ TEST_F(Drops, APictureDroppedOnTheWelcomePageStartsANewProjectFromTheWizard)
     QString title;
     dialogtest::whenShown<ProjectWizard>([&](ProjectWizard* wizard) {
         dropsDuringWizard = controller->dropsActive();
-        pictureChosen = wizard->pictureChosen();
+        pictureChosen = wizard->imageLoaded;
         title = wizard->windowTitle();
-        press(wizard, QDialogButtonBox::Ok);
+        QTest::mouseClick(wizard->finishButton, Qt::LeftButton);
     });
     {
         ModalWatch<PlaceImageDialog> placeDialogs;
@@ -242,30 +243,90 @@ TEST_F(Drops, APictureDroppedOnTheWelcomePageStartsANewProjectFromTheWizard)
 
     const vDocument document = view->document();
     ASSERT_NE(document.model(), section);
-    // 600 x 300 pixels at 300 dpi.
-    EXPECT_NEAR(document.sizeMM().width(), 600 / 300.0 * 25.4, 0.05);
-    EXPECT_NEAR(document.sizeMM().height(), 300 / 300.0 * 25.4, 0.05);
+    // 600 x 300 pixels at 300 dpi, in whole millimetres.
+    EXPECT_NEAR(document.sizeMM().width(), std::floor(600 / 300.0 * 25.4), 0.05);
+    EXPECT_NEAR(document.sizeMM().height(), std::floor(300 / 300.0 * 25.4), 0.05);
+    EXPECT_EQ(document.resolutionDPI(), 300);
     EXPECT_FALSE(document.isSigleWorkspace());
     const QList<TGraphicsBase> pictures = document.backgroundPicts();
     ASSERT_EQ(pictures.size(), 1);
     const TPict source(pictures.first());
     EXPECT_EQ(source->caption(), QStringLiteral("__is_empty"));
     EXPECT_EQ(QColor(source.image().pixel(10, 10)), QColor(Qt::red));
-    // The picture covers the page: its size in points is the page's.
-    EXPECT_NEAR(source.image().width() / source.hResolution(), document.sizeMM().width() * PointsPerMillimetre,
-                0.5);
+    // The picture covers the page: its placed size in points is the page's.
+    const QPointF corner = source->transform().map(
+        QPointF(source.image().width() / source.hResolution(), source.image().height() / source.hResolution()));
+    EXPECT_NEAR(corner.x(), document.sizeMM().width() * PointsPerMillimetre, 1e-6);
+    EXPECT_NEAR(corner.y(), document.sizeMM().height() * PointsPerMillimetre, 1e-6);
     EXPECT_TRUE(rows().isEmpty());
 }
 
 TEST_F(Drops, ACancelledWizardLeavesTheDocumentAsItWas)
 {
-    dialogtest::whenShown<ProjectWizard>([](ProjectWizard* wizard) { press(wizard, QDialogButtonBox::Cancel); });
+    dialogtest::whenShown<ProjectWizard>(
+        [](ProjectWizard* wizard) { QTest::mouseClick(wizard->cancelButton, Qt::LeftButton); });
     QSignalSpy hidden(vEnvironment::instance(), &vEnvironment::hideOvershadow);
     emit vEnvironment::instance()->actionWizardRequest(true);
     EXPECT_EQ(view->document().model(), section);
     EXPECT_EQ(hidden.count(), 1);
     EXPECT_FALSE(controller->workspaceShown());
     EXPECT_TRUE(controller->dropsActive());
+}
+
+// New, a picture dropped on the open wizard, Ok: the page is the picture's
+// whole millimetres at its guessed resolution and the picture is placed
+// onto it. The wizard owns the drops while it is open, the controller after.
+TEST_F(Drops, APictureDroppedOnTheOpenWizardMakesTheNewDocument)
+{
+    const QString file = pictureFile(QStringLiteral("wide.png"), Qt::green, 1000, 500);
+    bool taken = false;
+    bool controllerDrops = true;
+    QSignalSpy workspaceDrops(vEnvironment::instance(), &vEnvironment::imageDroppedToWorkspace);
+    dialogtest::whenShown<ProjectWizard>([&](ProjectWizard* wizard) {
+        controllerDrops = controller->dropsActive();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(wizard, &enter);
+        QDropEvent event(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.setAccepted(false);
+        QCoreApplication::sendEvent(wizard, &event);
+        taken = event.isAccepted();
+        // A refused picture leaves Ok disabled: close the wizard all the same.
+        if (!wizard->finishButton->isEnabled())
+            wizard->reject();
+        QTest::mouseClick(wizard->finishButton, Qt::LeftButton);
+    });
+    emit vEnvironment::instance()->actionWizardRequest(true);
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(controllerDrops);
+    EXPECT_EQ(workspaceDrops.count(), 0);
+    EXPECT_TRUE(controller->dropsActive());
+
+    const vDocument document = view->document();
+    ASSERT_NE(document.model(), section);
+    // 1000 x 500 pixels carry no density: 300 dpi, 84.67 x 42.33 mm taken
+    // in whole millimetres.
+    EXPECT_EQ(document.resolutionDPI(), 300);
+    EXPECT_NEAR(document.sizeMM().width(), 84.0, 1e-9);
+    EXPECT_NEAR(document.sizeMM().height(), 42.0, 1e-9);
+    const QList<TGraphicsBase> pictures = document.backgroundPicts();
+    ASSERT_EQ(pictures.size(), 1);
+    const TPict source(pictures.first());
+    EXPECT_NEAR(source.hResolution(), 300.0 / 72.0, 1e-12);
+    const QTransform tx = source->transform();
+    const QPointF corner = tx.map(QPointF(1000 * 72.0 / 300.0, 500 * 72.0 / 300.0));
+    EXPECT_NEAR(tx.map(QPointF(0, 0)).x(), 0.0, 1e-9);
+    EXPECT_NEAR(tx.map(QPointF(0, 0)).y(), 0.0, 1e-9);
+    EXPECT_NEAR(corner.x(), 84 * PointsPerMillimetre, 1e-6);
+    EXPECT_NEAR(corner.y(), 42 * PointsPerMillimetre, 1e-6);
+    EXPECT_NEAR(corner.x(), 238.1106, 1e-4);
+
+    // After the wizard the drops are the controller's again.
+    showWorkspace();
+    ModalWatch<PlaceImageDialog> placeDialogs;
+    EXPECT_TRUE(dropFile(file));
+    EXPECT_EQ(placeDialogs.shown, 1);
 }
 
 // "Replace Current" gives the layer a page-sized copy of the picture as one

@@ -1,0 +1,474 @@
+// The new-project wizard driven as a person uses it: pictures handed in,
+// dropped and chosen in the file dialog, the size edits, the two document
+// kinds and what the caller reads afterwards.
+
+#include "library/ProjectWizard.h"
+#include "library/WizardImagePreviewForm.h"
+#include "templates/TPict.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const double PointsPerMillimetre = 2.83465;
+
+// Runs `body` on the modal widget of type T once it shows; closes whatever
+// is modal after a few seconds so that a test cannot hang.
+template <class T>
+void whenShown(std::function<void(T*)> body, int attempts = 300)
+{
+    QTimer::singleShot(10, [body, attempts] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (T* widget = qobject_cast<T*>(modal)) {
+            body(widget);
+            return;
+        }
+        if (attempts > 0) {
+            whenShown<T>(body, attempts - 1);
+            return;
+        }
+        ADD_FAILURE() << "the dialog did not show";
+        if (modal)
+            modal->close();
+    });
+}
+
+// The resolution and whole-millimetre size a picture should come in at:
+// its stored density, or for none (72) 300 dpi once it would be more than
+// 200 mm on a side at 72.
+struct Expected
+{
+    int dpi;
+    int widthMM;
+    int heightMM;
+};
+
+Expected expectedFor(int width, int height, int storedDpi)
+{
+    int dpi = storedDpi;
+    if (dpi == 72 && (width * 25.4 / 72 > 200.0 || height * 25.4 / 72 > 200.0))
+        dpi = 300;
+    return {dpi, int(std::floor(width * 25.4 / dpi)), int(std::floor(height * 25.4 / dpi))};
+}
+
+class Wizard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+        wizard.reset(new ProjectWizard(true));
+        wizard->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard.get()));
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // A picture file of one colour; a stored density when dpi > 0.
+    QString pictureFile(const QString& name, int width, int height, int dpi = 0, QColor colour = Qt::red)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(colour);
+        if (dpi > 0) {
+            image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+            image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        }
+        const QString file = path(name);
+        EXPECT_TRUE(image.save(file));
+        return file;
+    }
+
+    // Offers the data to the wizard as the window system does; whether the
+    // drag was welcomed and the drop taken.
+    std::pair<bool, bool> drop(QMimeData& data)
+    {
+        const QPoint where(100, 100);
+        QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(wizard.get(), &enter);
+        QDropEvent event(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.setAccepted(false);
+        QCoreApplication::sendEvent(wizard.get(), &event);
+        return {enter.isAccepted(), event.isAccepted()};
+    }
+    bool dropUrls(const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        return drop(data).second;
+    }
+    bool dropFile(const QString& file) { return dropUrls({QUrl::fromLocalFile(file)}); }
+
+    // Types into a spin box as a person does: select all, type, Enter.
+    static void type(QAbstractSpinBox* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Enter);
+    }
+
+    void pressPage() { QTest::mouseClick(wizard->buttonPageDoc, Qt::LeftButton); }
+    void pressImage() { QTest::mouseClick(wizard->buttonImageDoc, Qt::LeftButton); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ProjectWizard> wizard;
+};
+
+} // namespace
+
+TEST_F(Wizard, OpensWithTheDropHintsAndOkDisabledAndThePageKindEnablesOk)
+{
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Wizard"));
+    EXPECT_TRUE(wizard->dropLabel->isVisible());
+    EXPECT_TRUE(wizard->dropImage->isVisible());
+    EXPECT_EQ(wizard->dropLabel->text(), QStringLiteral("Drop image \n or click to open"));
+    EXPECT_FALSE(wizard->finishButton->isEnabled());
+    EXPECT_TRUE(wizard->imagePreview->image().isNull());
+
+    pressPage();
+    EXPECT_TRUE(wizard->buttonPageDoc->isChecked());
+    EXPECT_FALSE(wizard->buttonImageDoc->isChecked());
+    EXPECT_TRUE(wizard->finishButton->isEnabled());
+    EXPECT_FALSE(wizard->dropLabel->isVisible());
+    // 85.6 x 53.98 mm: whole millimetres, three pixels each.
+    EXPECT_EQ(wizard->pagePreview().size(), QSize(85 * 3, 53 * 3));
+    const QImage grab = wizard->imagePreview->grab().toImage();
+    EXPECT_EQ(QColor(grab.pixel(wizard->imagePreview->imageRect().center())), QColor(Qt::white));
+
+    pressImage();
+    EXPECT_FALSE(wizard->finishButton->isEnabled());
+    EXPECT_TRUE(wizard->dropLabel->isVisible());
+}
+
+// Pictures of the table come in at the resolution and size of the rule.
+TEST_F(Wizard, APictureComesInAtItsGuessedResolutionAndWholeMillimetres)
+{
+    struct Case
+    {
+        int width, height, storedDpi;
+    };
+    // A stored density of 0 stands for a file written without one.
+    const Case cases[] = {{2480, 3508, 0}, {1000, 800, 72}, {500, 400, 72}, {4000, 3000, 150}, {300, 200, 150}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.width).arg(c.height).arg(c.storedDpi).toStdString());
+        const QString file = pictureFile(QStringLiteral("p%1.png").arg(n++), c.width, c.height, c.storedDpi);
+        ASSERT_TRUE(dropFile(file));
+        const Expected e = expectedFor(c.width, c.height, c.storedDpi == 0 ? 72 : c.storedDpi);
+        EXPECT_EQ(wizard->imageDPI->value(), e.dpi);
+        EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), e.widthMM);
+        EXPECT_DOUBLE_EQ(wizard->imageHeight->value(), e.heightMM);
+        EXPECT_TRUE(wizard->imageLoaded);
+        EXPECT_TRUE(wizard->finishButton->isEnabled());
+        EXPECT_FALSE(wizard->dropLabel->isVisible());
+        EXPECT_EQ(wizard->imagePreview->image().size(), QSize(c.width, c.height));
+        EXPECT_EQ(wizard->resolutionDPI(), e.dpi);
+    }
+    // The table's own figures, as a check on the rule written above.
+    EXPECT_EQ(expectedFor(2480, 3508, 72).widthMM, 209);
+    EXPECT_EQ(expectedFor(2480, 3508, 72).heightMM, 297);
+    EXPECT_EQ(expectedFor(1000, 800, 72).widthMM, 84);
+    EXPECT_EQ(expectedFor(500, 400, 72).dpi, 72);
+    EXPECT_EQ(expectedFor(500, 400, 72).heightMM, 141);
+}
+
+// A file whose stored density is zero counts as one without a density.
+TEST_F(Wizard, AStoredDensityOfZeroCountsAsNone)
+{
+    const QString file = path(QStringLiteral("zero.bmp"));
+    {
+        QImage image(1000, 800, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        image.setDotsPerMeterX(5906);
+        image.setDotsPerMeterY(5906);
+        ASSERT_TRUE(image.save(file));
+    }
+    QFile bmp(file);
+    ASSERT_TRUE(bmp.open(QIODevice::ReadWrite));
+    // The horizontal and vertical pixels per metre of the info header.
+    bmp.seek(38);
+    bmp.write(QByteArray(8, '\0'));
+    bmp.close();
+    ASSERT_TRUE(dropFile(file));
+    const Expected e = expectedFor(1000, 800, 72);
+    EXPECT_EQ(wizard->imageDPI->value(), e.dpi);
+    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), e.widthMM);
+}
+
+TEST_F(Wizard, TheSizeEditsKeepThePicturesProportion)
+{
+    // Before any picture the other edit takes the same value.
+    type(wizard->imageWidth, QStringLiteral("120"));
+    EXPECT_DOUBLE_EQ(wizard->imageHeight->value(), 120.0);
+
+    ASSERT_TRUE(dropFile(pictureFile(QStringLiteral("wide.png"), 1000, 500)));
+    ASSERT_DOUBLE_EQ(wizard->imageWidth->value(), 84.0);
+    ASSERT_DOUBLE_EQ(wizard->imageHeight->value(), 42.0);
+    type(wizard->imageWidth, QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(wizard->imageHeight->value(), 100.0 * 42 / 84);
+    type(wizard->imageHeight, QStringLiteral("21"));
+    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 21.0 * 84 / 42);
+    // The resolution is its own.
+    type(wizard->imageDPI, QStringLiteral("600"));
+    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 42.0);
+}
+
+// A picture under a millimetre has no whole millimetre to divide by: the
+// edits keep its exact proportion.
+TEST_F(Wizard, APictureUnderAMillimetreStillLinksTheEdits)
+{
+    ASSERT_TRUE(dropFile(pictureFile(QStringLiteral("dot.png"), 4, 2, 300)));
+    type(wizard->imageWidth, QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(wizard->imageHeight->value(), 5.0);
+    type(wizard->imageHeight, QStringLiteral("8"));
+    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 16.0);
+}
+
+TEST_F(Wizard, OnlyOneLocalPictureFileIsTakenFromADrop)
+{
+    const QString good = pictureFile(QStringLiteral("good.png"), 120, 80);
+    const QString other = pictureFile(QStringLiteral("other.png"), 60, 40);
+    const QString text = path(QStringLiteral("notes.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    const QList<QUrl> refused[] = {
+        {QUrl::fromLocalFile(good), QUrl::fromLocalFile(other)},
+        {QUrl(QStringLiteral("https://example.org/picture.png"))},
+        {QUrl::fromLocalFile(text)},
+    };
+    for (const QList<QUrl>& urls : refused) {
+        SCOPED_TRACE(urls.first().toString().toStdString());
+        QMimeData data;
+        data.setUrls(urls);
+        const auto result = drop(data);
+        EXPECT_TRUE(result.first);
+        EXPECT_FALSE(result.second);
+        EXPECT_FALSE(wizard->imageLoaded);
+        EXPECT_FALSE(wizard->finishButton->isEnabled());
+        EXPECT_TRUE(wizard->imagePreview->image().isNull());
+        EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 85.6);
+    }
+    // Plain text is not even welcomed.
+    QMimeData plain;
+    plain.setText(QStringLiteral("hello"));
+    EXPECT_FALSE(drop(plain).first);
+
+    EXPECT_TRUE(dropFile(good));
+    EXPECT_TRUE(wizard->imageLoaded);
+    EXPECT_TRUE(wizard->finishButton->isEnabled());
+    EXPECT_EQ(QColor(wizard->imagePreview->image().pixel(5, 5)), QColor(Qt::red));
+
+    // Picture data dropped straight in is taken as well.
+    QImage blue(30, 20, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QMimeData image;
+    image.setImageData(blue);
+    EXPECT_TRUE(drop(image).second);
+    EXPECT_EQ(QColor(wizard->imagePreview->image().pixel(5, 5)), QColor(Qt::blue));
+}
+
+// A file that does not decode, or whose header claims more pixels than the
+// program takes, is refused with a message and the former picture stays.
+TEST_F(Wizard, APictureThatCannotBeTakenIsRefusedWithAMessage)
+{
+    const QString broken = path(QStringLiteral("broken.png"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\nthis is no picture");
+    }
+    const QString huge = path(QStringLiteral("huge.bmp"));
+    {
+        // A bitmap header of 40000 x 40000 pixels with no pixels behind it.
+        QByteArray header(54, '\0');
+        auto le32 = [&header](int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                header[at + i] = char((v >> (8 * i)) & 0xff);
+        };
+        header[0] = 'B';
+        header[1] = 'M';
+        le32(2, 54);
+        le32(10, 54);
+        le32(14, 40);
+        le32(18, 40000);
+        le32(22, 40000);
+        header[26] = 1;
+        header[28] = 24;
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header);
+    }
+    for (bool startEmpty : {true, false}) {
+        if (!startEmpty) {
+            ASSERT_TRUE(dropFile(pictureFile(QStringLiteral("kept.png"), 1000, 500)));
+        }
+        const qint64 shown = wizard->imagePreview->image().cacheKey();
+        for (const QString& file : {broken, huge}) {
+            SCOPED_TRACE(file.toStdString());
+            QString message;
+            whenShown<QMessageBox>([&message](QMessageBox* box) {
+                message = box->text();
+                box->accept();
+            });
+            EXPECT_FALSE(dropFile(file));
+            EXPECT_TRUE(message.contains(QFileInfo(file).fileName())) << message.toStdString();
+            EXPECT_EQ(wizard->imageLoaded, !startEmpty);
+            EXPECT_EQ(wizard->finishButton->isEnabled(), !startEmpty);
+            EXPECT_EQ(wizard->imagePreview->image().cacheKey(), shown);
+            EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), startEmpty ? 85.6 : 84.0);
+        }
+    }
+}
+
+// The file dialog opens where the last picture came from, or at home once
+// that folder is gone; it lists every format the reader decodes.
+TEST_F(Wizard, TheFileDialogRemembersTheFolderOfTheLastPicture)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("pictures"));
+    const QString folder = path(QStringLiteral("pictures"));
+    const QString file = QDir(folder).filePath(QStringLiteral("chosen.png"));
+    {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        ASSERT_TRUE(image.save(file));
+    }
+    QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
+        .setValue(QStringLiteral("source_image_path"), path(QStringLiteral("gone")));
+
+    auto openDialog = [this](const std::function<void(QFileDialog*)>& body) {
+        bool shown = false;
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            shown = true;
+            body(dialog);
+        });
+        QTest::mouseClick(wizard->imagePreview, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        EXPECT_TRUE(shown);
+    };
+
+    QString opened;
+    QStringList filters;
+    openDialog([&](QFileDialog* dialog) {
+        opened = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Load image"));
+        dialog->reject();
+    });
+    EXPECT_EQ(opened, QDir::homePath());
+    EXPECT_FALSE(wizard->imageLoaded);
+    ASSERT_FALSE(filters.isEmpty());
+    // Qt's dialog splits a filter's patterns at spaces.
+    const QString all = filters.first();
+    const QStringList patterns =
+        all.mid(all.indexOf(QLatin1Char('(')) + 1, all.lastIndexOf(QLatin1Char(')')) - all.indexOf(QLatin1Char('(')) - 1)
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString name : {"a.png", "b.jpg", "c.bmp", "d.jpeg"})
+        EXPECT_TRUE(QDir::match(patterns, name)) << name.toStdString();
+
+    openDialog([&](QFileDialog* dialog) {
+        dialog->setDirectory(folder);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_TRUE(wizard->imageLoaded);
+    EXPECT_EQ(QColor(wizard->imagePreview->image().pixel(5, 5)), QColor(Qt::yellow));
+
+    openDialog([&](QFileDialog* dialog) {
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    EXPECT_EQ(opened, QDir(folder).absolutePath());
+    EXPECT_EQ(QColor(wizard->imagePreview->image().pixel(5, 5)), QColor(Qt::yellow));
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    openDialog([&](QFileDialog* dialog) {
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    EXPECT_EQ(opened, QDir::homePath());
+}
+
+TEST_F(Wizard, TheCallerReadsThePlacedPictureOrThePage)
+{
+    ASSERT_TRUE(dropFile(pictureFile(QStringLiteral("wide.png"), 1000, 500)));
+    {
+        const TPict picture = wizard->sourcePict();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(wizard->documentSize(), QSizeF(84, 42));
+        EXPECT_EQ(wizard->resolutionDPI(), 300);
+        // 1000 x 500 pixels at 300 dpi are 240 x 120 points; the page is
+        // the whole millimetres.
+        const QTransform tx = picture->transform();
+        const QPointF corner = tx.map(QPointF(240.0, 120.0));
+        EXPECT_NEAR(corner.x(), 84 * PointsPerMillimetre, 1e-6);
+        EXPECT_NEAR(corner.y(), 42 * PointsPerMillimetre, 1e-6);
+        EXPECT_NEAR(tx.map(QPointF(0, 0)).x(), 0.0, 1e-9);
+        EXPECT_NEAR(corner.x(), 238.1106, 1e-4);
+        EXPECT_NEAR(corner.y(), 119.0553, 1e-4);
+    }
+    // The page kind keeps the picture but hands over the page.
+    pressPage();
+    EXPECT_TRUE(wizard->finishButton->isEnabled());
+    type(wizard->paperWidth, QStringLiteral("150"));
+    type(wizard->paperHeight, QStringLiteral("100"));
+    EXPECT_EQ(wizard->pagePreview().size(), QSize(450, 300));
+    EXPECT_EQ(wizard->documentSize(), QSizeF(150, 100));
+    EXPECT_TRUE(wizard->sourcePict().isNull());
+    EXPECT_EQ(wizard->resolutionDPI(), 300);
+    EXPECT_TRUE(wizard->imageLoaded);
+    pressImage();
+    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 84.0);
+    EXPECT_FALSE(wizard->dropLabel->isVisible());
+    EXPECT_TRUE(wizard->finishButton->isEnabled());
+}
+
+// A page of metres is previewed no larger than the area that shows it.
+TEST_F(Wizard, TheWhitePageIsDrawnAtTheAreasSize)
+{
+    pressPage();
+    type(wizard->paperWidth, QStringLiteral("9999"));
+    type(wizard->paperHeight, QStringLiteral("5000"));
+    const QSize area = wizard->imagePreview->size();
+    const QSize page = wizard->pagePreview().size();
+    EXPECT_LE(page.width(), area.width());
+    EXPECT_LE(page.height(), area.height());
+    EXPECT_NEAR(double(page.width()) / page.height(), 9999.0 / 5000.0, 0.02);
+    EXPECT_EQ(QColor(wizard->imagePreview->grab().toImage().pixel(wizard->imagePreview->imageRect().center())),
+              QColor(Qt::white));
+}
+
+TEST_F(Wizard, OkAcceptsAndCancelRejects)
+{
+    pressPage();
+    QTest::mouseClick(wizard->finishButton, Qt::LeftButton);
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    ProjectWizard second(true);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    QTest::mouseClick(second.cancelButton, Qt::LeftButton);
+    EXPECT_EQ(second.result(), QDialog::Rejected);
+}
