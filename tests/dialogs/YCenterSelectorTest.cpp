@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -27,7 +26,9 @@ TEST(YCenterSelectorTest, PressesChooseTheAnchorUnderThePointerOnce)
 {
     Picker p;
     p.selector.setCenter(BottomLeft);
-    QSignalSpy chosen(&p.selector, &YCenterSelector::signalCenterSelected);
+    QList<TransformFrameControl> chosen;
+    QObject::connect(&p.selector, &YCenterSelector::signalCenterSelected,
+                     [&chosen](TransformFrameControl c) { chosen << c; });
     const struct
     {
         QPoint at;
@@ -48,7 +49,7 @@ TEST(YCenterSelectorTest, PressesChooseTheAnchorUnderThePointerOnce)
         SCOPED_TRACE(press.at.x());
         if (press.expected) {
             ASSERT_EQ(chosen.count(), 1);
-            EXPECT_EQ(chosen.first().first().value<TransformFrameControl>(), TransformFrameControl(press.expected));
+            EXPECT_EQ(chosen.first(), TransformFrameControl(press.expected));
         } else {
             EXPECT_EQ(chosen.count(), 0);
         }
@@ -75,13 +76,14 @@ TEST(YCenterSelectorTest, HitReachIsThePointRadiusPlusOneInSummedDistance)
 TEST(YCenterSelectorTest, SetCenterPaintsTheDotAndSaysNothing)
 {
     Picker p;
-    QSignalSpy chosen(&p.selector, &YCenterSelector::signalCenterSelected);
+    int chosen = 0;
+    QObject::connect(&p.selector, &YCenterSelector::signalCenterSelected, [&chosen] { ++chosen; });
     // A fresh picker has the centre chosen: pressing it is no choice.
     QTest::mouseClick(&p.selector, Qt::LeftButton, Qt::NoModifier, QPoint(14, 14));
-    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(chosen, 0);
 
     p.selector.setCenter(BottomRight);
-    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(chosen, 0);
     EXPECT_EQ(p.selector.center(), BottomRight);
     const QImage picture = p.selector.grab().toImage();
     const QPointF dot = p.selector.point(BottomRight);

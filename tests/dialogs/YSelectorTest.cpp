@@ -36,10 +36,13 @@ void whenMenuOpens(const std::function<void(QMenu*)>& step)
 
 struct Label
 {
+    Label(const Label&) = delete;
+
     QWidget window;
     YSelector* label = new YSelector(&window);
     Label()
     {
+        qRegisterMetaType<QAction*>();
         label->setText(QStringLiteral("mm"));
         label->setGeometry(10, 10, 60, 16);
         window.resize(120, 40);
