@@ -13,6 +13,7 @@
 #include "tools/vCurveControl.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -32,7 +33,10 @@ struct NodeScene : Scene
 
     vCurve addCurve(const QVector<QPointF>& points, bool closed)
     {
-        vCurve curve(points, closed);
+        return addCurve(vCurve(points, closed));
+    }
+    vCurve addCurve(vCurve curve)
+    {
         curve->updateCurve();
         layer->addChild(curve);
         return curve;
@@ -63,11 +67,18 @@ QVector<int> states(const vCurve& curve)
 TEST(TransformBarNodes, SmoothChangesOnlyTheNodeThatIsNotSmooth)
 {
     NodeScene s;
-    const vCurve curve =
-        s.addCurve({QPointF(0, 0), QPointF(50, 40), QPointF(100, 0), QPointF(150, 40), QPointF(200, 0)}, false);
-    // The second selected node is smooth already.
-    curve->nodesRef()[2].state |= 8;
-    s.open(curve, {1, 2});
+    // Cubic pieces: anchors at 0, 3, 6 and 9 with their handles between.
+    QVector<vNode> nodes;
+    for (int piece = 0; piece < 3; ++piece) {
+        const double x = piece * 60;
+        const double dy = piece % 2 ? -30 : 30;
+        nodes << vNode(x, 0, vNode::Corner) << vNode(x + 20, dy, vNode::Control) << vNode(x + 40, dy, vNode::Control);
+    }
+    nodes << vNode(180, 0, vNode::Corner);
+    // The second selected anchor is smooth already.
+    nodes[6].state |= vNode::Smooth;
+    const vCurve curve = s.addCurve(vCurve(nodes, false));
+    s.open(curve, {3, 6});
     const QVector<int> before = states(curve);
     ASSERT_TRUE(s.bar->nodeSmooth->isVisible());
     const int entries = s.entries();
@@ -76,12 +87,11 @@ TEST(TransformBarNodes, SmoothChangesOnlyTheNodeThatIsNotSmooth)
     EXPECT_EQ(s.entries(), entries + 1);
     EXPECT_EQ(s.lastEntry(), QStringLiteral("smooth node"));
     QVector<int> expected = before;
-    for (int i : {1, 2})
+    for (int i : {3, 6})
         expected[i] |= 8;
     EXPECT_EQ(states(curve), expected);
     const QUndoCommand* entry = s.view.undoStack()->command(s.entries() - 1);
-    EXPECT_EQ(entry->childCount(), 2 - int(std::count_if(before.begin() + 1, before.begin() + 3,
-                                                          [](int state) { return (state & 8) != 0; })));
+    EXPECT_EQ(entry->childCount(), 1);
 
     // Every selected node smooth: nothing to do, no entry.
     s.settle();
@@ -122,7 +132,7 @@ TEST(TransformBarNodes, OpenOnAClosedCurveBreakOnAnOpenOneNeverOnAFormOutline)
     {
         NodeScene s;
         const TFreeMesh mesh = s.addMesh(QRectF(10, 10, 100, 80));
-        const vCurve outline = mesh.formCurve();
+        const vCurve outline = mesh.rowsEdges().first();
         ASSERT_FALSE(outline.isNull());
         ASSERT_EQ(outline->owner(), TGraphicsBase(mesh));
         s.open(outline, {1});
@@ -232,8 +242,10 @@ TEST(TransformBarOptions, ARefreshShowsTheFormWithoutChangingIt)
     EXPECT_EQ(s.bar->quality->text(), QStringLiteral("norm"));
     EXPECT_EQ(s.bar->zOrder->value(), 2);
     // Selecting a form with the other states: shown, not written.
+    s.view.setSelection({other}, false);
     const QByteArray before = s.saved();
-    s.select({other});
+    emit vEnvironment::instance()->selectionChanged();
+    s.settle();
     EXPECT_FALSE(s.bar->button3d->isChecked());
     EXPECT_FALSE(s.bar->maskByForm->isChecked());
     EXPECT_FALSE(other.maskByForm());
@@ -288,19 +300,20 @@ TEST(TransformBarOptions, QualityAndZOrderRebuildTheZMask)
 TEST(TransformBarOptions, PluginButtonsFollowTheirActionsBothWays)
 {
     vPluginsManager::instance()->loadPlugins(QDir(QStringLiteral(QUILLION_SAMPLE_PLUGINS_DIR)));
+    // The window fills its plug-in menu before it makes its tool bar.
+    QMenu menu;
+    vPluginsManager::instance()->fillMenuPlugins(&menu);
     Scene s;
     QAction* rosette = vPluginsManager::instance()->actionAt(0x80000002u);
     ASSERT_TRUE(rosette);
     EXPECT_TRUE(s.bar->rosettePlugin->isVisible());
-    // No plug-in of these kinds among the samples.
-    for (unsigned int type : {0x01001111u, 0x01001113u, 0x80000003u}) {
-        if (!vPluginsManager::instance()->actionAt(type))
-            continue;
-        ADD_FAILURE() << "sample plug-in of type " << type;
-    }
-    EXPECT_FALSE(s.bar->guillochePlugin->isVisible());
-    EXPECT_FALSE(s.bar->formulaPlugin->isVisible());
-
+    const QList<QPair<unsigned int, QToolButton*>> bound = {{0x01001111u, s.bar->guillochePlugin},
+                                                            {0x01001113u, s.bar->textPlugin},
+                                                            {0x80000002u, s.bar->rosettePlugin},
+                                                            {0x80000003u, s.bar->formulaPlugin}};
+    for (const auto& pair : bound)
+        EXPECT_EQ(pair.second->isVisible(), vPluginsManager::instance()->actionAt(pair.first) != nullptr)
+            << pair.second->objectName().toStdString();
     rosette->setCheckable(true);
     QSignalSpy triggered(rosette, &QAction::triggered);
     QTest::mouseClick(s.bar->rosettePlugin, Qt::LeftButton);
