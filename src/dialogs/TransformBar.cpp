@@ -273,6 +273,10 @@ void TransformBar::_selection_changed()
 {
     _collected_meshes.clear();
     vGLWidget* view = vEnvironment::glWidget();
+    // Asking for the single object brings the view's selection up to date
+    // with the objects' own flags: ask first, so the forms gathered and the
+    // single form shown come from the same selection.
+    const bool single = view && view->hasSelectedObject();
     const TGraphicsGroup selection = view ? view->selection(false) : TGraphicsGroup();
     if (!selection.isNull())
         _collect_selected(selection->children(), 0);
@@ -282,7 +286,7 @@ void TransformBar::_selection_changed()
     _current_rect = _collected_rect;
 
     _current_mesh = TFreeMesh();
-    if (view && view->hasSelectedObject() && !selection.isNull() && !selection->children().isEmpty()) {
+    if (single && !selection.isNull() && !selection->children().isEmpty()) {
         const TGraphicsBase first = selection->children().first();
         if (isFreeMesh(first))
             _current_mesh = TFreeMesh(first);

@@ -331,3 +331,24 @@ TEST(TransformBarGeometry, ABurstOfSelectionChangesRefreshesOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Forms without height give the percent field no reference: it shows
+// nothing rather than a division by zero, and a typed share does nothing.
+TEST(TransformBarGeometry, PercentWithoutAReferenceShowsNothing)
+{
+    Scene s;
+    const TFreeMesh a = s.addMesh(QRectF(10, 10, 50, 0));
+    const TFreeMesh b = s.addMesh(QRectF(100, 10, 50, 0));
+    s.select({a, b});
+    ASSERT_EQ(s.bar->collectedRect().height(), 0.0);
+    choose(s.bar->unitsH, QStringLiteral("%"));
+    EXPECT_EQ(s.field("editH")->text(), QString());
+    const int entries = s.entries();
+    s.type("editH", QStringLiteral("50"));
+    EXPECT_EQ(s.entries(), entries);
+    EXPECT_EQ(meshBounds(a).height(), 0.0);
+}
+
+} // namespace
