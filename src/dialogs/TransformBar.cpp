@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -278,8 +279,9 @@ void TransformBar::_selection_changed()
     // single form shown come from the same selection.
     const bool single = view && view->hasSelectedObject();
     const TGraphicsGroup selection = view ? view->selection(false) : TGraphicsGroup();
+    QSet<const void*> seen;
     if (!selection.isNull())
-        _collect_selected(selection->children(), 0);
+        _collect_selected(selection->children(), 0, seen);
     _collected_rect = _meshes_bounds();
     if (_collected_meshes.size() == 1 && view && !view->document().isNull())
         _collected_rect |= view->document()->boundingRect();
@@ -295,7 +297,7 @@ void TransformBar::_selection_changed()
     _refresh_timer->start();
 }
 
-void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int depth)
+void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int depth, QSet<const void*>& seen)
 {
     for (const TGraphicsBase& object : objects) {
         if (object.isNull())
@@ -303,7 +305,7 @@ void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int de
         const unsigned int type = object->objectType();
         if ((type & LayerSectionBits) == LayerSectionBits) {
             if (depth < MaxSectionDepth)
-                _collect_selected(TGraphicsGroup(object)->children(), depth + 1);
+                _collect_selected(TGraphicsGroup(object)->children(), depth + 1, seen);
             continue;
         }
         TGraphicsBase candidate = object;
@@ -316,15 +318,10 @@ void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int de
             continue;
         // A form reached itself and through one of its templates is still
         // one form: every edit must move it once.
-        bool known = false;
-        for (const TFreeMesh& mesh : _collected_meshes) {
-            if (mesh.data() == TFreeMesh(candidate).data()) {
-                known = true;
-                break;
-            }
-        }
-        if (!known)
-            _collected_meshes.append(TFreeMesh(candidate));
+        if (seen.contains(candidate.data()))
+            continue;
+        seen.insert(candidate.data());
+        _collected_meshes.append(TFreeMesh(candidate));
     }
 }
 

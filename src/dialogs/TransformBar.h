@@ -7,6 +7,7 @@
 #include "view/TransformFrame.h"
 
 #include <QList>
+#include <QSet>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
@@ -116,7 +117,7 @@ private slots:
     void on_buttonPenContinue_clicked(bool on);
 
 private:
-    void _collect_selected(const QList<TGraphicsBase>& objects, int depth);
+    void _collect_selected(const QList<TGraphicsBase>& objects, int depth, QSet<const void*>& seen);
     QRectF _meshes_bounds() const;
     void _set_position(const QPointF& point);
     void _edit_position(QLineEdit* edit, bool horizontal);
