@@ -1,80 +1,56 @@
 #include "dialogs/TransformBar.h"
 
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QPainter>
+#include "commands/commBreakCurve.h"
+#include "commands/commChangeTransform.h"
+#include "commands/commCloseCurve.h"
+#include "commands/commOpenCurve.h"
+#include "commands/commSmoothNode.h"
+#include "dialogs/YCenterSelector.h"
+#include "dialogs/YSelector.h"
+#include "geometry/GeometryUtils.h"
+#include "model/TGraphicsGroup.h"
+#include "model/vDocument.h"
+#include "model/vEnvironment.h"
+#include "plugins/vPluginsManager.h"
+#include "tools/vAbstractTool.h"
+#include "tools/vCurveControl.h"
+#include "view/ViewTimer.h"
+#include "view/vGLWidget.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QSet>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QToolButton>
+#include <QUndoCommand>
+
+#include <cmath>
 
 namespace {
 
-// The bar's small pictures, drawn in one light grey so they read on the dark
-// tool bar; each is a 16 x 16 sketch of what the button stands for.
-enum class Glyph { Layers, Properties, History, Preview, RowLeft, RowRight, RowAbove, RowBelow };
+const unsigned int LayerSectionBits = 0x1000182u;
+const unsigned int TemplateBits = 0x1001100u;
+const unsigned int FreeMeshType = 0x1004101u;
+const unsigned int CurveControlType = 0x1001004u;
+const int PencilToolType = 4;
+// Layer sections nest; a tree deeper than this is not walked further.
+const int MaxSectionDepth = 256;
 
-QIcon drawnIcon(Glyph glyph)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0xdc, 0xdf, 0xe9);
-    painter.setPen(QPen(ink, 1.2));
-    painter.setBrush(Qt::NoBrush);
-    // A 3 x 3 grid whose new row or column is filled in.
-    const auto grid = [&painter, &ink](const QRectF& added) {
-        painter.drawRect(QRectF(2.5, 2.5, 11, 11));
-        for (double at : {6.2, 9.8}) {
-            painter.drawLine(QPointF(at, 2.5), QPointF(at, 13.5));
-            painter.drawLine(QPointF(2.5, at), QPointF(13.5, at));
-        }
-        painter.fillRect(added, ink);
-    };
-    switch (glyph) {
-    case Glyph::Layers:
-        for (int i = 0; i < 3; ++i) {
-            const double y = 4.0 + 3.5 * i;
-            painter.drawPolygon(QPolygonF({QPointF(8, y - 2.5), QPointF(14, y), QPointF(8, y + 2.5), QPointF(2, y)}));
-        }
-        break;
-    case Glyph::Properties:
-        for (int i = 0; i < 3; ++i) {
-            const double y = 4.0 + 4.0 * i;
-            painter.drawLine(QPointF(2, y), QPointF(14, y));
-            painter.setBrush(ink);
-            painter.drawEllipse(QPointF(i == 1 ? 10 : 5, y), 1.6, 1.6);
-            painter.setBrush(Qt::NoBrush);
-        }
-        break;
-    case Glyph::History:
-        painter.drawEllipse(QPointF(8, 8), 6, 6);
-        painter.drawLine(QPointF(8, 8), QPointF(8, 4));
-        painter.drawLine(QPointF(8, 8), QPointF(11, 9.5));
-        break;
-    case Glyph::Preview:
-        painter.drawRect(QRectF(2.5, 3.5, 11, 9));
-        painter.drawPolyline(QPolygonF({QPointF(3, 12), QPointF(6.5, 7.5), QPointF(9, 10), QPointF(11, 8), QPointF(13, 11)}));
-        break;
-    case Glyph::RowLeft:
-        grid(QRectF(2.5, 2.5, 3.7, 11));
-        break;
-    case Glyph::RowRight:
-        grid(QRectF(9.8, 2.5, 3.7, 11));
-        break;
-    case Glyph::RowAbove:
-        grid(QRectF(2.5, 2.5, 11, 3.7));
-        break;
-    case Glyph::RowBelow:
-        grid(QRectF(2.5, 9.8, 11, 3.7));
-        break;
-    }
-    return QIcon(pixmap);
-}
+const int AnchorBit = 1;
+const int SmoothBit = 8;
+const int SelectedBit = 0x10;
 
-// The dark look: the bar takes the colours of the tool bar it sits in.
 const char DarkStyleSheet[] =
     "QFrame { background: #444751; border: none; }\n"
+    "QTabWidget::pane { border-top: 2px solid #44474e; position: absolute; top: -22px; }\n"
     "QWidget { background: #444751; }\n"
     "QToolButton { color: #dcdfe9; border: 2px solid #444751; border-radius: 6px;"
     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #444751, stop:1 #444751); }\n"
@@ -84,68 +60,897 @@ const char DarkStyleSheet[] =
     "QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2d3139, stop:1 #383c44); }\n"
     "QToolButton:checked { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #0f111a, stop:1 #33343e); }\n";
 
+bool isTemplate(const TGraphicsBase& object)
+{
+    return !object.isNull() && (object->objectType() & TemplateBits) == TemplateBits;
+}
+
+bool isFreeMesh(const TGraphicsBase& object)
+{
+    return !object.isNull() && object->objectType() == FreeMeshType;
+}
+
+// A finite number read from a field; false for anything else.
+bool readNumber(const QLineEdit* edit, double& out)
+{
+    bool ok = false;
+    const double value = edit->text().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+QString oneDecimal(double value)
+{
+    return fmtValue(value, 1);
+}
+
+QSettings projectStore()
+{
+    return QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
+}
+
 } // namespace
 
 TransformBar::TransformBar(QWidget* parent)
     : QWidget(parent)
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("TransformBar"));
-    setMinimumHeight(32);
-    setMaximumHeight(32);
+    setupUi(this);
+    _width_units = new QActionGroup(this);
+    _height_units = new QActionGroup(this);
+    _cross_directions = new QActionGroup(this);
+    _zmask_qualities = new QActionGroup(this);
+    _refresh_timer = new ViewTimer(this);
+    _refresh_timer->setInterval(100);
+    _refresh_timer->setSingleShot(true);
+    _zorder_timer = new ViewTimer(this);
+    _zorder_timer->setInterval(300);
+    _zorder_timer->setSingleShot(true);
 
-    const struct
-    {
-        Button which;
-        const char* name;
-        Glyph glyph;
-        bool checkable;
-        const char* tip;
-    } made[] = {
-        {InsertRowAbove, "insertRowAbove", Glyph::RowAbove, false, nullptr},
-        {InsertRowBelow, "insertRowBelow", Glyph::RowBelow, false, nullptr},
-        {InsertRowLeft, "insertRowLeft", Glyph::RowLeft, false, nullptr},
-        {InsertRowRight, "insertRowRight", Glyph::RowRight, false, nullptr},
-        {PanelLayers, "panelLayers", Glyph::Layers, true, "Layers"},
-        {PanelProperties, "panelProperties", Glyph::Properties, true, "Properties"},
-        {PanelHistory, "panelHistory", Glyph::History, true, "History"},
-        {PanelPreview, "panelPreview", Glyph::Preview, true, "Preview"},
+    const auto fillUnits = [this](QActionGroup* group, YSelector* selector) {
+        group->setExclusive(true);
+        QAction* mm = group->addAction(QStringLiteral("mm"));
+        mm->setCheckable(true);
+        mm->setData(false);
+        mm->setChecked(true);
+        QAction* percent = group->addAction(QStringLiteral("%"));
+        percent->setCheckable(true);
+        percent->setData(true);
+        selector->addActions(group->actions());
+        selector->setText(QStringLiteral("mm"));
     };
+    fillUnits(_width_units, unitsW);
+    fillUnits(_height_units, unitsH);
+    selectorCenter->setCenter(BottomLeft);
 
-    auto* row = new QHBoxLayout(this);
-    row->setSpacing(0);
-    row->setContentsMargins(4, 0, 6, 0);
-    for (const auto& button : made) {
-        // The panel switches keep to the right end of the bar.
-        if (button.which == PanelLayers)
-            row->addStretch();
-        auto* created = new QToolButton(this);
-        created->setObjectName(QString::fromLatin1(button.name));
-        created->setMinimumSize(26, 24);
-        created->setIcon(drawnIcon(button.glyph));
-        created->setCheckable(button.checkable);
-        if (button.tip)
-            created->setToolTip(QString::fromLatin1(button.tip));
-        // The insert buttons belong to a form grid under edit; none is at the start.
-        if (!button.checkable)
-            created->hide();
-        row->addWidget(created);
-        _buttons[button.which] = created;
-    }
+    connect(unitsW, &YSelector::actionActivated, this, &TransformBar::doUnitsW);
+    connect(unitsH, &YSelector::actionActivated, this, &TransformBar::doUnitsH);
+    connect(selectorCenter, &YCenterSelector::signalCenterSelected, this, &TransformBar::doSelectorCenter);
+    connect(editX, &QLineEdit::editingFinished, this, &TransformBar::doEditX);
+    connect(editY, &QLineEdit::editingFinished, this, &TransformBar::doEditY);
+    connect(editW, &QLineEdit::editingFinished, this, &TransformBar::doEditW);
+    connect(editH, &QLineEdit::editingFinished, this, &TransformBar::doEditH);
+    connect(buttonMirrorH, &QToolButton::clicked, this, &TransformBar::doFlipH);
+    connect(buttonMirrorV, &QToolButton::clicked, this, &TransformBar::doFlipV);
+    connect(buttonOffset, &QToolButton::clicked, this, &TransformBar::doButtonOffset);
+    vEnvironment* hub = vEnvironment::instance();
+    connect(hub, &vEnvironment::selectionChanged, this, &TransformBar::_selection_changed);
+    connect(hub, &vEnvironment::commandExecuted, this, &TransformBar::_selection_changed);
+    connect(hub, &vEnvironment::controlsChanged, this, &TransformBar::_selection_changed);
+    connect(hub, &vEnvironment::historyIndexChanged, this, &TransformBar::_selection_changed);
+    connect(hub, &vEnvironment::transformChanged, this, &TransformBar::_update_values);
+    connect(hub, &vEnvironment::transformActivated, this, &TransformBar::_transform_activated);
+    connect(hub, &vEnvironment::nodeSelected, this, &TransformBar::_node_selected);
+
+    widgetLeft->hide();
+    const auto fillMenu = [](QActionGroup* group, YSelector* selector, const QStringList& entries, int checked) {
+        group->setExclusive(true);
+        for (int i = 0; i < entries.size(); ++i) {
+            QAction* entry = group->addAction(entries.at(i));
+            entry->setCheckable(true);
+            entry->setChecked(i == checked);
+        }
+        selector->addActions(group->actions());
+    };
+    fillMenu(_cross_directions, crossDir,
+             {QStringLiteral("auto"), QStringLiteral("horz"), QStringLiteral("cw"), QStringLiteral("ccw")}, 2);
+    fillMenu(_zmask_qualities, quality,
+             {QStringLiteral("low"), QStringLiteral("norm"), QStringLiteral("high"), QStringLiteral("great")}, 2);
+    connect(crossDir, &YSelector::actionActivated, this, &TransformBar::doDirAction);
+    connect(quality, &YSelector::actionActivated, this, &TransformBar::doQualityAction);
+    connect(hub, &vEnvironment::toolSelected, this, [this](const vAbstractTool& tool) {
+        buttonPenContinue->setVisible(!tool.isNull() && int(tool->objectType()) == PencilToolType);
+    });
+
+    _on_timer_update_controls();
+    connect(_refresh_timer, &ViewTimer::timeout, this, &TransformBar::_on_timer_update_controls);
+    connect(_zorder_timer, &ViewTimer::timeout, this, &TransformBar::_zorder_timeout);
+
+    _smooth_group = new QButtonGroup(this);
+    _smooth_group->setExclusive(true);
+    _smooth_group->addButton(nodeSmooth);
+    _smooth_group->addButton(nodeUnsmooth);
+
+    vGLWidget* view = vEnvironment::glWidget();
+    const vAbstractTool tool = view ? view->tool() : vAbstractTool();
+    buttonPenContinue->setVisible(!tool.isNull() && int(tool->objectType()) == PencilToolType);
+    buttonPenContinue->setChecked(projectStore().value(QStringLiteral("continue_drawing"), false).toBool());
+
+    insertRowAbove->hide();
+    insertRowBelow->hide();
+    insertRowLeft->hide();
+    insertRowRight->hide();
 }
 
 TransformBar::~TransformBar() = default;
 
+// ------------------------------------------------------------ look, buttons
+
 void TransformBar::setDarkUI(bool dark)
 {
+    selectorCenter->setDarkUI(dark);
     _dark_ui = dark;
-    setStyleSheet(dark ? QString::fromLatin1(DarkStyleSheet) : QString());
+    _update_align();
+    if (dark) {
+        const QColor text(QStringLiteral("#dcdfe9"));
+        const QColor background(QStringLiteral("#444751"));
+        unitsH->setMenuStyleSheet(text, background);
+        unitsW->setMenuStyleSheet(text, background);
+        crossDir->setMenuStyleSheet(text, background);
+        setStyleSheet(QString::fromLatin1(DarkStyleSheet));
+    } else {
+        setStyleSheet(QString());
+    }
 }
 
 QToolButton* TransformBar::getButton(Button which) const
 {
-    const int index = which;
-    if (index < PanelHistory || index > InsertRowBelow)
-        return nullptr;
-    return _buttons[index];
+    switch (which) {
+    case PanelHistory: return panelHistory;
+    case PanelLayers: return panelLayers;
+    case PanelProperties: return panelProperties;
+    case PanelPreview: return panelPreview;
+    case InsertRowLeft: return insertRowLeft;
+    case InsertRowRight: return insertRowRight;
+    case InsertRowAbove: return insertRowAbove;
+    case InsertRowBelow: return insertRowBelow;
+    }
+    return nullptr;
+}
+
+void TransformBar::appendAction(unsigned int type, QToolButton* button)
+{
+    if (!button)
+        return;
+    QAction* action = vPluginsManager::instance()->actionAt(type);
+    if (!action) {
+        button->hide();
+        return;
+    }
+    button->show();
+    connect(action, &QAction::triggered, button, [button](bool checked) { button->setChecked(checked); });
+    // The button's state follows the action's trigger, which reaches back
+    // here with the state the button already has: no second trigger.
+    connect(button, &QToolButton::toggled, action, [action](bool checked) {
+        if (checked != action->isChecked())
+            action->activate(QAction::Trigger);
+    });
+}
+
+QTransform TransformBar::getTransform(double sx, double sy) const
+{
+    return QTransform::fromTranslate(-_anchor_point.x(), -_anchor_point.y()) * QTransform::fromScale(sx, sy) *
+           QTransform::fromTranslate(_anchor_point.x(), _anchor_point.y());
+}
+
+QPixmap TransformBar::getPixmap(const QString& fileName) const
+{
+    QImage picture(fileName);
+    if (_dark_ui)
+        picture.invertPixels(QImage::InvertRgb);
+    return QPixmap::fromImage(picture);
+}
+
+void TransformBar::performNotify(const QString&) {}
+
+void TransformBar::performUpdate(const QRectF&) {}
+
+void TransformBar::_set_position(const QPointF& point)
+{
+    editX->setText(oneDecimal(point.x()));
+    editY->setText(oneDecimal(point.y()));
+}
+
+void TransformBar::_mark_modified()
+{
+    if (vGLWidget* view = vEnvironment::glWidget())
+        view->setHasChanges(true);
+}
+
+// ------------------------------------------------------------ collection
+
+void TransformBar::_selection_changed()
+{
+    _collected_meshes.clear();
+    vGLWidget* view = vEnvironment::glWidget();
+    // Asking for the single object brings the view's selection up to date
+    // with the objects' own flags: ask first, so the forms gathered and the
+    // single form shown come from the same selection.
+    const bool single = view && view->hasSelectedObject();
+    const TGraphicsGroup selection = view ? view->selection(false) : TGraphicsGroup();
+    QSet<const void*> seen;
+    if (!selection.isNull())
+        _collect_selected(selection->children(), 0, seen);
+    _collected_rect = _meshes_bounds();
+    if (_collected_meshes.size() == 1 && view && !view->document().isNull())
+        _collected_rect |= view->document()->boundingRect();
+    _current_rect = _collected_rect;
+
+    _current_mesh = TFreeMesh();
+    if (single && !selection.isNull() && !selection->children().isEmpty()) {
+        const TGraphicsBase first = selection->children().first();
+        if (isFreeMesh(first))
+            _current_mesh = TFreeMesh(first);
+    }
+    _refresh_timer->stop();
+    _refresh_timer->start();
+}
+
+void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int depth, QSet<const void*>& seen)
+{
+    for (const TGraphicsBase& object : objects) {
+        if (object.isNull())
+            continue;
+        const unsigned int type = object->objectType();
+        if ((type & LayerSectionBits) == LayerSectionBits) {
+            if (depth < MaxSectionDepth)
+                _collect_selected(TGraphicsGroup(object)->children(), depth + 1, seen);
+            continue;
+        }
+        TGraphicsBase candidate = object;
+        if ((type & TemplateBits) == TemplateBits) {
+            candidate = object->owner();
+            if (candidate.isNull())
+                continue;
+        }
+        if (!isFreeMesh(candidate))
+            continue;
+        // A form reached itself and through one of its templates is still
+        // one form: every edit must move it once.
+        if (seen.contains(candidate.data()))
+            continue;
+        seen.insert(candidate.data());
+        _collected_meshes.append(TFreeMesh(candidate));
+    }
+}
+
+QRectF TransformBar::_meshes_bounds() const
+{
+    QRectF bounds;
+    for (const TFreeMesh& mesh : _collected_meshes)
+        bounds |= mesh->transform().mapRect(mesh->boundingRect());
+    return bounds;
+}
+
+void TransformBar::_update_controls()
+{
+    _refresh_timer->stop();
+    _refresh_timer->start();
+}
+
+void TransformBar::_update_align()
+{
+    const bool any = !_collected_meshes.isEmpty();
+    for (QToolButton* button : {buttonMirrorV, buttonMirrorH, buttonAlignLeft, buttonAlignH, buttonAlignRight,
+                                buttonAlignTop, buttonAlignV, buttonAlignBottom})
+        button->setVisible(any);
+}
+
+void TransformBar::_transform_activated() {}
+
+void TransformBar::_node_selected(const vCurve& curve, int)
+{
+    _current_curve = curve;
+    _update_controls();
+}
+
+// ------------------------------------------------------------ refresh
+
+void TransformBar::_on_timer_update_controls()
+{
+    ++_refresh_count;
+    const bool any = !_collected_meshes.isEmpty();
+    for (QWidget* widget : std::initializer_list<QWidget*>{buttonAlignH, buttonAlignV, buttonMirrorH, buttonMirrorV,
+                                                           editX, editY, editW, editH, selectorCenter, buttonOffset,
+                                                           unitsH, unitsW, labelX, labelY, labelW, labelH})
+        widget->setEnabled(any);
+    buttonLink->setVisible(any);
+
+    for (QToolButton* button : {buttonCrossedStrokes, buttonCrossStrokes, buttonLocalStrokes}) {
+        button->setEnabled(false);
+        button->setChecked(false);
+    }
+    nodeSmooth->hide();
+    nodeUnsmooth->hide();
+
+    vGLWidget* view = vEnvironment::glWidget();
+    const TGraphicsGroup selection = view ? view->selection(false) : TGraphicsGroup();
+    const TGraphicsBase first =
+        selection.isNull() || selection->children().isEmpty() ? TGraphicsBase() : selection->children().first();
+    if (isTemplate(first)) {
+        const TStrokesTemplate strokes(first);
+        widgetCrossStrokes->setVisible(strokes.style() == 1);
+        widgetAlign->hide();
+        _update_template_controls(strokes);
+    } else {
+        widgetCrossStrokes->hide();
+        widgetAlign->show();
+        widgetStrokedParams->hide();
+    }
+
+    // Showing the selected form's state is no change of it: the buttons
+    // speak to the form only when the user presses them.
+    const QSignalBlocker block3d(button3d);
+    const QSignalBlocker blockMask(maskByForm);
+    const QSignalBlocker blockOrder(zOrder);
+    if (!_current_mesh.isNull()) {
+        button3d->show();
+        button3d->setChecked(_current_mesh.isZMaskEnbl());
+        widget3d->setVisible(_current_mesh.isZMaskEnbl());
+        _set_selector_entry(quality, _zmask_qualities,
+                            _current_mesh.zMaskQuality() >= 0 ? _current_mesh.zMaskQuality() / 3 : -1);
+        if (quality->text().isEmpty())
+            quality->setText(QString::number(_current_mesh.zMaskQuality()));
+        zOrder->setValue(_current_mesh.zOrder());
+        maskByForm->show();
+        maskByForm->setChecked(_current_mesh.maskByForm());
+    } else {
+        button3d->setChecked(false);
+        button3d->hide();
+        widget3d->hide();
+        maskByForm->setChecked(false);
+        maskByForm->hide();
+    }
+
+    _update_values();
+    _update_node_controls();
+
+    for (QToolButton* button : {insertRowAbove, insertRowBelow, insertRowLeft, insertRowRight})
+        button->setVisible(button->isEnabled());
+    closeButton->hide();
+    openButton->setVisible(openButton->isEnabled());
+
+    if (!_plugins_bound) {
+        _plugins_bound = true;
+        appendAction(0x01001111u, guillochePlugin);
+        appendAction(0x01001113u, textPlugin);
+        appendAction(0x80000002u, rosettePlugin);
+        appendAction(0x80000003u, formulaPlugin);
+    }
+    update();
+}
+
+void TransformBar::_set_selector_entry(YSelector* selector, QActionGroup* group, int index)
+{
+    const QList<QAction*> entries = group->actions();
+    if (index >= 0 && index < entries.size()) {
+        entries.at(index)->setChecked(true);
+        selector->setText(entries.at(index)->text());
+        return;
+    }
+    // A stored value outside the menu: no entry is chosen and the label
+    // shows the stored number, so nothing reads past the menu.
+    if (QAction* checked = group->checkedAction()) {
+        group->setExclusive(false);
+        checked->setChecked(false);
+        group->setExclusive(true);
+    }
+    selector->setText(QString());
+}
+
+void TransformBar::_update_node_controls()
+{
+    vGLWidget* view = vEnvironment::glWidget();
+    vCurveControl found;
+    bool anchorOn = false;
+    if (view) {
+        for (const TGraphicsBase& control : view->controls(0)) {
+            if (control.isNull() || control->objectType() != CurveControlType)
+                continue;
+            const vCurveControl c(control);
+            found = c;
+            const vCurve curve = c.curve();
+            const int ix = c.selectedNodeIx();
+            const int last = curve.isNull() ? -1 : curve->nodes().size() - 1;
+            if (!curve.isNull() && (curve->isClosed() || (ix != 0 && ix != last))) {
+                anchorOn = anchorOn || c.isSelectedNodeOn();
+                if (anchorOn)
+                    break;
+            }
+        }
+    }
+    if (found.isNull()) {
+        widgetNodes->hide();
+        return;
+    }
+    _current_curve = found.curve();
+    widgetNodes->show();
+    const bool formCurve = !_current_curve.isNull() && isFreeMesh(_current_curve->owner());
+    if (formCurve || !anchorOn || _current_curve.isNull()) {
+        openButton->setEnabled(false);
+    } else {
+        openButton->setEnabled(true);
+        openButton->setToolTip(_current_curve->isClosed() ? tr("Open curve") : tr("Break curve"));
+    }
+    if (!_current_curve.isNull() && found.hasSelectedNodeOn()) {
+        if (found.allSelectedNodeIsSmooth())
+            nodeSmooth->setChecked(true);
+        else
+            nodeUnsmooth->setChecked(true);
+        nodeSmooth->show();
+        nodeUnsmooth->show();
+    }
+}
+
+void TransformBar::_update_template_controls(const TStrokesTemplate& strokes)
+{
+    _current_template = strokes;
+    StrokesTemplateData* t = strokes.data();
+    const bool lines = strokes.style() == 1;
+    buttonCrossStrokes->setEnabled(true);
+    buttonCrossedStrokes->setEnabled(true);
+    buttonLocalStrokes->setEnabled(t->is_edge);
+    buttonCrossStrokes->setChecked(t->is_edge);
+    buttonLocalStrokes->setChecked(t->is_edge && !(lines && t->edge_global));
+    buttonCrossedStrokes->setChecked(lines && t->edged_strokes);
+    crossDir->setEnabled(lines && t->edged_strokes);
+    if (lines && t->edged_strokes) {
+        widgetStrokedParams->show();
+        editS->setText(oneDecimal(t->length_white));
+        editB->setText(oneDecimal(t->length_black));
+    } else {
+        widgetStrokedParams->hide();
+    }
+    const QList<QAction*> entries = _cross_directions->actions();
+    if (t->crossed_dir >= 0 && t->crossed_dir < entries.size()) {
+        entries.at(t->crossed_dir)->setChecked(true);
+        crossDir->doItemTriggered(entries.at(t->crossed_dir));
+    } else {
+        _set_selector_entry(crossDir, _cross_directions, -1);
+        crossDir->setText(QString::number(t->crossed_dir));
+    }
+}
+
+// ------------------------------------------------------------ values
+
+void TransformBar::_update_values()
+{
+    _current_rect = _meshes_bounds();
+    const auto share = [](double current, double reference) {
+        // No reference size, no share: the field stays empty.
+        return reference > 0 ? oneDecimal(current * 100 / reference) : QString();
+    };
+    editH->setText(_height_in_percent ? share(_current_rect.height(), _collected_rect.height())
+                                      : oneDecimal(vEnvironment::toCM(_current_rect.height())));
+    editW->setText(_width_in_percent ? share(_current_rect.width(), _collected_rect.width())
+                                     : oneDecimal(vEnvironment::toCM(_current_rect.width())));
+    _anchor_point = YCenterSelector::location(_current_rect, selectorCenter->center(), false);
+    if (buttonOffset->isChecked()) {
+        editX->setText(QStringLiteral("0"));
+        editY->setText(QStringLiteral("0"));
+    } else {
+        editX->setText(oneDecimal(vEnvironment::toCM(_anchor_point.x())));
+        editY->setText(oneDecimal(vEnvironment::toCM(_anchor_point.y())));
+    }
+    _update_align();
+}
+
+void TransformBar::doUnitsW(QAction* action)
+{
+    if (!action)
+        return;
+    _width_in_percent = action->data().toBool();
+    _update_values();
+}
+
+void TransformBar::doUnitsH(QAction* action)
+{
+    if (!action)
+        return;
+    _height_in_percent = action->data().toBool();
+    _update_values();
+}
+
+void TransformBar::doSelectorCenter(TransformFrameControl) { _update_values(); }
+
+void TransformBar::doButtonOffset(bool) { _update_values(); }
+
+// ------------------------------------------------------------ geometry edits
+
+void TransformBar::doEditX() { _edit_position(editX, true); }
+
+void TransformBar::doEditY() { _edit_position(editY, false); }
+
+void TransformBar::_edit_position(QLineEdit* edit, bool horizontal)
+{
+    if (!_edits_enabled || _collected_meshes.isEmpty())
+        return;
+    double number = 0;
+    if (!readNumber(edit, number))
+        return;
+    _edits_enabled = false;
+    edit->clearFocus();
+    double v = vEnvironment::fromCM(number);
+    if (!buttonOffset->isChecked())
+        v -= horizontal ? _anchor_point.x() : _anchor_point.y();
+    performTransform(horizontal ? tr("Edit X") : tr("Edit Y"),
+                     horizontal ? QTransform::fromTranslate(v, 0) : QTransform::fromTranslate(0, v));
+    _edits_enabled = true;
+    _update_values();
+}
+
+void TransformBar::doEditW() { _edit_size(true); }
+
+void TransformBar::doEditH() { _edit_size(false); }
+
+void TransformBar::_edit_size(bool width)
+{
+    const double current = width ? _current_rect.width() : _current_rect.height();
+    QLineEdit* edit = width ? editW : editH;
+    if (!(current > 0) || !_edits_enabled || _collected_meshes.isEmpty())
+        return;
+    double number = 0;
+    // A size of zero or below has no inverse: undo could not give it back.
+    if (!readNumber(edit, number) || !(number > 0))
+        return;
+    const bool percent = width ? _width_in_percent : _height_in_percent;
+    const double factor = percent ? number / 100 : vEnvironment::fromCM(number) / current;
+    if (!(factor > 0) || !std::isfinite(factor))
+        return;
+    _edits_enabled = false;
+    edit->clearFocus();
+    double sx = width ? factor : 1;
+    double sy = width ? 1 : factor;
+    if (buttonLink->isChecked()) {
+        sx = factor;
+        sy = factor;
+    }
+    performTransform(width ? tr("Edit width") : tr("Edit height"), getTransform(sx, sy));
+    _edits_enabled = true;
+    // The other field follows at once, the link's share included.
+    _update_values();
+}
+
+void TransformBar::on_buttonLink_clicked(bool checked)
+{
+    if (!checked || _collected_meshes.isEmpty())
+        return;
+    for (const TFreeMesh& mesh : _collected_meshes) {
+        if (!mesh->enbl_move)
+            return;
+    }
+    doEditH();
+}
+
+void TransformBar::performTransform(const QString& text, const QTransform& transform)
+{
+    vGLWidget* view = vEnvironment::glWidget();
+    if (!view || _collected_meshes.isEmpty())
+        return;
+    QList<TGraphicsBase> objects;
+    for (const TFreeMesh& mesh : _collected_meshes) {
+        mesh->setTransform(mesh->transform() * transform);
+        objects.append(mesh);
+    }
+    view->execute(new commChangeTransform(text, objects, transform, view, true), true);
+}
+
+void TransformBar::doFlipH()
+{
+    const QRectF r = _current_rect;
+    performTransform(tr("Horizontal flip"), QTransform(-1, 0, 0, 1, 2 * r.x() + r.width(), 0));
+}
+
+void TransformBar::doFlipV()
+{
+    const QRectF r = _current_rect;
+    performTransform(tr("Vertical flip"), QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()));
+}
+
+void TransformBar::on_buttonAlignLeft_clicked() { doAlignH(QList<TGraphicsBase>(), LeftEdge, tr("Align Left")); }
+
+void TransformBar::on_buttonAlignH_clicked() { doAlignH(QList<TGraphicsBase>(), 0x20, tr("Align H Center")); }
+
+void TransformBar::on_buttonAlignRight_clicked() { doAlignH(QList<TGraphicsBase>(), RightEdge, tr("Align Right")); }
+
+void TransformBar::on_buttonAlignTop_clicked() { doAlignV(QList<TGraphicsBase>(), TopEdge, tr("Align Top")); }
+
+void TransformBar::on_buttonAlignV_clicked() { doAlignV(QList<TGraphicsBase>(), 2, tr("Align V Center")); }
+
+void TransformBar::on_buttonAlignBottom_clicked() { doAlignV(QList<TGraphicsBase>(), BottomEdge, tr("Align Bottom")); }
+
+void TransformBar::doAlignH(const QList<TGraphicsBase>& objects, int control, const QString& title)
+{
+    _align(objects, control, title, true);
+}
+
+void TransformBar::doAlignV(const QList<TGraphicsBase>& objects, int control, const QString& title)
+{
+    _align(objects, control, title, false);
+}
+
+void TransformBar::_align(const QList<TGraphicsBase>& given, int control, const QString& title, bool horizontal)
+{
+    vGLWidget* view = vEnvironment::glWidget();
+    if (!view)
+        return;
+    QList<TGraphicsBase> objects = given;
+    if (objects.isEmpty()) {
+        const TGraphicsGroup selection = view->selection(false);
+        if (!selection.isNull())
+            objects = selection->children();
+    }
+    if (objects.isEmpty())
+        return;
+    QRectF r = _current_rect;
+    if (objects.size() == 1 && !view->document().isNull())
+        r |= view->document()->boundingRect();
+    auto* parent = new QUndoCommand(title);
+    for (const TGraphicsBase& object : objects) {
+        if (object.isNull())
+            continue;
+        const QRectF m = object->transform().mapRect(object->boundingRect());
+        double d = 0;
+        if (horizontal) {
+            if (control == RightEdge)
+                d = (r.x() + r.width()) - (m.x() + m.width());
+            else if (control == 0x20)
+                d = (r.x() + r.width() / 2) - (m.x() + m.width() / 2);
+            else if (control == LeftEdge)
+                d = r.x() - m.x();
+        } else {
+            if (control == BottomEdge)
+                d = (r.y() + r.height()) - (m.y() + m.height());
+            else if (control == 2)
+                d = (r.y() + r.height() / 2) - (m.y() + m.height() / 2);
+            else if (control == TopEdge)
+                d = r.y() - m.y();
+        }
+        const QTransform shift = horizontal ? QTransform::fromTranslate(d, 0) : QTransform::fromTranslate(0, d);
+        // Applied after the object's own transform, as the command repeats
+        // it, so the object moves by exactly the distance measured above.
+        object->setTransform(object->transform() * shift);
+        new commChangeTransform(QString(), object, shift, view, false, parent);
+    }
+    view->execute(parent, true);
+}
+
+// ------------------------------------------------------------ nodes
+
+void TransformBar::on_nodeSmooth_clicked(bool) { _smooth_nodes(true); }
+
+void TransformBar::on_nodeUnsmooth_clicked(bool) { _smooth_nodes(false); }
+
+void TransformBar::_smooth_nodes(bool smooth)
+{
+    vGLWidget* view = vEnvironment::glWidget();
+    if (_current_curve.isNull() || !view)
+        return;
+    auto* parent = new QUndoCommand(smooth ? tr("Smooth node") : tr("Unsmooth node"));
+    const QVector<vNode>& nodes = _current_curve->nodes();
+    for (int i = 0; i < nodes.size(); ++i) {
+        const int state = nodes.at(i).state;
+        if (!(state & AnchorBit) || !(state & SelectedBit))
+            continue;
+        if (bool(state & SmoothBit) == smooth)
+            continue;
+        new commSmoothNode(QString(), _current_curve, i, smooth, view, parent);
+    }
+    // Nothing to change is no history entry.
+    if (parent->childCount() == 0) {
+        delete parent;
+        _update_controls();
+        return;
+    }
+    view->execute(parent, true);
+    _update_controls();
+    vEnvironment* hub = vEnvironment::instance();
+    emit hub->updateWorkspace();
+    emit hub->transactionFinished();
+    emit hub->startRender();
+}
+
+void TransformBar::on_openButton_clicked()
+{
+    vGLWidget* view = vEnvironment::glWidget();
+    TGraphicsBase control;
+    if (!view || !view->getControl(CurveControlType, control))
+        return;
+    const vCurveControl c(control);
+    const vCurve curve = c.curve();
+    if (curve.isNull() || isFreeMesh(curve->owner()))
+        return;
+    const int i = c.selectedNodeIx();
+    const int count = curve->nodes().size();
+    // An open curve breaks only between its ends.
+    if (i < 0 || i >= count || (!curve->isClosed() && (i == 0 || i == count - 1)))
+        return;
+    if (curve->isClosed())
+        view->execute(new commOpenCurve(tr("Open curve"), curve, i, view), true);
+    else
+        view->execute(new commBreakCurve(tr("Break curve"), curve, i, view), true);
+    emit vEnvironment::instance()->updateWorkspace();
+}
+
+void TransformBar::on_closeButton_clicked()
+{
+    vGLWidget* view = vEnvironment::glWidget();
+    TGraphicsBase control;
+    if (!view || !view->getControl(CurveControlType, control))
+        return;
+    const vCurve curve = vCurveControl(control).curve();
+    if (curve.isNull() || isFreeMesh(curve->owner()) || curve->isClosed())
+        return;
+    view->execute(new commCloseCurve(tr("Close"), curve, view), true);
+}
+
+// ------------------------------------------------------------ stroke options
+
+void TransformBar::on_buttonCrossStrokes_clicked(bool on)
+{
+    if (!_current_template.isNull() && _current_template->is_edge != on) {
+        _current_template->is_edge = on;
+        _current_template.setNeedRender(RenderAll);
+        _current_template->doChanged_s();
+        _mark_modified();
+    }
+    _update_controls();
+}
+
+void TransformBar::on_buttonLocalStrokes_clicked(bool on)
+{
+    if (_current_template.isNull())
+        return;
+    StrokesTemplateData* t = _current_template.data();
+    if (_current_template.style() != 1) {
+        if (t->edge_global) {
+            t->edge_global = false;
+            _mark_modified();
+        }
+        return;
+    }
+    if (t->edge_global != !on) {
+        t->edge_global = !on;
+        t->needContinuity = true;
+        t->doChanged_s();
+        _mark_modified();
+    }
+}
+
+void TransformBar::on_buttonCrossedStrokes_clicked(bool on)
+{
+    if (!_current_template.isNull()) {
+        StrokesTemplateData* t = _current_template.data();
+        if (_current_template.style() != 1) {
+            if (t->edged_strokes) {
+                t->edged_strokes = false;
+                _mark_modified();
+            }
+        } else if (t->edged_strokes != on) {
+            t->edged_strokes = on;
+            _current_template.setNeedRender(RenderAll);
+            t->doChanged_s();
+            _mark_modified();
+        }
+    }
+    _update_controls();
+}
+
+void TransformBar::on_editS_editingFinished() { _edit_length(editS, true); }
+
+void TransformBar::on_editS_returnPressed() { _edit_length(editS, true); }
+
+void TransformBar::on_editB_editingFinished() { _edit_length(editB, false); }
+
+void TransformBar::on_editB_returnPressed() { _edit_length(editB, false); }
+
+void TransformBar::_edit_length(QLineEdit* edit, bool white)
+{
+    if (_current_template.isNull())
+        return;
+    double value = 0;
+    // Fractions are lengths too; text that is no number leaves the stored
+    // length alone.
+    if (readNumber(edit, value) && value >= 0) {
+        double& stored = white ? _current_template->length_white : _current_template->length_black;
+        if (stored != value) {
+            stored = value;
+            _current_template.setNeedRender(RenderAll);
+            _current_template->doChanged_s();
+            _mark_modified();
+        }
+    }
+    edit->clearFocus();
+}
+
+void TransformBar::doDirAction(QAction* action)
+{
+    const int index = _cross_directions->actions().indexOf(action);
+    if (index < 0 || _current_template.isNull())
+        return;
+    if (_current_template->crossed_dir != index) {
+        _current_template->crossed_dir = index;
+        _current_template.setNeedRender(RenderAll);
+        _current_template->doChanged_s();
+        _mark_modified();
+    }
+}
+
+// ------------------------------------------------------------ form options
+
+void TransformBar::doQualityAction(QAction* action)
+{
+    const int index = _zmask_qualities->actions().indexOf(action);
+    if (index < 0 || _current_mesh.isNull())
+        return;
+    _current_mesh.createZMask(zOrder->value(), 3 * index);
+    _mark_modified();
+    if (vGLWidget* view = vEnvironment::glWidget()) {
+        view->updateModel();
+        view->update();
+    }
+}
+
+void TransformBar::on_button3d_toggled(bool on)
+{
+    widget3d->setVisible(on);
+    if (_current_mesh.isNull() || _current_mesh.isZMaskEnbl() == on)
+        return;
+    _current_mesh.setZMaskEnbl(on);
+    if (on)
+        _current_mesh.createZMask(zOrder->value(), _current_mesh.zMaskQuality());
+    _mark_modified();
+    if (vGLWidget* view = vEnvironment::glWidget()) {
+        view->updateModel();
+        view->update();
+    }
+    emit vEnvironment::instance()->objectGatherChanged(_current_mesh);
+    emit vEnvironment::instance()->startRender();
+}
+
+void TransformBar::on_zOrder_sliderMoved(int value)
+{
+    if (_current_mesh.isNull() || value == _current_mesh.zOrder())
+        return;
+    _zorder_timer->stop();
+    _zorder_timer->start();
+}
+
+void TransformBar::_zorder_timeout()
+{
+    if (_current_mesh.isNull())
+        return;
+    _current_mesh.createZMask(zOrder->value(), _current_mesh.zMaskQuality());
+    _mark_modified();
+    if (vGLWidget* view = vEnvironment::glWidget()) {
+        view->updateModel();
+        view->update();
+    }
+    emit vEnvironment::instance()->objectGatherChanged(_current_mesh);
+    emit vEnvironment::instance()->startRender();
+}
+
+void TransformBar::on_maskByForm_toggled(bool on)
+{
+    if (_current_mesh.isNull() || _current_mesh.maskByForm() == on)
+        return;
+    _current_mesh.setMaskByForm(on);
+    _mark_modified();
+}
+
+void TransformBar::on_buttonPenContinue_clicked(bool on)
+{
+    projectStore().setValue(QStringLiteral("continue_drawing"), on);
+    emit vEnvironment::instance()->preferencesChanged();
 }

@@ -1,14 +1,33 @@
 #pragma once
 
+#include "dialogs/Bar_SingleNodeUi.h"
+#include "geometry/vCurve.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/TStrokesTemplate.h"
+#include "view/TransformFrame.h"
+
+#include <QList>
+#include <QSet>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
 #include <QWidget>
 
+class QAction;
+class QActionGroup;
+class QButtonGroup;
 class QToolButton;
+class vAbstractTool;
+class vGLWidget;
+class ViewTimer;
 
-// The context bar of the selection, placed under the row of the top tool
-// bar. For now it holds the buttons it lends to the tool bar: the four panel
-// switches and the four buttons that insert a row or a column into a form
-// grid (hidden until a grid is under edit).
-class TransformBar : public QWidget
+// The context bar of the selection: position and size of the selected free
+// meshes about a chosen anchor, in display units or percent, with flips and
+// alignment (each edit one undo entry); node buttons for the curve under
+// edit; the stroke options of a selected template and the z-mask options of
+// a selected form; the pen's continue switch and the plug-in buttons. It
+// re-reads the selection after every change, coalesced on a short timer.
+class TransformBar : public QWidget, public Ui::Bar_SingleNode
 {
     Q_OBJECT
 
@@ -37,7 +56,102 @@ public:
     // outside the enumeration.
     QToolButton* getButton(Button which) const;
 
+    // Shows the button exactly when the plug-in host has an action for the
+    // type, and keeps button and action in step both ways.
+    static void appendAction(unsigned int type, QToolButton* button);
+
+    QTransform getTransform(double sx, double sy) const;
+    QPixmap getPixmap(const QString& fileName) const;
+    void performNotify(const QString& text);
+    void performUpdate(const QRectF& rect);
+
+    // What the bar gathered at its last collection, and how often it has
+    // refreshed its controls.
+    const QList<TFreeMesh>& collectedMeshes() const { return _collected_meshes; }
+    QRectF collectedRect() const { return _collected_rect; }
+    int refreshCount() const { return _refresh_count; }
+
+private slots:
+    void _selection_changed();
+    void _on_timer_update_controls();
+    void _update_values();
+    void _transform_activated();
+    void _node_selected(const vCurve& curve, int index);
+    void _update_controls();
+    void _update_align();
+    void doUnitsW(QAction* action);
+    void doUnitsH(QAction* action);
+    void doSelectorCenter(TransformFrameControl center);
+    void doButtonOffset(bool checked);
+    void doEditX();
+    void doEditY();
+    void doEditW();
+    void doEditH();
+    void doFlipH();
+    void doFlipV();
+    void doDirAction(QAction* action);
+    void doQualityAction(QAction* action);
+    void _zorder_timeout();
+
+    void on_buttonLink_clicked(bool checked);
+    void on_buttonAlignLeft_clicked();
+    void on_buttonAlignH_clicked();
+    void on_buttonAlignRight_clicked();
+    void on_buttonAlignTop_clicked();
+    void on_buttonAlignV_clicked();
+    void on_buttonAlignBottom_clicked();
+    void on_nodeSmooth_clicked(bool checked);
+    void on_nodeUnsmooth_clicked(bool checked);
+    void on_openButton_clicked();
+    void on_closeButton_clicked();
+    void on_buttonCrossStrokes_clicked(bool on);
+    void on_buttonLocalStrokes_clicked(bool on);
+    void on_buttonCrossedStrokes_clicked(bool on);
+    void on_editS_editingFinished();
+    void on_editS_returnPressed();
+    void on_editB_editingFinished();
+    void on_editB_returnPressed();
+    void on_button3d_toggled(bool on);
+    void on_zOrder_sliderMoved(int value);
+    void on_maskByForm_toggled(bool on);
+    void on_buttonPenContinue_clicked(bool on);
+
 private:
-    QToolButton* _buttons[8] = {};
+    void _collect_selected(const QList<TGraphicsBase>& objects, int depth, QSet<const void*>& seen);
+    QRectF _meshes_bounds() const;
+    void _set_position(const QPointF& point);
+    void _edit_position(QLineEdit* edit, bool horizontal);
+    void _edit_size(bool width);
+    void performTransform(const QString& text, const QTransform& transform);
+    void doAlignH(const QList<TGraphicsBase>& objects, int control, const QString& title);
+    void doAlignV(const QList<TGraphicsBase>& objects, int control, const QString& title);
+    void _align(const QList<TGraphicsBase>& objects, int control, const QString& title, bool horizontal);
+    void _update_template_controls(const TStrokesTemplate& strokesTemplate);
+    void _update_node_controls();
+    void _smooth_nodes(bool smooth);
+    void _edit_length(QLineEdit* edit, bool white);
+    // Options live outside undo; the document still counts as changed.
+    void _mark_modified();
+    void _set_selector_entry(class YSelector* selector, QActionGroup* group, int index);
+
+    QList<TFreeMesh> _collected_meshes;
+    QRectF _current_rect;
+    QRectF _collected_rect;
+    QPointF _anchor_point;
+    TStrokesTemplate _current_template;
+    TFreeMesh _current_mesh;
+    vCurve _current_curve;
+    bool _edits_enabled = true;
+    bool _width_in_percent = false;
+    bool _height_in_percent = false;
+    QActionGroup* _width_units = nullptr;
+    QActionGroup* _height_units = nullptr;
+    QActionGroup* _cross_directions = nullptr;
+    QActionGroup* _zmask_qualities = nullptr;
+    QButtonGroup* _smooth_group = nullptr;
+    bool _plugins_bound = false;
+    ViewTimer* _refresh_timer = nullptr;
+    ViewTimer* _zorder_timer = nullptr;
     bool _dark_ui = false;
+    int _refresh_count = 0;
 };
