@@ -12,6 +12,7 @@
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
+#include "templates/TStrokesTemplate.h"
 
 #include <QApplication>
 #include <QVector>
