@@ -385,7 +385,11 @@ void vLayersForm::_update_controls()
     if (objects.size() != 1)
         return;
     const vxGraphics object = objects.first();
-    const TGraphicsBase owner = baseOf(object)->owner();
+    // The top row is the shown tree's root: whatever holds it lies outside
+    // the panel, so it is neither removed nor moved from here.
+    vProjectTreeModel* model = _tree_model();
+    const bool topRow = model && model->shownObject().data() == object.data();
+    const TGraphicsBase owner = topRow ? TGraphicsBase() : baseOf(object)->owner();
     if (owner.isNull())
         ui->removeObject->setEnabled(false);
     if (!baseOf(object)->isVisibleInOwners())

@@ -61,6 +61,10 @@ void Ui::vLayersForm::setupUi(QWidget* form)
     treeView->setRootIsDecorated(true);
     treeView->setAnimated(true);
     treeView->header()->setVisible(false);
+    // The flag columns are narrower than the style's least section, and
+    // keep their width however wide the panel is.
+    treeView->header()->setMinimumSectionSize(20);
+    treeView->header()->setStretchLastSection(false);
     horizontalLayout_2->addWidget(treeView);
     verticalLayout->addLayout(horizontalLayout_2);
 

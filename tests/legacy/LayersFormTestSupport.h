@@ -98,6 +98,9 @@ public:
         tester = std::make_unique<QAbstractItemModelTester>(treeModel,
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
         form->setTreeModel(treeModel, view, true);
+        // Rows are clicked where they are, not where an unfolding animation
+        // has got to.
+        tree()->setAnimated(false);
         ASSERT_TRUE(testsupport::showAndWait(*form));
         QCoreApplication::processEvents();
     }
@@ -115,6 +118,7 @@ public:
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             tree()->expand(up);
         tree()->scrollTo(index);
+        tree()->doItemsLayout();
         QCoreApplication::processEvents();
         return index.sibling(index.row(), column);
     }
@@ -124,6 +128,8 @@ public:
     {
         const QRect cell = tree()->visualRect(rowOf(object, column));
         ASSERT_FALSE(cell.isEmpty());
+        // Each click on its own, never the second half of a double click.
+        QTest::lastMouseTimestamp += 10000;
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, modifiers, cell.center());
         QCoreApplication::processEvents();
     }
@@ -146,7 +152,7 @@ public:
     }
 
     // The names of the enabled buttons, in the order of the form.
-    QStringList enabledButtons() const
+    std::string enabledButtons() const
     {
         QStringList names;
         for (const char* name :
@@ -154,7 +160,7 @@ public:
             if (tool(name)->isEnabled())
                 names.append(QString::fromLatin1(name));
         }
-        return names;
+        return names.join(QLatin1Char(' ')).toStdString();
     }
 
     vGLWidget* view = nullptr;

@@ -78,7 +78,7 @@ std::unique_ptr<QMimeData> payload(const QList<vxGraphics>& objects)
 // root section "" { section "inner" { group "" { t1 }, mesh "M" { a, b } }, working layer, curve-less group "G2" }
 class ProjectTreeModelTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         vEnvironment::instance();
@@ -403,7 +403,7 @@ TEST_F(ProjectTreeModelTest, IconsShowTheKindWithTheLineColourAndPreviews)
     EXPECT_EQ(image.pixelColor(12, 12).rgb(), QColor(0x20, 0xc0, 0x40).rgb());
     // Black mode, and templates of one kind and colour share the picture.
     const QIcon black = model->data(indexOf(b), Qt::DecorationRole).value<QIcon>();
-    EXPECT_EQ(black.pixmap(30, 30).toImage().pixelColor(12, 12).rgb(), QColor(Qt::black).rgb());
+    EXPECT_EQ(black.pixmap(image.size()).toImage().pixelColor(12, 12).rgb(), QColor(Qt::black).rgb());
     EXPECT_EQ(model->data(indexOf(t1), Qt::DecorationRole).value<QIcon>().cacheKey(), black.cacheKey());
 
     // A group without a preview shows the empty picture; with one, the preview.
