@@ -10,6 +10,7 @@
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
+#include "templates/TStrokesTemplate.h"
 
 #include <QApplication>
 #include <QIcon>
