@@ -122,10 +122,12 @@ void ListWidget::_update_list()
         QLayoutItem* item = _layout->itemAt(i);
         if (item && item->widget() == _shown.at(i))
             continue;
-        const int at = _layout->indexOf(_shown.at(i));
+        ListRowWidget* row = _shown.at(i);
+        const int at = row->placed ? _layout->indexOf(row) : -1;
         if (at >= 0)
             delete _layout->takeAt(at);
-        _layout->insertWidget(i, _shown.at(i));
+        _layout->insertWidget(i, row);
+        row->placed = true;
     }
 
     adjustSize();

@@ -9,6 +9,7 @@
 #include "rendering/TStrokesGroup.h"
 
 #include <QDomDocument>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -44,10 +45,15 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Where the row's content starts, past its indent (whichever of the
+    // row's buttons its kind shows).
     int labelX(const TGraphicsBase& object) const
     {
         ListRowWidget* r = row(object);
-        return r ? r->findChild<QLabel*>(QStringLiteral("label"))->mapTo(r, QPoint(0, 0)).x() : -1;
+        if (!r)
+            return -1;
+        r->layout()->activate();
+        return r->layout()->itemAt(1)->geometry().left();
     }
 
     TLrSection section{vxGraphics()};
@@ -74,6 +80,14 @@ TEST_F(LayerList, SectionShowsItsMeshesLastFirstEachLevelFurtherIn)
     EXPECT_FALSE(button(top, "lockedButton")->isEnabled());
     EXPECT_TRUE(button(row(section), "expandButton")->isVisibleTo(row(section)));
     EXPECT_TRUE(button(row(section), "visibleButton")->isEnabled());
+
+    // Nothing selected: the panel reports so, at the bottom of the list's frame.
+    QSignalSpy attach(panel.get(), &LayersWidget::attachInfoChanged);
+    emit vEnvironment::instance()->modelChanged();
+    ASSERT_GE(attach.count(), 1);
+    const QWidget* frame = list()->parentWidget();
+    EXPECT_TRUE(attach.last().at(0).toBool());
+    EXPECT_EQ(attach.last().at(1).toInt(), frame->mapToGlobal(QPoint(0, frame->height() - 1)).y());
 }
 
 TEST_F(LayerList, CollapsingAMeshDeletesItsTemplateRows)
@@ -135,28 +149,43 @@ TEST_F(LayerList, ClicksSelectOnlyAddOrExtendFromTheAnchor)
 TEST_F(LayerList, ShiftClickAfterTheAnchorRowWentSelectsOnlyTheRow)
 {
     buildScene();
-    clickButton(button(row(meshes.at(0)), "expandButton"));
+    // The list alone: the panel would expand the mesh again to show its
+    // selected template.
+    panel.reset();
+    ListWidget bare(nullptr);
+    bare.resize(360, 600);
+    ASSERT_TRUE(testsupport::showAndWait(bare));
+    emit vEnvironment::instance()->documentInstalled(view->document());
+    section->setExpanded(true);
+    meshes.at(0)->setExpanded(true);
+    emit vEnvironment::instance()->modelChanged();
+    QCoreApplication::processEvents();
+    auto rowIn = [&](const TGraphicsBase& object) { return bare.rowOf(object); };
+
     const TGraphicsBase t2 = meshes.at(0)->childAt(1);
-    clickRow(row(t2));
-    // Collapsing the mesh deletes the anchor's row.
-    clickButton(button(row(meshes.at(0)), "expandButton"));
-    ASSERT_EQ(row(t2), nullptr);
-    clickRow(row(meshes.at(2)), Qt::ShiftModifier);
+    clickRow(rowIn(t2));
+    // Something shown stays selected, so the rebuild keeps an anchor; then
+    // collapsing the mesh deletes the anchor's row.
+    view->setSelected(meshes.at(1), true, false);
+    clickButton(button(rowIn(meshes.at(0)), "expandButton"));
+    ASSERT_EQ(rowIn(t2), nullptr);
+    clickRow(rowIn(meshes.at(2)), Qt::ShiftModifier);
     ASSERT_EQ(selected().size(), 1);
     EXPECT_EQ(selected().first().data(), meshes.at(2).data());
 
     // A replaced template takes its row, the anchor, with it.
-    clickButton(button(row(meshes.at(0)), "expandButton"));
+    clickButton(button(rowIn(meshes.at(0)), "expandButton"));
     const TGraphicsBase t1 = meshes.at(0)->childAt(0);
-    clickRow(row(t1));
+    clickRow(rowIn(t1));
+    view->setSelected(meshes.at(1), true, false);
     const TStrokesTemplate replacement = makeTemplate(QStringLiteral("new"));
-    TStrokesGroup(meshes.at(0))->changeTemplate(t1, replacement);
+    TStrokesGroup(meshes.at(0))->changeTemplate(replacement, t1);
     emit vEnvironment::instance()->changedTemplate(t1, replacement);
     QCoreApplication::processEvents();
-    EXPECT_EQ(row(t1), nullptr);
-    clickRow(row(meshes.at(1)), Qt::ShiftModifier);
+    EXPECT_EQ(rowIn(t1), nullptr);
+    clickRow(rowIn(meshes.at(2)), Qt::ShiftModifier);
     ASSERT_EQ(selected().size(), 1);
-    EXPECT_EQ(selected().first().data(), meshes.at(1).data());
+    EXPECT_EQ(selected().first().data(), meshes.at(2).data());
 }
 
 TEST_F(LayerList, VisibilityAndLockFollowTheTree)
@@ -171,20 +200,23 @@ TEST_F(LayerList, VisibilityAndLockFollowTheTree)
     EXPECT_TRUE(meshes.at(0)->isVisible());
     EXPECT_TRUE(button(row(meshes.at(0)), "visibleButton")->isChecked());
     EXPECT_TRUE(view->hasChanges());
-    clickButton(button(row(meshes.at(0)), "visibleButton"));
-    EXPECT_FALSE(meshes.at(0)->isVisible());
+    // The mesh shows as hidden with its section; unhiding it shows the section.
     clickButton(button(row(meshes.at(0)), "visibleButton"));
     EXPECT_TRUE(meshes.at(0)->isVisible());
     EXPECT_TRUE(section->isVisible());
     EXPECT_FALSE(button(row(section), "visibleButton")->isChecked());
+    EXPECT_FALSE(button(row(meshes.at(1)), "visibleButton")->isChecked());
+    clickButton(button(row(meshes.at(0)), "visibleButton"));
+    EXPECT_FALSE(meshes.at(0)->isVisible());
+    EXPECT_TRUE(section->isVisible());
 
     // Locking a section reaches its groups and templates but no curve.
     clickButton(button(row(section), "lockedButton"));
     EXPECT_TRUE(section->lockedFlag());
     for (const TFreeMesh& mesh : meshes) {
         EXPECT_TRUE(mesh->lockedFlag());
-        for (const TGraphicsBase& t : mesh->children())
-            EXPECT_TRUE(t->lockedFlag());
+        for (int i = 0; i < mesh->getChildsCount(); ++i)
+            EXPECT_TRUE(mesh->childAt(i)->lockedFlag());
     }
     EXPECT_TRUE(plainGroup->lockedFlag());
     EXPECT_FALSE(curve->lockedFlag());
@@ -233,9 +265,10 @@ TEST_F(LayerList, MaskPinAndMoveActOnlyOnStrokesGroups)
         EXPECT_FALSE(button(row(other), "linkMaskButton")->isVisibleTo(row(other)));
         EXPECT_FALSE(button(row(other), "moveButton")->isVisibleTo(row(other)));
     }
-    ASSERT_FALSE(meshes.at(0)->isMaskPinned());
+    const bool pinned = meshes.at(0)->isMaskPinned();
+    EXPECT_EQ(button(meshRow, "linkMaskButton")->isChecked(), pinned);
     clickButton(button(meshRow, "linkMaskButton"));
-    EXPECT_TRUE(meshes.at(0)->isMaskPinned());
+    EXPECT_EQ(meshes.at(0)->isMaskPinned(), !pinned);
     EXPECT_TRUE(view->hasChanges());
     view->setHasChanges(false);
     clickButton(button(meshRow, "moveButton"));
@@ -290,6 +323,7 @@ TEST_F(LayerList, SavedProjectCarriesEveryFlagAndCaptionTheRowsWrote)
     const TGraphicsBase t = meshes.at(2)->childAt(2);
     clickButton(button(row(meshes.at(0)), "visibleButton"));
     clickButton(button(row(meshes.at(1)), "lockedButton"));
+    const bool pinnedBefore = meshes.at(2)->isMaskPinned();
     clickButton(button(row(meshes.at(2)), "linkMaskButton"));
     clickButton(button(row(meshes.at(2)), "moveButton"));
     clickButton(button(row(t), "tmplPage"));
@@ -309,24 +343,24 @@ TEST_F(LayerList, SavedProjectCarriesEveryFlagAndCaptionTheRowsWrote)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     QDomDocument dom;
     ASSERT_TRUE(dom.setContent(&saved));
+    // The first element (document order) that matches.
+    std::function<QDomElement(const QDomElement&, const std::function<bool(const QDomElement&)>&)> find =
+        [&](const QDomElement& from, const std::function<bool(const QDomElement&)>& match) {
+            if (match(from))
+                return from;
+            for (QDomElement e = from.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+                const QDomElement found = find(e, match);
+                if (!found.isNull())
+                    return found;
+            }
+            return QDomElement();
+        };
     auto element = [&](const QString& caption) {
-        const QDomNodeList all = dom.elementsByTagName(QStringLiteral("*"));
-        for (int i = 0; i < all.size(); ++i) {
-            const QDomElement e = all.at(i).toElement();
-            if (e.attribute(QStringLiteral("caption")) == caption)
-                return e;
-        }
-        return QDomElement();
+        return find(dom.documentElement(),
+                    [&](const QDomElement& e) { return e.attribute(QStringLiteral("caption")) == caption; });
     };
-    auto attributeBelow = [](const QDomElement& e, const QString& name) {
-        if (e.hasAttribute(name))
-            return e.attribute(name);
-        const QDomNodeList all = e.elementsByTagName(QStringLiteral("*"));
-        for (int i = 0; i < all.size(); ++i) {
-            if (all.at(i).toElement().hasAttribute(name))
-                return all.at(i).toElement().attribute(name);
-        }
-        return QString();
+    auto attributeBelow = [&](const QDomElement& e, const QString& name) {
+        return find(e, [&](const QDomElement& x) { return x.hasAttribute(name); }).attribute(name);
     };
     ASSERT_FALSE(element(QStringLiteral("M1")).isNull());
     EXPECT_EQ(element(QStringLiteral("M1")).attribute(QStringLiteral("visible")), QStringLiteral("0"));
@@ -334,7 +368,7 @@ TEST_F(LayerList, SavedProjectCarriesEveryFlagAndCaptionTheRowsWrote)
     EXPECT_EQ(element(QStringLiteral("M2.t1")).attribute(QStringLiteral("locked")), QStringLiteral("1"));
     const QDomElement m3 = element(QStringLiteral("M3"));
     EXPECT_EQ(m3.attribute(QStringLiteral("enbl_move")), QStringLiteral("0"));
-    EXPECT_EQ(attributeBelow(m3, QStringLiteral("joined_mask")), QStringLiteral("1"));
+    EXPECT_EQ(attributeBelow(m3, QStringLiteral("joined_mask")), pinnedBefore ? QStringLiteral("0") : QStringLiteral("1"));
     const QDomElement renamed = element(QStringLiteral("Renamed"));
     ASSERT_FALSE(renamed.isNull());
     EXPECT_EQ(renamed.attribute(QStringLiteral("page_b")), QStringLiteral("2"));

@@ -90,7 +90,8 @@ const QList<ButtonCase>& buttonCases()
         {"nothing", [](LayersPanel*) { return QList<TGraphicsBase>(); }, {0, 0, 0, 0, 0, 0, 0, 0}, false},
         {"two objects", [](LayersPanel* p) { return QList<TGraphicsBase>{p->t(0), p->t(1)}; },
          {0, 0, 1, 0, 0, 0, 0, 0}, false},
-        {"the root", [](LayersPanel* p) { return QList<TGraphicsBase>{p->root}; }, {0, 0, 0, 0, 0, 0, 0, 1}, false},
+        // Sections inherit the document's page picture.
+        {"the root", [](LayersPanel* p) { return QList<TGraphicsBase>{p->root}; }, {1, 0, 0, 0, 0, 0, 0, 1}, false},
         {"template in the middle of five", [](LayersPanel* p) { return QList<TGraphicsBase>{p->t(2)}; },
          {0, 1, 1, 1, 1, 1, 1, 0}, false},
         {"first template", [](LayersPanel* p) { return QList<TGraphicsBase>{p->t(0)}; },
@@ -99,8 +100,8 @@ const QList<ButtonCase>& buttonCases()
          {0, 1, 1, 0, 0, 0, 0, 1}, true},
         {"section with a picture", [](LayersPanel* p) { return QList<TGraphicsBase>{p->a}; },
          {1, 0, 1, 0, 0, 1, 1, 1}, false},
-        {"section without a picture", [](LayersPanel* p) { return QList<TGraphicsBase>{p->b}; },
-         {0, 0, 1, 1, 1, 0, 0, 1}, false},
+        {"section with the page's picture", [](LayersPanel* p) { return QList<TGraphicsBase>{p->b}; },
+         {1, 0, 1, 1, 1, 0, 0, 1}, false},
     };
     return table;
 }
@@ -115,8 +116,9 @@ TEST_F(LayersPanel, ButtonsFollowTheSelection)
         select(c.selection(this));
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(tool(names[i])->isEnabled(), c.enabled[size_t(i)]) << c.name << ": " << names[i];
-        if (c.enabled[7])
+        if (c.enabled[7]) {
             EXPECT_EQ(tool("transparentMaskButton")->isChecked(), c.maskChecked) << c.name;
+        }
     }
 }
 
@@ -143,14 +145,14 @@ TEST_F(LayersPanel, ZOrderButtonsMoveOneStepAsOneHistoryEntry)
         expected.insert(move.to, object.data());
 
         select({object});
-        const int entries = history()->count();
+        const int entries = history()->index();
         clickButton(tool(move.button));
         QList<const void*> order;
         for (int i = 0; i < 5; ++i)
             order.append(t(i).data());
         EXPECT_EQ(order, expected) << move.button;
         EXPECT_EQ(object->owner().data(), mesh.data()) << move.button;
-        ASSERT_EQ(history()->count(), entries + 1) << move.button;
+        ASSERT_EQ(history()->index(), entries + 1) << move.button;
         EXPECT_EQ(history()->text(entries), QString::fromLatin1(move.entry));
         // The rows follow: the moved template's row sits where the new order puts it.
         mesh->setExpanded(true);
@@ -341,6 +343,52 @@ TEST_F(LayersPanel, HandlersDoNothingBeforeInitOrAfterTheViewWent)
     EXPECT_EQ(TGraphicsGroup(root)->getChildsCount(), sections);
     EXPECT_EQ(mesh->getChildsCount(), 5);
     EXPECT_EQ(selected().size(), 1);
+}
+
+// The panel docked in the window beside the view over the example project:
+// one row per section and free mesh of the opened model, in the list's order.
+TEST_F(LayersPanel, DockedBesideTheViewShowsTheOpenedProject)
+{
+    window.reset();
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    view = window->view();
+    panel->init(view);
+    LayersWidget* shown = panel.release();
+    emit vEnvironment::instance()->appendDockWidgetRequest(QStringLiteral("Layers"), shown, Qt::LeftDockWidgetArea,
+                                                           true);
+    panel.reset(shown);
+    emit vEnvironment::instance()->modelChanged();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel->isVisible());
+
+    QStringList expected;
+    std::function<void(const TGraphicsBase&)> walk = [&](const TGraphicsBase& object) {
+        expected.append(object->caption().isEmpty() ? TObjects::typeToCaption(object->objectType())
+                                                    : object->caption());
+        if (!object->isExpanded())
+            return;
+        const QList<TGraphicsBase> children = TGraphicsGroup(object)->children();
+        for (int i = children.size() - 1; i >= 0; --i) {
+            const unsigned int type = children.at(i)->objectType();
+            if (TObjects::isSection(type) || type == 0x1004101u)
+                walk(children.at(i));
+        }
+    };
+    walk(view->document().model());
+    EXPECT_EQ(captions(), expected);
+    EXPECT_GE(expected.size(), 2);
+}
+
+TEST(LayersPanelStyle, StyleSheetIsShippedButNotApplied)
+{
+    QFile sheet(QStringLiteral(":/styles/resources/styles/kestrane_layers.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(sheet.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("QFrame#ListRowTemlatesOdd")));
+    LayersWidget panel(nullptr);
+    EXPECT_TRUE(panel.styleSheet().isEmpty());
+    EXPECT_FALSE(qApp->styleSheet().contains(QStringLiteral("ListRowTemlatesOdd")));
 }
 
 } // namespace

@@ -80,6 +80,10 @@ public:
         vDocument document(QSizeF(100, 80), 72);
         document.setModel(model);
         view->installDocument(document);
+        // The window shows its workspace as it does after opening a project;
+        // the view answers the hub's selection requests once it is drawn.
+        emit vEnvironment::instance()->showWorkspaceRequest();
+        ASSERT_TRUE(windowtest::waitFor([this] { return view->isVisible() && view->isValid(); }, 20000));
         QCoreApplication::processEvents();
         root = model;
         view->setHasChanges(false);
