@@ -42,8 +42,9 @@ TEST(BuiltInPackages, FilesAreWhatTheWriterMakes)
         const vPresetsPackage package = builtin::build(i);
         const QString written = dir.filePath(QString::fromLatin1(info.file));
         ASSERT_TRUE(writePackage(package, written));
-        if (regenerate)
+        if (regenerate) {
             ASSERT_TRUE(writePackage(package, sourcePath(info.file)));
+        }
         const QByteArray stored = readAll(sourcePath(info.file));
         ASSERT_FALSE(stored.isEmpty()) << "write the packages with QUILLION_WRITE_PRESETS=1";
         EXPECT_TRUE(withoutPayloads(stored) == withoutPayloads(readAll(written)))
