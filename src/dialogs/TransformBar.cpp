@@ -910,6 +910,11 @@ void TransformBar::on_button3d_toggled(bool on)
     _current_mesh.setZMaskEnbl(on);
     if (on)
         _current_mesh.createZMask(zOrder->value(), _current_mesh.zMaskQuality());
+    _z_mask_changed();
+}
+
+void TransformBar::_z_mask_changed()
+{
     _mark_modified();
     if (vGLWidget* view = vEnvironment::glWidget()) {
         view->updateModel();
@@ -932,13 +937,7 @@ void TransformBar::_zorder_timeout()
     if (_current_mesh.isNull())
         return;
     _current_mesh.createZMask(zOrder->value(), _current_mesh.zMaskQuality());
-    _mark_modified();
-    if (vGLWidget* view = vEnvironment::glWidget()) {
-        view->updateModel();
-        view->update();
-    }
-    emit vEnvironment::instance()->objectGatherChanged(_current_mesh);
-    emit vEnvironment::instance()->startRender();
+    _z_mask_changed();
 }
 
 void TransformBar::on_maskByForm_toggled(bool on)

@@ -132,6 +132,8 @@ private:
     void _edit_length(QLineEdit* edit, bool white);
     // Options live outside undo; the document still counts as changed.
     void _mark_modified();
+    // The form's z-mask was switched or rebuilt: the view shows it and it renders again.
+    void _z_mask_changed();
     void _set_selector_entry(class YSelector* selector, QActionGroup* group, int index);
 
     QList<TFreeMesh> _collected_meshes;
