@@ -33,6 +33,7 @@
 #include <functional>
 #include <unistd.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -585,6 +586,12 @@ struct NoMailCase
     bool listening;
     const char* log;
 };
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const NoMailCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CrashReportNoMail : public CrashReport, public ::testing::WithParamInterface<NoMailCase>
 {
