@@ -219,6 +219,10 @@ void vDataServer::_changed_template(const TGraphicsBase& old_template, const TGr
 
 void vDataServer::_document_installed(const TGraphicsBase& document)
 {
+    // Every view announces its installs on the hub; the panels follow only
+    // the view they serve.
+    if (_view && document.data() != _view->document().data())
+        return;
     if (_view) {
         _view->setSelection({}, false);
         _view->clearControls();

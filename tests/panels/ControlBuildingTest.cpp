@@ -138,6 +138,19 @@ TEST_F(PanelScene, InstallingADocumentClearsTheSelectionSilentlyAndShowsTheDefau
     // The rows are the new document's: its one form.
     ASSERT_EQ(bridge->modelItemsCount(), 2);
     EXPECT_EQ(bridge->modelItemAt(0)->object(), TGraphicsBase(mesh));
+
+    // A document another view installs is none of the panels' business:
+    // this view's selection and rows stay.
+    select({mesh});
+    ASSERT_EQ(view.selection(false)->getChildsCount(), 1);
+    {
+        vGLWidget other;
+        other.installDocument(vDocument(QSizeF(50, 50), 72));
+    }
+    EXPECT_EQ(view.selection(false)->getChildsCount(), 1);
+    EXPECT_EQ(installed.count(), 1);
+    ASSERT_EQ(bridge->modelItemsCount(), 2);
+    EXPECT_EQ(bridge->modelItemAt(0)->object(), TGraphicsBase(mesh));
 }
 
 TEST_F(PanelScene, AChangedKindOfASelectedTemplateStaysSelected)
