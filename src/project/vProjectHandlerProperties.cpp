@@ -44,6 +44,19 @@ bool everyObjectHolds(const QList<TGraphicsBase>& objects, T value, Get get)
     return true;
 }
 
+// One history step writing the value to the objects; none when it would
+// change nothing.
+template <class Value>
+void pushPropertyEdit(vGLWidget* view, qlonglong key, uint prop_id, const Value& value,
+                      const QList<TGraphicsBase>& objects)
+{
+    std::unique_ptr<commSetProperty> command(
+        new commSetProperty(editText(prop_id), key, prop_id, value, objects, view, false));
+    if (!command->changesAnything())
+        return;
+    view->execute(command.release(), false);
+}
+
 } // namespace
 
 void vProjectHandler::_change_property_double_request(qlonglong key, uint prop_id, double value,
@@ -55,11 +68,7 @@ void vProjectHandler::_change_property_double_request(qlonglong key, uint prop_i
     if (everyObjectHolds(objects, value,
                          [&](const TGraphicsBase& o) { return o->getPropertyDouble(prop_id, value); }))
         return;
-    std::unique_ptr<commSetProperty> command(
-        new commSetProperty(editText(prop_id), key, prop_id, value, objects, _view, false));
-    if (!command->changesAnything())
-        return;
-    _view->execute(command.release(), false);
+    pushPropertyEdit(_view, key, prop_id, value, objects);
 }
 
 void vProjectHandler::_change_property_int_request(qlonglong key, uint prop_id, int value,
@@ -72,11 +81,7 @@ void vProjectHandler::_change_property_int_request(qlonglong key, uint prop_id, 
         return;
     const QString text = editText(prop_id);
     if (prop_id != ColorMode) {
-        std::unique_ptr<commSetProperty> command(
-            new commSetProperty(text, key, prop_id, value, objects, _view, false));
-        if (!command->changesAnything())
-            return;
-        _view->execute(command.release(), false);
+        pushPropertyEdit(_view, key, prop_id, value, objects);
         return;
     }
 
@@ -101,11 +106,7 @@ void vProjectHandler::changePropertyBoolRequest(qlonglong key, uint prop_id, boo
     if (everyObjectHolds(objects, value,
                          [&](const TGraphicsBase& o) { return o->getPropertyBool(prop_id, value); }))
         return;
-    std::unique_ptr<commSetProperty> command(
-        new commSetProperty(editText(prop_id), key, prop_id, value, objects, _view, false));
-    if (!command->changesAnything())
-        return;
-    _view->execute(command.release(), false);
+    pushPropertyEdit(_view, key, prop_id, value, objects);
 }
 
 void vProjectHandler::changePropertyVariantRequest(qlonglong key, uint prop_id, const QVariant& value,
@@ -116,11 +117,7 @@ void vProjectHandler::changePropertyVariantRequest(qlonglong key, uint prop_id, 
     if (everyObjectHolds(objects, value,
                          [&](const TGraphicsBase& o) { return o->getPropertyVariant(prop_id, value); }))
         return;
-    std::unique_ptr<commSetProperty> command(
-        new commSetProperty(editText(prop_id), key, prop_id, value, objects, _view, false));
-    if (!command->changesAnything())
-        return;
-    _view->execute(command.release(), false);
+    pushPropertyEdit(_view, key, prop_id, value, objects);
 }
 
 void vProjectHandler::_lock_selected_request(bool) {}
