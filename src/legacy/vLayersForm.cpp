@@ -13,7 +13,6 @@
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
-#include "model/vxObjectAcceptor.h"
 #include "templates/TPict.h"
 #include "view/vGLWidget.h"
 
@@ -48,22 +47,6 @@ GraphicsBaseData* baseOf(const vxGraphics& object)
 {
     return static_cast<GraphicsBaseData*>(object.data());
 }
-
-class IdFinder : public vxObjectAcceptor
-{
-public:
-    explicit IdFinder(const QSet<quint32>& ids) : _ids(ids) {}
-    bool acceptObject(vxGraphics& object) override
-    {
-        if (!object.isNull() && object->hasObjectId() && _ids.contains(object->objectId()))
-            found.insert(object->objectId(), object);
-        return found.size() == _ids.size();
-    }
-    QHash<quint32, vxGraphics> found;
-
-private:
-    const QSet<quint32>& _ids;
-};
 
 int rowToBack(int n, int)
 {
@@ -193,16 +176,11 @@ void vLayersForm::_restore_expanded()
     _expanded.clear();
     if (!model || ids.isEmpty())
         return;
-    const TGraphicsBase shown = model->shownObject();
-    if (shown.isNull())
-        return;
-    const QSet<quint32> wanted(ids.begin(), ids.end());
-    IdFinder finder(wanted);
-    shown->iterate(&finder);
+    const QHash<quint32, vxGraphics> found = model->objectsById(QSet<quint32>(ids.begin(), ids.end()));
     // Owners opened before what they hold, so every row is reachable; an
     // object no longer in the tree is forgotten.
     for (quint32 id : ids) {
-        const vxGraphics object = finder.found.value(id);
+        const vxGraphics object = found.value(id);
         const QModelIndex index = object.isNull() ? QModelIndex() : model->indexOfObject(object);
         if (!index.isValid())
             continue;

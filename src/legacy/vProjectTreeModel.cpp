@@ -414,7 +414,7 @@ Qt::DropActions vProjectTreeModel::supportedDropActions() const
     return Qt::MoveAction;
 }
 
-QHash<quint32, vxGraphics> vProjectTreeModel::_objects_by_id(const QSet<quint32>& ids) const
+QHash<quint32, vxGraphics> vProjectTreeModel::objectsById(const QSet<quint32>& ids) const
 {
     const TGraphicsBase shown = shownObject();
     if (shown.isNull() || ids.isEmpty())
@@ -458,7 +458,7 @@ bool vProjectTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction actio
 
     // Objects are looked up in the shown tree alone: an id of a deleted
     // object, or of another document, finds nothing.
-    const QHash<quint32, vxGraphics> objects = _objects_by_id(ids);
+    const QHash<quint32, vxGraphics> objects = objectsById(ids);
     const unsigned int targetType = target->objectType();
     const bool toSection = hasBits(targetType, 0x1000182u);
     const bool toMesh = targetType == 0x1004101u;

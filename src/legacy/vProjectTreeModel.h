@@ -56,6 +56,8 @@ public:
     static QIcon getIcon(const vxGraphics& object, IconRole role);
     // Copies the selected flags of the shown tree into the selection model.
     void updateSelection(QItemSelectionModel* selection);
+    // The objects of the shown tree that carry one of the ids.
+    QHash<quint32, vxGraphics> objectsById(const QSet<quint32>& ids) const;
 
     // The item behind an index, or null.
     vTreeItem* itemOf(const QModelIndex& index) const;
@@ -73,8 +75,6 @@ public slots:
 private:
     void _install(const TGraphicsBase& model);
     QIcon _row_icon(vTreeItem* item) const;
-    // The objects of the shown tree that carry one of the ids.
-    QHash<quint32, vxGraphics> _objects_by_id(const QSet<quint32>& ids) const;
 
     vTreeItem* _root = nullptr;
     TGraphicsGroup _wrapper;
