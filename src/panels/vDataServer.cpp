@@ -6,7 +6,9 @@
 #include "model/vEnvironment.h"
 #include "view/vGLWidget.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QPoint>
 #include <QQmlEngine>
 #include <QSettings>
@@ -95,16 +97,95 @@ bool vDataServer::isShowParametersSelection() const
 
 void vDataServer::doAction(int action)
 {
+    vEnvironment* hub = vEnvironment::instance();
     switch (action) {
+    case AddLayer:
+        emit hub->addLayer();
+        break;
+    case AddForm:
+        emit hub->addForm();
+        break;
+    case AddTmpl:
+        emit hub->addTemplate();
+        break;
+    case RemoveSelected:
+        emit hub->removeSelected();
+        break;
+    case CloneStrokes:
+        emit hub->cloneStrokes();
+        break;
     case EditingStarted:
-        vEnvironment::instance()->_panel_editing = true;
+        hub->_panel_editing = true;
         break;
     case EditingFinished:
-        vEnvironment::instance()->_panel_editing = false;
+        hub->_panel_editing = false;
         break;
     default:
         break;
     }
+}
+
+void vDataServer::doAction(int action, bool on)
+{
+    if (action != LockSelected && action != PinSelected && action != MaskTransparent && action != FusionOfTemplates)
+        return;
+    const TGraphicsGroup selection = _view ? _view->selection(false) : TGraphicsGroup(vxGraphics());
+    // The walk changes objects, and a pin pushes a step: the list is taken first.
+    const QList<TGraphicsBase> objects = selection.isNull() ? QList<TGraphicsBase>() : selection->children();
+    for (const TGraphicsBase& object : objects) {
+        if (object.isNull())
+            continue;
+        ModelItem* item = _items_by_id.value(int(object->objectId()), nullptr);
+        if (!item)
+            continue;
+        switch (action) {
+        case LockSelected:
+            item->setLocked(on);
+            break;
+        case PinSelected:
+            item->setPinnedMask(on);
+            break;
+        case MaskTransparent:
+            item->setMaskTransparent(on);
+            if (_view)
+                _view->setNeedRenderAll(object->boundingRect());
+            break;
+        case FusionOfTemplates:
+            item->setFusionOfTemplates(on);
+            break;
+        default:
+            break;
+        }
+    }
+    if (action == LockSelected)
+        emit vEnvironment::instance()->updateUIRequest();
+}
+
+void vDataServer::requestContextMenu(Panels panel, int, int)
+{
+    QWidget* widget = _panels.value(int(panel), nullptr);
+    const QPoint global = QCursor::pos();
+    const QPoint local = widget ? widget->mapFromGlobal(global) : global;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, global);
+    emit vEnvironment::instance()->contextMenuRequested(widget, &event);
+}
+
+void vDataServer::requestAddHalftoneItemTo(int index, int objectId)
+{
+    ModelItem* item = _items_by_id.value(objectId, nullptr);
+    if (!item)
+        return;
+    emit vEnvironment::instance()->addHalftoneItemToRequest(index, item->object());
+    _build_controls();
+}
+
+void vDataServer::removeHalftoneItem(int index, int objectId)
+{
+    ModelItem* item = _items_by_id.value(objectId, nullptr);
+    if (!item)
+        return;
+    item->removeHalftoneItem(index);
+    _build_controls();
 }
 
 // ------------------------------------------------------------------ control building
@@ -237,6 +318,9 @@ void vDataServer::_document_installed(const TGraphicsBase& document)
     _model_root = new ModelItem(root, 0, QCoreApplication::instance());
     _update_model_items();
     emit modelInstalled();
+    // The panel has read the new rows: nothing shown refers to the old tree,
+    // which would otherwise keep the replaced document alive.
+    _clear_trash();
 }
 
 void vDataServer::_preview_changed(const TGraphicsBase& object)
@@ -262,22 +346,39 @@ void vDataServer::_update_model_items()
     _rows.clear();
     _items_by_id.clear();
     _preview_set.clear();
-    if (_model_root)
-        _visit(_model_root);
+    if (!_model_root)
+        return;
+    if (++_visit_mark == 0)
+        ++_visit_mark;
+    _model_root->setVisitMark(_visit_mark);
+    _visit(_model_root);
 }
 
 void vDataServer::_visit(ModelItem* item)
 {
     _items_by_id.insert(item->objectId(), item);
     const int n = item->itemsCount();
-    if (n <= 0 || item->object()->caption().toLower() == QLatin1String(DebugSection))
+    if (n > 0 && item->object()->caption().compare(QLatin1String(DebugSection), Qt::CaseInsensitive) == 0)
         return;
+    int reached = 0;
     for (int k = n - 1; k >= 0; --k) {
         ModelItem* child = item->itemAt(k);
         if (!child)
             continue;
+        if (child->visitMark() != _visit_mark) {
+            child->setVisitMark(_visit_mark);
+            ++reached;
+        }
         _rows.append(child);
         _visit(child);
+    }
+    // Items of objects that left the group would otherwise go on taking the
+    // group's lock and answering id lookups for objects now elsewhere.
+    if (item->madeItemsCount() > reached) {
+        for (ModelItem* stale : item->takeStaleChildren(_visit_mark)) {
+            stale->clearItems();
+            stale->deleteLater();
+        }
     }
 }
 
@@ -289,8 +390,13 @@ void vDataServer::_model_changed()
 
 void vDataServer::_clear_trash()
 {
-    while (!_trash.isEmpty())
-        _trash.takeFirst()->clearItems();
+    while (!_trash.isEmpty()) {
+        ModelItem* root = _trash.takeFirst();
+        root->clearItems();
+        // Later, not now: a signal of the old tree may still be on its way
+        // through the panel. QML forgets deleted items rather than dangling.
+        root->deleteLater();
+    }
 }
 
 ModelItem* vDataServer::modelItemAt(int row) const
@@ -298,9 +404,151 @@ ModelItem* vDataServer::modelItemAt(int row) const
     return row >= 0 && row < _rows.size() ? _rows.at(row) : nullptr;
 }
 
+bool vDataServer::modelItemAtIsShown(int row) const
+{
+    const ModelItem* item = modelItemAt(row);
+    return item && item->isShown();
+}
+
+int vDataServer::modelItemAtLevel(int row) const
+{
+    const ModelItem* item = modelItemAt(row);
+    return item ? item->level() : 0;
+}
+
+int vDataServer::modelItemAtObjectId(int row) const
+{
+    const ModelItem* item = modelItemAt(row);
+    return item ? item->objectId() : 0;
+}
+
 ModelItem* vDataServer::modelItemByObjectId(int id) const
 {
     return _model_root ? _model_root->findItem(uint(id)) : nullptr;
+}
+
+bool vDataServer::hasSelected() const
+{
+    return _view && _view->fetchSelection();
+}
+
+int vDataServer::selectionCount() const
+{
+    const TGraphicsGroup selection = _view ? _view->selection(false) : TGraphicsGroup(vxGraphics());
+    return selection.isNull() ? 0 : selection->getChildsCount();
+}
+
+ModelItem* vDataServer::selectedItemAt(int index) const
+{
+    const TGraphicsGroup selection = _view ? _view->selection(false) : TGraphicsGroup(vxGraphics());
+    if (selection.isNull() || index < 0 || index >= selection->getChildsCount())
+        return nullptr;
+    const TGraphicsBase object = selection->childAt(index);
+    return object.isNull() ? nullptr : _items_by_id.value(int(object->objectId()), nullptr);
+}
+
+void vDataServer::unselectAll()
+{
+    emit vEnvironment::instance()->unselectAll(true);
+}
+
+void vDataServer::selectNext(ModelItem* model_item, bool keep_selection)
+{
+    if (!_view)
+        return;
+    const int c = model_item ? _rows.indexOf(model_item) : -1;
+    for (int row = c + 1; row < _rows.size(); ++row) {
+        ModelItem* item = _rows.at(row);
+        if (!item->isShown() || item->isSelected())
+            continue;
+        if (!keep_selection)
+            _view->unselectAll(false);
+        _view->setSelected(item->object(), true, true);
+        emit vEnvironment::instance()->updateWorkspace();
+        return;
+    }
+}
+
+void vDataServer::selectPrev(ModelItem* model_item, bool keep_selection)
+{
+    if (!_view)
+        return;
+    const int c = model_item ? _rows.indexOf(model_item) : -1;
+    for (int row = c - 1; row >= 0; --row) {
+        ModelItem* item = _rows.at(row);
+        if (!item->isShown() || item->isSelected())
+            continue;
+        if (!keep_selection)
+            _view->unselectAll(false);
+        _view->setSelected(item->object(), true, true);
+        emit vEnvironment::instance()->updateWorkspace();
+        return;
+    }
+}
+
+QList<TGraphicsBase> vDataServer::_moving_list(const TGraphicsBase& dragged, const TGraphicsBase& group) const
+{
+    QList<TGraphicsBase> list;
+    const unsigned int type = dragged->objectType();
+    const TGraphicsGroup selection = _view ? _view->selection(false) : TGraphicsGroup(vxGraphics());
+    if (!selection.isNull()) {
+        for (const TGraphicsBase& object : selection->children()) {
+            if (!object.isNull() && object->objectType() == type)
+                list.append(object);
+        }
+    }
+    if (!list.contains(dragged))
+        list.append(dragged);
+    const auto* target = dynamic_cast<const GraphicsGroupData*>(group.data());
+    if (!target)
+        return {};
+    for (const TGraphicsBase& object : qAsConst(list)) {
+        if (target->wouldCreateCycle(object))
+            return {};
+    }
+    return list;
+}
+
+void vDataServer::_insert_beside(ModelItem* object, ModelItem* target, bool after)
+{
+    if (!object || !target || object->object().isNull() || target->object().isNull())
+        return;
+    const TGraphicsBase owner = target->object()->owner();
+    auto* group = owner.isNull() ? nullptr : dynamic_cast<GraphicsGroupData*>(owner.data());
+    if (!group)
+        return;
+    const unsigned int ownerType = owner->objectType();
+    if (object->isTemplate() && ownerType != 0x1004101u)
+        return;
+    if (object->isFreemesh() && (ownerType & 0x1000182u) != 0x1000182u)
+        return;
+    const QList<TGraphicsBase> list = _moving_list(object->object(), owner);
+    if (list.isEmpty())
+        return;
+    const int position = group->getChildIndex(target->object());
+    const int index = group->getChildsCount() - position - (after ? 1 : 0);
+    emit vEnvironment::instance()->requestReorder(owner, list, index,
+                                                  after ? QStringLiteral("Insert after") : QStringLiteral("Insert before"));
+}
+
+void vDataServer::insertBefore(ModelItem* object, ModelItem* target)
+{
+    _insert_beside(object, target, false);
+}
+
+void vDataServer::insertAfter(ModelItem* object, ModelItem* target)
+{
+    _insert_beside(object, target, true);
+}
+
+void vDataServer::insertTo(ModelItem* object, ModelItem* target)
+{
+    if (!object || !target || object->object().isNull() || target->object().isNull())
+        return;
+    const QList<TGraphicsBase> list = _moving_list(object->object(), target->object());
+    if (list.isEmpty())
+        return;
+    emit vEnvironment::instance()->requestReorder(target->object(), list, 0, QStringLiteral("Insert to"));
 }
 
 void vDataServer::setSelected(int object_id, bool selected, SelectionMode mode)

@@ -69,11 +69,36 @@ public:
     Q_INVOKABLE ModelItem* getModelRoot() const { return _model_root; }
     Q_INVOKABLE int modelItemsCount() const { return _rows.size(); }
     Q_INVOKABLE ModelItem* modelItemAt(int row) const;
+    Q_INVOKABLE bool modelItemAtIsShown(int row) const;
+    Q_INVOKABLE int modelItemAtLevel(int row) const;
+    Q_INVOKABLE int modelItemAtObjectId(int row) const;
     Q_INVOKABLE bool containsItem(ModelItem* item) const { return item && _rows.contains(item); }
     Q_INVOKABLE ModelItem* modelItemByObjectId(int id) const;
+    Q_INVOKABLE bool hasSelected() const;
+    Q_INVOKABLE int selectionCount() const;
+    Q_INVOKABLE ModelItem* selectedItemAt(int index) const;
     Q_INVOKABLE void setSelected(int object_id, bool selected, SelectionMode mode);
+    Q_INVOKABLE void unselectAll();
+    Q_INVOKABLE void selectNext(ModelItem* model_item, bool keep_selection);
+    Q_INVOKABLE void selectPrev(ModelItem* model_item, bool keep_selection);
+    // Drags: the dragged object, with the selected objects of its type code,
+    // goes before, after or into the target. A drop that would put a group
+    // inside itself is refused whole.
+    Q_INVOKABLE void insertBefore(ModelItem* object, ModelItem* target);
+    Q_INVOKABLE void insertAfter(ModelItem* object, ModelItem* target);
+    Q_INVOKABLE void insertTo(ModelItem* object, ModelItem* target);
+    Q_INVOKABLE void notifyDragStarted() { emit dragStarted(); }
+    Q_INVOKABLE void notifyDragFinished() { emit dragFinished(); }
 
+    // ---- the action bar
     Q_INVOKABLE void doAction(int action);
+    Q_INVOKABLE void doAction(int action, bool on);
+    Q_INVOKABLE void requestContextMenu(Panels panel, int mouseX, int mouseY);
+    Q_INVOKABLE void requestAddHalftoneItemTo(int index, int objectId);
+    Q_INVOKABLE void removeHalftoneItem(int index, int objectId);
+
+    // Item trees of replaced documents not yet deleted (tests count them).
+    int trashedTreesCount() const { return _trash.size(); }
 
 public slots:
     void buildControls();
@@ -125,6 +150,10 @@ private:
     void _update_model_items();
     void _visit(ModelItem* item);
     void _clear_trash();
+    // The dragged object and the selected objects of its type code, in the
+    // selection's order; empty when the drop would make a cycle in `group`.
+    QList<TGraphicsBase> _moving_list(const TGraphicsBase& dragged, const TGraphicsBase& group) const;
+    void _insert_beside(ModelItem* object, ModelItem* target, bool after);
 
     QMap<int, vDataProvider*> _providers;
     vGLWidget* _view = nullptr;
@@ -136,4 +165,5 @@ private:
     QMap<int, QWidget*> _panels;
     bool _panel_selecting = false;
     int _anchor_row = -1;
+    quint32 _visit_mark = 0;
 };
