@@ -16,7 +16,7 @@ using namespace paneltest;
 namespace {
 
 // The object reached from the model by child indices.
-TGraphicsBase at(const TGraphicsBase& model, const QList<int>& path)
+TGraphicsBase objectAt(const TGraphicsBase& model, const QList<int>& path)
 {
     TGraphicsBase object = model;
     for (int index : path) {
@@ -68,7 +68,7 @@ TEST_F(LayerTree, EveryRowChangeReachesTheDocumentMarksItModifiedAndSurvivesSavi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(at(treeRoot, c.path).data(), c.object.data());
+        ASSERT_EQ(objectAt(treeRoot, c.path).data(), c.object.data());
         ASSERT_NE(c.stored(c.object), c.value);
         view.setHasChanges(false);
         item(c.object, c.setter, {c.value});
@@ -86,14 +86,14 @@ TEST_F(LayerTree, EveryRowChangeReachesTheDocumentMarksItModifiedAndSurvivesSavi
     const TGraphicsBase model = reader.document().model();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TGraphicsBase back = at(model, c.path);
+        const TGraphicsBase back = objectAt(model, c.path);
         ASSERT_FALSE(back.isNull());
         ASSERT_EQ(back->objectType(), c.object->objectType());
         EXPECT_EQ(c.stored(back), c.value);
     }
     // The lock reached every row below C.
     for (const QList<int>& path : {QList<int>{2, 0}, QList<int>{2, 0, 0}, QList<int>{2, 0, 1}})
-        EXPECT_TRUE(at(model, path)->isLocked());
+        EXPECT_TRUE(objectAt(model, path)->isLocked());
 }
 
 TEST_F(LayerTree, UnlockingARowUnlocksItsParentButNotTheLevelsAbove)
@@ -333,10 +333,10 @@ TEST_F(LayerTree, TheActionBarActsOnTheSelectedRows)
 
     // Unknown actions and a lock of nothing.
     qml("action", {12});
-    qml("action", {12, true});
+    qml("actionOn", {12, true});
     EXPECT_EQ(counts(), (QList<int>{0, 0, 0, 0, 0, 0}));
     view.setHasChanges(false);
-    qml("action", {int(vDataServer::LockSelected), true});
+    qml("actionOn", {int(vDataServer::LockSelected), true});
     EXPECT_EQ(counts(), (QList<int>{1, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(view.hasChanges());
     EXPECT_EQ(saved(), before);
@@ -364,16 +364,16 @@ TEST_F(LayerTree, TheActionBarActsOnTheSelectedRows)
     // Per selected row: lock, transparency, fusion.
     view.setSelection({TGraphicsBase(mB), TGraphicsBase(tC1), TGraphicsBase(sectionA)}, true);
     view.setHasChanges(false);
-    qml("action", {int(vDataServer::LockSelected), true});
+    qml("actionOn", {int(vDataServer::LockSelected), true});
     EXPECT_TRUE(mB->isLocked());
     EXPECT_TRUE(tB->isLocked());
     EXPECT_TRUE(tC1->isLocked());
     EXPECT_FALSE(tC2->isLocked());
     EXPECT_TRUE(view.hasChanges());
-    qml("action", {int(vDataServer::MaskTransparent), true});
+    qml("actionOn", {int(vDataServer::MaskTransparent), true});
     EXPECT_TRUE(mB->isTransparentMask());
     EXPECT_TRUE(TLrSection(sectionA).isMaskTransparent());
-    qml("action", {int(vDataServer::FusionOfTemplates), true});
+    qml("actionOn", {int(vDataServer::FusionOfTemplates), true});
     EXPECT_TRUE(TLrSection(sectionA).isFusionTemplates());
     EXPECT_FALSE(TLrSection(sectionB).isFusionTemplates());
 }

@@ -66,9 +66,17 @@ Item {
         var c = dataServer.modelItemByObjectId(id)[name]()
         return [Math.round(c.r * 255), Math.round(c.g * 255), Math.round(c.b * 255), Math.round(c.a * 255)]
     }
-    function action(code, on) {
-        if (on === undefined) dataServer.doAction(code)
-        else dataServer.doAction(code, on)
+    function action(code) { dataServer.doAction(code) }
+    function actionOn(code, on) { dataServer.doAction(code, on) }
+    function selectionInfo() {
+        var ids = []
+        for (var i = 0; i < dataServer.selectionCount(); ++i) {
+            var it = dataServer.selectedItemAt(i)
+            ids.push(it === null ? 0 : it.objectId())
+        }
+        return [dataServer.hasSelected(), dataServer.selectionCount(), ids,
+                dataServer.selectedItemAt(dataServer.selectionCount()) === null,
+                dataServer.selectedItemAt(-1) === null]
     }
     function removeHalftone(index, id) { dataServer.removeHalftoneItem(index, id) }
     function modes() { return [DataServer.SelectOne, DataServer.SelectAdd, DataServer.SelectBetween] }
@@ -133,6 +141,9 @@ struct LayerTree : PanelScene
         return qml("item", {id(object), QString::fromLatin1(name), QVariant(args)});
     }
     static int id(const TGraphicsBase& object) { return int(object->objectId()); }
+    // The object's address as the tree's handles hold it (a free mesh's data
+    // starts with another base, so its own pointer differs).
+    static const void* key(const TGraphicsBase& object) { return object.data(); }
 
     // The saved project, canonical and with ids numbered by appearance.
     QByteArray saved() const
