@@ -58,10 +58,11 @@ TEST_F(LayerTree, EveryRowChangeReachesTheDocumentMarksItModifiedAndSurvivesSavi
         {"caption", tB, {1, 0, 0}, "setCaption", QStringLiteral("strokes of B"), "caption", caption},
         {"visibility", mB, {1, 0}, "setVisible", false, "isVisible", visible},
         {"lock", sectionC, {2}, "setLocked", true, "isLocked", locked},
-        {"pinned mask", mA, {0, 0}, "setPinnedMask", true, "isPinnedMask", pinned},
+        {"pinned mask", mA, {0, 0}, "setPinnedMask", !TStrokesGroup(mA)->isMaskPinned(), "isPinnedMask", pinned},
         {"section mask transparency", sectionB, {1}, "setMaskTransparent", true, "isMaskTransparent",
          sectionTransparent},
-        {"mesh mask transparency", mC, {2, 0}, "setMaskTransparent", true, "isMaskTransparent", groupTransparent},
+        {"mesh mask transparency", mC, {2, 0}, "setMaskTransparent", !TStrokesGroup(mC)->isTransparentMask(),
+         "isMaskTransparent", groupTransparent},
         {"fusion of templates", sectionA, {0}, "setFusionOfTemplates", true, "isFusionOfTemplates", fusion},
         {"gathers", mA2, {0, 1, 0}, "setGathersEnabled", true, "gathersEnabled", gathers},
         {"page mode", tA1, {0, 0, 0}, "setPageMode", 2, "pageMode", page},
@@ -188,6 +189,7 @@ TEST_F(LayerTree, PinningAMaskBakesTheTransformAsOneUndoStep)
 {
     ASSERT_TRUE(treeScene) << treeSceneErrors.toStdString();
     mA->setTransform(QTransform::fromTranslate(5, 7));
+    mA->setMaskPinned(false);
     const QByteArray before = saved();
     ASSERT_FALSE(before.isEmpty()) << "xmllint is needed";
     const QPointF corner = mA->transformTo(TGraphicsBase()).mapRect(mA->boundingRect()).topLeft();
@@ -370,6 +372,7 @@ TEST_F(LayerTree, TheActionBarActsOnTheSelectedRows)
     EXPECT_TRUE(tC1->isLocked());
     EXPECT_FALSE(tC2->isLocked());
     EXPECT_TRUE(view.hasChanges());
+    mB->setTransparentMask(false);
     qml("actionOn", {int(vDataServer::MaskTransparent), true});
     EXPECT_TRUE(mB->isTransparentMask());
     EXPECT_TRUE(TLrSection(sectionA).isMaskTransparent());

@@ -145,13 +145,15 @@ TEST_F(LayerTree, TheSelectionIsReadBackAsItems)
     // An object without a row reads as no item.
     TLinearStrokesTemplate rowless;
     view.setSelection({TGraphicsBase(tC2), TGraphicsBase(sectionB), TGraphicsBase(rowless)}, true);
+    // Asking whether anything is selected gathers the view's selection anew
+    // first: the reference is read after it.
+    const QVariantList info = qml("selectionInfo").toList();
     const int count = view.selection(false)->getChildsCount();
     QVariantList ids;
     for (int i = 0; i < count; ++i) {
         const TGraphicsBase object = view.selection(false)->childAt(i);
         ids << (object.data() == key(rowless) ? 0 : id(object));
     }
-    const QVariantList info = qml("selectionInfo").toList();
     ASSERT_EQ(info.size(), 5);
     EXPECT_EQ(info[0].toBool(), count > 0);
     EXPECT_EQ(info[1].toInt(), count);

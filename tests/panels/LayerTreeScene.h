@@ -69,12 +69,13 @@ Item {
     function action(code) { dataServer.doAction(code) }
     function actionOn(code, on) { dataServer.doAction(code, on) }
     function selectionInfo() {
+        var has = dataServer.hasSelected()
         var ids = []
         for (var i = 0; i < dataServer.selectionCount(); ++i) {
             var it = dataServer.selectedItemAt(i)
             ids.push(it === null ? 0 : it.objectId())
         }
-        return [dataServer.hasSelected(), dataServer.selectionCount(), ids,
+        return [has, dataServer.selectionCount(), ids,
                 dataServer.selectedItemAt(dataServer.selectionCount()) === null,
                 dataServer.selectedItemAt(-1) === null]
     }
