@@ -32,9 +32,9 @@ struct Scene
         TLrSection section;
         TFreeMesh mesh(QRectF(0, 0, 50, 50));
         mesh->addTemplate(lines);
-        halftone.insertBasicItemTo(vCurve(QList<QPointF>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true));
-        halftone.insertBasicItemTo(vCurve(QList<QPointF>{{0, 10}, {5, 0}, {10, 10}}, true));
-        halftone.insertBasicItemTo(vCurve(QList<QPointF>{{0, 0}, {40, 0}, {40, 10}, {0, 10}}, true));
+        halftone.insertBasicItemTo(vCurve(QVector<QPointF>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true));
+        halftone.insertBasicItemTo(vCurve(QVector<QPointF>{{0, 10}, {5, 0}, {10, 10}}, true));
+        halftone.insertBasicItemTo(vCurve(QVector<QPointF>{{0, 0}, {40, 0}, {40, 10}, {0, 10}}, true));
         mesh->addTemplate(halftone);
         section->addChild(mesh);
         document.model()->addChild(section);

@@ -5,7 +5,10 @@
 #include "PanelTestSupport.h"
 
 #include "geometry/vCurve.h"
+#include "model/PreviewPictures.h"
+#include "model/RenderParameters.h"
 #include "panels/vImageProvider.h"
+#include "plugins/ICustomTemplatePlugin.h"
 #include "plugins/PluginTestSupport.h"
 #include "templates/TCircleStrokesTemplate.h"
 #include "templates/advanced/THalftoneStrokesTemplate.h"
@@ -20,24 +23,21 @@ namespace {
 
 const unsigned int SectionType = 0x1000182u;
 
-// Premultiplied channels, the form in which two pictures that show the same
-// thing agree whatever their formats.
-QRgb premultiplied(const QImage& image, int x, int y)
+// The largest channel difference between two pictures of one size, compared
+// premultiplied: the form in which two pictures that show the same thing
+// agree whatever their formats.
+int largestDifference(const QImage& first, const QImage& second)
 {
-    return qPremultiply(image.pixel(x, y));
-}
-
-// The largest channel difference between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    EXPECT_EQ(a.size(), b.size());
-    if (a.size() != b.size())
+    EXPECT_EQ(first.size(), second.size());
+    if (first.size() != second.size())
         return 255;
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int worst = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = premultiplied(a, x, y);
-            const QRgb q = premultiplied(b, x, y);
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
             worst = qMax(worst, qAbs(qRed(p) - qRed(q)));
             worst = qMax(worst, qAbs(qGreen(p) - qGreen(q)));
             worst = qMax(worst, qAbs(qBlue(p) - qBlue(q)));
@@ -71,8 +71,11 @@ struct PreviewScene : PanelScene
         const QPixmap picture = provider->requestPixmap(id, &size, requested);
         if (given)
             *given = size;
-        EXPECT_EQ(size, picture.size()) << id.toStdString();
-        return picture.toImage();
+        if (picture.isNull())
+            EXPECT_TRUE(size.isEmpty()) << id.toStdString();
+        else
+            EXPECT_EQ(size, picture.size()) << id.toStdString();
+        return picture.toImage().convertToFormat(QImage::Format_ARGB32);
     }
     // Puts a tree of the test's own under the root and lets the rows follow.
     void rebuild() { emit vEnvironment::instance()->modelChanged(); }
@@ -289,17 +292,27 @@ TEST_F(PreviewScene, OtherRowsShowTheirStoredPreviewOrTheEmptyIcon)
     const QImage bare = fetch(idOf(meshes.at(0)));
     EXPECT_EQ(largestDifference(bare, empty), 0);
 
-    // Once it has one, the row shows that one.
-    RenderParameters build;
-    build.buildPreviews = true;
-    TGraphicsBase stored;
-    ASSERT_TRUE(meshes.at(0)->getPreviewPict(stored, &build));
-    const QImage expected = previewPictureServices().pictureImage(stored);
-    ASSERT_FALSE(expected.isNull());
+    // Once it has one, the row shows that one: at its own size when no size
+    // is asked for, else fitted and centred (50 x 20 into 40 x 40 is 40 x 16
+    // from y = 12).
+    QImage stored(50, 20, QImage::Format_ARGB32);
+    stored.fill(QColor(20, 90, 200));
+    meshes.at(0)->setPreview(previewPictureServices().makePicture(stored));
     QSize given;
     const QImage shown = fetch(idOf(meshes.at(0)), QSize(), &given);
-    EXPECT_EQ(given, expected.size());
-    EXPECT_EQ(largestDifference(shown, expected), 0);
+    EXPECT_EQ(given, stored.size());
+    EXPECT_EQ(largestDifference(shown, stored), 0);
+
+    const QImage framed = fetch(idOf(meshes.at(0)), QSize(40, 40), &given);
+    ASSERT_EQ(given, QSize(40, 40));
+    for (int y = 0; y < 40; ++y) {
+        const bool inside = y >= 12 && y < 28;
+        EXPECT_EQ(qAlpha(framed.pixel(0, y)), inside ? 255 : 0) << y;
+        EXPECT_EQ(qAlpha(framed.pixel(39, y)), inside ? 255 : 0) << y;
+        if (inside) {
+            EXPECT_EQ(framed.pixel(20, y), stored.pixel(25, 10)) << y;
+        }
+    }
 }
 
 TEST_F(PreviewScene, HalftoneItemPreviewsFollowTheIndexAndTheRequestedSize)
@@ -307,9 +320,9 @@ TEST_F(PreviewScene, HalftoneItemPreviewsFollowTheIndexAndTheRequestedSize)
     ASSERT_TRUE(scene) << sceneErrors.toStdString();
     THalftoneStrokesTemplate halftone;
     // A square, a triangle and a bar four times as wide as it is high.
-    halftone.insertBasicItemTo(vCurve(QList<QPointF>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true));
-    halftone.insertBasicItemTo(vCurve(QList<QPointF>{{0, 10}, {5, 0}, {10, 10}}, true));
-    halftone.insertBasicItemTo(vCurve(QList<QPointF>{{0, 0}, {40, 0}, {40, 10}, {0, 10}}, true));
+    halftone.insertBasicItemTo(vCurve(QVector<QPointF>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true));
+    halftone.insertBasicItemTo(vCurve(QVector<QPointF>{{0, 10}, {5, 0}, {10, 10}}, true));
+    halftone.insertBasicItemTo(vCurve(QVector<QPointF>{{0, 0}, {40, 0}, {40, 10}, {0, 10}}, true));
     meshes.at(2)->addTemplate(halftone);
     rebuild();
     const QString hid = idOf(halftone);
