@@ -14,6 +14,7 @@
 #include "model/vEnvironment.h"
 #include "panels/QtQuick2ApplicationViewer.h"
 #include "panels/vDataServer.h"
+#include "panels/vImageProvider.h"
 #include "plugins/vPluginsManager.h"
 #include "project/ColorIndexDialog.h"
 #include "project/vProjectHandler.h"
@@ -445,6 +446,8 @@ QWidget* MainWindow::_create_panel_viewer(QtQuick2ApplicationViewer** viewer)
     panel->rootContext()->setContextProperty(QStringLiteral("dataServer"),
                                              QVariant::fromValue(static_cast<QObject*>(_data_server)));
     panel->rootContext()->setContextProperty(QStringLiteral("devicePixelRatio"), int(devicePixelRatio()));
+    // The engine owns the provider; each panel has its own.
+    panel->engine()->addImageProvider(QStringLiteral("previews"), new vImageProvider(_data_server));
     // The panels' own scenes arrive with the panel bridge; until then both
     // show the empty page.
     panel->setSource(QUrl(QString::fromLatin1(EmptyPanel)));

@@ -2,13 +2,23 @@
 
 #include "commands/commSetProperty.h"
 #include "commands/vPropertiesController.h"
+#include "model/PreviewPictures.h"
+#include "model/RenderParameters.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
+#include "plugins/ICustomTemplatePlugin.h"
+#include "plugins/vPluginsManager.h"
+#include "templates/TStrokesTemplate.h"
+#include "templates/advanced/THalftoneStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QPoint>
 #include <QQmlEngine>
 #include <QSettings>
@@ -606,17 +616,13 @@ void vDataServer::_rendering_started(const QString&)
 
 void vDataServer::_rendering_progress(const QString&, int)
 {
-    for (ModelItem* item : qAsConst(_preview_set))
-        emit item->previewChanged();
-    _preview_set.clear();
+    _notify_update_preview();
     emit renderingProgress();
 }
 
 void vDataServer::_rendering_finished(bool)
 {
-    for (ModelItem* item : qAsConst(_preview_set))
-        emit item->previewChanged();
-    _preview_set.clear();
+    _notify_update_preview();
     emit renderingProgress();
     emit renderingFinished();
 }
@@ -641,4 +647,223 @@ void vDataServer::_items_added()
 void vDataServer::_parameter_changed(int paramId)
 {
     emit parameterChanged(paramId);
+}
+
+// ------------------------------------------------------------------ preview images
+
+namespace {
+
+const unsigned int HalftoneType = 0x1001106u;
+const int ItemPreviewSide = 30;
+
+struct KindPictures
+{
+    unsigned int type;
+    const char* icon;
+    const char* mask;
+};
+
+const KindPictures Kinds[] = {
+    {0x1001101u, ":/tmpls/resources/tmpls/tmpl_lines.png", ":/soda/resources/soda/tmpl_lines_a.png"},
+    {0x1001102u, ":/tmpls/resources/tmpls/tmpl_sigmoids.png", ":/soda/resources/soda/tmpl_sigmoids_a.png"},
+    {0x1001103u, ":/tmpls/resources/tmpls/tmpl_circles.png", ":/soda/resources/soda/tmpl_circles_a.png"},
+    {0x1001104u, ":/tmpls/resources/tmpls/tmpl_radials.png", ":/soda/resources/soda/tmpl_radials_a.png"},
+    {0x1001105u, ":/tmpls/resources/tmpls/tmpl_spirales.png", ":/soda/resources/soda/tmpl_spirales_a.png"},
+    {0x1001106u, ":/tmpls/resources/tmpls/tmpl_halftones.png", ":/soda/resources/soda/tmpl_halftones_a.png"},
+    {0x1001107u, ":/tmpls/resources/tmpls/tmpl_wareframes.png", ":/soda/resources/soda/tmpl_wareframes_a.png"},
+    {0x1001108u, ":/tmpls/resources/tmpls/tmpl_peano.png", ":/soda/resources/soda/tmpl_peano_a.png"},
+    {0x1001109u, ":/tmpls/resources/tmpls/tmpl_trace.png", ":/soda/resources/soda/tmpl_trace_a.png"},
+    {0x100110au, ":/tmpls/resources/tmpls/tmpl_painting.png", ":/soda/resources/soda/tmpl_painting_a.png"},
+};
+
+const char CloneMask[] = ":/soda/resources/soda/tmpl_clone_a.png";
+
+const KindPictures* kindOf(unsigned int type)
+{
+    for (const KindPictures& kind : Kinds) {
+        if (kind.type == type)
+            return &kind;
+    }
+    return nullptr;
+}
+
+// The masks are compiled-in and few; the Layers panel asks for a row's
+// picture after every render step, and decoding the PNG each time would cost
+// more than the tinting itself.
+QImage maskOf(const char* path)
+{
+    static QHash<const char*, QImage> decoded;
+    auto it = decoded.constFind(path);
+    if (it == decoded.constEnd())
+        it = decoded.insert(path, QImage(QString::fromLatin1(path)));
+    return it.value();
+}
+
+bool isAlphaSource(const QImage& mask)
+{
+    return mask.format() == QImage::Format_Alpha8 || mask.format() == QImage::Format_Grayscale8;
+}
+
+// The colour through the mask: one pass writing each pixel once, with the
+// mask's value scaling the colour's own alpha as an alpha channel would.
+QImage tinted(const QImage& mask, QRgb colour)
+{
+    QImage out(mask.size(), QImage::Format_ARGB32);
+    if (out.isNull())
+        return QImage();
+    const uint alpha = uint(qAlpha(colour));
+    const QRgb bare = colour & 0x00ffffffu;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* in = mask.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x)
+            line[x] = bare | (((uint(in[x]) * alpha + 127u) / 255u) << 24);
+    }
+    return out;
+}
+
+} // namespace
+
+QString vDataServer::getTemplateIconSource(int type)
+{
+    const KindPictures* kind = kindOf(uint(type));
+    return kind ? QString::fromLatin1(kind->icon) : QString();
+}
+
+QPixmap vDataServer::_request_pixmap(const QString& id, QSize* size, const QSize& requested)
+{
+    const QStringList parts = id.split(QLatin1Char('-'));
+    if (parts.size() == 2 && parts.at(0) == QLatin1String("tmplicon"))
+        return _request_template_icon(parts, size, requested);
+    if (parts.size() == 4) {
+        if (parts.at(0) == QLatin1String("hfitem"))
+            return _request_template_item_preview(parts, size, requested);
+        if (size)
+            *size = QSize();
+        return QPixmap();
+    }
+
+    QImage image = vEnvironment::emptyIcon().image();
+    bool isNumber = false;
+    const int objectId = id.toInt(&isNumber, 10);
+    ModelItem* item = isNumber ? _items_by_id.value(objectId, nullptr) : nullptr;
+    if (item && !item->object().isNull()) {
+        const TGraphicsBase object = item->object();
+        if (item->isTemplate() && dynamic_cast<StrokesTemplateData*>(object.data())) {
+            image = _get_template_preview(TStrokesTemplate(object));
+        } else {
+            RenderParameters params;
+            TGraphicsBase picture;
+            const PreviewPictureServices& services = previewPictureServices();
+            if (object->getPreviewPict(picture, &params) && services.pictureImage) {
+                const QImage preview = services.pictureImage(picture);
+                if (!preview.isNull())
+                    image = preview;
+            }
+        }
+    }
+
+    const int w = requested.width();
+    const int h = requested.height();
+    if (w >= 1 && h >= 1 && requested != image.size()) {
+        QImage framed(requested, QImage::Format_ARGB32);
+        framed.fill(Qt::transparent);
+        if (!image.isNull()) {
+            const QImage scaled = image.scaled(requested, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QPainter painter(&framed);
+            painter.drawImage(QPoint(w / 2 - scaled.width() / 2, h / 2 - scaled.height() / 2), scaled);
+        }
+        image = framed;
+    }
+    if (size)
+        *size = image.size();
+    return QPixmap::fromImage(image);
+}
+
+QPixmap vDataServer::_request_template_icon(const QStringList& parts, QSize* size, const QSize&)
+{
+    bool isNumber = false;
+    int type = parts.size() > 1 ? parts.at(1).toInt(&isNumber, 10) : 0;
+    if (!isNumber)
+        type = 0;
+    QPixmap picture;
+    const QString path = getTemplateIconSource(type);
+    if (!path.isEmpty()) {
+        picture = QPixmap(path);
+    } else if (ICustomTemplatePlugin* plugin = vPluginsManager::instance()->templatePlugin(uint(type))) {
+        picture = plugin->icon();
+    }
+    if (size)
+        *size = picture.size();
+    return picture;
+}
+
+QPixmap vDataServer::_request_template_item_preview(const QStringList& parts, QSize* size, const QSize& requested)
+{
+    if (size)
+        *size = QSize();
+    if (parts.size() != 4 || parts.at(0) != QLatin1String("hfitem"))
+        return QPixmap();
+    bool idIsNumber = false;
+    bool indexIsNumber = false;
+    const int objectId = parts.at(1).toInt(&idIsNumber, 10);
+    const int index = parts.at(3).toInt(&indexIsNumber, 10);
+    if (!idIsNumber || !indexIsNumber)
+        return QPixmap();
+    ModelItem* item = modelItemByObjectId(objectId);
+    if (!item || item->object().isNull() || item->object()->objectType() != HalftoneType)
+        return QPixmap();
+    auto* halftone = dynamic_cast<HalftoneStrokesTemplateData*>(item->object().data());
+    if (!halftone || halftone->basicItems.isNull())
+        return QPixmap();
+    if (index < 0 || index >= halftone->basicItems->getChildsCount())
+        return QPixmap();
+    const TGraphicsBase shape = halftone->basicItems->childAt(index);
+    if (shape.isNull())
+        return QPixmap();
+
+    const QSize side = requested.width() >= 1 && requested.height() >= 1 ? requested
+                                                                         : QSize(ItemPreviewSide, ItemPreviewSide);
+    RenderParameters params;
+    params.buildPreviews = true;
+    TGraphicsBase picture;
+    const PreviewPictureServices& services = previewPictureServices();
+    if (!shape->getPreviewPict(picture, side, &params) || picture.isNull() || !services.pictureImage)
+        return QPixmap();
+    const QPixmap result = QPixmap::fromImage(services.pictureImage(picture));
+    if (size)
+        *size = result.size();
+    return result;
+}
+
+QImage vDataServer::_get_template_preview(const TStrokesTemplate& strokes)
+{
+    if (strokes.isNull())
+        return QImage();
+    StrokesTemplateData* data = strokes.data();
+    QImage mask;
+    if (data->is_clone_strokes) {
+        mask = maskOf(CloneMask);
+    } else if (const KindPictures* kind = kindOf(data->objectType())) {
+        mask = maskOf(kind->mask);
+    } else {
+        mask = data->templatePixmat().toImage();
+    }
+    if (mask.isNull())
+        return QImage();
+    const QRgb colour = QRgb(data->color());
+    if (isAlphaSource(mask))
+        return tinted(mask, colour);
+    QImage out(mask.size(), QImage::Format_ARGB32);
+    out.fill(QColor::fromRgba(colour));
+    out.setAlphaChannel(mask);
+    return out;
+}
+
+void vDataServer::_notify_update_preview()
+{
+    const QSet<ModelItem*> pending = _preview_set;
+    _preview_set.clear();
+    for (ModelItem* item : pending)
+        emit item->previewChanged();
 }

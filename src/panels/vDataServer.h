@@ -12,6 +12,10 @@
 #include <QVariant>
 #include <QWidget>
 
+class QImage;
+class QPixmap;
+class QSize;
+class TStrokesTemplate;
 class vGLWidget;
 
 // The bridge between the two QML side panels and the program, one per main
@@ -166,4 +170,18 @@ private:
     bool _panel_selecting = false;
     int _anchor_row = -1;
     quint32 _visit_mark = 0;
+
+    // ---- preview images: kind icons, halftone item previews, row previews
+public:
+    // The icon of a built-in template kind; empty for any other type code.
+    static QString getTemplateIconSource(int type);
+    // Every picture the panels' image provider hands out, by image id.
+    QPixmap _request_pixmap(const QString& id, QSize* size, const QSize& requested);
+    QPixmap _request_template_icon(const QStringList& parts, QSize* size, const QSize& requested);
+    QPixmap _request_template_item_preview(const QStringList& parts, QSize* size, const QSize& requested);
+    // The kind's row mask in the template's colour.
+    static QImage _get_template_preview(const TStrokesTemplate& strokes);
+
+private:
+    void _notify_update_preview();
 };
