@@ -29,6 +29,44 @@ QPixmap eyePicture()
     return picture;
 }
 
+// The eye with a count painted on it. A page shows one eye per editor, and
+// selections split into sets of equal size often: the painted eye is kept in
+// the pixmap cache under its count, so equal counts are painted once.
+QPixmap countBadge(int count)
+{
+    const QString text = QString::number(count);
+    const QString key = QStringLiteral("quillion:TemplateControlWidget:eye:") + text;
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = eyePicture();
+    if (picture.isNull())
+        return picture;
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        const QFont font(QStringLiteral("Tahoma"), 6);
+        painter.setFont(font);
+        const QFontMetrics metrics(font, &picture);
+        const int h = metrics.height();
+        const int w = metrics.horizontalAdvance(text);
+
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(QColor::fromRgba(0x50ffffffu), Qt::SolidPattern));
+        painter.setOpacity(0.8);
+        painter.drawRoundedRect(QRectF(int(picture.width() * 0.5 - w), picture.height() - h, 2 * w, h), 2, 2,
+                                Qt::AbsoluteSize);
+
+        painter.setOpacity(1);
+        painter.setPen(QColor(0xff, 0, 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawText(QPoint(int((picture.width() - w) * 0.5), picture.height() - h + 6), text);
+    }
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
 } // namespace
 
 TemplateControlWidget::TemplateControlWidget(const QList<TGraphicsBase>& objects, QWidget* parent)
@@ -79,32 +117,9 @@ void TemplateControlWidget::_build_form()
 
 void TemplateControlWidget::_paint_count_badge()
 {
-    const QString text = QStringLiteral("%1").arg(_objects.size());
-    QPixmap picture = eyePicture();
-    if (picture.isNull())
-        return;
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        const QFont font(QStringLiteral("Tahoma"), 6);
-        painter.setFont(font);
-        const QFontMetrics metrics(font, &picture);
-        const int h = metrics.height();
-        const int w = metrics.horizontalAdvance(text);
-
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(QColor::fromRgba(0x50ffffffu), Qt::SolidPattern));
-        painter.setOpacity(0.8);
-        painter.drawRoundedRect(QRectF(int(picture.width() * 0.5 - w), picture.height() - h, 2 * w, h), 2, 2,
-                                Qt::AbsoluteSize);
-
-        painter.setOpacity(1);
-        painter.setPen(QColor(0xff, 0, 0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawText(QPoint(int((picture.width() - w) * 0.5), picture.height() - h + 6), text);
-    }
-    _preview->setIcon(QIcon(picture));
+    const QPixmap picture = countBadge(_objects.size());
+    if (!picture.isNull())
+        _preview->setIcon(QIcon(picture));
 }
 
 void TemplateControlWidget::showSelected(bool selected)
