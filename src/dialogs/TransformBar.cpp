@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,7 @@
 #include <QToolButton>
 #include <QUndoCommand>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,6 +125,11 @@ TransformBar::TransformBar(QWidget* parent)
     };
     fillUnits(_width_units, unitsW);
     fillUnits(_height_units, unitsH);
+    // The looks give the labels different fonts: each font change fits them anew.
+    for (YSelector* units : {unitsW, unitsH}) {
+        units->installEventFilter(this);
+        _fit_units_label(units);
+    }
     selectorCenter->setCenter(BottomLeft);
 
     connect(unitsW, &YSelector::actionActivated, this, &TransformBar::doUnitsW);
@@ -202,6 +210,27 @@ void TransformBar::setDarkUI(bool dark)
     } else {
         setStyleSheet(QString());
     }
+}
+
+bool TransformBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == unitsW || watched == unitsH)
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        _fit_units_label(static_cast<YSelector*>(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransformBar::_fit_units_label(YSelector* selector)
+{
+    const QFontMetrics metrics = selector->fontMetrics();
+    int widest = metrics.horizontalAdvance(selector->text());
+    for (const QAction* entry : selector->actions())
+        widest = std::max(widest, metrics.horizontalAdvance(entry->text()));
+    const QMargins margins = selector->contentsMargins();
+    // One pixel each side for the underline's antialiased ends.
+    const int needed = widest + margins.left() + margins.right() + 2 * selector->margin() + 2;
+    selector->setMinimumWidth(needed);
+    selector->setMaximumWidth(std::max(needed, selector->maximumWidth()));
 }
 
 QToolButton* TransformBar::getButton(Button which) const

@@ -71,6 +71,9 @@ public:
     QRectF collectedRect() const { return _collected_rect; }
     int refreshCount() const { return _refresh_count; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void _selection_changed();
     void _on_timer_update_controls();
@@ -135,6 +138,8 @@ private:
     // The form's z-mask was switched or rebuilt: the view shows it and it renders again.
     void _z_mask_changed();
     void _set_selector_entry(class YSelector* selector, QActionGroup* group, int index);
+    // Widens a units label to its longest entry in the font it has now.
+    static void _fit_units_label(class YSelector* selector);
 
     QList<TFreeMesh> _collected_meshes;
     QRectF _current_rect;

@@ -4,6 +4,7 @@
 // local mail server with TLS and a certificate authority made here.
 
 #include "MainWindowTestSupport.h"
+#include "TestAuthorities.h"
 
 #include "app/BuildInfo.h"
 #include "app/CrashHandler.h"
@@ -46,74 +47,23 @@ QString equals39()
     return QString(39, QLatin1Char('='));
 }
 
-bool runTool(const QString& program, const QStringList& arguments, const QString& folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-                    && process.exitCode() == 0;
-    if (!ok)
-        ADD_FAILURE() << program.toStdString() << ": " << process.readAll().toStdString();
-    return ok;
-}
-
-// Two certificate authorities, the server's certificate signed by the first,
-// and the mail server from aiosmtpd on 127.0.0.1.
+// The mail server from aiosmtpd on 127.0.0.1, with a certificate signed by
+// an authority made for the test (and a second authority that signed nothing).
 class MailServer
 {
 public:
     bool start()
     {
-        const QString openssl = testsupport::findProgram("openssl");
-        if (openssl.isEmpty())
+        if (!_authorities.make())
             return false;
-        const QString d = _dir.path();
-        QFile ext(_dir.filePath(QStringLiteral("ext.cnf")));
-        if (!ext.open(QIODevice::WriteOnly))
-            return false;
-        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
-        ext.close();
-        const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-        for (const char* ca : {"ca", "other"}) {
-            const QString name = QString::fromLatin1(ca);
-            if (!runTool(openssl,
-                         QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
-                             + QStringList{QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
-                                           name + QStringLiteral(".pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                                           QStringLiteral("-subj"), QStringLiteral("/CN=Test authority ") + name},
-                         d))
-                return false;
-        }
-        if (!runTool(openssl,
-                     QStringList{QStringLiteral("req")} + ec
-                         + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-                                       QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
-                     d)
-            || !runTool(openssl,
-                        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                         QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                         QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
-                         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("ext.cnf")},
-                        d))
-            return false;
-        QDir(d).mkpath(QStringLiteral("mail"));
+        const QString mail = mailFolder();
+        QDir().mkpath(mail);
         _server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _server.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(QUILLION_TEST_DATA_DIR "/smtps_server.py"), mailFolder(),
-                       _dir.filePath(QStringLiteral("server.pem")), _dir.filePath(QStringLiteral("server.key")),
-                       QString::fromLatin1(User), QString::fromLatin1(Password)});
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray out;
-        while (!out.contains('\n') && clock.elapsed() < 30000 && _server.state() != QProcess::NotRunning) {
-            _server.waitForReadyRead(1000);
-            out += _server.readAllStandardOutput();
-        }
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^PORT (\\d+)")).match(QString::fromLatin1(out));
-        _port = m.hasMatch() ? m.captured(1).toInt() : 0;
+                      {QStringLiteral(QUILLION_TEST_DATA_DIR "/smtps_server.py"), mail,
+                       _authorities.serverCertificate(), _authorities.serverKey(), QString::fromLatin1(User),
+                       QString::fromLatin1(Password)});
+        _port = testsupport::announcedPort(_server);
         return _port > 0;
     }
 
@@ -124,8 +74,8 @@ public:
     }
 
     int port() const { return _port; }
-    QString authority(const char* name) const { return _dir.filePath(QString::fromLatin1(name) + QStringLiteral(".pem")); }
-    QString mailFolder() const { return _dir.filePath(QStringLiteral("mail")); }
+    QString authority(const char* name) const { return _authorities.authority(name); }
+    QString mailFolder() const { return _authorities.filePath(QStringLiteral("mail")); }
     QStringList messages() const
     {
         QStringList found;
@@ -136,7 +86,7 @@ public:
     }
 
 private:
-    QTemporaryDir _dir;
+    testsupport::TestAuthorities _authorities;
     QProcess _server;
     int _port = 0;
 };

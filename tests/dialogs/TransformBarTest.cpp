@@ -1,14 +1,16 @@
 // The context bar's form: the buttons it lends to the tool bar, what its
 // buttons say they do, and the dark look as the grabbed pixels show it.
 
-#include "dialogs/TransformBar.h"
+#include "ContextBarScene.h"
 
+#include "dialogs/TransformBar.h"
 #include "dialogs/YSelector.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -137,6 +139,77 @@ TEST(TransformBarTest, DarkLookPaintsTheToolBarColour)
     EXPECT_TRUE(bar.styleSheet().isEmpty());
     picture = bar.grab().toImage();
     EXPECT_NE(QColor(picture.pixel(gap)), dark);
+}
+
+// The columns of a picture that hold ink: pixels far from the background.
+struct InkSpan
+{
+    int first = -1;
+    int last = -1;
+    int width() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+InkSpan inkColumns(const QImage& picture, QRgb background)
+{
+    InkSpan span;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (std::abs(qGray(picture.pixel(x, y)) - qGray(background)) > 40) {
+                if (span.first < 0)
+                    span.first = x;
+                span.last = x;
+                break;
+            }
+        }
+    }
+    return span;
+}
+
+// The units labels show their whole text in either look, however the look's
+// font differs: the label's inked columns are those of the same text drawn
+// freely in the label's font, with room to spare at the right edge.
+TEST(TransformBarTest, UnitsLabelsShowTheirWholeTextInEitherLook)
+{
+    contextbar::Scene s;
+    s.select({s.addMesh(QRectF(40, 60, 100, 50))});
+    const struct
+    {
+        const char* look;
+        bool dark;
+    } looks[] = {{"light", false}, {"dark", true}, {"light again", false}};
+    for (const auto& look : looks) {
+        s.bar->setDarkUI(look.dark);
+        s.settle();
+        for (YSelector* label : {s.bar->unitsW, s.bar->unitsH}) {
+            for (const char* text : {"mm", "%"}) {
+                SCOPED_TRACE(std::string(look.look) + " " + label->objectName().toStdString() + " " + text);
+                label->setText(QString::fromLatin1(text));
+                QTRY_VERIFY(label->isVisible() && label->isEnabled());
+                const QString whole = QString::fromLatin1(text);
+                EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(whole));
+
+                const QImage shownPicture = label->grab().toImage();
+                const QRgb background = shownPicture.pixel(0, 0);
+                const InkSpan shownInk = inkColumns(shownPicture, background);
+
+                QImage free(200, shownPicture.height(), QImage::Format_RGB32);
+                free.fill(background);
+                {
+                    QPainter painter(&free);
+                    painter.setFont(label->font());
+                    painter.setPen(label->palette().color(label->foregroundRole()));
+                    const QRect area = label->contentsRect();
+                    painter.drawText(QRect(area.left(), area.top(), 200, area.height()), int(label->alignment()),
+                                     whole);
+                }
+                const InkSpan freeInk = inkColumns(free, background);
+                ASSERT_GT(freeInk.width(), 3);
+                // Antialiased edges may fall either side of the threshold by a column.
+                EXPECT_GE(shownInk.width(), freeInk.width() - 1);
+                EXPECT_LT(shownInk.last, shownPicture.width() - 1);
+            }
+        }
+    }
 }
 
 } // namespace
