@@ -250,14 +250,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (payload.size() % 8 != 0)
         fail("a payload of broken records was read");
 
-    // The records of the payload, read independently of the model.
-    QHash<quint32, quint32> typeOf;
+    // The records of the payload, read independently of the model. An id
+    // may come more than once, with different types.
+    QSet<QPair<quint32, quint32>> named;
     QDataStream stream(payload);
     while (!stream.atEnd()) {
         qint32 type = 0;
         qint32 id = 0;
         stream >> type >> id;
-        typeOf.insert(quint32(id), quint32(type));
+        named.insert(qMakePair(quint32(id), quint32(type)));
     }
 
     const Scene::Request& request = s.asked.first();
@@ -276,8 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (seen.contains(object.data()))
             fail("an object twice in one reorder");
         seen.insert(object.data());
-        if (!object->hasObjectId() || !typeOf.contains(object->objectId()) ||
-            typeOf.value(object->objectId()) != object->objectType())
+        if (!object->hasObjectId() || !named.contains(qMakePair(object->objectId(), object->objectType())))
             fail("an object the payload does not name");
         if (!s.model->indexOfObject(object).isValid())
             fail("an object outside the shown tree");
