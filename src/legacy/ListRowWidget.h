@@ -43,11 +43,6 @@ public:
     // nothing changed leaves it as it was.
     int restyleCount() const { return _restyles; }
 
-    // The rebuild that last showed the row, and whether the row has a place
-    // in the list's layout yet (both kept by the list).
-    quint64 stamp = 0;
-    bool placed = false;
-
 public slots:
     void updateStyle();
 

@@ -7,6 +7,7 @@
 #include "view/ViewTimer.h"
 
 #include <QMoveEvent>
+#include <QSet>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -77,7 +78,7 @@ ListRowWidget* ListWidget::rowOf(const TGraphicsBase& object) const
 {
     if (object.isNull() || !object->hasObjectId())
         return nullptr;
-    return _rows.value(object->objectId(), nullptr);
+    return _rows.value(object->objectId()).row;
 }
 
 void ListWidget::_update_list()
@@ -89,6 +90,7 @@ void ListWidget::_update_list()
     ++_stamp;
     bool anySelected = false;
     _running_height = 0;
+    _fresh_rows = 0;
     _shown.clear();
     _selected_rows.clear();
 
@@ -97,37 +99,51 @@ void ListWidget::_update_list()
     if (!anySelected)
         _anchor = nullptr;
 
-    // Rows no longer shown are taken out of the layout in one pass before
-    // they go, so that deleting them does not search the layout each time.
-    // The layout holds rows and, last, the spacer (which has no widget).
-    for (int i = _layout->count() - 1; i >= 0; --i) {
-        auto* row = static_cast<ListRowWidget*>(_layout->itemAt(i)->widget());
-        if (row && row->stamp != _stamp)
-            delete _layout->takeAt(i);
-    }
-    QList<ListRowWidget*> gone;
-    for (auto it = _rows.begin(); it != _rows.end();) {
-        if (it.value()->stamp != _stamp) {
-            gone.append(it.value());
-            it = _rows.erase(it);
-        } else {
-            ++it;
+    // Every row the walk did not meet goes. Each shown row was stamped once,
+    // so when the counts agree none is left over.
+    QSet<ListRowWidget*> gone;
+    if (_fresh_rows != _rows.size()) {
+        for (auto it = _rows.begin(); it != _rows.end();) {
+            if (it->stamp != _stamp) {
+                gone.insert(it->row);
+                it = _rows.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
-    qDeleteAll(gone);
+    if (!gone.isEmpty()) {
+        // Out of the layout in one pass before they go, so that deleting
+        // them does not search the layout each time. The layout holds rows
+        // and, last, the spacer (which has no widget).
+        for (int i = _layout->count() - 1; i >= 0; --i) {
+            QWidget* widget = _layout->itemAt(i)->widget();
+            if (widget && gone.contains(static_cast<ListRowWidget*>(widget)))
+                delete _layout->takeAt(i);
+        }
+        qDeleteAll(gone);
+    }
 
     // Now the layout holds only shown rows (and the spacer, last); a row out
     // of place moves, and a new one goes in where it belongs.
-    for (int i = 0; i < _shown.size(); ++i) {
-        QLayoutItem* item = _layout->itemAt(i);
-        if (item && item->widget() == _shown.at(i))
-            continue;
-        ListRowWidget* row = _shown.at(i);
-        const int at = row->placed ? _layout->indexOf(row) : -1;
-        if (at >= 0)
-            delete _layout->takeAt(at);
-        _layout->insertWidget(i, row);
-        row->placed = true;
+    if (!gone.isEmpty() || _shown != _placed) {
+        QSet<ListRowWidget*> placed;
+        for (ListRowWidget* row : qAsConst(_placed)) {
+            if (!gone.contains(row))
+                placed.insert(row);
+        }
+        for (int i = 0; i < _shown.size(); ++i) {
+            QLayoutItem* item = _layout->itemAt(i);
+            ListRowWidget* row = _shown.at(i);
+            if (item && item->widget() == row)
+                continue;
+            const int at = placed.contains(row) ? _layout->indexOf(row) : -1;
+            if (at >= 0)
+                delete _layout->takeAt(at);
+            _layout->insertWidget(i, row);
+            placed.insert(row);
+        }
+        _placed = _shown;
     }
 
     adjustSize();
@@ -141,22 +157,31 @@ void ListWidget::_row_step(const TGraphicsBase& object, int depth, bool& anySele
     const uint id = object->objectId();
     const bool selected = object->isSelected();
     anySelected = anySelected || selected;
-    ListRowWidget*& row = _rows[id];
-    if (!row) {
-        row = new ListRowWidget(object, this);
-        connect(row, &ListRowWidget::rowSelected, this, &ListWidget::_row_selected);
+    RowEntry& entry = _rows[id];
+    if (!entry.row) {
+        entry.row = new ListRowWidget(object, this);
+        entry.row->setObjectName(QStringLiteral("ListRowTemlatesOdd"));
+        connect(entry.row, &ListRowWidget::rowSelected, this, &ListWidget::_row_selected);
     }
-    row->setIndent(depth);
-    if (row->objectName() != QLatin1String("ListRowTemlatesOdd"))
-        row->setObjectName(QStringLiteral("ListRowTemlatesOdd"));
-    row->stamp = _stamp;
+    ListRowWidget* row = entry.row;
+    if (entry.depth != depth) {
+        entry.depth = depth;
+        row->setIndent(depth);
+    }
+    if (entry.stamp != _stamp) {
+        entry.stamp = _stamp;
+        ++_fresh_rows;
+    }
     row->updateStyle();
     _shown.append(row);
     if (selected)
         _selected_rows.append(row);
-    if (!_first_selected.isNull() && _first_selected.data() == object.data())
-        _first_selected_top = _running_height;
-    _running_height += row->height();
+    // Only a search for the first selected row needs the heights.
+    if (!_first_selected.isNull()) {
+        if (_first_selected.data() == object.data())
+            _first_selected_top = _running_height;
+        _running_height += row->height();
+    }
 }
 
 void ListWidget::_add_section_rows(const TGraphicsBase& object, int depth, bool& anySelected)
@@ -206,6 +231,7 @@ bool ListWidget::findSelectedRow(int& top)
         _update_list();
         top = _first_selected_top;
     }
+    _first_selected = TGraphicsBase();
     return found;
 }
 
@@ -301,11 +327,12 @@ void ListWidget::_document_installed(const TGraphicsBase& object)
 void ListWidget::_changed_object(const TGraphicsBase& old_object, const TGraphicsBase&)
 {
     if (!old_object.isNull() && old_object->hasObjectId()) {
-        if (ListRowWidget* row = _rows.take(old_object->objectId())) {
+        if (ListRowWidget* row = _rows.take(old_object->objectId()).row) {
             // Out of the layout first, so that the next rebuild never meets it.
             const int at = _layout->indexOf(row);
             if (at >= 0)
                 delete _layout->takeAt(at);
+            _placed.removeAll(row);
             delete row;
         }
     }

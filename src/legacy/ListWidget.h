@@ -76,8 +76,20 @@ private:
     void _add_mesh_rows(const TGraphicsBase& object, int depth, bool& anySelected);
     void _add_template_row(const TGraphicsBase& object, int depth, bool& anySelected);
 
+    // What a rebuild needs of a row without touching the widget: a list of
+    // thousands of rows that did not change must cost little more than the
+    // walk over the tree.
+    struct RowEntry
+    {
+        ListRowWidget* row = nullptr;
+        // The rebuild that last showed the row.
+        quint64 stamp = 0;
+        int depth = -1;
+        bool placed = false;
+    };
+
     TLrSection _root;
-    QHash<uint, ListRowWidget*> _rows;
+    QHash<uint, RowEntry> _rows;
     QVBoxLayout* _layout = nullptr;
     QSpacerItem* _spacer = nullptr;
     // Guarded: a rebuild or a replaced template deletes rows, and a Shift
@@ -86,11 +98,15 @@ private:
     TGraphicsBase _first_selected;
     int _first_selected_top = 0;
     int _running_height = 0;
+    // Rows the rebuild under way met for the first time in it.
+    int _fresh_rows = 0;
     bool _updating = false;
     quint64 _stamp = 0;
     // The rows the rebuild under way shows, in order, and those of them
     // that are selected.
     QVector<ListRowWidget*> _shown;
+    // The rows in the layout's order after the last rebuild.
+    QVector<ListRowWidget*> _placed;
     QList<ListRowWidget*> _selected_rows;
     ViewTimer* _details_timer = nullptr;
 };

@@ -174,7 +174,9 @@ int vProjectTreeModel::rowCount(const QModelIndex& parent) const
 
 QModelIndex vProjectTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // The child lookup checks the row; asking rowCount first would read
+    // the child list twice for every index a view makes.
+    if (row < 0 || column < 0 || column >= ColumnCount || parent.column() > 0)
         return QModelIndex();
     vTreeItem* item = parent.isValid() ? itemOf(parent) : _root;
     vTreeItem* child = item ? item->child(row) : nullptr;
@@ -229,7 +231,7 @@ QVariant vProjectTreeModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole: {
         if (object.isNull())
             return QStringLiteral("empty");
-        const unsigned int type = object->objectType();
+        const unsigned int type = item->objectType();
         if (hasBits(type, 0x1001100u))
             return object->caption();
         if (hasBits(type, 0x1004100u))
@@ -303,7 +305,7 @@ QIcon vProjectTreeModel::getIcon(const vxGraphics& object, IconRole role)
 QIcon vProjectTreeModel::_row_icon(vTreeItem* item) const
 {
     const vxGraphics& object = item->objectRef();
-    const unsigned int type = object->objectType();
+    const unsigned int type = item->objectType();
     if (type == 0x502u)
         return getIcon(object, PreviewIcon);
     if (showsPreview(type)) {
@@ -318,8 +320,8 @@ QIcon vProjectTreeModel::_row_icon(vTreeItem* item) const
     }
     // Templates of one kind and colour share one picture, as do all other
     // objects of one kind.
-    QColor color;
-    const quint64 key = (quint64(type) << 32) | (templateColor(object, color) ? quint64(color.rgba()) : 0u);
+    const StrokesTemplateData* templ = item->templateData();
+    const quint64 key = (quint64(type) << 32) | (templ ? quint64(templ->color()) : 0u);
     QIcon icon;
     if (item->cachedIcon(key, icon))
         return icon;

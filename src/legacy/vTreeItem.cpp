@@ -1,7 +1,9 @@
 #include "legacy/vTreeItem.h"
 
 #include "model/TGraphicsBase.h"
+#include "model/TGraphicsGroup.h"
 #include "model/TObjects.h"
+#include "templates/TStrokesTemplate.h"
 
 namespace {
 
@@ -13,9 +15,15 @@ GraphicsBaseData* baseOf(const vxGraphics& object)
 } // namespace
 
 vTreeItem::vTreeItem(const vxGraphics& object, vTreeItem* parent)
-    : _parent(parent), _object(object),
-      _container(!object.isNull() && TObjects::isContainer(object->objectType()) && !baseOf(object)->isUniform())
+    : _parent(parent), _object(object), _type(object.isNull() ? 0u : object->objectType()),
+      _container(!object.isNull() && TObjects::isContainer(_type) && !baseOf(object)->isUniform())
 {
+    if (_container) {
+        if (auto* group = dynamic_cast<GraphicsGroupData*>(object.data()))
+            _list = &group->children();
+    }
+    if (StrokesTemplateData::isTemplateType(_type))
+        _template = dynamic_cast<const StrokesTemplateData*>(object.data());
 }
 
 vTreeItem::~vTreeItem()
@@ -24,23 +32,44 @@ vTreeItem::~vTreeItem()
     qDeleteAll(_retired);
 }
 
-int vTreeItem::childsCount() const
+int vTreeItem::_count() const
 {
     if (!_container)
         return 0;
-    return baseOf(_object)->getChildsCount();
+    return _list ? _list->size() : baseOf(_object)->getChildsCount();
+}
+
+const GraphicsBaseData* vTreeItem::_at(int position) const
+{
+    return _list ? _list->at(position).data() : baseOf(_object)->childAt(position).data();
+}
+
+TGraphicsBase vTreeItem::_handle_at(int position) const
+{
+    return _list ? _list->at(position) : baseOf(_object)->childAt(position);
+}
+
+int vTreeItem::childsCount() const
+{
+    return _count();
 }
 
 vTreeItem* vTreeItem::child(int row)
 {
-    if (!_container)
-        return nullptr;
-    GraphicsBaseData* group = baseOf(_object);
-    const int count = group->getChildsCount();
+    const int count = _count();
     if (row < 0 || row >= count)
         return nullptr;
     const int position = count - 1 - row;
-    const TGraphicsBase object = group->childAt(position);
+    if (_by_position.size() != count)
+        _by_position.resize(count);
+    vTreeItem*& slot = _by_position[position];
+    // The item keeps its object alive, so no other object can be at its
+    // address: the same address is the same object.
+    if (slot && slot->_object.data() == _at(position)) {
+        slot->_position_hint = position;
+        return slot;
+    }
+    const TGraphicsBase object = _handle_at(position);
     if (object.isNull())
         return nullptr;
     const quint32 id = object->objectId();
@@ -54,6 +83,7 @@ vTreeItem* vTreeItem::child(int row)
         _children.insert(id, item);
     }
     item->_position_hint = position;
+    slot = item;
     return item;
 }
 
@@ -61,10 +91,10 @@ int vTreeItem::indexOf(const vxGraphics& object) const
 {
     if (!_container)
         return -1;
-    GraphicsBaseData* group = baseOf(_object);
-    const int count = group->getChildsCount();
+    const int count = _count();
+    const GraphicsData* wanted = object.data();
     for (int p = 0; p < count; ++p) {
-        if (group->childAt(p) == object)
+        if (_at(p) == wanted)
             return count - 1 - p;
     }
     return count;
@@ -76,9 +106,8 @@ int vTreeItem::row() const
         return 0;
     if (!_parent->_container)
         return -1;
-    GraphicsBaseData* group = baseOf(_parent->_object);
-    const int count = group->getChildsCount();
-    if (_position_hint >= 0 && _position_hint < count && group->childAt(_position_hint) == _object)
+    const int count = _parent->_count();
+    if (_position_hint >= 0 && _position_hint < count && _parent->_at(_position_hint) == _object.data())
         return count - 1 - _position_hint;
     const int found = _parent->indexOf(_object);
     _position_hint = found >= 0 && found < count ? count - 1 - found : -1;

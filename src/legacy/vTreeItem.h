@@ -5,6 +5,11 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QVector>
+
+class GraphicsBaseData;
+class StrokesTemplateData;
+class TGraphicsBase;
 
 // The node behind a row of the project tree model: one per shown object,
 // made when a view first asks for its row and kept by object id in its
@@ -34,16 +39,32 @@ public:
     vxGraphics object() const { return _object; }
     const vxGraphics& objectRef() const { return _object; }
     bool isContainer() const { return _container; }
+    unsigned int objectType() const { return _type; }
+    // The object seen as a template, or null when it is not built as one.
+    const StrokesTemplateData* templateData() const { return _template; }
 
     // The decoration last made for the row, valid while `key` stays the same.
     bool cachedIcon(quint64 key, QIcon& out) const;
     void setCachedIcon(quint64 key, const QIcon& icon);
 
 private:
+    int _count() const;
+    const GraphicsBaseData* _at(int position) const;
+    TGraphicsBase _handle_at(int position) const;
+
     vTreeItem* _parent;
     vxGraphics _object;
+    unsigned int _type = 0;
     bool _container;
+    // A group's own child list, read in place: asking the group for each
+    // child would copy a handle per call.
+    const QList<TGraphicsBase>* _list = nullptr;
+    const StrokesTemplateData* _template = nullptr;
     QHash<quint32, vTreeItem*> _children;
+    // The item last handed out for each position: a view asks for the same
+    // rows over and over, and while nothing moved the object there is still
+    // the item's own, which needs no id lookup.
+    QVector<vTreeItem*> _by_position;
     // Items whose id was taken by another object while indexes may still
     // point at them; freed with this item.
     QList<vTreeItem*> _retired;

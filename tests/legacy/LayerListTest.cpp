@@ -5,6 +5,7 @@
 #include "LayersTestSupport.h"
 
 #include "geometry/vCurve.h"
+#include "model/TGraphicsGroup.h"
 #include "project/vProjectHandler.h"
 #include "rendering/TStrokesGroup.h"
 
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace {
 
@@ -105,6 +108,61 @@ TEST_F(LayerList, CollapsingAMeshDeletesItsTemplateRows)
     EXPECT_EQ(captions(), (QStringList{"root", "S", "M3", "M2", "M1"}));
     EXPECT_TRUE(templateRow.isNull());
     EXPECT_FALSE(meshes.at(1)->isExpanded());
+}
+
+// A rebuild leaves rows whose object did not change alone, so it must still
+// notice every move: each step here rebuilds once and the list must then
+// show the tree as it is, every row at its own depth.
+TEST_F(LayerList, RebuildsFollowObjectsThatMovedLeavingTheOthersAsTheyWere)
+{
+    buildScene();
+    TFreeMesh m4 = makeMesh(QStringLiteral("M4"), 1);
+    TLrSection sub(QStringLiteral("T"));
+    sub->setExpanded(true);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> apply;
+        QStringList shown;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, {"root", "S", "M3", "M2", "M1"}},
+        {"order reversed", [&] { TGraphicsGroup(section)->reverse(); }, {"root", "S", "M1", "M2", "M3"}},
+        {"a mesh removed", [&] { section->removeChild(meshes.at(1)); }, {"root", "S", "M1", "M3"}},
+        {"a mesh added on top", [&] { section->addChild(m4); }, {"root", "S", "M4", "M1", "M3"}},
+        {"a mesh moved into a new sub-section", [&] {
+             section->removeChild(meshes.at(2));
+             sub->addChild(meshes.at(2));
+             section->addChild(sub);
+         },
+         {"root", "S", "T", "M3", "M4", "M1"}},
+        {"the sub-section collapsed", [&] { sub->setExpanded(false); }, {"root", "S", "T", "M4", "M1"}},
+    };
+    QPointer<ListRowWidget> rootRow = row(root);
+    ASSERT_TRUE(rootRow);
+    const int rootStyles = rootRow->restyleCount();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        emit vEnvironment::instance()->modelChanged();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(captions(), step.shown);
+        // The layout holds exactly the shown rows, in order, and the spacer.
+        const QList<ListRowWidget*> rows = list()->rows();
+        EXPECT_EQ(rows.size(), step.shown.size());
+        EXPECT_EQ(list()->layout()->count(), step.shown.size() + 1);
+        for (ListRowWidget* r : rows)
+            EXPECT_EQ(r, row(r->object()));
+        EXPECT_EQ(rootRow.data(), row(root));
+        EXPECT_EQ(rootRow->restyleCount(), rootStyles);
+    }
+    EXPECT_EQ(labelX(sub) - labelX(section), ListRowWidget::IndentStep);
+    EXPECT_EQ(labelX(m4) - labelX(section), ListRowWidget::IndentStep);
+    EXPECT_EQ(row(meshes.at(1)), nullptr);
+    EXPECT_EQ(row(meshes.at(2)), nullptr);
+    sub->setExpanded(true);
+    emit vEnvironment::instance()->modelChanged();
+    EXPECT_EQ(labelX(meshes.at(2)) - labelX(section), 2 * ListRowWidget::IndentStep);
 }
 
 TEST_F(LayerList, ClicksSelectOnlyAddOrExtendFromTheAnchor)

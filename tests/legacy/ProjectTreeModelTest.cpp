@@ -3,6 +3,7 @@
 
 #include "legacy/vProjectTreeModel.h"
 #include "legacy/vTreeItem.h"
+#include "model/TGraphicsGroup.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -370,6 +372,61 @@ TEST_F(ProjectTreeModelTest, ShownObjectChangesAndDocumentChangesResetTheModel)
     EXPECT_EQ(resets.count(), 2);
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("other"));
     EXPECT_EQ(walk(), 2);
+}
+
+// Between resets a view keeps asking for rows it asked for before; when the
+// children moved in the meantime, each row must still show the object now
+// in its place, never the one remembered there.
+TEST_F(ProjectTreeModelTest, RowsShowTheObjectNowInTheirPlaceAfterChildrenMoved)
+{
+    const TStrokesTemplate c = makeTemplate(QStringLiteral("c"));
+    const TStrokesTemplate d = makeTemplate(QStringLiteral("d"));
+    mesh->addChild(c);
+    mesh->addChild(d);
+    model->refresh();
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+
+    struct Move
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Move moves[] = {
+        {"reversed", [&] { mesh->reverse(); }},
+        {"top removed", [&] { mesh->removeChild(mesh->childAt(mesh->getChildsCount() - 1)); }},
+        {"new one at the bottom", [&] { mesh->insertChild(0, makeTemplate(QStringLiteral("e"))); }},
+        {"bottom moved to the top", [&] {
+             const TGraphicsBase bottom = mesh->childAt(0);
+             mesh->removeChild(bottom);
+             mesh->addChild(bottom);
+         }},
+        {"middle removed", [&] { mesh->removeChild(mesh->childAt(1)); }},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        // The rows as a view last read them.
+        const QModelIndex meshRow = indexOf(mesh);
+        ASSERT_TRUE(meshRow.isValid());
+        walk();
+        move.apply();
+
+        QStringList expected;
+        for (const TGraphicsBase& child : TGraphicsGroup(mesh)->children())
+            expected.prepend(child->caption());
+        QStringList shown;
+        const int rows = model->rowCount(meshRow);
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = model->index(r, 0, meshRow);
+            ASSERT_TRUE(index.isValid());
+            EXPECT_EQ(model->parent(index), meshRow);
+            EXPECT_EQ(model->itemOf(index)->objectRef().data(), mesh->childAt(rows - 1 - r).data());
+            EXPECT_EQ(model->data(index, IdRole).toUInt(), mesh->childAt(rows - 1 - r)->objectId());
+            shown.append(model->data(index, Qt::DisplayRole).toString());
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_FALSE(model->index(rows, 0, meshRow).isValid());
+    }
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(ProjectTreeModelTest, DocumentSelectionIsCopiedIntoTheSelectionModel)
