@@ -552,6 +552,8 @@ TEST_F(Wizard, ThePresetsPageHandsOverTheChosenPresetAndTheEdits)
         if (c.picture) {
             QMimeData data;
             data.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&dialog, &enter);
             QDropEvent event(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             event.setAccepted(false);
             QCoreApplication::sendEvent(&dialog, &event);

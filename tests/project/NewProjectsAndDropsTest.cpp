@@ -433,6 +433,8 @@ TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
             if (c.picture) {
                 QMimeData data;
                 data.setUrls({QUrl::fromLocalFile(file)});
+                QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(wizard, &enter);
                 QDropEvent event(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(wizard, &event);
             } else {
@@ -534,6 +536,8 @@ TEST_F(Drops, APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
             if (c.picture) {
                 QMimeData data;
                 data.setImageData(solid(Qt::green, 1000, 500));
+                QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(wizard, &enter);
                 QDropEvent event(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(wizard, &event);
             } else {
