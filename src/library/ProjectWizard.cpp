@@ -1,5 +1,6 @@
 #include "library/ProjectWizard.h"
 
+#include "library/PresetsFrame.h"
 #include "library/WizardImagePreviewForm.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
@@ -51,6 +52,9 @@ ProjectWizard::ProjectWizard(bool, QWidget* parent) : QDialog(parent)
     setupUi(this);
     stackedWidget->setFocus();
     stackedWidget->setCurrentIndex(0);
+    presetsFrame->init(PresetsFrame::WizardMode);
+    connect(presetsFrame, &PresetsFrame::presetSelected, this, &ProjectWizard::_preset_selected);
+    connect(presetsFrame, &PresetsFrame::presetCanceled, this, &ProjectWizard::_preset_canceled);
     connect(imagePreview, &WizardImagePreviewForm::selectImage, this, &ProjectWizard::_image_select);
     emit vEnvironment::instance()->iconSizeChanged(iconSizeSlider->value());
 
@@ -418,6 +422,33 @@ void ProjectWizard::_update_geometry()
 }
 
 // ------------------------------------------------------------ presets page
+
+void ProjectWizard::_preset_selected(const vPresetTemplate& chosen)
+{
+    preset = chosen;
+    // The caller reads only the group's multipliers, so without a picture
+    // the page stands in for its rectangle.
+    const QRectF area = sourcePicture.isNull()
+                            ? QRectF(0.0, 0.0, paperWidth->value() * PointsPerMillimetre,
+                                     paperHeight->value() * PointsPerMillimetre)
+                            : sourcePicture->boundingRect();
+    const TFreeMesh group(area);
+    if (!chosen.isNull())
+        group->addTemplates(chosen.templates(), false);
+    // The edits keep what the user typed before choosing: the new group
+    // takes it, or Ok would give other values than the page shows.
+    group->setDetalization(intervalEdit->value());
+    group->setIntensity(thicknessEdit->value());
+    group->setExtRotation(-angleEdit->value());
+    presetGroup = group;
+    validateButtons();
+}
+
+void ProjectWizard::_preset_canceled()
+{
+    preset = vPresetTemplate();
+    validateButtons();
+}
 
 void ProjectWizard::on_intervalEdit_valueChanged(double)
 {

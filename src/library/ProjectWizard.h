@@ -77,6 +77,8 @@ private slots:
     void on_iconSizeSlider_sliderMoved(int position);
     void _image_select();
     void _update_geometry();
+    void _preset_selected(const vPresetTemplate& chosen);
+    void _preset_canceled();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -104,7 +106,8 @@ private:
     QImage paperImage;
     TPict sourcePicture;
     QString imagePath;
-    TFreeMesh presetGroup;
+    // Null until a preset is chosen.
+    TFreeMesh presetGroup{vxGraphics()};
     QSizeF imageSizeMM = QSizeF(-1.0, -1.0);
     // The picture's exact size in millimetres, for the linked edits when
     // its whole-millimetre size is zero.

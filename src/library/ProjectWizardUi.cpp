@@ -1,5 +1,6 @@
 #include "library/ProjectWizardUi.h"
 
+#include "library/PresetsFrame.h"
 #include "library/WizardImagePreviewForm.h"
 
 #include <QCheckBox>
@@ -198,13 +199,12 @@ void Ui::ProjectWizard::setupUi(QDialog* dialog)
     presetsPageLayout->setContentsMargins(0, 0, 0, 0);
     presetsRowLayout = new QHBoxLayout();
     presetsRowLayout->setSpacing(0);
-    presetsArea = new QWidget(presetsPage);
-    presetsArea->setObjectName(QStringLiteral("presetsArea"));
-    presetsArea->setStyleSheet(QStringLiteral("QWidget#presetsArea { background-color: #5b5c6b; }"));
-    presetsArea->setAttribute(Qt::WA_StyledBackground, true);
-    presetsAreaLayout = new QVBoxLayout(presetsArea);
-    presetsAreaLayout->setContentsMargins(0, 0, 0, 0);
-    presetsRowLayout->addWidget(presetsArea, 1);
+    // Built here, initialised by the dialog.
+    presetsFrame = new ::PresetsFrame(presetsPage);
+    presetsFrame->setObjectName(QStringLiteral("presetsFrame"));
+    presetsFrame->setStyleSheet(QStringLiteral("PresetsFrame#presetsFrame { background-color: #5b5c6b; }"));
+    presetsFrame->setAttribute(Qt::WA_StyledBackground, true);
+    presetsRowLayout->addWidget(presetsFrame, 1);
     frame_3 = new QFrame(presetsPage);
     frame_3->setObjectName(QStringLiteral("frame_3"));
     frame_3->setFixedWidth(200);

@@ -14,6 +14,7 @@ class QSpinBox;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
+class PresetsFrame;
 class WizardImagePreviewForm;
 
 namespace Ui {
@@ -61,9 +62,7 @@ public:
     QWidget* presetsPage = nullptr;
     QVBoxLayout* presetsPageLayout = nullptr;
     QHBoxLayout* presetsRowLayout = nullptr;
-    // The preset browser's place: the browser is put here when it is built.
-    QWidget* presetsArea = nullptr;
-    QVBoxLayout* presetsAreaLayout = nullptr;
+    ::PresetsFrame* presetsFrame = nullptr;
     QFrame* frame_3 = nullptr;
     QVBoxLayout* frame3Layout = nullptr;
     QLabel* label_4 = nullptr;

@@ -6,15 +6,18 @@
 #include "commands/commAddToModel.h"
 #include "commands/commChangeSourcePict.h"
 #include "dialogs/PlaceImageDialog.h"
+#include "geometry/vCurve.h"
 #include "legacy/ZevuroDiziziProjectData.h"
 #include "library/ProjectWizard.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
+#include "rendering/TFreeMesh.h"
 #include "rendering/vHiddenLayer.h"
 #include "templates/TBigPict.h"
 #include "templates/TPict.h"
+#include "templates/TStrokesTemplate.h"
 #include "tools/vAbstractTool.h"
 #include "view/ViewTimer.h"
 #include "view/vGLWidget.h"
@@ -40,6 +43,9 @@ const int MaxDroppedSide = 30000;
 const qint64 MaxDroppedPixels = 250LL * 1000 * 1000;
 
 const unsigned int SelectionToolType = 1;
+const double PointsPerMillimetre = 2.83465;
+
+void addWizardForm(vGLWidget* view, const ProjectWizard& wizard, const TPict& picture);
 
 bool isProjectSuffix(const QString& suffix)
 {
@@ -296,11 +302,15 @@ void vProjectHandler::_action_wizard_exec(bool new_project, const QImage& image)
     const TGraphicsBase root = _view->model();
     if (!root.isNull())
         root->setExpanded(true);
-    vEnvironment::setActiveProject(TGraphicsGroup(root));
-    emit hub->updateCompositions();
-    vEnvironment::notifySelectionChanged(TGraphicsGroup(), false);
-    emit hub->zoomToFit();
-    showStrongSource();
+    if (wizard.preset.isNull()) {
+        vEnvironment::setActiveProject(TGraphicsGroup(root));
+        emit hub->updateCompositions();
+        vEnvironment::notifySelectionChanged(TGraphicsGroup(), false);
+        emit hub->zoomToFit();
+        showStrongSource();
+    } else {
+        addWizardForm(_view, wizard, picture);
+    }
 
     _view->setActiveLayer(TLayer(root));
     _view->updateModel();
@@ -310,6 +320,66 @@ void vProjectHandler::_action_wizard_exec(bool new_project, const QImage& image)
         doStartRendering(false, true);
     _unselect_timer->start();
 }
+
+namespace {
+
+// The form over the page that a preset chosen in the wizard becomes, added
+// in one step.
+void addWizardForm(vGLWidget* view, const ProjectWizard& wizard, const TPict& picture)
+{
+    vEnvironment* hub = vEnvironment::instance();
+    const TGraphicsGroup root(view->model());
+    if (root.isNull())
+        return;
+    const QSizeF size = wizard.documentSize();
+    const QRectF page(0.0, 0.0, size.width() * PointsPerMillimetre, size.height() * PointsPerMillimetre);
+    const TFreeMesh form(page);
+    form->addTemplates(wizard.preset.templates(), false);
+    form->setMaskObjects(
+        TGraphicsGroup(QList<TGraphicsBase>{vCurve(page, QColor(0, 0, 0), QColor(0, 0, 0, 0))}));
+    if (form->isTransparentMask()) {
+        form->setTransparentMask(false);
+        form->clearMaskRect();
+        form->setNeedRender(RenderContinuity);
+    }
+    form->setMaskEnabled(true);
+    const TFreeMesh settings = wizard.mesh();
+    if (!settings.isNull()) {
+        form->setDetalization(settings->intervalMul());
+        form->setIntensity(settings->thicknessMul());
+        form->setExtRotation(settings->rotationMul());
+    }
+    form->applyExtParams();
+
+    const QString text = QStringLiteral("Created with Wizard");
+    if (wizard.forNewProject) {
+        view->execute(new commAddToModel(text, root, form, view), true);
+        vEnvironment::setActiveProject(root);
+        emit hub->updateCompositions();
+        vEnvironment::notifySelectionChanged(TGraphicsGroup(), false);
+        emit hub->zoomToFit();
+        return;
+    }
+    TLrSection current;
+    if (!wizard.imageLoaded && view->getCurrentSection(current) && !current.isNull()) {
+        view->execute(new commAddToModel(text, current, form, view), true);
+    } else {
+        const TLrSection layer;
+        layer->setCaption(QStringLiteral("Layer"));
+        const vDocument document = view->document();
+        // Without a picture the new layer shows the page it inherits.
+        if (!picture.isNull() && !document.isNull()) {
+            const TPict own = document.generatePict(picture);
+            if (!own.isNull())
+                layer->setSourcePict(own);
+        }
+        TGraphicsGroup(layer)->addChild(form);
+        view->execute(new commAddToModel(text, root, layer, view), true);
+    }
+    view->setSelection(QList<TGraphicsBase>{form}, true);
+}
+
+} // namespace
 
 void vProjectHandler::_new_secret_vision_project_request(ZevuroDiziziProjectData* request)
 {

@@ -2,7 +2,11 @@
 // dropped and chosen in the file dialog, the size edits, the two document
 // kinds and what the caller reads afterwards.
 
+#include "library/PresetsFrame.h"
+#include "library/PresetsWidget.h"
 #include "library/ProjectWizard.h"
+#include "library/vPresetsPackage.h"
+#include "rendering/TFreeMesh.h"
 #include "library/WizardImagePreviewForm.h"
 #include "templates/TPict.h"
 
@@ -14,11 +18,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -471,4 +479,135 @@ TEST_F(Wizard, OkAcceptsAndCancelRejects)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
     QTest::mouseClick(second.cancelButton, Qt::LeftButton);
     EXPECT_EQ(second.result(), QDialog::Rejected);
+}
+
+namespace {
+
+// Picks the preset of the row on the tab as a person does: the tab, then
+// its icon. Nothing in the dialog leads to the presets page, so the test
+// turns the page itself.
+vPresetTemplate choosePreset(ProjectWizard& wizard, int tab, int row)
+{
+    wizard.stackedWidget->setCurrentIndex(1);
+    auto* tabs = wizard.presetsFrame->findChild<QTabWidget*>(QStringLiteral("presetsTab"));
+    if (!tabs || tab >= tabs->count())
+        return vPresetTemplate();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(tab).center());
+    auto* widget = qobject_cast<PresetsWidget*>(tabs->widget(tab));
+    if (!widget || tabs->currentIndex() != tab)
+        return vPresetTemplate();
+    auto* list = widget->findChild<QListWidget*>(QStringLiteral("presetsList"));
+    if (!list || row >= list->count())
+        return vPresetTemplate();
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(row)).center());
+    return vPresetTemplate(widget->package()->children().value(row));
+}
+
+QList<const GraphicsData*> objectsOf(const TGraphicsGroup& group)
+{
+    QList<const GraphicsData*> out;
+    for (const TGraphicsBase& child : group->children())
+        out << child.data();
+    return out;
+}
+
+} // namespace
+
+// The presets page holds the browser in its wizard mode; a click hands the
+// caller the preset and a group of copies of its templates carrying what
+// the three edits show, whether typed before or after the choice; Escape
+// takes the preset back and keeps the group.
+TEST_F(Wizard, ThePresetsPageHandsOverTheChosenPresetAndTheEdits)
+{
+    struct Case
+    {
+        const char* name;
+        bool picture;
+        bool typeFirst;
+        int tab;
+        int row;
+        const char* interval;
+        const char* thickness;
+        const char* skew;
+        double intervalMul;
+        double thicknessMul;
+        double rotation;
+    };
+    const Case cases[] = {
+        {"page, edits untouched", false, false, 0, 1, nullptr, nullptr, nullptr, 1.0, 1.0, 0.0},
+        {"picture, edits typed first", true, true, 1, 2, "2", "0.5", "30", 2.0, 0.5, -30.0},
+        {"picture, edits typed after", true, false, 3, 0, "0.25", "3", "-45", 0.25, 3.0, 45.0},
+    };
+    const QString file = pictureFile(QStringLiteral("wide.png"), 1000, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectWizard dialog(true);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.presetsFrame->mode(), PresetsFrame::WizardMode);
+        EXPECT_TRUE(dialog.preset.isNull());
+        EXPECT_TRUE(dialog.mesh().isNull());
+        if (c.picture) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&dialog, &enter);
+            QDropEvent event(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            event.setAccepted(false);
+            QCoreApplication::sendEvent(&dialog, &event);
+            ASSERT_TRUE(dialog.imageLoaded);
+        } else {
+            QTest::mouseClick(dialog.buttonPageDoc, Qt::LeftButton);
+        }
+        const bool okBefore = dialog.finishButton->isEnabled();
+        EXPECT_TRUE(okBefore);
+        auto typeEdits = [&] {
+            if (c.interval)
+                type(dialog.intervalEdit, QString::fromLatin1(c.interval));
+            if (c.thickness)
+                type(dialog.thicknessEdit, QString::fromLatin1(c.thickness));
+            if (c.skew)
+                type(dialog.angleEdit, QString::fromLatin1(c.skew));
+        };
+        if (c.typeFirst) {
+            dialog.stackedWidget->setCurrentIndex(1);
+            typeEdits();
+        }
+        const vPresetTemplate shown = choosePreset(dialog, c.tab, c.row);
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_EQ(dialog.preset.data(), shown.data());
+        if (!c.typeFirst)
+            typeEdits();
+        const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+        if (!keep.isEmpty())
+            dialog.grab().save(keep + QStringLiteral("/wizard_presets_%1.png").arg(c.tab));
+
+        const TFreeMesh group = dialog.mesh();
+        ASSERT_FALSE(group.isNull());
+        EXPECT_DOUBLE_EQ(group->intervalMul(), c.intervalMul);
+        EXPECT_DOUBLE_EQ(group->thicknessMul(), c.thicknessMul);
+        EXPECT_DOUBLE_EQ(group->rotationMul(), c.rotation);
+        // Copies of the preset's templates, in order: the preset keeps its own.
+        const QList<TGraphicsBase> own = shown->templatesGroup()->children();
+        const QList<TGraphicsBase> held = TGraphicsGroup(group)->children();
+        ASSERT_EQ(held.size(), own.size());
+        ASSERT_FALSE(held.isEmpty());
+        for (int i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(held[i]->objectType(), own[i]->objectType()) << i;
+            EXPECT_NE(held[i].data(), own[i].data()) << i;
+            EXPECT_EQ(own[i]->owner().data(), shown->templatesGroup().data()) << i;
+        }
+        EXPECT_EQ(dialog.finishButton->isEnabled(), okBefore);
+
+        // Escape on the browser: no preset, the group stays for the caller.
+        const QList<const GraphicsData*> heldObjects = objectsOf(TGraphicsGroup(group));
+        QTest::keyRelease(dialog.presetsFrame, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.preset.isNull());
+        EXPECT_EQ(dialog.mesh().data(), group.data());
+        EXPECT_EQ(objectsOf(TGraphicsGroup(dialog.mesh())), heldObjects);
+        EXPECT_EQ(dialog.finishButton->isEnabled(), okBefore);
+        dialog.reject();
+    }
 }
