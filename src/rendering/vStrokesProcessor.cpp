@@ -147,18 +147,20 @@ TGraphicsGroup modelOf(const vDocument& document)
 } // namespace
 
 namespace {
-// Renderers alive, oldest first (all live on the GUI thread).
+// Renderers alive, oldest first (all live on the GUI thread). The list and its
+// lock are never destroyed: templates held by other static objects (the preset
+// caches) die after this file's statics at exit and still call forgetTemplate.
 QList<vStrokesProcessor*>& liveProcessors()
 {
-    static QList<vStrokesProcessor*> live;
-    return live;
+    static auto* live = new QList<vStrokesProcessor*>;
+    return *live;
 }
 
 // Templates die on any thread (a reader's tree, the batch export's copy).
 QMutex& liveProcessorsMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static auto* mutex = new QMutex;
+    return *mutex;
 }
 } // namespace
 

@@ -405,7 +405,7 @@ QList<TGraphicsBase> formsIn(const TGraphicsBase& group)
 // templates with the edits baked in and the page as its mask; undo takes
 // the form away and redo brings the same file back.
 // Disabled until the preset cache outlives no renderer registry at exit (see the branch notes).
-TEST_F(Drops, DISABLED_APresetChosenInTheWizardBecomesAFormOverThePage)
+TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
     struct Case
