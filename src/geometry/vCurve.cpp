@@ -497,7 +497,9 @@ bool CurveData::getSegment(int& index, vSegment& s) const
         return true;
     }
     const vNode* nodes = _nodes.constData();
-    auto at = [nodes, n](int k) -> const vNode& { return nodes[k % n]; };
+    // Only a closed curve's last pieces wrap round; the division is left
+    // to them.
+    auto at = [nodes, n](int k) -> const vNode& { return nodes[k < n ? k : k % n]; };
     const vNode& q = nodes[i];
     const vNode& r = at(i + 1);
     const int qKind = q.kind();

@@ -51,6 +51,18 @@ int quadraticRoots(double A, double B, double C, double roots[2])
     return n;
 }
 
+// Whether the inner control values of one coordinate, d + c / 3 and
+// d + (2c + b) / 3, lie between its start value d and its end value e. Taken
+// three times over from the start, so that no division is needed: the
+// controls sit at c and 2c + b.
+bool controlsWithinEnds(double b, double c, double d, double e)
+{
+    const double low = 3.0 * (std::min(d, e) - d);
+    const double high = 3.0 * (std::max(d, e) - d);
+    const double second = 2.0 * c + b;
+    return c >= low && c <= high && second >= low && second <= high;
+}
+
 } // namespace
 
 double vSegment::getLength(double n) const
@@ -98,8 +110,14 @@ QRectF vSegment::boundingRect() const
             }
         }
     };
-    include(quadraticRoots(3.0 * a.y(), 2.0 * b.y(), c.y(), roots));
-    include(quadraticRoots(3.0 * a.x(), 2.0 * b.x(), c.x(), roots));
+    // On an axis where both inner control values lie between the end values
+    // the piece stays between its ends (it is a weighted mean of its control
+    // values), so the ends bound it there and no turning point is sought.
+    // Long curves are mostly such pieces on at least one axis.
+    if (!controlsWithinEnds(b.y(), c.y(), p0.y(), p1.y()))
+        include(quadraticRoots(3.0 * a.y(), 2.0 * b.y(), c.y(), roots));
+    if (!controlsWithinEnds(b.x(), c.x(), p0.x(), p1.x()))
+        include(quadraticRoots(3.0 * a.x(), 2.0 * b.x(), c.x(), roots));
     return QRectF(left, top, right - left, bottom - top);
 }
 

@@ -310,6 +310,58 @@ TEST(vCurveMeasure, BoundsLengthAndPathAgreeWithDenseSampling)
 // the union leaves out, also when they come first), vertical and horizontal
 // runs, Bezier, pass-through and spline pieces, open and closed curves, and
 // coordinates whose sums round.
+// Curves whose pieces stay between their ends on one axis or both, bulge
+// past them, or mix the node kinds: the cached bounds hold every densely
+// sampled point of the curve's own pieces and lie within the sampling error.
+TEST(vCurveMeasure, BoundsOfATableOfCurvesAgreeWithDenseSampling)
+{
+    struct Row
+    {
+        const char* name;
+        QVector<QPointF> points;
+        QVector<int> kinds;
+        bool closed;
+    };
+    const Row rows[] = {
+        {"rising wave, controls between the ends", {{0, 0}, {3, 1}, {6, 2}, {9, 4}, {12, 6}, {15, 7}, {18, 9}},
+         {1, 4, 4, 1, 4, 4, 1}, false},
+        {"arches", {{0, 0}, {0, 8}, {10, 8}, {10, 0}, {10, -8}, {20, -8}, {20, 0}}, {1, 4, 4, 1, 4, 4, 1}, false},
+        {"through-points, monotone", {{0, 0}, {2, 1}, {4, 3}, {6, 4}, {9, 5}, {12, 7}, {15, 8}},
+         {1, 5, 5, 1, 5, 5, 1}, false},
+        {"through-points over a hump", {{0, 0}, {3, 6}, {6, 6}, {9, 0}, {12, -1}, {15, 2}, {18, 0}},
+         {1, 5, 5, 1, 5, 5, 1}, false},
+        {"spline zigzag", {{0, 0}, {4, 6}, {8, -2}, {12, 5}, {16, 0}}, {3, 3, 3, 3, 3}, false},
+        {"closed loop of controls", {{0, 0}, {12, 6}, {-2, 6}, {10, 0}, {14, -5}, {-4, -5}}, {1, 4, 4, 1, 4, 4},
+         true},
+        {"lines and a level cubic", {{0, 5}, {10, 5}, {12, 5}, {18, 5}, {20, 5}, {20, 0}}, {1, 1, 4, 4, 1, 1},
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const vCurve curve(makeNodes(row.points, row.kinds), row.closed);
+        curve->updateCurve();
+        const QVector<vSegment> pieces = curve->getSegments();
+        ASSERT_FALSE(pieces.isEmpty());
+        double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+        for (const vSegment& piece : pieces) {
+            for (int i = 0; i <= 100000; ++i) {
+                const QPointF q = piece.point(i / 100000.0);
+                l = std::min(l, q.x()); r = std::max(r, q.x());
+                t = std::min(t, q.y()); b = std::max(b, q.y());
+            }
+        }
+        const QRectF box = curve->boundingRect();
+        EXPECT_LE(box.left(), l + 1e-12);
+        EXPECT_GE(box.right(), r - 1e-12);
+        EXPECT_LE(box.top(), t + 1e-12);
+        EXPECT_GE(box.bottom(), b - 1e-12);
+        EXPECT_NEAR(box.left(), l, 1e-7);
+        EXPECT_NEAR(box.right(), r, 1e-7);
+        EXPECT_NEAR(box.top(), t, 1e-7);
+        EXPECT_NEAR(box.bottom(), b, 1e-7);
+    }
+}
+
 TEST(vCurveMeasure, BoundsAreTheUnionOfThePiecesBounds)
 {
     auto bits = [](double v) {

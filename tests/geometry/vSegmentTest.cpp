@@ -212,6 +212,67 @@ TEST(SegmentMeasure, BoundsAreExactAgainstDenseSampling)
     expectRectNear(vSegment::line({5, 1}, {-2, 3}).boundingRect(), QRectF(-2, 1, 7, 2), 0);
 }
 
+// Pieces whose inner controls stay between the end values on an axis are
+// bounded there by their ends alone; the others bulge. Each row is checked
+// against dense sampling, and the rows that stay within their ends must
+// give exactly the ends' rectangle on that axis.
+TEST(SegmentMeasure, BoundsAgainstDenseSamplingOnATableOfShapes)
+{
+    struct Row
+    {
+        const char* name;
+        Ctrl b;
+        bool xWithinEnds;
+        bool yWithinEnds;
+    };
+    const Row rows[] = {
+        {"monotone on both axes", {{{0, 0}, {2, 1}, {5, 3}, {9, 7}}}, true, true},
+        {"s-shape inside the ends", {{{0, 0}, {3, 6}, {6, 1}, {9, 7}}}, true, true},
+        {"controls on the end values", {{{0, 0}, {0, 5}, {9, 5}, {9, 0}}}, true, false},
+        {"control on the far end value", {{{1, 2}, {4, 8}, {9, 8}, {10, 8}}}, true, true},
+        {"arch over the ends", {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}}, true, false},
+        {"one control past the end", {{{0, 0}, {12, 1}, {8, 2}, {10, 3}}}, false, true},
+        {"one control before the start", {{{0, 0}, {-3, 1}, {8, 2}, {10, 3}}}, false, true},
+        {"controls past opposite sides", {{{0, 0}, {-4, 6}, {14, -6}, {10, 0}}}, false, false},
+        {"loop", {{{0, 0}, {12, 8}, {-2, 8}, {10, 0}}}, false, false},
+        {"ends level, controls above", {{{0, 3}, {2, 7}, {6, 7}, {8, 3}}}, true, false},
+        {"ends level, controls level", {{{0, 3}, {2, 3}, {6, 3}, {8, 3}}}, true, true},
+        {"one point", {{{4, 4}, {4, 4}, {4, 4}, {4, 4}}}, true, true},
+        {"backwards, inside", {{{9, 7}, {6, 5}, {2, 1}, {0, 0}}}, true, true},
+        {"backwards, past the start", {{{9, 7}, {11, 9}, {2, 1}, {0, 0}}}, false, false},
+        {"tiny coordinates", {{{1e-9, 0}, {3e-9, 2e-9}, {-1e-9, 1e-9}, {2e-9, 3e-9}}}, false, true},
+        {"large coordinates", {{{1e7, 1e7}, {1.5e7, 0.9e7}, {1.2e7, 1.3e7}, {2e7, 1.2e7}}}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Ctrl& b = row.b;
+        const vSegment piece = fromCtrl(b);
+        const QRectF got = piece.boundingRect();
+        const QRectF sampled = sampledBounds(b, 200000);
+        // Sampling misses an extreme by at most |P''| h^2 / 8, about 2e-11 of
+        // the extent here; rounding adds a few units of the last place.
+        const double extent = std::max(sampled.width(), sampled.height());
+        const double scale = std::max({std::abs(sampled.left()), std::abs(sampled.right()),
+                                       std::abs(sampled.top()), std::abs(sampled.bottom())});
+        const double tol = 1e-9 * extent + 1e-14 * scale;
+        expectRectNear(got, sampled, tol);
+        // Never smaller than the sampled points.
+        EXPECT_LE(got.left(), sampled.left() + 1e-14 * scale);
+        EXPECT_GE(got.right(), sampled.right() - 1e-14 * scale);
+        EXPECT_LE(got.top(), sampled.top() + 1e-14 * scale);
+        EXPECT_GE(got.bottom(), sampled.bottom() - 1e-14 * scale);
+        const QPointF p0 = piece.startPoint(), p3 = piece.endPoint();
+        if (row.xWithinEnds) {
+            EXPECT_EQ(got.left(), std::min(p0.x(), p3.x()));
+            EXPECT_EQ(got.right(), std::max(p0.x(), p3.x()));
+        }
+        if (row.yWithinEnds) {
+            EXPECT_EQ(got.top(), std::min(p0.y(), p3.y()));
+            EXPECT_EQ(got.bottom(), std::max(p0.y(), p3.y()));
+        }
+    }
+}
+
 // A quadratic raised to a cubic has a leading coefficient that is only rounding
 // noise; its bounds must still be those of the quadratic.
 TEST(SegmentMeasure, BoundsOfRaisedQuadraticsAreExact)
