@@ -162,8 +162,9 @@ TEST_P(SmtpClientDrip, FinishesWithinOneReplysDeadline)
     }
     // The reply did come in many small writes (the endless one counts none
     // until it ends).
-    if (QByteArray(c.mode) != "endless")
+    if (QByteArray(c.mode) != "endless") {
         EXPECT_GE(server.writes(), 5);
+    }
 }
 
 const DripCase Cases[] = {
