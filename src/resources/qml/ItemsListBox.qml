@@ -84,7 +84,7 @@ Rectangle {
     }
     Connections {
         target: box.activeConnections && box.panel ? box.panel.dropDown : null
-        onIndexChosen: {
+        function onIndexChosen(index) {
             box.activeConnections = false
             box.selectedIndex = index
             box.comboClicked()

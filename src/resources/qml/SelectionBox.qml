@@ -20,7 +20,7 @@ Item {
 
     Connections {
         target: dataServer
-        onParameterChanged: {
+        function onParameterChanged(paramId) {
             if (!dataServer.isShowParametersSelection())
                 box.selected = false
             box.selectionUpdate()
