@@ -1,0 +1,33 @@
+import QtQuick 2.2
+import com.orvane.ModelItem 1.0
+
+Row {
+    id: control
+    property ModelItem modelItem: null
+    property bool selectedRow: false
+    property int refresh: 0
+    spacing: 6
+
+    Connections {
+        target: control.modelItem
+        function onPreviewChanged() { control.refresh++ }
+        function onSelectedChanged() { control.refresh++ }
+    }
+    PreviewItem {
+        width: 30; height: 30; radius: 2
+        anchors.verticalCenter: parent.verticalCenter
+        modelItem: control.modelItem
+    }
+    CaptionEdit {
+        width: 90
+        anchors.verticalCenter: parent.verticalCenter
+        modelItem: control.modelItem
+        selectedRow: control.selectedRow
+    }
+    LayerItemIcon { kind: "MASKED"; selectedRow: control.selectedRow; anchors.verticalCenter: parent.verticalCenter
+        visible: control.refresh, control.modelItem ? !control.modelItem.isMaskTransparent() : false }
+    LayerItemIcon { kind: "PINNED"; selectedRow: control.selectedRow; anchors.verticalCenter: parent.verticalCenter
+        visible: control.refresh, control.modelItem ? control.modelItem.isPinnedMask() : false }
+    LayerItemIcon { kind: "LOCKED"; selectedRow: control.selectedRow; anchors.verticalCenter: parent.verticalCenter
+        visible: control.refresh, control.modelItem ? control.modelItem.isLocked() : false }
+}

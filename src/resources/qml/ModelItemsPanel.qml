@@ -1,0 +1,217 @@
+import QtQuick 2.2
+import com.orvane.DataServer 1.0
+import com.orvane.ModelItem 1.0
+
+// The layer list: one row per row of the bridge, kept in step with its signals.
+FocusScope {
+    id: panel
+    property alias list: listView
+    property alias rows: rowsModel
+    // The drop found by the last drag move: "before", "after", "into" or "".
+    property string dropKind: ""
+    property ModelItem dropTarget: null
+
+    ListModel { id: rowsModel }
+
+    // Rows whose three roles did not change are left alone: a command on a big
+    // project rewrites only the rows it touched.
+    function updateRows() {
+        var n = dataServer.modelItemsCount()
+        while (rowsModel.count > n)
+            rowsModel.remove(rowsModel.count - 1)
+        for (var i = 0; i < n; ++i) {
+            var item = dataServer.modelItemAt(i)
+            var shown = dataServer.modelItemAtIsShown(i)
+            var level = dataServer.modelItemAtLevel(i)
+            if (i >= rowsModel.count) {
+                rowsModel.append({ visible: shown, level: level, modelItem: item })
+                continue
+            }
+            var old = rowsModel.get(i)
+            if (old.modelItem !== item)
+                rowsModel.set(i, { visible: shown, level: level, modelItem: item })
+            else {
+                if (old.visible !== shown)
+                    rowsModel.setProperty(i, "visible", shown)
+                if (old.level !== level)
+                    rowsModel.setProperty(i, "level", level)
+            }
+        }
+    }
+    function goToSelection() {
+        for (var i = 0; i < rowsModel.count; ++i) {
+            var item = rowsModel.get(i).modelItem
+            if (item && item.isSelected()) {
+                for (var p = item.parentItem(); p; p = p.parentItem())
+                    p.expand()
+                listView.currentIndex = i
+                return
+            }
+        }
+    }
+    function closeRow(index) {
+        var level = rowsModel.get(index).level
+        rowsModel.get(index).modelItem.setClosed(true)
+        for (var i = index + 1; i < rowsModel.count && rowsModel.get(i).level > level; ++i)
+            rowsModel.setProperty(i, "visible", false)
+    }
+    function openRow(index) {
+        var level = rowsModel.get(index).level
+        rowsModel.get(index).modelItem.setClosed(false)
+        for (var i = index + 1; i < rowsModel.count && rowsModel.get(i).level > level; ++i)
+            if (rowsModel.get(i).level === level + 1)
+                rowsModel.setProperty(i, "visible", true)
+    }
+
+    Connections {
+        target: dataServer
+        function onModelInstalled() { rowsModel.clear(); panel.updateRows() }
+        function onModelChanged() { panel.updateRows(); panel.goToSelection() }
+        function onSelectionChanged() { panel.goToSelection() }
+    }
+    Component.onCompleted: { updateRows(); goToSelection() }
+
+    // Where an object of D's kind may live: templates in free meshes, free
+    // meshes in sections, sections in sections. An owner inside D itself is no
+    // place either: the bridge refuses both, so the panel offers neither.
+    function canOwn(owner, d) {
+        if (!owner || !d)
+            return false
+        for (var p = owner; p; p = p.parentItem())
+            if (p === d)
+                return false
+        if (d.isTemplate())
+            return owner.isFreemesh()
+        if (d.isFreemesh())
+            return owner.isSection()
+        return owner.isSection()
+    }
+    function findDrop(d, h, p) {
+        var isOpen = !h.isClosed()
+        var intoZone = (d.isTemplate() && h.isFreemesh() && isOpen) || (d.isFreemesh() && h.isSection() && isOpen)
+        var compatible = (d.isTemplate() && (h.isFreemesh() || h.isTemplate()))
+                || (d.isFreemesh() && (h.isSection() || h.isFreemesh()))
+                || (d.isSection() && (h.isSection() || (h.isFreemesh() && h.level() <= d.level())))
+        var owner = h.parentItem()
+        if (p < 0.3) {
+            if (!intoZone && compatible && canOwn(owner, d))
+                return { kind: "after", line: "top" }
+        } else if (p > 0.7) {
+            if (intoZone && canOwn(h, d))
+                return { kind: "into", line: "bottom" }
+            if (!intoZone && compatible && canOwn(owner, d))
+                return { kind: "before", line: "bottom" }
+        }
+        if (((d.isTemplate() && h.isFreemesh()) || (d.isFreemesh() && h.isSection())
+             || (d.isSection() && h.isSection() && h !== d)) && canOwn(h, d))
+            return { kind: "into", line: "middle" }
+        return { kind: "", line: "" }
+    }
+    function dragMove(row, pos) {
+        dataServer.notifyDragStarted()
+        dragFrame.visible = true
+        dragFrame.width = row.width
+        dragFrame.height = row.height
+        dragFrame.x = 0
+        dragFrame.y = pos.y - row.height / 2
+        if (pos.y < 0)
+            listView.contentY = Math.max(0, listView.contentY + pos.y)
+        else if (pos.y > listView.height)
+            listView.contentY += pos.y - listView.height
+        var index = listView.indexAt(10, pos.y + listView.contentY)
+        dropKind = ""
+        dropTarget = null
+        dropLine.visible = false
+        if (index < 0)
+            return
+        var h = rowsModel.get(index).modelItem
+        var hRow = listView.itemAt(10, pos.y + listView.contentY)
+        if (!h || !hRow || !hRow.shown)
+            return
+        var inRow = (pos.y + listView.contentY - hRow.y) / hRow.height
+        var drop = findDrop(row.modelItem, h, inRow)
+        if (drop.kind === "")
+            return
+        dropKind = drop.kind
+        dropTarget = h
+        var top = hRow.y - listView.contentY
+        dropLine.visible = true
+        dropLine.x = drop.line === "middle" ? 16 : 0
+        dropLine.width = drop.line === "middle" ? hRow.width - 24 : hRow.width
+        dropLine.y = drop.line === "top" ? top - 2 : drop.line === "bottom" ? top + hRow.height - 2
+                                                    : top + hRow.height / 2 - 2
+    }
+    function dragRelease(row) {
+        dragFrame.visible = false
+        dropLine.visible = false
+        var d = row.modelItem
+        if (dropTarget && d) {
+            if (dropKind === "before")
+                dataServer.insertBefore(d, dropTarget)
+            else if (dropKind === "after")
+                dataServer.insertAfter(d, dropTarget)
+            else if (dropKind === "into")
+                dataServer.insertTo(d, dropTarget)
+        }
+        dropKind = ""
+        dropTarget = null
+        dataServer.notifyDragFinished()
+    }
+
+    ListView {
+        id: listView
+        objectName: "layersList"
+        anchors.fill: parent
+        anchors.topMargin: 2
+        clip: true
+        focus: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: rowsModel
+        delegate: LayerRow {
+            modelItem: model.modelItem
+            level: model.level
+            shown: model.visible
+            panel: panel
+            onClosed: panel.closeRow(index)
+            onOpened: panel.openRow(index)
+        }
+        Keys.onPressed: {
+            if (dataServer.selectionCount() <= 0)
+                return
+            var current = listView.currentIndex >= 0 && listView.currentIndex < rowsModel.count
+                    ? rowsModel.get(listView.currentIndex).modelItem : null
+            var shift = (event.modifiers & Qt.ShiftModifier) !== 0
+            if (event.key === Qt.Key_Escape) {
+                dataServer.unselectAll()
+            } else if (event.key === Qt.Key_Down && current) {
+                dataServer.selectNext(current, shift)
+            } else if (event.key === Qt.Key_Up && current) {
+                dataServer.selectPrev(current, shift)
+            } else if (event.key === Qt.Key_Right && current) {
+                current.expand()
+            } else if (event.key === Qt.Key_Left && current) {
+                current.close()
+                panel.updateRows()
+                panel.goToSelection()
+            } else {
+                return
+            }
+            event.accepted = true
+        }
+    }
+    Rectangle {
+        id: dragFrame
+        visible: false
+        color: "transparent"
+        border.color: "blue"
+        border.width: 2
+        opacity: 0.6
+    }
+    Rectangle {
+        id: dropLine
+        objectName: "dropLine"
+        visible: false
+        height: 4
+        color: "blue"
+    }
+}
