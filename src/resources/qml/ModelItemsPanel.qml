@@ -4,7 +4,7 @@ import com.orvane.ModelItem 1.0
 
 // The layer list: one row per row of the bridge, kept in step with its signals.
 FocusScope {
-    id: panel
+    id: rowsPanel
     property alias list: listView
     property alias rows: rowsModel
     // The drop found by the last drag move: "before", "after", "into" or "".
@@ -65,9 +65,9 @@ FocusScope {
 
     Connections {
         target: dataServer
-        function onModelInstalled() { rowsModel.clear(); panel.updateRows() }
-        function onModelChanged() { panel.updateRows(); panel.goToSelection() }
-        function onSelectionChanged() { panel.goToSelection() }
+        function onModelInstalled() { rowsModel.clear(); rowsPanel.updateRows() }
+        function onModelChanged() { rowsPanel.updateRows(); rowsPanel.goToSelection() }
+        function onSelectionChanged() { rowsPanel.goToSelection() }
     }
     Component.onCompleted: { updateRows(); goToSelection() }
 
@@ -171,9 +171,9 @@ FocusScope {
             modelItem: model.modelItem
             level: model.level
             shown: model.visible
-            panel: panel
-            onClosed: panel.closeRow(index)
-            onOpened: panel.openRow(index)
+            panel: rowsPanel
+            onClosed: rowsPanel.closeRow(index)
+            onOpened: rowsPanel.openRow(index)
         }
         Keys.onPressed: {
             if (dataServer.selectionCount() <= 0)
@@ -191,8 +191,8 @@ FocusScope {
                 current.expand()
             } else if (event.key === Qt.Key_Left && current) {
                 current.close()
-                panel.updateRows()
-                panel.goToSelection()
+                rowsPanel.updateRows()
+                rowsPanel.goToSelection()
             } else {
                 return
             }
