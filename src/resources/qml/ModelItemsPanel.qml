@@ -14,33 +14,45 @@ FocusScope {
     ListModel { id: rowsModel }
 
     // Rows whose three roles did not change are left alone: a command on a big
-    // project rewrites only the rows it touched.
+    // project rewrites only the rows it touched. The comparison reads a plain
+    // copy of the roles; reading them back from the list model costs more than
+    // writing them.
+    property var mirror: []
     function updateRows() {
         var n = dataServer.modelItemsCount()
         while (rowsModel.count > n)
             rowsModel.remove(rowsModel.count - 1)
+        mirror.length = Math.min(mirror.length, rowsModel.count)
         for (var i = 0; i < n; ++i) {
             var item = dataServer.modelItemAt(i)
             var shown = dataServer.modelItemAtIsShown(i)
             var level = dataServer.modelItemAtLevel(i)
             if (i >= rowsModel.count) {
                 rowsModel.append({ visible: shown, level: level, modelItem: item })
+                mirror[i] = { item: item, shown: shown, level: level }
                 continue
             }
-            var old = rowsModel.get(i)
-            if (old.modelItem !== item)
+            var old = mirror[i]
+            if (!old || old.item !== item) {
                 rowsModel.set(i, { visible: shown, level: level, modelItem: item })
-            else {
-                if (old.visible !== shown)
-                    rowsModel.setProperty(i, "visible", shown)
-                if (old.level !== level)
-                    rowsModel.setProperty(i, "level", level)
+                mirror[i] = { item: item, shown: shown, level: level }
+                continue
+            }
+            if (old.shown !== shown) {
+                rowsModel.setProperty(i, "visible", shown)
+                old.shown = shown
+            }
+            if (old.level !== level) {
+                rowsModel.setProperty(i, "level", level)
+                old.level = level
             }
         }
     }
     function goToSelection() {
-        for (var i = 0; i < rowsModel.count; ++i) {
-            var item = rowsModel.get(i).modelItem
+        if (dataServer.selectionCount() <= 0)
+            return
+        for (var i = 0; i < mirror.length; ++i) {
+            var item = mirror[i].item
             if (item && item.isSelected()) {
                 for (var p = item.parentItem(); p; p = p.parentItem())
                     p.expand()
@@ -49,23 +61,28 @@ FocusScope {
             }
         }
     }
+    function setShown(index, shown) {
+        rowsModel.setProperty(index, "visible", shown)
+        if (mirror[index])
+            mirror[index].shown = shown
+    }
     function closeRow(index) {
         var level = rowsModel.get(index).level
         rowsModel.get(index).modelItem.setClosed(true)
         for (var i = index + 1; i < rowsModel.count && rowsModel.get(i).level > level; ++i)
-            rowsModel.setProperty(i, "visible", false)
+            setShown(i, false)
     }
     function openRow(index) {
         var level = rowsModel.get(index).level
         rowsModel.get(index).modelItem.setClosed(false)
         for (var i = index + 1; i < rowsModel.count && rowsModel.get(i).level > level; ++i)
             if (rowsModel.get(i).level === level + 1)
-                rowsModel.setProperty(i, "visible", true)
+                setShown(i, true)
     }
 
     Connections {
         target: dataServer
-        function onModelInstalled() { rowsModel.clear(); rowsPanel.updateRows() }
+        function onModelInstalled() { rowsModel.clear(); rowsPanel.mirror = []; rowsPanel.updateRows() }
         function onModelChanged() { rowsPanel.updateRows(); rowsPanel.goToSelection() }
         function onSelectionChanged() { rowsPanel.goToSelection() }
     }
