@@ -80,7 +80,7 @@ void BM_FreeMeshItemPaint(benchmark::State& state)
         item.paint(&painter, &option, nullptr);
     }
 }
-BENCHMARK(BM_FreeMeshItemPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMeshItemPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PrefilteredRunsPaintFloor(benchmark::State& state)
 {
@@ -115,7 +115,7 @@ void BM_PrefilteredRunsPaintFloor(benchmark::State& state)
     }
     state.counters["pieces_in_view"] = pieces;
 }
-BENCHMARK(BM_PrefilteredRunsPaintFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrefilteredRunsPaintFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FreeMeshTreeBuild(benchmark::State& state)
 {
@@ -129,7 +129,7 @@ void BM_FreeMeshTreeBuild(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FreeMeshTreeBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMeshTreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PainterPathsBuildFloor(benchmark::State& state)
 {
@@ -145,7 +145,7 @@ void BM_PainterPathsBuildFloor(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PainterPathsBuildFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterPathsBuildFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -102,7 +102,7 @@ void BM_RebuildRows10k(benchmark::State& state)
     state.counters["rows"] = rows.size();
     state.counters["restyled"] = rows.first()->restyleCount() - restylesBefore;
 }
-BENCHMARK(BM_RebuildRows10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildRows10k)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DepthFirstWalk10kFloor(benchmark::State& state)
 {
@@ -115,7 +115,7 @@ void BM_DepthFirstWalk10kFloor(benchmark::State& state)
     }
     state.counters["rows"] = shown.size();
 }
-BENCHMARK(BM_DepthFirstWalk10kFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DepthFirstWalk10kFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

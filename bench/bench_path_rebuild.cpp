@@ -56,7 +56,7 @@ void BM_PathRebuild(benchmark::State& state)
     }
     state.counters["nodes"] = path.curves().first()->nodesCount();
 }
-BENCHMARK(BM_PathRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The share of the rebuild that brings the output curve's pieces and bounds
 // up to date (one cubic bounding rectangle a piece), timed on its own.
@@ -73,7 +73,7 @@ void BM_PathOutputCurveUpdate(benchmark::State& state)
     }
     state.counters["pieces"] = out->segmentsCount();
 }
-BENCHMARK(BM_PathOutputCurveUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathOutputCurveUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PathRebuildFloor(benchmark::State& state)
 {
@@ -93,7 +93,7 @@ void BM_PathRebuildFloor(benchmark::State& state)
     }
     state.counters["nodes"] = out.size();
 }
-BENCHMARK(BM_PathRebuildFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathRebuildFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

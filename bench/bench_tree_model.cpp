@@ -93,7 +93,7 @@ void BM_TreeModelWalk10k(benchmark::State& state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_TreeModelWalk10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeModelWalk10k)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TreeModelWalkAfterReset10k(benchmark::State& state)
 {
@@ -107,7 +107,7 @@ void BM_TreeModelWalkAfterReset10k(benchmark::State& state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_TreeModelWalkAfterReset10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeModelWalkAfterReset10k)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DepthFirstCaptions10kFloor(benchmark::State& state)
 {
@@ -120,7 +120,7 @@ void BM_DepthFirstCaptions10kFloor(benchmark::State& state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_DepthFirstCaptions10kFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DepthFirstCaptions10kFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

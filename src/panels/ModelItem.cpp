@@ -46,7 +46,6 @@ ModelItem::ModelItem(const TGraphicsBase& object, int level, QObject* parent)
     // QML receives items from method calls; they stay ours to delete.
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     _classify();
-    connect(vEnvironment::instance(), &vEnvironment::objectGatherChanged, this, &ModelItem::_gather_changed);
 }
 
 ModelItem::~ModelItem() = default;
@@ -428,10 +427,10 @@ void ModelItem::setGathersEnabled(bool enabled)
         mesh.setZMaskEnbl(enabled);
         markModified();
     }
-    _gather_changed(_object);
+    gatherChanged(_object);
 }
 
-void ModelItem::_gather_changed(const TGraphicsBase& object)
+void ModelItem::gatherChanged(const TGraphicsBase& object)
 {
     if (object.isNull() || _object.isNull() || object.data() != _object.data())
         return;

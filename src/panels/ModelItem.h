@@ -84,6 +84,9 @@ public:
     int madeItemsCount() const { return _children.size(); }
     // Emits visibleChanged() here and on the items of every child below.
     void notifyVisibleChangedR();
+    // The gathers of `object` changed: when it is this item's object, this
+    // row and the rows made below it redraw their previews.
+    void gatherChanged(const TGraphicsBase& object);
 
     // The grey behind a template's preview, contrasting with its colour.
     static QColor contrastingGrey(const QColor& color);
@@ -95,9 +98,6 @@ signals:
     void editCaptionRequest();
     void itemExpanded();
     void itemClosed();
-
-private slots:
-    void _gather_changed(const TGraphicsBase& object);
 
 private:
     // Whether anything changed in the subtree.

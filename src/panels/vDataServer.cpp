@@ -66,6 +66,9 @@ vDataServer::vDataServer(vGLWidget* view) : QObject(view), _view(view)
     connect(hub, &vEnvironment::parameterChanged, this, &vDataServer::_parameter_changed);
     connect(hub, &vEnvironment::updateUIRequest, this, &vDataServer::buildControls);
     connect(hub, &vEnvironment::previewChanged, this, &vDataServer::_preview_changed);
+    // One connection for the whole tree: a connection per row would be made
+    // and broken with every row, and every gather change would call them all.
+    connect(hub, &vEnvironment::objectGatherChanged, this, &vDataServer::_gather_changed);
 }
 
 vDataServer::~vDataServer()
@@ -145,7 +148,7 @@ void vDataServer::doAction(int action, bool on)
     for (const TGraphicsBase& object : objects) {
         if (object.isNull())
             continue;
-        ModelItem* item = _items_by_id.value(int(object->objectId()), nullptr);
+        ModelItem* item = _item_by_id(int(object->objectId()));
         if (!item)
             continue;
         switch (action) {
@@ -182,7 +185,7 @@ void vDataServer::requestContextMenu(Panels panel, int, int)
 
 void vDataServer::requestAddHalftoneItemTo(int index, int objectId)
 {
-    ModelItem* item = _items_by_id.value(objectId, nullptr);
+    ModelItem* item = _item_by_id(objectId);
     if (!item)
         return;
     emit vEnvironment::instance()->addHalftoneItemToRequest(index, item->object());
@@ -191,7 +194,7 @@ void vDataServer::requestAddHalftoneItemTo(int index, int objectId)
 
 void vDataServer::removeHalftoneItem(int index, int objectId)
 {
-    ModelItem* item = _items_by_id.value(objectId, nullptr);
+    ModelItem* item = _item_by_id(objectId);
     if (!item)
         return;
     item->removeHalftoneItem(index);
@@ -259,17 +262,23 @@ void vDataServer::_selection_group_changed(const TGraphicsGroup& selection)
             selected.insert(object.data());
     }
     bool expanded = false;
-    for (ModelItem* item : qAsConst(_items_by_id)) {
+    // The anchor is the newly selected row of the highest object id.
+    ModelItem* anchor = nullptr;
+    for (const IdEntry& entry : qAsConst(_items_by_id)) {
+        ModelItem* item = entry.item;
         const bool in = !item->object().isNull() && selected.contains(item->object().data());
         if (in && !item->isSelected()) {
             item->setSelected(true);
-            _anchor_row = _rows.indexOf(item);
+            if (!anchor || item->objectId() > anchor->objectId())
+                anchor = item;
             if (ModelItem* parent = item->parentItem())
                 expanded = parent->expand() || expanded;
         } else if (!in && item->isSelected()) {
             item->setSelected(false);
         }
     }
+    if (anchor)
+        _anchor_row = _rows.indexOf(anchor);
     if (expanded)
         QTimer::singleShot(150, this, &vDataServer::modelChanged);
     _build_controls();
@@ -290,11 +299,12 @@ void vDataServer::_changed_template(const TGraphicsBase& old_template, const TGr
         replaced = provider->changedTemplate(old_template, new_template) || replaced;
     const int oldId = int(old_template->objectId());
     if (replaced && !new_template.isNull() && _items_by_id.contains(oldId)) {
-        ModelItem* item = _items_by_id.take(oldId);
+        const IdEntry entry = _items_by_id.take(oldId);
+        ModelItem* item = entry.item;
         const int newId = int(new_template->objectId());
         if (ModelItem* parent = item->parentItem())
             parent->rekeyChild(uint(oldId), uint(newId));
-        _items_by_id.insert(newId, item);
+        _items_by_id.insert(newId, entry);
         item->setObject(new_template);
         emit item->previewChanged();
     }
@@ -337,13 +347,27 @@ void vDataServer::_preview_changed(const TGraphicsBase& object)
 {
     if (object.isNull())
         return;
-    if (ModelItem* item = _items_by_id.value(int(object->objectId()), nullptr))
+    if (ModelItem* item = _item_by_id(int(object->objectId())))
         emit item->previewChanged();
+}
+
+void vDataServer::_gather_changed(const TGraphicsBase& object)
+{
+    if (object.isNull())
+        return;
+    const uint id = object->objectId();
+    // An item made for a row no rebuild lists (below a debug section) is
+    // found by walking the made items.
+    ModelItem* item = _item_by_id(int(id));
+    if (!item && _model_root)
+        item = _model_root->findItem(id);
+    if (item)
+        item->gatherChanged(object);
 }
 
 void vDataServer::changeColor(uint object_id, Panels panel, int x, int y)
 {
-    ModelItem* item = _items_by_id.value(int(object_id), nullptr);
+    ModelItem* item = _item_by_id(int(object_id));
     if (!item)
         return;
     emit vEnvironment::instance()->changeColorRequest(item->object(), int(panel), QPoint(x, y));
@@ -351,22 +375,46 @@ void vDataServer::changeColor(uint object_id, Panels panel, int x, int y)
 
 // ------------------------------------------------------------------ rows
 
+ModelItem* vDataServer::_item_by_id(int id) const
+{
+    const auto it = _items_by_id.constFind(id);
+    return it == _items_by_id.constEnd() ? nullptr : it->item;
+}
+
 void vDataServer::_update_model_items()
 {
+    // The rows usually come back as many as before: one allocation for them.
+    const int previous = _rows.size();
     _rows.clear();
-    _items_by_id.clear();
+    _rows.reserve(previous);
     _preview_set.clear();
-    if (!_model_root)
-        return;
     if (++_visit_mark == 0)
         ++_visit_mark;
-    _model_root->setVisitMark(_visit_mark);
-    _visit(_model_root);
+    _fresh_ids = 0;
+    if (_model_root) {
+        _model_root->setVisitMark(_visit_mark);
+        _visit(_model_root);
+    }
+    // Each entry met by this rebuild was counted once: when the counts agree
+    // no entry is left over from items that left the tree.
+    if (_fresh_ids != _items_by_id.size()) {
+        for (auto it = _items_by_id.begin(); it != _items_by_id.end();) {
+            if (it->mark != _visit_mark)
+                it = _items_by_id.erase(it);
+            else
+                ++it;
+        }
+    }
 }
 
 void vDataServer::_visit(ModelItem* item)
 {
-    _items_by_id.insert(item->objectId(), item);
+    IdEntry& entry = _items_by_id[item->objectId()];
+    entry.item = item;
+    if (entry.mark != _visit_mark) {
+        entry.mark = _visit_mark;
+        ++_fresh_ids;
+    }
     const int n = item->itemsCount();
     if (n > 0 && item->object()->caption().compare(QLatin1String(DebugSection), Qt::CaseInsensitive) == 0)
         return;
@@ -454,7 +502,7 @@ ModelItem* vDataServer::selectedItemAt(int index) const
     if (selection.isNull() || index < 0 || index >= selection->getChildsCount())
         return nullptr;
     const TGraphicsBase object = selection->childAt(index);
-    return object.isNull() ? nullptr : _items_by_id.value(int(object->objectId()), nullptr);
+    return object.isNull() ? nullptr : _item_by_id(int(object->objectId()));
 }
 
 void vDataServer::unselectAll()
@@ -565,7 +613,7 @@ void vDataServer::setSelected(int object_id, bool selected, SelectionMode mode)
 {
     vEnvironment* hub = vEnvironment::instance();
     _panel_selecting = true;
-    ModelItem* item = _items_by_id.value(object_id, nullptr);
+    ModelItem* item = _item_by_id(object_id);
     if (mode == SelectBetween) {
         if (item) {
             const int g = _rows.indexOf(item);
@@ -585,7 +633,8 @@ void vDataServer::setSelected(int object_id, bool selected, SelectionMode mode)
     } else if (mode == SelectOne || mode == SelectAdd) {
         if (mode == SelectOne) {
             int count = 0;
-            for (ModelItem* other : qAsConst(_items_by_id)) {
+            for (const IdEntry& entry : qAsConst(_items_by_id)) {
+                ModelItem* other = entry.item;
                 if (other->isSelected()) {
                     other->setSelected(false);
                     ++count;
@@ -629,7 +678,7 @@ void vDataServer::_rendering_finished(bool)
 
 void vDataServer::_rendering_done(uint object_id)
 {
-    for (ModelItem* item = _items_by_id.value(int(object_id), nullptr); item; item = item->parentItem())
+    for (ModelItem* item = _item_by_id(int(object_id)); item; item = item->parentItem())
         _preview_set.insert(item);
     _clear_trash();
 }
@@ -746,7 +795,7 @@ QPixmap vDataServer::_request_pixmap(const QString& id, QSize* size, const QSize
     QImage image = vEnvironment::emptyIcon().image();
     bool isNumber = false;
     const int objectId = id.toInt(&isNumber, 10);
-    ModelItem* item = isNumber ? _items_by_id.value(objectId, nullptr) : nullptr;
+    ModelItem* item = isNumber ? _item_by_id(objectId) : nullptr;
     if (item && !item->object().isNull()) {
         const TGraphicsBase object = item->object();
         if (item->isTemplate() && dynamic_cast<StrokesTemplateData*>(object.data())) {

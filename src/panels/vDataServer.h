@@ -5,6 +5,7 @@
 #include "panels/ModelItem.h"
 #include "panels/vDataProvider.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -145,6 +146,7 @@ private slots:
     void _items_added();
     void _parameter_changed(int paramId);
     void _preview_changed(const TGraphicsBase& object);
+    void _gather_changed(const TGraphicsBase& object);
 
 private:
     void _build_controls();
@@ -164,7 +166,18 @@ private:
     ModelItem* _model_root = nullptr;
     QList<ModelItem*> _trash;
     QList<ModelItem*> _rows;
-    QMap<int, ModelItem*> _items_by_id;
+    // The item of every object the last rebuild reached, by object id. The
+    // table is kept from one rebuild to the next (rows rarely change between
+    // commands): each entry carries the mark of the rebuild that last met
+    // it, and entries no rebuild met any more are swept out.
+    struct IdEntry
+    {
+        ModelItem* item = nullptr;
+        quint32 mark = 0;
+    };
+    QHash<int, IdEntry> _items_by_id;
+    int _fresh_ids = 0;
+    ModelItem* _item_by_id(int id) const;
     QSet<ModelItem*> _preview_set;
     QMap<int, QWidget*> _panels;
     bool _panel_selecting = false;

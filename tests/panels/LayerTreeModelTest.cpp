@@ -448,6 +448,44 @@ TEST_F(LayerTree, ARebuildDropsItemsOfObjectsThatLeftTheirGroup)
     EXPECT_TRUE(old.isNull());
 }
 
+TEST_F(LayerTree, AnObjectGoneFromTheTreeIsFoundByNoIdUntilItComesBack)
+{
+    ASSERT_TRUE(treeScene) << treeSceneErrors.toStdString();
+    QSignalSpy colours(vEnvironment::instance(), &vEnvironment::changeColorRequest);
+    QPointer<ModelItem> old = bridge->modelItemByObjectId(id(mB));
+    ASSERT_TRUE(old);
+    // mB leaves the document; after the rebuild its items are deleted, and
+    // every lookup by id (colour, halftone, click, gather) must miss rather
+    // than reach them.
+    sectionB->removeChild(mB);
+    emit vEnvironment::instance()->modelChanged();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(old.isNull());
+    for (const TGraphicsBase& gone : {TGraphicsBase(mB), TGraphicsBase(tB)}) {
+        EXPECT_EQ(qml("hasItem", {id(gone)}), QVariant(false));
+        bridge->changeColor(uint(id(gone)), vDataServer::LayersPanel, 1, 1);
+        bridge->requestAddHalftoneItemTo(0, id(gone));
+        qml("select", {id(gone), true, int(vDataServer::SelectAdd)});
+    }
+    emit vEnvironment::instance()->objectGatherChanged(mB);
+    EXPECT_EQ(colours.count(), 0);
+    EXPECT_TRUE(viewSelection().isEmpty());
+    EXPECT_EQ(bridge->modelItemsCount(), qml("rows").toList().size());
+
+    // Back in another section: a new item, found by the same id.
+    sectionC->addChild(mB);
+    emit vEnvironment::instance()->modelChanged();
+    ModelItem* back = bridge->modelItemByObjectId(id(mB));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->parentItem(), bridge->modelItemByObjectId(id(sectionC)));
+    bridge->changeColor(uint(id(mB)), vDataServer::LayersPanel, 1, 1);
+    ASSERT_EQ(colours.count(), 1);
+    EXPECT_EQ(colours.at(0).at(0).value<TGraphicsBase>().data(), key(mB));
+    QSignalSpy preview(back, &ModelItem::previewChanged);
+    emit vEnvironment::instance()->objectGatherChanged(mB);
+    EXPECT_EQ(preview.count(), 1);
+}
+
 TEST_F(LayerTree, OpeningAProjectTenTimesKeepsAtMostTwoTrees)
 {
     ASSERT_TRUE(treeScene) << treeSceneErrors.toStdString();
