@@ -45,6 +45,11 @@ void BM_DroppedOnTheWizard(benchmark::State& state)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(pictureFile())});
     for (auto _ : state) {
+        // As the window system offers it: the drag enters, then drops. A
+        // drop without the entry before it reaches no widget.
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(&wizard, &enter);
         QDropEvent drop(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         drop.setAccepted(false);
         QCoreApplication::sendEvent(&wizard, &drop);

@@ -311,7 +311,9 @@ void TransformBar::_selection_changed()
     QSet<const void*> seen;
     if (!selection.isNull())
         _collect_selected(selection->children(), 0, seen);
-    _collected_rect = _meshes_bounds();
+    _collected_meshes_rect = _meshes_bounds();
+    _collected_meshes_rect_fresh = true;
+    _collected_rect = _collected_meshes_rect;
     if (_collected_meshes.size() == 1 && view && !view->document().isNull())
         _collected_rect |= view->document()->boundingRect();
     _current_rect = _collected_rect;
@@ -364,6 +366,7 @@ QRectF TransformBar::_meshes_bounds() const
 
 void TransformBar::_update_controls()
 {
+    _collected_meshes_rect_fresh = false;
     _refresh_timer->stop();
     _refresh_timer->start();
 }
@@ -442,7 +445,13 @@ void TransformBar::_on_timer_update_controls()
         maskByForm->hide();
     }
 
-    _update_values();
+    // Right after a collection the forms' bounds are those it measured;
+    // a refresh for any other reason measures them again.
+    if (_collected_meshes_rect_fresh)
+        _show_values(_collected_meshes_rect);
+    else
+        _update_values();
+    _collected_meshes_rect_fresh = false;
     _update_node_controls();
 
     for (QToolButton* button : {insertRowAbove, insertRowBelow, insertRowLeft, insertRowRight})
@@ -555,7 +564,13 @@ void TransformBar::_update_template_controls(const TStrokesTemplate& strokes)
 
 void TransformBar::_update_values()
 {
-    _current_rect = _meshes_bounds();
+    _collected_meshes_rect_fresh = false;
+    _show_values(_meshes_bounds());
+}
+
+void TransformBar::_show_values(const QRectF& bounds)
+{
+    _current_rect = bounds;
     const auto share = [](double current, double reference) {
         // No reference size, no share: the field stays empty.
         return reference > 0 ? oneDecimal(current * 100 / reference) : QString();

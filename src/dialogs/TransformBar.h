@@ -122,6 +122,7 @@ private slots:
 private:
     void _collect_selected(const QList<TGraphicsBase>& objects, int depth, QSet<const void*>& seen);
     QRectF _meshes_bounds() const;
+    void _show_values(const QRectF& bounds);
     void _set_position(const QPointF& point);
     void _edit_position(QLineEdit* edit, bool horizontal);
     void _edit_size(bool width);
@@ -144,6 +145,10 @@ private:
     QList<TFreeMesh> _collected_meshes;
     QRectF _current_rect;
     QRectF _collected_rect;
+    // The forms' bounds as the last collection measured them, which the
+    // refresh that follows shows unless anything since may have moved them.
+    QRectF _collected_meshes_rect;
+    bool _collected_meshes_rect_fresh = false;
     QPointF _anchor_point;
     TStrokesTemplate _current_template;
     TFreeMesh _current_mesh;

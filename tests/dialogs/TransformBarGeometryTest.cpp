@@ -7,11 +7,14 @@
 
 #include "dialogs/YCenterSelector.h"
 #include "dialogs/YSelector.h"
+#include "geometry/vCurve.h"
 #include "templates/TLinearStrokesTemplate.h"
 
 #include <QAction>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace contextbar;
 
@@ -328,6 +331,36 @@ TEST(TransformBarGeometry, ABurstOfSelectionChangesRefreshesOnce)
     s.select({});
     EXPECT_FALSE(s.bar->editW->isEnabled());
     EXPECT_FALSE(s.bar->buttonAlignLeft->isVisible());
+}
+
+// The refresh that follows a selection change shows the forms where they
+// are then: moved in between, and told of it by a transform or a node
+// chosen on a curve, the fields follow the move, not the collection.
+TEST(TransformBarGeometry, ARefreshShowsTheFormsWhereTheyAreNow)
+{
+    const std::function<void()> tellings[] = {
+        [] { emit vEnvironment::instance()->transformChanged(); },
+        [] { emit vEnvironment::instance()->nodeSelected(vCurve(), -1); },
+    };
+    for (const std::function<void()>& tell : tellings) {
+        Scene s;
+        const TFreeMesh a = s.addMesh(QRectF(10, 10, 50, 50));
+        const TFreeMesh b = s.addMesh(QRectF(100, 10, 50, 50));
+        s.view.setSelection({a, b}, true);
+        ASSERT_EQ(s.bar->collectedMeshes().size(), 2);
+        a->setTransform(QTransform::fromTranslate(0, 40));
+        tell();
+        s.settle();
+        const QRectF all = meshBounds(a) | meshBounds(b);
+        ASSERT_EQ(all.height(), 90.0);
+        EXPECT_EQ(s.field("editH")->text(), shown(all.height() / PointsPerMm));
+        EXPECT_EQ(s.field("editW")->text(), shown(all.width() / PointsPerMm));
+
+        // Without a move the refresh shows what the collection measured.
+        s.select({b});
+        EXPECT_EQ(s.field("editH")->text(), shown(50 / PointsPerMm));
+        EXPECT_EQ(s.field("editW")->text(), shown(50 / PointsPerMm));
+    }
 }
 
 } // namespace
