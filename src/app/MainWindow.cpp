@@ -330,6 +330,7 @@ void MainWindow::_init()
     connect(hub, &vEnvironment::historyIndexChanged, this, &MainWindow::_validate_actions);
     connect(hub, &vEnvironment::appendDockWidgetRequest, this, &MainWindow::_append_dock_widget_request);
     _connect_edit_commands();
+    _connect_canvas_commands();
 
     _tools_group = new QActionGroup(this);
     _tools_group->setExclusive(true);
@@ -883,6 +884,127 @@ void MainWindow::on_actionShow_Status_Bar_triggered(bool checked)
 {
     projectStore().setValue(QStringLiteral("statusbar_visible"), checked);
     ui->statusBar->setVisible(checked);
+}
+
+// ------------------------------------------------------------ view switches
+
+void MainWindow::on_actionSource_triggered(bool checked)
+{
+    vEnvironment::setSourceVisible(checked);
+}
+
+void MainWindow::on_actionTop_of_all_triggered(bool)
+{
+    vEnvironment::setSourceVisible(!vEnvironment::_source_visible);
+}
+
+void MainWindow::on_actionStrong_triggered(bool)
+{
+    _controller->showStrongSource();
+}
+
+void MainWindow::on_actionMiddle_triggered(bool)
+{
+    _controller->showMiddleSource();
+}
+
+void MainWindow::on_actionLight_triggered(bool)
+{
+    _controller->showLightSource();
+}
+
+void MainWindow::on_actionStrokes_triggered(bool checked)
+{
+    _controller->showStrokes(checked);
+}
+
+void MainWindow::on_actionStrokes_triggered()
+{
+}
+
+void MainWindow::on_actionBounds_triggered(bool checked)
+{
+    emit vEnvironment::instance()->showBounds(checked);
+}
+
+void MainWindow::on_actionShow_bounds_triggered(bool checked)
+{
+    _store_show_bounds(_view, checked);
+    _view->updateModel();
+    emit vEnvironment::instance()->updateWorkspace();
+}
+
+void MainWindow::on_actionSelection_triggered(bool checked)
+{
+    _store_show_selection(_view, checked);
+    _view->updateModel();
+    emit vEnvironment::instance()->updateWorkspace();
+}
+
+void MainWindow::on_actionAuto_triggered(bool checked)
+{
+    _store_auto_render(_controller, checked);
+}
+
+void MainWindow::on_actionForm_Preview_triggered()
+{
+    _controller->doStartRendering(true, true);
+}
+
+void MainWindow::on_actionAdvanced_controls_triggered(bool checked)
+{
+    vEnvironment::_control_view_mode = checked ? 2 : 1;
+    emit vEnvironment::instance()->viewModeChanged();
+}
+
+void MainWindow::on_actionProperties_triggered(bool checked)
+{
+    _properties_dock->setVisible(checked);
+}
+
+void MainWindow::on_actionLayers_triggered(bool checked)
+{
+    _layers_dock->setVisible(checked);
+}
+
+void MainWindow::on_actionHistory_triggered(bool checked)
+{
+    _history_dock->setVisible(checked);
+}
+
+void MainWindow::on_actionPreview_triggered(bool checked)
+{
+    _preview_dock->setVisible(checked);
+}
+
+void MainWindow::on_actionZoomToolbar_triggered(bool checked)
+{
+    projectStore().setValue(QStringLiteral("show_zoom_toolbar"), checked);
+    _toolbar->setZoomToolbarVisible(checked);
+}
+
+void MainWindow::on_actionTransformTopBar_triggered(bool checked)
+{
+    _toolbar->setTransformBarVisible(checked);
+    const int height = checked ? 86 : 50;
+    _toolbar_dock->setMinimumHeight(height);
+    _toolbar_dock->setMaximumHeight(height);
+}
+
+void MainWindow::_source_visible_changed(bool)
+{
+    ui->actionSource->setChecked(vEnvironment::_source_visible);
+    const TGraphicsBase model = _view->model();
+    ui->actionStrokes->setChecked(!model.isNull() && model->isVisible());
+    const double opacity = vEnvironment::_source_opacity;
+    if (opacity == 1.0)
+        ui->actionTop_of_all->setChecked(true);
+    else if (opacity >= 0.9)
+        ui->actionStrong->setChecked(true);
+    else if (opacity >= 0.5)
+        ui->actionMiddle->setChecked(true);
+    else
+        ui->actionLight->setChecked(true);
 }
 
 void MainWindow::_focus_changed(QWidget*, QWidget*)

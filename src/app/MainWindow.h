@@ -34,6 +34,7 @@ class vDataServer;
 class vGLWidget;
 class vProjectHandler;
 class vCurve;
+class vAbstractTool;
 class vProjectReader;
 class vxGraphics;
 
@@ -279,6 +280,89 @@ private:
     // the end of its group.
     void _reorder_menu_object(int position, const QString& text);
     // ---- end of edit and arrange commands ----
+
+    // ---- Tools, view switches, zoom and the mask, form and curve commands
+    // (MainWindowCanvasCommands.cpp; the switches beside the status bar) ----
+public slots:
+    void on_actionPencil_triggered(bool checked);
+    void on_actionMask_Painter_triggered();
+    void on_actionFilling_mask_tool_triggered(bool checked);
+    void on_actionLasso_mask_tool_triggered();
+    void on_actionVectorMask_triggered(bool checked);
+    void on_actionRuler_triggered(bool checked);
+    void on_actionEmpty_Form_triggered();
+    void on_actionSquare_Mask_triggered();
+    void on_actionCircle_Mask_triggered();
+    void on_actionShape_Mask_triggered();
+    void on_actionLayerCreateTool_triggered();
+    void on_actionWrinckles_triggered(bool checked);
+    // Not bound to an action: the form and mask entries and New Layer share it.
+    void on_actionForm_creator_triggered();
+
+    void on_actionSource_triggered(bool checked);
+    void on_actionTop_of_all_triggered(bool checked);
+    void on_actionStrong_triggered(bool checked);
+    void on_actionMiddle_triggered(bool checked);
+    void on_actionLight_triggered(bool checked);
+    void on_actionStrokes_triggered(bool checked);
+    void on_actionStrokes_triggered();
+    void on_actionBounds_triggered(bool checked);
+    void on_actionShow_bounds_triggered(bool checked);
+    void on_actionSelection_triggered(bool checked);
+    void on_actionAuto_triggered(bool checked);
+    void on_actionForm_Preview_triggered();
+    void on_actionAdvanced_controls_triggered(bool checked);
+    void on_actionProperties_triggered(bool checked);
+    void on_actionLayers_triggered(bool checked);
+    void on_actionHistory_triggered(bool checked);
+    void on_actionPreview_triggered(bool checked);
+    void on_actionZoomToolbar_triggered(bool checked);
+    void on_actionTransformTopBar_triggered(bool checked);
+
+    void on_actionZoom_In_triggered();
+    void on_actionZoom_Out_triggered();
+    void on_actionZoom_to_Fit_triggered();
+    void on_actionZoom_to_Selected_triggered();
+
+    // Mask operations over the selection; the three with an amount ask for it first.
+    void on_actionInvert_triggered();
+    void on_actionContract_triggered();
+    void on_actionExpand_triggered();
+    void on_actionBorder_triggered();
+    void on_actionRefresh_Form_triggered();
+    void on_actionInsert_Edge_Right_triggered();
+    void on_actionInsert_Edge_Left_triggered();
+    void on_actionInsert_Edge_Above_triggered();
+    void on_actionInsert_Edge_Under_triggered();
+    // A new last row of the selected form, extending every column by its last step.
+    void on_actionInsert_Bottom_triggered();
+    void on_actionReverse_Curve_triggered();
+    // An ellipse and a rectangle inside the selected form, added to its vector mask.
+    void on_actionAdd_Vector_2_triggered();
+    void on_actionClone_to_Form_triggered();
+    void on_actionLocal_triggered(bool checked);
+    void on_actionPin_To_Form_triggered(bool checked);
+    void on_actionFusion_Of_Templates_triggered(bool checked);
+    void on_actionParameters_Selection_triggered(bool checked);
+    void on_actionFrame_Control_triggered(bool checked);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void _tool_changed(const vAbstractTool& tool);
+    void _standart_tool_request();
+    void _source_visible_changed(bool);
+
+private:
+    // Connects the hub's tool and source signals; called once by the start-up.
+    void _connect_canvas_commands();
+    // Asks for the amount of a mask operation; false when cancelled.
+    bool _ask_mask_amount(int mode, int& amount);
+    // Handles Escape as the window's own key; true when it was used.
+    bool _escape_canvas();
+    // ---- end of tools, switches and commands ----
 
     // ---- Hair detection (MainWindowHairDetection.cpp) ----
 public slots:

@@ -18,6 +18,7 @@
 #include "view/vGLWidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDomDocument>
 #include <QKeyEvent>
 #include <QSet>
@@ -225,8 +226,20 @@ bool MainWindow::_finish_transform()
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _finish_transform()) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && _finish_transform()) {
         event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && _escape_canvas())
+        return;
+    // Only the canvas deletes: a Backspace in a panel's text field is that field's.
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && QApplication::focusWidget() == _view) {
+        if (_view->hasControl(CurveEditControlType))
+            _controller->removeCurveControl();
+        else
+            _controller->deleteSelected();
+        event->ignore();
         return;
     }
     QMainWindow::keyReleaseEvent(event);

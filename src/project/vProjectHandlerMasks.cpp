@@ -120,10 +120,12 @@ void vProjectHandler::_modify_mask(int operation, int amount)
     if (!selection.isNull())
         selection->iterate(&acceptor);
     auto* command = new commModifyMask(acceptor.forms, operation, amount);
-    if (command->changesAnything())
-        _view->execute(command, true);
-    else
+    // A request that changes no mask leaves no step and starts no render.
+    if (!command->changesAnything()) {
         delete command;
+        return;
+    }
+    _view->execute(command, true);
     emit vEnvironment::instance()->startRender();
 }
 

@@ -157,7 +157,11 @@ void vGLWidget::execute(QUndoCommand* command, bool notify)
     if (executeWatcher)
         executeWatcher(this, _current_command_text);
     _undo_stack->push(command);
+    // The title's unsaved mark follows the first change.
+    const bool wasChanged = _has_changes;
     _has_changes = true;
+    if (!wasChanged)
+        emit vEnvironment::instance()->updateStatusBarRequest();
     // A command that merged into its predecessor is gone after the push; the
     // text to lower is the one on top of the stack.
     const int top = _undo_stack->index() - 1;

@@ -235,7 +235,7 @@ TEST_F(MaskScene, ContractTakesTheAmountTypedIntoTheDialog)
 }
 
 // With nothing selected, or a form whose mask is off, the commands change
-// no mask and leave no history, but still ask for a render.
+// no mask, leave no history and start no render.
 TEST_F(MaskScene, NothingToChangeLeavesNoStep)
 {
     int renders = 0;
@@ -243,11 +243,11 @@ TEST_F(MaskScene, NothingToChangeLeavesNoStep)
     const QImage original = mask();
     view->setSelection({}, true);
     controller->maskExpand(3);
-    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(renders, 0);
     view->setSelection({form}, true);
     form->setMaskEnabled(false);
     controller->maskInvert();
-    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(renders, 0);
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(mask(), original);
 }

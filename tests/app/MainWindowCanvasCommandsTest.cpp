@@ -1,0 +1,722 @@
+// The window's tool commands, view switches, keys and the mask, form and
+// curve commands on the example project, driven as a user drives them:
+// menu entries, shortcuts, top-bar buttons and keys, judged by the view's
+// tool, the checked entries, the docks, the settings and the undo history.
+
+#include "MainWindowTestSupport.h"
+
+#include "support/WindowFocus.h"
+
+#include "app/ToolbarForm.h"
+#include "dialogs/MaskModifyDialog.h"
+#include "geometry/vCurve.h"
+#include "model/Shape.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "templates/TPict.h"
+#include "templates/advanced/TFreeStrokesTemplate.h"
+#include "model/vDocument.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/FormCalculator.h"
+#include "tools/vAbstractTool.h"
+#include "tools/vCurveControl.h"
+#include "view/vGLWidget.h"
+#include "view/vTransformControl.h"
+
+#include <QActionGroup>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace {
+
+using windowtest::MainWindowTest;
+using windowtest::projectStore;
+
+constexpr unsigned int FreeMeshType = 0x1004101u;
+
+class CanvasCommands : public MainWindowTest
+{
+protected:
+    // The example open in the workspace, with the raster mask tools shown
+    // and its one form selected.
+    void openExample()
+    {
+        projectStore().setValue(QStringLiteral("raster_mask_tools"), true);
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        view = window->view();
+        ASSERT_TRUE(view);
+        vEnvironment::setCurrentGLWidget(view);
+        root = TGraphicsGroup(view->document().model());
+        ASSERT_FALSE(root.isNull());
+        ASSERT_EQ(root->getChildsCount(), 1);
+        mesh = TFreeMesh(root->childAt(0));
+        ASSERT_FALSE(mesh.isNull());
+        ASSERT_EQ(mesh->objectType(), FreeMeshType);
+        select({mesh});
+    }
+
+    void select(const QList<TGraphicsBase>& objects)
+    {
+        view->setSelection(objects, true);
+        QCoreApplication::processEvents();
+    }
+
+    unsigned int toolType() const
+    {
+        const vAbstractTool tool = view->tool();
+        return tool.tool() ? tool.tool()->objectType() : 0xFFFFFFFFu;
+    }
+
+    const void* toolObject() const { return view->tool().data(); }
+
+    // The one checked entry of the tools' exclusive group.
+    QString checkedTool() const
+    {
+        QStringList checked;
+        for (QAction* entry : {action("actionSelectorTool"), action("actionMask_Painter"), action("actionVectorMask"),
+                               action("actionPencil"), action("actionLasso_mask_tool"),
+                               action("actionFilling_mask_tool"), action("actionRuler")})
+            if (entry->isChecked())
+                checked << entry->objectName();
+        return checked.join(QLatin1Char(' '));
+    }
+
+    int entries() const { return view->undoStack()->index(); }
+    QString lastEntry() const { return view->undoStack()->text(view->undoStack()->index() - 1); }
+
+    // The project as it would be saved now, in canonical form.
+    QByteArray canonicalProject()
+    {
+        QByteArray bytes;
+        EXPECT_TRUE(vProjectHandler::projectFileBytes(view->document(), QColor(Qt::white), bytes));
+        const QString file = path(QStringLiteral("canonical-%1.strx").arg(++saves));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), file});
+        EXPECT_TRUE(xmllint.waitForFinished(60000));
+        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+        const QByteArray canonical = xmllint.readAllStandardOutput();
+        EXPECT_FALSE(canonical.isEmpty());
+        return canonical;
+    }
+
+    // The command made one entry of the given name, marked the document
+    // changed, and undo gives back the project as it was saved before.
+    void expectOneUndoableEntry(const QByteArray& before, int entriesBefore, const char* name)
+    {
+        EXPECT_EQ(entries(), entriesBefore + 1);
+        EXPECT_EQ(lastEntry(), QString::fromLatin1(name));
+        EXPECT_TRUE(view->hasChanges());
+        EXPECT_TRUE(window->windowTitle().endsWith(QLatin1Char('*'))) << window->windowTitle().toStdString();
+        EXPECT_NE(canonicalProject(), before);
+        action("actionUndo")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(entries(), entriesBefore);
+        const QByteArray after = canonicalProject();
+        EXPECT_TRUE(after == before) << firstDifference(before, after);
+    }
+
+    static std::string firstDifference(const QByteArray& a, const QByteArray& b)
+    {
+        const QList<QByteArray> left = a.split('\n');
+        const QList<QByteArray> right = b.split('\n');
+        for (int i = 0; i < qMin(left.size(), right.size()); ++i)
+            if (left.at(i) != right.at(i))
+                return QStringLiteral("line %1:\n%2\n%3")
+                    .arg(i)
+                    .arg(QString::fromUtf8(left.at(i).left(600)), QString::fromUtf8(right.at(i).left(600)))
+                    .toStdString();
+        return "lengths differ";
+    }
+
+    // Keys go to the window once it holds the keyboard.
+    void focusView() { ASSERT_TRUE(testsupport::focusAndWait(*view)); }
+    // The window's own keys, with the keyboard on the window itself.
+    void focusWindow() { ASSERT_TRUE(testsupport::focusAndWait(*window)); }
+
+    vGLWidget* view = nullptr;
+    TGraphicsGroup root;
+    TFreeMesh mesh{vxGraphics()};
+    int saves = 0;
+};
+
+// ------------------------------------------------------------ tools
+
+TEST_F(CanvasCommands, EveryToolEntryKeyAndButtonMakesItsToolAndChecksItsEntryAlone)
+{
+    openExample();
+    auto* bar = window->findChild<ToolbarForm*>();
+    ASSERT_TRUE(bar);
+    enum How { Menu, Key, Button };
+    const struct
+    {
+        const char* entry;
+        How how;
+        Qt::Key key;
+        ToolbarForm::Actions button;
+        unsigned int type;
+        int maskMode; // 0: not looked at
+    } cases[] = {
+        {"actionPencil", Menu, Qt::Key_unknown, ToolbarForm::Pencil, AbstractToolData::PencilTool, 0},
+        {"actionSelectorTool", Menu, Qt::Key_unknown, ToolbarForm::Selector, AbstractToolData::SelectionTool, 0},
+        {"actionMask_Painter", Menu, Qt::Key_unknown, ToolbarForm::MaskPainter, AbstractToolData::MaskBrushTool, 0},
+        {"actionFilling_mask_tool", Menu, Qt::Key_unknown, ToolbarForm::MaskBucket, AbstractToolData::MaskFillerTool, 0},
+        {"actionLasso_mask_tool", Menu, Qt::Key_unknown, ToolbarForm::MaskLasso, AbstractToolData::LassoMaskTool, 1},
+        {"actionVectorMask", Menu, Qt::Key_unknown, ToolbarForm::VectorMask, AbstractToolData::LassoMaskTool, 2},
+        {"actionRuler", Menu, Qt::Key_unknown, ToolbarForm::Ruler, AbstractToolData::RulerTool, 0},
+        {"actionPencil", Key, Qt::Key_B, ToolbarForm::Pencil, AbstractToolData::PencilTool, 0},
+        {"actionRuler", Key, Qt::Key_R, ToolbarForm::Ruler, AbstractToolData::RulerTool, 0},
+        {"actionSelectorTool", Key, Qt::Key_V, ToolbarForm::Selector, AbstractToolData::SelectionTool, 0},
+        {"actionLasso_mask_tool", Key, Qt::Key_L, ToolbarForm::MaskLasso, AbstractToolData::LassoMaskTool, 1},
+        {"actionMask_Painter", Button, Qt::Key_unknown, ToolbarForm::MaskPainter, AbstractToolData::MaskBrushTool, 0},
+        {"actionVectorMask", Button, Qt::Key_unknown, ToolbarForm::VectorMask, AbstractToolData::LassoMaskTool, 2},
+        {"actionPencil", Button, Qt::Key_unknown, ToolbarForm::Pencil, AbstractToolData::PencilTool, 0},
+        {"actionSelectorTool", Button, Qt::Key_unknown, ToolbarForm::Selector, AbstractToolData::SelectionTool, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + (c.how == Menu ? " menu" : c.how == Key ? " key" : " button"));
+        QAction* entry = action(c.entry);
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(entry->isEnabled());
+        ASSERT_TRUE(entry->isVisible());
+        // Each case starts from another tool, so that a new one is seen.
+        if (c.type != AbstractToolData::RulerTool)
+            action("actionRuler")->trigger();
+        else
+            action("actionSelectorTool")->trigger();
+        const void* previous = toolObject();
+        if (c.how == Menu) {
+            entry->trigger();
+        } else if (c.how == Key) {
+            focusView();
+            QTest::keyClick(window.get(), c.key);
+        } else {
+            QToolButton* button = bar->button(c.button);
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_COMPARE(toolType(), c.type);
+        EXPECT_NE(toolObject(), previous);
+        EXPECT_EQ(checkedTool(), QString::fromLatin1(c.entry));
+        if (c.maskMode) {
+            EXPECT_EQ(int(vEnvironment::instance()->maskPaintingMode()), c.maskMode);
+        }
+    }
+}
+
+TEST_F(CanvasCommands, VectorMaskOverTheRasterLassoMakesANewLassoInVectorMode)
+{
+    openExample();
+    action("actionLasso_mask_tool")->trigger();
+    ASSERT_EQ(toolType(), unsigned(AbstractToolData::LassoMaskTool));
+    ASSERT_EQ(vEnvironment::instance()->maskPaintingMode(), vEnvironment::RasterMask);
+    ASSERT_TRUE(action("actionLasso_mask_tool")->isChecked());
+    const void* raster = toolObject();
+
+    action("actionVectorMask")->trigger();
+    EXPECT_EQ(toolType(), unsigned(AbstractToolData::LassoMaskTool));
+    EXPECT_NE(toolObject(), raster);
+    EXPECT_EQ(vEnvironment::instance()->maskPaintingMode(), vEnvironment::VectorMask);
+    EXPECT_TRUE(action("actionVectorMask")->isChecked());
+    EXPECT_FALSE(action("actionLasso_mask_tool")->isChecked());
+}
+
+TEST_F(CanvasCommands, FormEntriesShareOneFormCreatorAndAnnounceTheirShape)
+{
+    openExample();
+    QList<int> shapes;
+    QObject::connect(vEnvironment::instance(), &vEnvironment::formCreatorShapeChanged, window.get(),
+                     [&shapes](const Shape& shape) { shapes.append(int(shape)); });
+    const struct
+    {
+        const char* entry;
+        int shape; // -1: none sent
+    } cases[] = {
+        {"actionEmpty_Form", Shape::EmptyForm},
+        {"actionSquare_Mask", Shape::Rectangle},
+        {"actionCircle_Mask", Shape::Ellipse},
+        {"actionShape_Mask", Shape::FreeOutline},
+        {"actionLayerCreateTool", -1},
+    };
+    action("actionSelectorTool")->trigger();
+    const void* creator = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        shapes.clear();
+        dock("properties")->setWindowTitle(QStringLiteral("Properties"));
+        action(c.entry)->trigger();
+        EXPECT_EQ(toolType(), unsigned(AbstractToolData::FormCreatorTool));
+        if (!creator) {
+            // The first one makes the tool and shows the default strokes' controls.
+            creator = toolObject();
+            EXPECT_EQ(dock("properties")->windowTitle(), QStringLiteral("Properties*"));
+        } else {
+            // Later ones keep the tool and leave the panel alone.
+            EXPECT_EQ(toolObject(), creator);
+            EXPECT_EQ(dock("properties")->windowTitle(), QStringLiteral("Properties"));
+        }
+        if (c.shape < 0) {
+            EXPECT_EQ(shapes.count(), 0);
+            EXPECT_TRUE(action(c.entry)->isChecked());
+        } else {
+            ASSERT_EQ(shapes.count(), 1);
+            EXPECT_EQ(shapes.at(0), c.shape);
+        }
+    }
+}
+
+TEST_F(CanvasCommands, UncheckingPencilKeepsItAndTheStandardToolComesAHundredMillisecondsLater)
+{
+    openExample();
+    action("actionPencil")->trigger();
+    ASSERT_EQ(toolType(), unsigned(AbstractToolData::PencilTool));
+    const void* pencil = toolObject();
+    // The entry reports itself unchecked (its exclusive group never lets
+    // a click do that, a toggle of its own does).
+    emit action("actionPencil")->triggered(false);
+    EXPECT_EQ(toolObject(), pencil);
+    EXPECT_EQ(toolType(), unsigned(AbstractToolData::PencilTool));
+
+    emit vEnvironment::instance()->standartToolRequest();
+    QCoreApplication::processEvents();
+    ViewClock::advance(99);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolObject(), pencil);
+    ViewClock::advance(1);
+    QTRY_COMPARE(toolType(), unsigned(AbstractToolData::SelectionTool));
+    EXPECT_TRUE(action("actionSelectorTool")->isChecked());
+}
+
+// ------------------------------------------------------------ status and title
+
+TEST_F(CanvasCommands, TheResolutionLabelAndTheTitleFollowTheDocument)
+{
+    openExample();
+    QLabel* resolution = nullptr;
+    for (QLabel* label : window->statusBar()->findChildren<QLabel*>())
+        if (label->toolTip() == QStringLiteral("Project resolution"))
+            resolution = label;
+    ASSERT_TRUE(resolution);
+    const struct
+    {
+        QSizeF mm;
+        double dpi;
+        const char* shownMM;
+    } cases[] = {
+        {QSizeF(150, 100), 300, "150x100mm"},
+        {QSizeF(210.5, 297), 150, "210.5x297mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownMM);
+        view->installDocument(vDocument(c.mm, c.dpi));
+        QCoreApplication::processEvents();
+        const int width = int(std::lround(c.mm.width() / 25.4 * c.dpi));
+        const int height = int(std::lround(c.mm.height() / 25.4 * c.dpi));
+        const TPict picture = view->document().documentPict();
+        ASSERT_FALSE(picture.isNull());
+        ASSERT_EQ(QSize(picture.width(), picture.height()), QSize(width, height));
+        EXPECT_EQ(resolution->text(), QStringLiteral("%1x%2px, %3, %4dpi")
+                                          .arg(width)
+                                          .arg(height)
+                                          .arg(QLatin1String(c.shownMM))
+                                          .arg(int(c.dpi)));
+    }
+
+    // An edit adds the star, saving removes it.
+    const QString saved = window->windowTitle();
+    EXPECT_FALSE(saved.endsWith(QLatin1Char('*')));
+    view->setHasChanges(true);
+    emit vEnvironment::instance()->updateStatusBarRequest();
+    EXPECT_EQ(window->windowTitle(), saved + QLatin1Char('*'));
+    view->setHasChanges(false);
+    emit vEnvironment::instance()->updateStatusBarRequest();
+    EXPECT_EQ(window->windowTitle(), saved);
+}
+
+TEST_F(CanvasCommands, SwitchedOffViewFlagsAreStoredAndComeBackOffAtTheNextStart)
+{
+    openExample();
+    const char* switches[] = {"actionBounds", "actionSelection", "actionShow_Rulers", "actionAuto"};
+    for (const char* name : switches) {
+        ASSERT_TRUE(action(name)->isChecked()) << name;
+        action(name)->trigger();
+        EXPECT_FALSE(action(name)->isChecked()) << name;
+    }
+    action("actionShow_Status_Bar")->trigger();
+    EXPECT_TRUE(window->statusBar()->isVisible());
+    EXPECT_FALSE(view->showBounds);
+    EXPECT_EQ(projectStore().value(QStringLiteral("001")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(projectStore().value(QStringLiteral("002")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(projectStore().value(QStringLiteral("003")).toString(), QStringLiteral("0"));
+    action("actionShow_Status_Bar")->trigger();
+    EXPECT_FALSE(window->statusBar()->isVisible());
+
+    window.reset();
+    openExample();
+    for (const char* name : switches)
+        EXPECT_FALSE(action(name)->isChecked()) << name;
+    EXPECT_FALSE(action("actionShow_Status_Bar")->isChecked());
+    EXPECT_FALSE(window->statusBar()->isVisible());
+    EXPECT_FALSE(view->showBounds);
+    EXPECT_FALSE(vProjectHandler::_instance->autoRender());
+}
+
+// ------------------------------------------------------------ keys
+
+TEST_F(CanvasCommands, TabHidesThePanelsAndASecondTabShowsThemAll)
+{
+    openExample();
+    // A dock hidden before the first Tab comes back with the second.
+    dock("history")->hide();
+    focusWindow();
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    for (const char* name : {"layers", "properties", "history"})
+        EXPECT_FALSE(dock(name)->isVisible()) << name;
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    for (const char* name : {"layers", "properties", "history"})
+        EXPECT_TRUE(dock(name)->isVisible()) << name;
+}
+
+TEST_F(CanvasCommands, EscapeCancelsTheFirstOfFrameCurveAndSelection)
+{
+    openExample();
+    focusWindow();
+    constexpr unsigned int Transform = AbstractToolData::TransformControl;
+    constexpr unsigned int CurveEdit = AbstractToolData::CurveEditControl;
+
+    // A frame without a change goes.
+    action("actionTransform")->trigger();
+    ASSERT_TRUE(view->hasControl(Transform));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->hasControl(Transform));
+    EXPECT_TRUE(view->fetchSelection()) << "the selection stays while a frame went";
+
+    // A curve control goes next, before the selection.
+    action("actionFrame_Control")->trigger();
+    ASSERT_TRUE(view->hasControl(CurveEdit));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->hasControl(CurveEdit));
+    EXPECT_TRUE(view->fetchSelection());
+
+    // Then the selection.
+    select({mesh});
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->fetchSelection());
+
+    // With nothing left Escape changes nothing.
+    const int before = entries();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(root->getChildsCount(), 1);
+}
+
+TEST_F(CanvasCommands, BackspaceInAPanelFieldDeletesNothingAndOnTheCanvasDeletes)
+{
+    openExample();
+    QLineEdit field(window.get());
+    field.setText(QStringLiteral("abc"));
+    field.show();
+    ASSERT_TRUE(testsupport::focusAndWait(field));
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), QStringLiteral("ab"));
+    EXPECT_EQ(root->getChildsCount(), 1);
+
+    select({mesh});
+    focusView();
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTRY_COMPARE(root->getChildsCount(), 0);
+}
+
+TEST_F(CanvasCommands, ZoomInFromTheMenuIsOneStepAboutTheCentre)
+{
+    openExample();
+    QSignalSpy zoomIn(vEnvironment::instance(), &vEnvironment::zoomIn);
+    // The view's own step, taken first and undone.
+    const QTransform before = view->viewTransform();
+    view->zoomIn();
+    const QTransform oneStep = view->viewTransform();
+    ASSERT_NE(oneStep, before);
+    view->setViewTransform(before);
+
+    action("actionZoom_In")->trigger();
+    EXPECT_EQ(zoomIn.count(), 1);
+    EXPECT_EQ(view->viewTransform(), oneStep);
+    // The centre of the view shows the same point of the page.
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    const QPointF page = before.inverted().map(centre);
+    EXPECT_NEAR(view->viewTransform().map(page).x(), centre.x(), 1.0);
+    EXPECT_NEAR(view->viewTransform().map(page).y(), centre.y(), 1.0);
+}
+
+// ------------------------------------------------------------ switches
+
+TEST_F(CanvasCommands, TheStrengthEntryFollowsTheSourceOpacity)
+{
+    openExample();
+    const struct
+    {
+        double opacity;
+        const char* checked;
+    } cases[] = {{0.95, "actionStrong"}, {0.9, "actionStrong"}, {0.49, "actionLight"}, {0.5, "actionMiddle"},
+                 {1.0, "actionTop_of_all"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        vEnvironment::setSourceOpacity(c.opacity);
+        vEnvironment::setSourceVisible(true);
+        QCoreApplication::processEvents();
+        for (const char* name : {"actionTop_of_all", "actionStrong", "actionMiddle", "actionLight"})
+            EXPECT_EQ(action(name)->isChecked(), qstrcmp(name, c.checked) == 0) << name;
+    }
+}
+
+TEST_F(CanvasCommands, StrongTwiceKeepsTheOpacityAndShowsTheSourceAgain)
+{
+    openExample();
+    action("actionLight")->trigger();
+    action("actionStrong")->trigger();
+    ASSERT_DOUBLE_EQ(vEnvironment::_source_opacity, 0.9);
+    vEnvironment::setSourceVisible(false);
+    QSignalSpy visible(vEnvironment::instance(), &vEnvironment::sourceVisibleChanged);
+    action("actionStrong")->trigger();
+    EXPECT_DOUBLE_EQ(vEnvironment::_source_opacity, 0.9);
+    EXPECT_TRUE(vEnvironment::_source_visible);
+    EXPECT_GE(visible.count(), 1);
+    EXPECT_TRUE(action("actionSource")->isChecked());
+}
+
+TEST_F(CanvasCommands, TheTransformBarSetsTheTopDockHeight)
+{
+    openExample();
+    QDockWidget* top = dock("toolbarDock");
+    ASSERT_TRUE(top);
+    for (const bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown);
+        if (action("actionTransformTopBar")->isChecked() == shown)
+            action("actionTransformTopBar")->trigger();
+        action("actionTransformTopBar")->trigger();
+        ASSERT_EQ(action("actionTransformTopBar")->isChecked(), shown);
+        QTRY_COMPARE(top->height(), shown ? 86 : 50);
+    }
+}
+
+// ------------------------------------------------------------ commands
+
+TEST_F(CanvasCommands, FixFormSizeIsOneEntryForOneFreeMeshAndNothingOtherwise)
+{
+    openExample();
+    const int start = entries();
+    select({});
+    action("actionRefresh_Form")->trigger();
+    EXPECT_EQ(entries(), start);
+    select({mesh});
+    action("actionRefresh_Form")->trigger();
+    EXPECT_EQ(entries(), start + 1);
+    EXPECT_EQ(lastEntry(), QStringLiteral("refresh form"));
+}
+
+TEST_F(CanvasCommands, InsertAboveExtendsEveryColumnByItsLastStepAsOneUndoableEntry)
+{
+    openExample();
+    QVector<QPointF> expected;
+    for (const vCurve& column : mesh->columnEdges()) {
+        const QVector<vNode>& nodes = column->nodes();
+        ASSERT_GE(nodes.size(), 2);
+        const QPointF p = nodes.last().position;
+        const QPointF q = nodes.at(nodes.size() - 2).position;
+        expected.append(QPointF(p.x() + (p.x() - q.x()), p.y() + (p.y() - q.y())));
+    }
+    const int rows = mesh->rowsCount();
+    const QByteArray before = canonicalProject();
+    const int start = entries();
+    view->setHasChanges(false);
+
+    action("actionInsert_Bottom")->trigger();
+    ASSERT_EQ(mesh->rowsCount(), rows + 1);
+    const vCurve row = mesh->rowEdges().last();
+    ASSERT_EQ(row->nodes().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(row->nodes().at(i).position.x(), expected.at(i).x(), 1e-9);
+        EXPECT_NEAR(row->nodes().at(i).position.y(), expected.at(i).y(), 1e-9);
+        EXPECT_EQ(row->nodes().at(i).state, 0x41);
+        EXPECT_EQ(mesh->columnEdges().at(i)->nodes().last().position, row->nodes().at(i).position);
+    }
+    expectOneUndoableEntry(before, start, "insert above");
+    EXPECT_EQ(mesh->rowsCount(), rows);
+}
+
+TEST_F(CanvasCommands, InsertAboveOnAColumnEndingAtFiveAndTenAddsFifteen)
+{
+    openExample();
+    // A column of its own whose last step is (0, 5) to (0, 10).
+    mesh->columnEdges().append(vCurve(QVector<vNode>{vNode(0, 5, 0x41), vNode(0, 10, 0x41)}, false));
+    action("actionInsert_Bottom")->trigger();
+    EXPECT_EQ(mesh->rowEdges().last()->nodes().last().position, QPointF(0, 15));
+    EXPECT_EQ(mesh->columnEdges().last()->nodes().last().position, QPointF(0, 15));
+    action("actionUndo")->trigger();
+}
+
+TEST_F(CanvasCommands, InsertAboveRefusesAColumnOfFewerThanTwoNodes)
+{
+    openExample();
+    mesh->columnEdges().append(vCurve(QVector<vNode>{vNode(3, 4, 0x41)}, false));
+    const int rows = mesh->rowsCount();
+    const int start = entries();
+    const auto answered = windowtest::answerNextBox(QMessageBox::Ok);
+    action("actionInsert_Bottom")->trigger();
+    QTRY_VERIFY(answered->seen);
+    EXPECT_TRUE(answered->text.contains(QStringLiteral("fewer than two nodes"))) << answered->text.toStdString();
+    EXPECT_EQ(mesh->rowsCount(), rows);
+    EXPECT_EQ(mesh->columnEdges().last()->nodes().size(), 1);
+    EXPECT_EQ(entries(), start);
+    mesh->columnEdges().removeLast();
+}
+
+TEST_F(CanvasCommands, CreateVectorAddsAnEllipseAndARectangleInsetIntoTheFormAsOneEntry)
+{
+    openExample();
+    // The inset is a tenth of the shorter side for the ellipse and four
+    // tenths for the rectangle.
+    const QRectF bounds = mesh->boundingRect();
+    ASSERT_GT(bounds.width(), 0);
+    ASSERT_GT(bounds.height(), 0);
+    const double d = std::min(bounds.width(), bounds.height()) / 10;
+    const QRectF ellipse = bounds.adjusted(d, d, -d, -d);
+    const QRectF rectangle = bounds.adjusted(4 * d, 4 * d, -4 * d, -4 * d);
+    const QByteArray before = canonicalProject();
+    const int start = entries();
+    const int masks = mesh->vectorMask().size();
+
+    action("actionAdd_Vector_2")->trigger();
+    // The two shapes are united with the mask: the ellipse bounds it, and
+    // the rectangle lies inside.
+    ASSERT_GT(mesh->vectorMask().size(), masks);
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    for (const TGraphicsBase& curve : mesh->vectorMask())
+        shape.addPath(vCurve(curve)->getPath());
+    const QRectF maskBounds = shape.boundingRect();
+    EXPECT_NEAR(maskBounds.left(), ellipse.left(), 0.5);
+    EXPECT_NEAR(maskBounds.top(), ellipse.top(), 0.5);
+    EXPECT_NEAR(maskBounds.right(), ellipse.right(), 0.5);
+    EXPECT_NEAR(maskBounds.bottom(), ellipse.bottom(), 0.5);
+    for (const QPointF& inside : {rectangle.center(), rectangle.topLeft() + QPointF(0.5, 0.5),
+                                  rectangle.bottomRight() - QPointF(0.5, 0.5), QPointF(ellipse.left() + 1, ellipse.center().y())})
+        EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+    for (const QPointF& outside : {ellipse.topLeft() + QPointF(1, 1), QPointF(ellipse.left() - 1, ellipse.center().y())})
+        EXPECT_FALSE(shape.contains(outside)) << outside.x() << "," << outside.y();
+    expectOneUndoableEntry(before, start, "create vector");
+    EXPECT_EQ(mesh->vectorMask().size(), masks);
+}
+
+TEST_F(CanvasCommands, ReverseCurveSwapsTheEndsOfTheCurveUnderEditAsOneEntry)
+{
+    openExample();
+    const int start = entries();
+    QSignalSpy renders(vEnvironment::instance(), &vEnvironment::startRender);
+    // No curve under edit: nothing happens.
+    action("actionReverse_Curve")->trigger();
+    EXPECT_EQ(entries(), start);
+    EXPECT_EQ(renders.count(), 0);
+
+    // A free-curve template traced from a picture of one line, its curve
+    // under edit.
+    QImage image(240, 180, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QLineF(20, 30, 220, 120));
+    }
+    const double mm = 25.4 / 144;
+    vDocument document(QSizeF(240 * mm, 180 * mm), 144);
+    TLrSection(document.model()).setSourcePict(TPict(image, 2, 2));
+    view->installDocument(document);
+    const TGraphicsGroup section(view->model());
+    action("actionDetect_Hair")->trigger();
+    ASSERT_EQ(section->getChildsCount(), 1);
+    const TFreeMesh traced(section->childAt(0));
+    ASSERT_EQ(traced->getChildsCount(), 1);
+    const TFreeStrokesTemplate drawing(traced->childAt(0));
+    ASSERT_TRUE(TFreeStrokesTemplate::isFreeStrokesTemplate(drawing));
+    ASSERT_GT(drawing.templateCurves()->getChildsCount(), 0);
+    const vCurve curve(drawing.templateCurves()->childAt(0));
+    ASSERT_FALSE(curve.isNull());
+    const vCurveControl control(view);
+    control.setCurve(curve, QTransform());
+    view->appendControl(control);
+    renders.clear();
+    const QVector<vNode> nodes = curve->nodes();
+    ASSERT_GE(nodes.size(), 2);
+    // The strokes as last built, so that a request for new ones is seen.
+    action("actionRender_All")->trigger();
+    QTRY_VERIFY(!drawing.needRenderTraectory());
+    const QByteArray before = canonicalProject();
+    const int edited = entries();
+    view->setHasChanges(false);
+    emit vEnvironment::instance()->updateStatusBarRequest();
+
+    action("actionReverse_Curve")->trigger();
+    const QVector<vNode> reversed = curve->nodes();
+    ASSERT_EQ(reversed.size(), nodes.size());
+    for (int i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(reversed.at(i).position, nodes.at(nodes.size() - 1 - i).position) << i;
+    // The template's strokes are asked for again from their sources.
+    EXPECT_TRUE(drawing.needRenderTraectory());
+    EXPECT_GE(renders.count(), 1);
+    expectOneUndoableEntry(before, edited, "reverse curve");
+}
+
+TEST_F(CanvasCommands, ContractAsksForTheAmountAndCancelChangesNothing)
+{
+    openExample();
+    const QByteArray before = canonicalProject();
+    const int start = entries();
+    QSignalSpy renders(vEnvironment::instance(), &vEnvironment::startRender);
+
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        bool seen = false;
+        QString label;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<MaskModifyDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(20, [&] {
+                    auto* later = qobject_cast<MaskModifyDialog*>(QApplication::activeModalWidget());
+                    if (later)
+                        later->reject();
+                });
+                return;
+            }
+            seen = true;
+            dialog->findChild<QSpinBox*>()->setValue(3);
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        action("actionContract")->trigger();
+        EXPECT_TRUE(seen);
+    }
+    // The example's form has no raster mask to contract: the accepted
+    // request changes nothing, so it leaves no entry and starts no render.
+    EXPECT_EQ(entries(), start);
+    EXPECT_EQ(renders.count(), 0);
+    EXPECT_EQ(canonicalProject(), before);
+}
+
+} // namespace
