@@ -404,7 +404,6 @@ QList<TGraphicsBase> formsIn(const TGraphicsBase& group)
 // one step adds a form over the whole page holding copies of the preset's
 // templates with the edits baked in and the page as its mask; undo takes
 // the form away and redo brings the same file back.
-// Disabled until the preset cache outlives no renderer registry at exit (see the branch notes).
 TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
@@ -516,8 +515,7 @@ TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
 // that does) puts the form into the current section when no picture was
 // chosen, else into a new "Layer" section whose own picture is the chosen
 // one on the open page; undo gives back the file as it was.
-// Disabled: the add-to-open-project branch does not yet undo to the saved file.
-TEST_F(Drops, DISABLED_APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
+TEST_F(Drops, APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
     struct Case
@@ -527,12 +525,18 @@ TEST_F(Drops, DISABLED_APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
     };
     const Case cases[] = {{"no picture: the current section", false}, {"a picture: a new layer", true}};
     showWorkspace();
+    // The layer list expands the root of every document it is given, so an
+    // open project always has it expanded; the wizard's own expanding of the
+    // root (outside the undo step) must find it so here too.
+    section->setExpanded(true);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++n;
         const QByteArray before = saved(QStringLiteral("before%1.strx").arg(n));
-        const int undoBase = view->undoStack()->count();
+        // The stack's index, not its count: the step undone in the row
+        // before is still counted until the next push drops it.
+        const int undoBase = view->undoStack()->index();
         vPresetTemplate chosen;
         dialogtest::whenShown<ProjectWizard>([&](ProjectWizard* wizard) {
             if (c.picture) {
