@@ -25,6 +25,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -370,11 +371,25 @@ void typeInto(QAbstractSpinBox* edit, const QString& text)
     QTest::keyClick(edit, Qt::Key_Enter);
 }
 
+// Slides the wizard to its presets page, as the navigation calls do, and
+// waits until the slide has ended.
+bool slideToPresets(ProjectWizard& wizard)
+{
+    if (wizard.stackedWidget->currentIndex() != 1)
+        wizard.on_navbtnPresets_clicked();
+    QElapsedTimer waited;
+    waited.start();
+    while (wizard.isSliding() && waited.elapsed() < 60000)
+        QTest::qWait(10);
+    return !wizard.isSliding() && wizard.stackedWidget->currentIndex() == 1;
+}
+
 // The tab, then the icon of the row, clicked on the wizard's presets page;
-// the page itself is turned by the test, as nothing in the dialog leads to it.
+// the test slides to the page itself, as nothing in the dialog leads to it.
 vPresetTemplate clickPreset(ProjectWizard* wizard, int tab, int row)
 {
-    wizard->stackedWidget->setCurrentIndex(1);
+    if (!slideToPresets(*wizard))
+        return vPresetTemplate();
     auto* tabs = wizard->presetsFrame->findChild<QTabWidget*>(QStringLiteral("presetsTab"));
     if (!tabs || tab >= tabs->count())
         return vPresetTemplate();
