@@ -8,13 +8,13 @@
 #include "library/vPresetsPackage.h"
 #include "rendering/TFreeMesh.h"
 #include "library/WizardImagePreviewForm.h"
+#include "support/WizardPresets.h"
 #include "templates/TPict.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -485,42 +485,6 @@ TEST_F(Wizard, OkAcceptsAndCancelRejects)
 
 namespace {
 
-// Slides the wizard to its presets page, as the navigation calls do, and
-// waits until the slide has ended.
-bool slideToPresets(ProjectWizard& wizard)
-{
-    if (wizard.stackedWidget->currentIndex() != 1)
-        wizard.on_navbtnPresets_clicked();
-    QElapsedTimer waited;
-    waited.start();
-    while (wizard.isSliding() && waited.elapsed() < 60000)
-        QTest::qWait(10);
-    return !wizard.isSliding() && wizard.stackedWidget->currentIndex() == 1;
-}
-
-// Picks the preset of the row on the tab as a person does: the tab, then
-// its icon. Nothing in the dialog leads to the presets page, so the test
-// slides to it itself.
-vPresetTemplate choosePreset(ProjectWizard& wizard, int tab, int row)
-{
-    if (!slideToPresets(wizard))
-        return vPresetTemplate();
-    auto* tabs = wizard.presetsFrame->findChild<QTabWidget*>(QStringLiteral("presetsTab"));
-    if (!tabs || tab >= tabs->count())
-        return vPresetTemplate();
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(tab).center());
-    auto* widget = qobject_cast<PresetsWidget*>(tabs->widget(tab));
-    if (!widget || tabs->currentIndex() != tab)
-        return vPresetTemplate();
-    auto* list = widget->findChild<QListWidget*>(QStringLiteral("presetsList"));
-    if (!list || row >= list->count())
-        return vPresetTemplate();
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(list->item(row)).center());
-    return vPresetTemplate(widget->package()->children().value(row));
-}
-
 QList<const GraphicsData*> objectsOf(const TGraphicsGroup& group)
 {
     QList<const GraphicsData*> out;
@@ -588,10 +552,10 @@ TEST_F(Wizard, ThePresetsPageHandsOverTheChosenPresetAndTheEdits)
                 type(dialog.angleEdit, QString::fromLatin1(c.skew));
         };
         if (c.typeFirst) {
-            ASSERT_TRUE(slideToPresets(dialog));
+            ASSERT_TRUE(testsupport::slideWizardToPresets(dialog));
             typeEdits();
         }
-        const vPresetTemplate shown = choosePreset(dialog, c.tab, c.row);
+        const vPresetTemplate shown = testsupport::clickWizardPreset(dialog, c.tab, c.row);
         ASSERT_FALSE(shown.isNull());
         ASSERT_EQ(dialog.preset.data(), shown.data());
         if (!c.typeFirst)
@@ -684,7 +648,7 @@ TEST_F(Wizard, PagesSlideAndKeepTheButtonsAndCaptionsInside)
         dialog.resize(c.size);
         QSignalSpy slid(&dialog, &ProjectWizard::animationFinished);
         if (c.presetsBeforeShowing) {
-            ASSERT_TRUE(slideToPresets(dialog));
+            ASSERT_TRUE(testsupport::slideWizardToPresets(dialog));
         }
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -720,7 +684,7 @@ TEST_F(Wizard, PagesSlideAndKeepTheButtonsAndCaptionsInside)
         for (int page : {0, 1}) {
             SCOPED_TRACE(page);
             if (page == 1) {
-                ASSERT_TRUE(slideToPresets(dialog));
+                ASSERT_TRUE(testsupport::slideWizardToPresets(dialog));
             } else if (dialog.stackedWidget->currentIndex() != 0) {
                 dialog.on_navbtnParameters_clicked();
                 QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSliding(), 60000);

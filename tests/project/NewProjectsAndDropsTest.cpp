@@ -16,6 +16,7 @@
 #include "model/TObjects.h"
 #include "support/CanonicalXml.h"
 #include "support/RequiredTool.h"
+#include "support/WizardPresets.h"
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
 #include "rendering/vHiddenLayer.h"
@@ -25,7 +26,6 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -371,39 +371,6 @@ void typeInto(QAbstractSpinBox* edit, const QString& text)
     QTest::keyClick(edit, Qt::Key_Enter);
 }
 
-// Slides the wizard to its presets page, as the navigation calls do, and
-// waits until the slide has ended.
-bool slideToPresets(ProjectWizard& wizard)
-{
-    if (wizard.stackedWidget->currentIndex() != 1)
-        wizard.on_navbtnPresets_clicked();
-    QElapsedTimer waited;
-    waited.start();
-    while (wizard.isSliding() && waited.elapsed() < 60000)
-        QTest::qWait(10);
-    return !wizard.isSliding() && wizard.stackedWidget->currentIndex() == 1;
-}
-
-// The tab, then the icon of the row, clicked on the wizard's presets page;
-// the test slides to the page itself, as nothing in the dialog leads to it.
-vPresetTemplate clickPreset(ProjectWizard* wizard, int tab, int row)
-{
-    if (!slideToPresets(*wizard))
-        return vPresetTemplate();
-    auto* tabs = wizard->presetsFrame->findChild<QTabWidget*>(QStringLiteral("presetsTab"));
-    if (!tabs || tab >= tabs->count())
-        return vPresetTemplate();
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(tab).center());
-    auto* widget = qobject_cast<PresetsWidget*>(tabs->widget(tab));
-    auto* list = widget ? widget->findChild<QListWidget*>(QStringLiteral("presetsList")) : nullptr;
-    if (!list || row >= list->count())
-        return vPresetTemplate();
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(list->item(row)).center());
-    return vPresetTemplate(widget->package()->children().value(row));
-}
-
 QList<TGraphicsBase> formsIn(const TGraphicsBase& group)
 {
     QList<TGraphicsBase> out;
@@ -455,7 +422,7 @@ TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
             } else {
                 QTest::mouseClick(wizard->buttonPageDoc, Qt::LeftButton);
             }
-            chosen = clickPreset(wizard, c.tab, c.row);
+            chosen = testsupport::clickWizardPreset(*wizard, c.tab, c.row);
             typeInto(wizard->intervalEdit, QString::fromLatin1(c.interval));
             typeInto(wizard->thicknessEdit, QString::fromLatin1(c.thickness));
             typeInto(wizard->angleEdit, QString::fromLatin1(c.skew));
@@ -565,7 +532,7 @@ TEST_F(Drops, APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
                 QTest::mouseClick(wizard->buttonPageDoc, Qt::LeftButton);
             }
             wizard->forNewProject = false;
-            chosen = clickPreset(wizard, 0, 0);
+            chosen = testsupport::clickWizardPreset(*wizard, 0, 0);
             if (!wizard->finishButton->isEnabled() || wizard->preset.isNull())
                 wizard->reject();
             QTest::mouseClick(wizard->finishButton, Qt::LeftButton);
