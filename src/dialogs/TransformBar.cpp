@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -31,6 +32,8 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QUndoCommand>
 
@@ -130,6 +133,9 @@ TransformBar::TransformBar(QWidget* parent)
         units->installEventFilter(this);
         _fit_units_label(units);
     }
+    for (QLineEdit* field : {editX, editY, editW, editH})
+        field->installEventFilter(this);
+    _fit_fields();
     selectorCenter->setCenter(BottomLeft);
 
     connect(unitsW, &YSelector::actionActivated, this, &TransformBar::doUnitsW);
@@ -217,6 +223,9 @@ bool TransformBar::eventFilter(QObject* watched, QEvent* event)
     if ((watched == unitsW || watched == unitsH)
         && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         _fit_units_label(static_cast<YSelector*>(watched));
+    if ((watched == editX || watched == editY || watched == editW || watched == editH)
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        _fit_fields();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -231,6 +240,51 @@ void TransformBar::_fit_units_label(YSelector* selector)
     const int needed = widest + margins.left() + margins.right() + 2 * selector->margin() + 2;
     selector->setMinimumWidth(needed);
     selector->setMaximumWidth(std::max(needed, selector->maximumWidth()));
+}
+
+void TransformBar::_fit_fields()
+{
+    // The light look's small font fits its values ("14.1", "98.9") in 30 and
+    // 40 pixels; a larger font (the dark look sets none) widens the field by
+    // what its widest usual value needs, so no digit is cut off.
+    const struct
+    {
+        QLineEdit* field;
+        int least;
+        const char* widest;
+    } fields[] = {{editX, 30, "00.0"}, {editY, 30, "00.0"}, {editW, 40, "000.0"}, {editH, 40, "000.0"}};
+    for (const auto& f : fields) {
+        const QFontMetrics metrics = f.field->fontMetrics();
+        // The room the current style leaves for text inside the frame, less
+        // the line edit's own two pixels each side and its text margins.
+        QStyleOptionFrame frame;
+        frame.initFrom(f.field);
+        frame.rect = QRect(0, 0, f.least, f.field->height());
+        frame.lineWidth = f.field->hasFrame()
+                              ? f.field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, f.field)
+                              : 0;
+        frame.midLineWidth = 0;
+        frame.state |= QStyle::State_Sunken;
+        const QRect contents = f.field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, f.field);
+        const QMargins text = f.field->textMargins();
+        const int around = f.least - contents.width() + text.left() + text.right() + 2 * 2;
+        const int needed = metrics.horizontalAdvance(QString::fromLatin1(f.widest)) + around;
+        const int width = std::max(f.least, needed);
+        if (f.field->width() != width || f.field->minimumWidth() != width)
+            f.field->setFixedWidth(width);
+    }
+    // The groups keep their designed widths as long as their contents fit.
+    const struct
+    {
+        QWidget* group;
+        int designed;
+    } groups[] = {{widgetPosition, 190}, {widgetSize, 200}};
+    for (const auto& g : groups) {
+        if (QLayout* layout = g.group->layout()) {
+            layout->invalidate();
+            g.group->setMaximumWidth(std::max(g.designed, layout->minimumSize().width()));
+        }
+    }
 }
 
 QToolButton* TransformBar::getButton(Button which) const

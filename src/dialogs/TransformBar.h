@@ -141,6 +141,9 @@ private:
     void _set_selector_entry(class YSelector* selector, QActionGroup* group, int index);
     // Widens a units label to its longest entry in the font it has now.
     static void _fit_units_label(class YSelector* selector);
+    // Widens the position and size fields, and the groups holding them, to
+    // what the fields' current font needs.
+    void _fit_fields();
 
     QList<TFreeMesh> _collected_meshes;
     QRectF _current_rect;

@@ -33,7 +33,10 @@ void Ui::PresetsWidget::setupUi(QWidget* form)
     presetsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     presetsList->setDragDropMode(QAbstractItemView::DragDrop);
     presetsList->setIconSize(QSize(90, 90));
-    presetsList->setTextElideMode(Qt::ElideNone);
+    // A caption wider than its grid cell ends in an ellipsis: unelided, the
+    // centred text was cut at both ends ("asrelief Dashe"). Wrapping would
+    // need a second line the cell's 30 pixels under the icon do not hold.
+    presetsList->setTextElideMode(Qt::ElideRight);
     presetsList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     presetsList->setFlow(QListView::LeftToRight);
     presetsList->setProperty("isWrapping", QVariant(true));

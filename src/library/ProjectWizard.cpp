@@ -6,6 +6,7 @@
 #include "project/vProjectHandler.h"
 #include "templates/TBigPict.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QParallelAnimationGroup>
 #include <QPolygonF>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -417,8 +420,119 @@ void ProjectWizard::resizeEvent(QResizeEvent* event)
 void ProjectWizard::_update_geometry()
 {
     contentWidget->setGeometry(rect());
+    // Layouts of hidden widgets wait for the widget to show before they
+    // place anything: the bar and the parameters column are placed now, or
+    // the buttons would follow the sizes of a dialog not yet laid out (a
+    // wizard opened on its presets page put Cancel off the window's edge).
+    contentLayout->setGeometry(contentWidget->rect());
+    welcomePage->resize(stackedWidget->contentsRect().size());
+    welcomeLayout->setGeometry(welcomePage->rect());
     navigatorWidget->move(stackedWidget->width() / 2 - navigatorWidget->width() / 2, 0);
-    buttonFrame->move(bottomWidget->width() - rightParametersFrame->width() / 2 - buttonFrame->width() / 2, 0);
+
+    // The buttons keep their whole captions in any font, and the frame
+    // stays inside the bar however narrow the dialog is made.
+    const int barWidth = bottomWidget->width();
+    const int frameWidth = std::min(barWidth, std::max(200, buttonLayout->sizeHint().width()));
+    const int frameHeight = std::max(40, buttonLayout->sizeHint().height());
+    const int centred = barWidth - rightParametersFrame->width() / 2 - frameWidth / 2;
+    buttonFrame->setGeometry(std::max(0, std::min(centred, barWidth - frameWidth)), 0, frameWidth, frameHeight);
+}
+
+// ------------------------------------------------------------ slides
+
+void ProjectWizard::on_navbtnParameters_clicked(bool)
+{
+    slideInIdx(0, SlideAuto);
+}
+
+void ProjectWizard::on_navbtnPresets_clicked(bool)
+{
+    slideInIdx(1, SlideAuto);
+}
+
+void ProjectWizard::slideInIdx(int index, Direction direction)
+{
+    const int count = stackedWidget->count();
+    if (count == 0)
+        return;
+    if (index >= count) {
+        index %= count;
+        direction = SlideFromRight;
+    } else if (index < 0) {
+        index = ((count + index) % count + count) % count;
+        direction = SlideFromLeft;
+    }
+    slideInWgt(stackedWidget->widget(index), direction);
+}
+
+void ProjectWizard::slideInNext()
+{
+    const int current = stackedWidget->currentIndex();
+    if (current < stackedWidget->count() - 1)
+        slideInIdx(current + 1, SlideAuto);
+}
+
+void ProjectWizard::slideInPrev()
+{
+    const int current = stackedWidget->currentIndex();
+    if (current > 0)
+        slideInIdx(current - 1, SlideAuto);
+}
+
+void ProjectWizard::slideInWgt(QWidget* page, Direction direction)
+{
+    if (slideActive)
+        return;
+    slideActive = true;
+    const int from = stackedWidget->currentIndex();
+    const int to = stackedWidget->indexOf(page);
+    if (!page || to < 0 || to == from) {
+        slideActive = false;
+        return;
+    }
+    if (direction == SlideAuto)
+        direction = to > from ? SlideFromRight : SlideFromLeft;
+    const QSize frame = stackedWidget->frameRect().size();
+    page->setGeometry(0, 0, frame.width(), frame.height());
+    const QPoint offset = direction == SlideFromLeft ? QPoint(frame.width(), 0) : QPoint(-frame.width(), 0);
+
+    QWidget* current = stackedWidget->widget(from);
+    slideFromPos = current->pos();
+    const QPoint target = page->pos();
+    page->move(target - offset);
+    page->show();
+    page->raise();
+
+    auto* group = new QParallelAnimationGroup(this);
+    auto* leaving = new QPropertyAnimation(current, "pos", group);
+    leaving->setDuration(slideSpeed);
+    leaving->setEasingCurve(slideEasing);
+    leaving->setStartValue(slideFromPos);
+    leaving->setEndValue(slideFromPos + offset);
+    auto* entering = new QPropertyAnimation(page, "pos", group);
+    entering->setDuration(slideSpeed);
+    entering->setEasingCurve(slideEasing);
+    entering->setStartValue(target - offset);
+    entering->setEndValue(target);
+    group->addAnimation(leaving);
+    group->addAnimation(entering);
+
+    slideFrom = from;
+    slideTo = to;
+    connect(group, &QParallelAnimationGroup::finished, this, &ProjectWizard::animationDoneSlot);
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ProjectWizard::animationDoneSlot()
+{
+    stackedWidget->setCurrentIndex(slideTo);
+    if (QWidget* left = stackedWidget->widget(slideFrom)) {
+        left->hide();
+        left->move(slideFromPos);
+    }
+    slideActive = false;
+    validateButtons();
+    emit animationFinished();
 }
 
 // ------------------------------------------------------------ presets page

@@ -6,7 +6,9 @@
 #include "templates/TPict.h"
 
 #include <QDialog>
+#include <QEasingCurve>
 #include <QImage>
+#include <QPoint>
 #include <QSizeF>
 
 class QMimeData;
@@ -21,6 +23,10 @@ class ProjectWizard : public QDialog, public Ui::ProjectWizard
     Q_OBJECT
 
 public:
+    // Where the page a slide brings in enters from; SlideAuto enters from
+    // the right when the page lies after the current one, else from the left.
+    enum Direction { SlideFromLeft = 0, SlideFromRight = 1, SlideAuto = 2 };
+
     // A picture whose header claims a side or an area beyond these is
     // refused before it is decoded: decoding it would take gigabytes.
     static const int MaxPictureSide = 30000;
@@ -55,6 +61,19 @@ public:
     bool imageLoaded = false;
     vPresetTemplate preset;
 
+    // Page slides of the page stack: the current page leaves while the new
+    // one enters over slideSpeed milliseconds. A slide asked for while one
+    // runs is dropped. Plain members, not slots: the form has no buttons
+    // named for the two navigation calls, and a slot named for one would be
+    // looked for among the form's widgets.
+    void slideInIdx(int index, Direction direction = SlideAuto);
+    void slideInWgt(QWidget* page, Direction direction = SlideAuto);
+    void slideInNext();
+    void slideInPrev();
+    void on_navbtnParameters_clicked(bool checked = false);
+    void on_navbtnPresets_clicked(bool checked = false);
+    bool isSliding() const { return slideActive; }
+
 signals:
     void animationFinished();
 
@@ -79,6 +98,7 @@ private slots:
     void _update_geometry();
     void _preset_selected(const vPresetTemplate& chosen);
     void _preset_canceled();
+    void animationDoneSlot();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -114,4 +134,10 @@ private:
     QSizeF exactSizeMM = QSizeF(-1.0, -1.0);
     bool linking = false;
     bool linkSizes = true;
+    bool slideActive = false;
+    int slideSpeed = 500;
+    QEasingCurve::Type slideEasing = QEasingCurve::OutQuart;
+    int slideFrom = 0;
+    int slideTo = 0;
+    QPoint slideFromPos;
 };

@@ -81,7 +81,7 @@ vEnvironment* vEnvironment::_instance = nullptr;
 TGraphicsGroup vEnvironment::_active_project;
 bool vEnvironment::_source_visible = false;
 double vEnvironment::_source_opacity = 0;
-bool vEnvironment::_cancel_render = false;
+std::atomic<bool> vEnvironment::_cancel_render{false};
 int vEnvironment::_control_view_mode = 0;
 double vEnvironment::_tool_tolerance = 10.0;
 QElapsedTimer vEnvironment::progressTime;

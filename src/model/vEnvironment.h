@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 #include "legacy/ZevuroDiziziProjectData.h"
 #include "model/TGraphicsPersistent.h"
 
@@ -58,7 +60,8 @@ public:
     static TGraphicsGroup _active_project;
     static bool _source_visible;
     static double _source_opacity;
-    static bool _cancel_render;
+    // Raised by the GUI thread, read by renders running on workers.
+    static std::atomic<bool> _cancel_render;
     static int _control_view_mode;
     static double _tool_tolerance;
     static QElapsedTimer progressTime;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -207,6 +208,87 @@ TEST(TransformBarTest, UnitsLabelsShowTheirWholeTextInEitherLook)
                 // Antialiased edges may fall either side of the threshold by a column.
                 EXPECT_GE(shownInk.width(), freeInk.width() - 1);
                 EXPECT_LT(shownInk.last, shownPicture.width() - 1);
+            }
+        }
+    }
+}
+
+// The position and size fields show their whole values in either look,
+// however the look's font differs: the first digit is not scrolled away, the
+// last keeps clear of the frame, and the units label keeps its distance from
+// the size field's text. The bar as built, in its small font, stays within
+// two pixels of the designed 30 and 40.
+TEST(TransformBarTest, PositionAndSizeFieldsShowTheirWholeValuesInEitherLook)
+{
+    contextbar::Scene s;
+    s.select({s.addMesh(QRectF(40, 60, 100, 50))});
+    const struct
+    {
+        const char* look;
+        bool setLook;
+        bool dark;
+    } looks[] = {{"as built", false, false}, {"dark", true, true}, {"light", true, false}, {"dark again", true, true}};
+    for (const auto& look : looks) {
+        if (look.setLook)
+            s.bar->setDarkUI(look.dark);
+        s.settle();
+        const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+        if (!keep.isEmpty())
+            s.bar->grab().save(keep + QStringLiteral("/bar_%1.png").arg(QString::fromLatin1(look.look).replace(' ', '_')));
+        const struct
+        {
+            QLineEdit* field;
+            int designed;
+            const char* value;
+            YSelector* units;
+        } fields[] = {{s.bar->editX, 30, "14.1", nullptr},
+                      {s.bar->editY, 30, "20.1", nullptr},
+                      {s.bar->editW, 40, "184.8", s.bar->unitsW},
+                      {s.bar->editH, 40, "98.9", s.bar->unitsH}};
+        for (const auto& f : fields) {
+            SCOPED_TRACE(std::string(look.look) + " " + f.field->objectName().toStdString() + " " + f.value);
+            const QString value = QString::fromLatin1(f.value);
+            f.field->setText(value);
+            f.field->setCursorPosition(value.size());
+            f.field->clearFocus();
+            QTRY_VERIFY(f.field->isVisible());
+            if (!look.setLook) {
+                EXPECT_LE(f.field->width(), f.designed + 2);
+            }
+            EXPECT_GE(f.field->width(), f.designed);
+            // The groups hold the wider fields whole.
+            const QRect inBar(f.field->mapTo(s.bar.get(), QPoint(0, 0)), f.field->size());
+            EXPECT_TRUE(f.field->parentWidget()->rect().contains(f.field->geometry()));
+            EXPECT_TRUE(s.bar->rect().contains(inBar));
+
+            const QImage shown = f.field->grab().toImage();
+            const QRgb background = shown.pixel(shown.width() / 2, shown.height() - 4);
+            // The frame lies at the edges: look inside it.
+            const QImage inner = shown.copy(2, 3, shown.width() - 4, shown.height() - 6);
+            const InkSpan shownInk = inkColumns(inner, background);
+            QImage free(200, inner.height(), QImage::Format_RGB32);
+            free.fill(background);
+            {
+                QPainter painter(&free);
+                painter.setFont(f.field->font());
+                painter.setPen(f.field->palette().color(QPalette::Text));
+                painter.drawText(QRect(0, 0, 200, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, value);
+            }
+            const InkSpan freeInk = inkColumns(free, background);
+            ASSERT_GT(freeInk.width(), 3);
+            EXPECT_GE(shownInk.width(), freeInk.width() - 1);
+            EXPECT_GT(shownInk.first, 0);
+            EXPECT_LT(shownInk.last, inner.width() - 1);
+
+            if (f.units) {
+                // The units' text starts clear of the field's last digit.
+                const QImage bar = s.bar->grab().toImage();
+                const QRect units(f.units->mapTo(s.bar.get(), QPoint(0, 0)), f.units->size());
+                const QRgb barBackground = bar.pixel(units.right(), units.top());
+                const InkSpan unitsInk = inkColumns(bar.copy(units), barBackground);
+                ASSERT_GT(unitsInk.width(), 3);
+                const int digitsEnd = inBar.left() + 3 + shownInk.last;
+                EXPECT_GE(units.left() + unitsInk.first - digitsEnd, 6);
             }
         }
     }

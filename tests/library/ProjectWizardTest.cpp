@@ -8,6 +8,7 @@
 #include "library/vPresetsPackage.h"
 #include "rendering/TFreeMesh.h"
 #include "library/WizardImagePreviewForm.h"
+#include "support/WizardPresets.h"
 #include "templates/TPict.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -483,28 +485,6 @@ TEST_F(Wizard, OkAcceptsAndCancelRejects)
 
 namespace {
 
-// Picks the preset of the row on the tab as a person does: the tab, then
-// its icon. Nothing in the dialog leads to the presets page, so the test
-// turns the page itself.
-vPresetTemplate choosePreset(ProjectWizard& wizard, int tab, int row)
-{
-    wizard.stackedWidget->setCurrentIndex(1);
-    auto* tabs = wizard.presetsFrame->findChild<QTabWidget*>(QStringLiteral("presetsTab"));
-    if (!tabs || tab >= tabs->count())
-        return vPresetTemplate();
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(tab).center());
-    auto* widget = qobject_cast<PresetsWidget*>(tabs->widget(tab));
-    if (!widget || tabs->currentIndex() != tab)
-        return vPresetTemplate();
-    auto* list = widget->findChild<QListWidget*>(QStringLiteral("presetsList"));
-    if (!list || row >= list->count())
-        return vPresetTemplate();
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(list->item(row)).center());
-    return vPresetTemplate(widget->package()->children().value(row));
-}
-
 QList<const GraphicsData*> objectsOf(const TGraphicsGroup& group)
 {
     QList<const GraphicsData*> out;
@@ -572,10 +552,10 @@ TEST_F(Wizard, ThePresetsPageHandsOverTheChosenPresetAndTheEdits)
                 type(dialog.angleEdit, QString::fromLatin1(c.skew));
         };
         if (c.typeFirst) {
-            dialog.stackedWidget->setCurrentIndex(1);
+            ASSERT_TRUE(testsupport::slideWizardToPresets(dialog));
             typeEdits();
         }
-        const vPresetTemplate shown = choosePreset(dialog, c.tab, c.row);
+        const vPresetTemplate shown = testsupport::clickWizardPreset(dialog, c.tab, c.row);
         ASSERT_FALSE(shown.isNull());
         ASSERT_EQ(dialog.preset.data(), shown.data());
         if (!c.typeFirst)
@@ -608,6 +588,159 @@ TEST_F(Wizard, ThePresetsPageHandsOverTheChosenPresetAndTheEdits)
         EXPECT_EQ(dialog.mesh().data(), group.data());
         EXPECT_EQ(objectsOf(TGraphicsGroup(dialog.mesh())), heldObjects);
         EXPECT_EQ(dialog.finishButton->isEnabled(), okBefore);
+        dialog.reject();
+    }
+}
+
+namespace {
+
+// The rectangle of a child widget in its window's coordinates.
+QRect inWindow(const QWidget* child)
+{
+    return QRect(child->mapTo(child->window(), QPoint(0, 0)), child->size());
+}
+
+// Columns of the picture holding ink: pixels far from the background.
+std::pair<int, int> inkColumns(const QImage& picture, const QRect& area, QRgb background)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (std::abs(qGray(picture.pixel(x, y)) - qGray(background)) > 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// The two pages slide, one slide at a time and each way from its side; on
+// either page, at the form's size, narrower, and in a larger font, both
+// buttons lie inside the window with their captions whole, and no preset
+// caption is cut at its cell's edges: it shows whole, wrapped or elided.
+TEST_F(Wizard, PagesSlideAndKeepTheButtonsAndCaptionsInside)
+{
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        int pointSize;
+        bool presetsBeforeShowing;
+    };
+    const Case cases[] = {
+        {"the form's size", QSize(800, 622), 0, false},
+        {"narrower", QSize(560, 480), 0, false},
+        {"larger font", QSize(800, 622), 14, false},
+        {"turned to the presets before showing", QSize(800, 622), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectWizard dialog(true);
+        if (c.pointSize > 0) {
+            QFont font = dialog.font();
+            font.setPointSize(c.pointSize);
+            dialog.setFont(font);
+        }
+        dialog.resize(c.size);
+        QSignalSpy slid(&dialog, &ProjectWizard::animationFinished);
+        if (c.presetsBeforeShowing) {
+            ASSERT_TRUE(testsupport::slideWizardToPresets(dialog));
+        }
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+        if (!c.presetsBeforeShowing) {
+            EXPECT_EQ(dialog.stackedWidget->currentIndex(), 0);
+            const int width = dialog.stackedWidget->contentsRect().width();
+            dialog.slideInNext();
+            ASSERT_TRUE(dialog.isSliding());
+            // The presets page lies after: it enters from the right.
+            EXPECT_EQ(dialog.presetsPage->x(), width);
+            EXPECT_TRUE(dialog.presetsPage->isVisible());
+            dialog.slideInPrev();
+            dialog.slideInIdx(0);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSliding(), 60000);
+            EXPECT_EQ(slid.count(), 1);
+            EXPECT_EQ(dialog.stackedWidget->currentIndex(), 1);
+            EXPECT_FALSE(dialog.welcomePage->isVisible());
+            EXPECT_EQ(dialog.welcomePage->pos(), QPoint(0, 0));
+            EXPECT_EQ(dialog.presetsPage->pos(), QPoint(0, 0));
+            // Past the last page wraps to the first, entering from the right.
+            dialog.slideInIdx(2);
+            EXPECT_EQ(dialog.welcomePage->x(), width);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSliding(), 60000);
+            EXPECT_EQ(dialog.stackedWidget->currentIndex(), 0);
+            // A slide to the page shown is no slide.
+            dialog.slideInPrev();
+            dialog.slideInIdx(0);
+            EXPECT_FALSE(dialog.isSliding());
+            EXPECT_EQ(slid.count(), 2);
+        }
+
+        for (int page : {0, 1}) {
+            SCOPED_TRACE(page);
+            if (page == 1) {
+                ASSERT_TRUE(testsupport::slideWizardToPresets(dialog));
+            } else if (dialog.stackedWidget->currentIndex() != 0) {
+                dialog.on_navbtnParameters_clicked();
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSliding(), 60000);
+            }
+            const QImage shown = dialog.grab().toImage();
+            const QRgb bar = qRgb(0x3a, 0x3d, 0x49);
+            for (QPushButton* button : {dialog.cancelButton, dialog.finishButton}) {
+                SCOPED_TRACE(button->text().toStdString());
+                const QRect where = inWindow(button);
+                EXPECT_TRUE(dialog.rect().contains(where)) << where.x() << " " << where.width();
+                EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+                // In the grab the button is drawn over the bar: its face differs from it.
+                ASSERT_TRUE(shown.rect().contains(where.center()));
+                EXPECT_NE(shown.pixel(where.center()), bar);
+            }
+            // Cancel and Ok sit side by side, in that order, under the parameters column.
+            EXPECT_LT(inWindow(dialog.cancelButton).right(), inWindow(dialog.finishButton).left());
+        }
+
+        // Every caption of the first tab either shows whole or keeps clear of
+        // its cell's sides (wrapped or elided): a cut caption inks both sides.
+        auto* tabs = dialog.presetsFrame->findChild<QTabWidget*>(QStringLiteral("presetsTab"));
+        ASSERT_NE(tabs, nullptr);
+        auto* list = tabs->widget(0)->findChild<QListWidget*>(QStringLiteral("presetsList"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 4);
+        const QImage cells = list->viewport()->grab().toImage();
+        const QRgb background = cells.pixel(cells.width() - 1, cells.height() - 1);
+        const QFontMetrics metrics(list->font());
+        int longCaptions = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            const QString caption = list->item(row)->text();
+            SCOPED_TRACE(caption.toStdString());
+            const QRect cell = list->visualItemRect(list->item(row));
+            if (!cells.rect().contains(cell))
+                continue;
+            // The caption lies below the icon.
+            const QRect text(cell.left(), cell.top() + list->iconSize().height() + 2, cell.width(),
+                             cell.height() - list->iconSize().height() - 2);
+            const auto ink = inkColumns(cells, text, background);
+            ASSERT_GE(ink.first, 0);
+            EXPECT_GT(ink.first, text.left());
+            EXPECT_LT(ink.second, text.right());
+            const int advance = metrics.horizontalAdvance(caption);
+            if (advance < text.width() - 8) {
+                EXPECT_GE(ink.second - ink.first + 1, advance - 4);
+            } else {
+                ++longCaptions;
+            }
+        }
+        // The built-in "Lines" tab holds captions wider than their cells.
+        EXPECT_GT(longCaptions, 0);
+
+        const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+        if (!keep.isEmpty())
+            dialog.grab().save(keep + QStringLiteral("/wizard_%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
         dialog.reject();
     }
 }

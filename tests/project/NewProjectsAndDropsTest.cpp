@@ -16,6 +16,7 @@
 #include "model/TObjects.h"
 #include "support/CanonicalXml.h"
 #include "support/RequiredTool.h"
+#include "support/WizardPresets.h"
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
 #include "rendering/vHiddenLayer.h"
@@ -370,25 +371,6 @@ void typeInto(QAbstractSpinBox* edit, const QString& text)
     QTest::keyClick(edit, Qt::Key_Enter);
 }
 
-// The tab, then the icon of the row, clicked on the wizard's presets page;
-// the page itself is turned by the test, as nothing in the dialog leads to it.
-vPresetTemplate clickPreset(ProjectWizard* wizard, int tab, int row)
-{
-    wizard->stackedWidget->setCurrentIndex(1);
-    auto* tabs = wizard->presetsFrame->findChild<QTabWidget*>(QStringLiteral("presetsTab"));
-    if (!tabs || tab >= tabs->count())
-        return vPresetTemplate();
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(tab).center());
-    auto* widget = qobject_cast<PresetsWidget*>(tabs->widget(tab));
-    auto* list = widget ? widget->findChild<QListWidget*>(QStringLiteral("presetsList")) : nullptr;
-    if (!list || row >= list->count())
-        return vPresetTemplate();
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(list->item(row)).center());
-    return vPresetTemplate(widget->package()->children().value(row));
-}
-
 QList<TGraphicsBase> formsIn(const TGraphicsBase& group)
 {
     QList<TGraphicsBase> out;
@@ -404,7 +386,6 @@ QList<TGraphicsBase> formsIn(const TGraphicsBase& group)
 // one step adds a form over the whole page holding copies of the preset's
 // templates with the edits baked in and the page as its mask; undo takes
 // the form away and redo brings the same file back.
-// Disabled until the preset cache outlives no renderer registry at exit (see the branch notes).
 TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
@@ -441,7 +422,7 @@ TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
             } else {
                 QTest::mouseClick(wizard->buttonPageDoc, Qt::LeftButton);
             }
-            chosen = clickPreset(wizard, c.tab, c.row);
+            chosen = testsupport::clickWizardPreset(*wizard, c.tab, c.row);
             typeInto(wizard->intervalEdit, QString::fromLatin1(c.interval));
             typeInto(wizard->thicknessEdit, QString::fromLatin1(c.thickness));
             typeInto(wizard->angleEdit, QString::fromLatin1(c.skew));
@@ -516,8 +497,7 @@ TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
 // that does) puts the form into the current section when no picture was
 // chosen, else into a new "Layer" section whose own picture is the chosen
 // one on the open page; undo gives back the file as it was.
-// Disabled: the add-to-open-project branch does not yet undo to the saved file.
-TEST_F(Drops, DISABLED_APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
+TEST_F(Drops, APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
     struct Case
@@ -527,12 +507,18 @@ TEST_F(Drops, DISABLED_APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
     };
     const Case cases[] = {{"no picture: the current section", false}, {"a picture: a new layer", true}};
     showWorkspace();
+    // The layer list expands the root of every document it is given, so an
+    // open project always has it expanded; the wizard's own expanding of the
+    // root (outside the undo step) must find it so here too.
+    section->setExpanded(true);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++n;
         const QByteArray before = saved(QStringLiteral("before%1.strx").arg(n));
-        const int undoBase = view->undoStack()->count();
+        // The stack's index, not its count: the step undone in the row
+        // before is still counted until the next push drops it.
+        const int undoBase = view->undoStack()->index();
         vPresetTemplate chosen;
         dialogtest::whenShown<ProjectWizard>([&](ProjectWizard* wizard) {
             if (c.picture) {
@@ -546,7 +532,7 @@ TEST_F(Drops, DISABLED_APresetAddedToTheOpenProjectGoesToTheSectionOrANewLayer)
                 QTest::mouseClick(wizard->buttonPageDoc, Qt::LeftButton);
             }
             wizard->forNewProject = false;
-            chosen = clickPreset(wizard, 0, 0);
+            chosen = testsupport::clickWizardPreset(*wizard, 0, 0);
             if (!wizard->finishButton->isEnabled() || wizard->preset.isNull())
                 wizard->reject();
             QTest::mouseClick(wizard->finishButton, Qt::LeftButton);

@@ -285,7 +285,7 @@ TEST(MeshPaintTest, TemplateIndexPicksOneTemplate)
         params.templateIndex = c.index;
         vEnvironment::_cancel_render = true;
         const QImage page = renderImage(mesh, 72.0, &params);
-        EXPECT_EQ(vEnvironment::_cancel_render, !c.flagCleared);
+        EXPECT_EQ(vEnvironment::_cancel_render.load(), !c.flagCleared);
         vEnvironment::_cancel_render = false;
         EXPECT_EQ(inkFraction(page, QRectF(12, 19, 76, 2), 72.0) > 0.5, c.first);
         EXPECT_EQ(inkFraction(page, QRectF(12, 59, 76, 2), 72.0) > 0.5, c.second);
@@ -296,7 +296,7 @@ TEST(MeshPaintTest, TemplateIndexPicksOneTemplate)
     params.templateIndex = 0;
     vEnvironment::_cancel_render = true;
     EXPECT_EQ(inkFraction(renderImage(empty, 72.0, &params)), 0.0);
-    EXPECT_FALSE(vEnvironment::_cancel_render);
+    EXPECT_FALSE(vEnvironment::_cancel_render.load());
 }
 
 TEST(MeshPaintTest, SolidTemplatesOfTheShapeKindsAreFilled)
