@@ -50,6 +50,7 @@ namespace {
 const char* const ProjectStoreOrganisation = "quillion_config";
 const char* const ProjectStoreApplication = "project_config";
 const char* const EmptyPanel = "qrc:/qml/resources/qml/Empty.qml";
+const char* const LayersPanelScene = "qrc:/qml/resources/qml/LayersPanel.qml";
 const int PanelWidth = 220;
 const int ToolbarHeight = 92;
 const int OvershadowFadeOut = 300;
@@ -440,7 +441,7 @@ void MainWindow::_init()
 
 // ------------------------------------------------------------ panels and docks
 
-QWidget* MainWindow::_create_panel_viewer(QtQuick2ApplicationViewer** viewer)
+QWidget* MainWindow::_create_panel_viewer(QtQuick2ApplicationViewer** viewer, const QString& source)
 {
     auto* panel = new QtQuick2ApplicationViewer();
     *viewer = panel;
@@ -449,21 +450,20 @@ QWidget* MainWindow::_create_panel_viewer(QtQuick2ApplicationViewer** viewer)
     panel->rootContext()->setContextProperty(QStringLiteral("devicePixelRatio"), int(devicePixelRatio()));
     // The engine owns the provider; each panel has its own.
     panel->engine()->addImageProvider(QStringLiteral("previews"), new vImageProvider(_data_server));
-    // The panels' own scenes arrive with the panel bridge; until then both
-    // show the empty page.
-    panel->setSource(QUrl(QString::fromLatin1(EmptyPanel)));
+    panel->setSource(QUrl(source));
     _help_controller.appendView(panel);
     return QWidget::createWindowContainer(panel, this);
 }
 
 QWidget* MainWindow::_create_properties_viewer()
 {
-    return _create_panel_viewer(&_properties_viewer);
+    // The properties scene is not complete yet; the empty page stands in.
+    return _create_panel_viewer(&_properties_viewer, QString::fromLatin1(EmptyPanel));
 }
 
 QWidget* MainWindow::_create_layers_viewer()
 {
-    return _create_panel_viewer(&_layers_viewer);
+    return _create_panel_viewer(&_layers_viewer, QString::fromLatin1(LayersPanelScene));
 }
 
 QDockWidget* MainWindow::_create_panel_dock(const QString& title, const QString& name)

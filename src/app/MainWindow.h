@@ -131,7 +131,7 @@ private:
     void _init();
     QWidget* _create_properties_viewer();
     QWidget* _create_layers_viewer();
-    QWidget* _create_panel_viewer(QtQuick2ApplicationViewer** viewer);
+    QWidget* _create_panel_viewer(QtQuick2ApplicationViewer** viewer, const QString& source);
     QDockWidget* _create_panel_dock(const QString& title, const QString& name);
     void _create_status_bar();
     void _adjust_status_bar(bool busy);

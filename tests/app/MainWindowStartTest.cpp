@@ -6,12 +6,15 @@
 
 #include "app/BuildInfo.h"
 #include "dialogs/CnetralGlWidget.h"
+#include "panels/QtQuick2ApplicationViewer.h"
 #include "project/vProjectReader.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QQmlError>
+#include <QQuickItem>
 #include <QStatusBar>
 
 using namespace windowtest;
@@ -79,6 +82,18 @@ TEST_F(MainWindowTest, AStartWithAProjectShowsItsWorkspaceWithThePanelsWhereAFir
     EXPECT_EQ(window->dockWidgetArea(dock("properties")), Qt::LeftDockWidgetArea);
     for (const char* name : {"layers", "history", "preview", "quickHelp"})
         EXPECT_EQ(window->dockWidgetArea(dock(name)), Qt::RightDockWidgetArea) << name;
+    // The Layers dock shows its own scene, loaded whole, with the project's rows.
+    QtQuick2ApplicationViewer* layers = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        auto* view = qobject_cast<QtQuick2ApplicationViewer*>(w);
+        if (view && view->source() == QUrl(QStringLiteral("qrc:/qml/resources/qml/LayersPanel.qml")))
+            layers = view;
+    }
+    ASSERT_TRUE(layers);
+    EXPECT_EQ(layers->status(), QQuickView::Ready);
+    EXPECT_TRUE(layers->errors().isEmpty());
+    ASSERT_TRUE(layers->rootObject());
+    EXPECT_TRUE(layers->rootObject()->findChild<QObject*>(QStringLiteral("modelItemsPanel")));
     // The dock switches of a first run are all off.
     EXPECT_FALSE(dock("history")->isVisible());
     EXPECT_FALSE(dock("preview")->isVisible());

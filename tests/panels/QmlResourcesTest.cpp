@@ -4,6 +4,8 @@
 
 #include "PanelTestSupport.h"
 
+#include "panels/vImageProvider.h"
+
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -53,6 +55,8 @@ TEST_F(PanelScene, EveryPanelDocumentLoadsWithoutQmlWarnings)
 {
     ASSERT_TRUE(scene) << sceneErrors.toStdString();
     engine.rootContext()->setContextProperty(QStringLiteral("devicePixelRatio"), 1);
+    // As in the main window: every panel engine has the previews' provider.
+    engine.addImageProvider(QStringLiteral("previews"), new vImageProvider(bridge));
     const QStringList documents = panelDocuments();
     // The shared controls at least; a missing resource file shows here.
     for (const char* name : {"SpinEdit.qml", "SliderButton.qml", "PropertyEdit.qml", "Global.js"})
