@@ -6,6 +6,8 @@
 // view may hold pieces beyond it. The building floor makes one painter path
 // per stroke and measures no bounds and sorts nothing. Releasing what was
 // built is left out of both timings.
+#include "BenchDocuments.h"
+
 #include "legacy/DrawingTreeRec.h"
 #include "legacy/vCurveItem.h"
 #include "legacy/vFreeMeshItem.h"
@@ -151,10 +153,5 @@ BENCHMARK(BM_PainterPathsBuildFloor)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

@@ -3,6 +3,8 @@
 // The floor renders the same 200 previews alone, from copies already filled
 // with their pen colour: it copies no item, makes no icon and no row, so it
 // does less than the strip must.
+#include "BenchDocuments.h"
+
 #include "legacy/HalftoneItemsList.h"
 
 #include "geometry/vCurve.h"
@@ -79,10 +81,5 @@ BENCHMARK(BM_Previews200Floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

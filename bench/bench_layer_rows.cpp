@@ -4,6 +4,8 @@
 // object's id, leaves its place and look alone when nothing changed and
 // deletes nothing. The floor walks the same tree in the same order and
 // collects the same objects; it touches no row.
+#include "BenchDocuments.h"
+
 #include "legacy/ListRowWidget.h"
 #include "legacy/ListWidget.h"
 
@@ -121,10 +123,5 @@ BENCHMARK(BM_DepthFirstWalk10kFloor)->Unit(benchmark::kMicrosecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

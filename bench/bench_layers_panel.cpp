@@ -7,6 +7,8 @@
 // The floor is that rebuild alone: the same command announced to the bridge
 // with no panel listening. The panel's run does the floor's work and then its
 // own, on the same rows.
+#include "BenchDocuments.h"
+
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
@@ -113,11 +115,5 @@ BENCHMARK(BM_BridgeRowRebuild2kFloor)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

@@ -11,6 +11,8 @@
 // each restarting the panel's debounce, then the rest that lets it fire, which
 // rebuilds the z-mask once and refreshes the view. The floor is one z-mask
 // build.
+#include "BenchDocuments.h"
+
 #include "legacy/GatherWidget.h"
 #include "legacy/MaskPropertiesWidget.h"
 #include "model/TLrSection.h"
@@ -176,10 +178,5 @@ BENCHMARK(BM_ZMaskBuildOnce)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

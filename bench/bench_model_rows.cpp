@@ -4,6 +4,8 @@
 // rows and the id map and deletes nothing. The floor walks the same tree in
 // the same order and collects the same objects into a list; it keeps no map
 // and touches no item.
+#include "BenchDocuments.h"
+
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
@@ -100,10 +102,5 @@ BENCHMARK(BM_DepthFirstWalk5kFloor)->Unit(benchmark::kMicrosecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

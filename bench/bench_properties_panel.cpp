@@ -12,6 +12,8 @@
 // (each shows its first template's values and remembers them as defaults,
 // held in one settings batch as the page holds them): the part of the page
 // that is the editors' own work, without frames, eyes or layout.
+#include "BenchDocuments.h"
+
 #include "commands/vPropertiesController.h"
 #include "legacy/AggregatedPropertiesWidget.h"
 #include "legacy/TemplateControlWidget.h"
@@ -135,10 +137,5 @@ BENCHMARK(BM_GroupingPlus40FilledEditors)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

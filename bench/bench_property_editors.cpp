@@ -9,6 +9,8 @@
 // (the step snapshots every template as XML) and then sets the width of every
 // template. The floor writes the same XML snapshots and sets the widths in a
 // loop, with no undo stack, no signal and no settings.
+#include "BenchDocuments.h"
+
 #include "commands/CommandSnapshot.h"
 #include "legacy/LineControl.h"
 #include "legacy/ThicknessAdvancedControl.h"
@@ -145,10 +147,5 @@ BENCHMARK(BM_SnapshotAndSettersOn5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

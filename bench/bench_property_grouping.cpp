@@ -4,6 +4,8 @@
 // that reads the same settings of every template for the same eight groups
 // and sums them. The floor builds no keys, asks no template for its list of
 // groups and fills no map, so it does less than the grouping must.
+#include "BenchDocuments.h"
+
 #include "commands/vPropertiesController.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
@@ -123,10 +125,5 @@ BENCHMARK(BM_PlainWalkReadingTheSameSettings)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

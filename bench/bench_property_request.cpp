@@ -3,6 +3,8 @@
 // differs, the command with its old values, the push and its first redo; the
 // render timer is started but never runs. The floor calls the setter of every
 // template in a loop, with no check, no record and no history.
+#include "BenchDocuments.h"
+
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
 #include "model/vDocument.h"
@@ -80,10 +82,5 @@ BENCHMARK(BM_SettersInALoop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

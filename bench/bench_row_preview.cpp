@@ -2,6 +2,8 @@
 // the template's colour. The floor fills a picture of the mask's size with
 // the colour and sets its alpha channel from the mask, already decoded; ours
 // also finds the kind's mask and reads the template's colour.
+#include "BenchDocuments.h"
+
 #include "model/TObjects.h"
 #include "panels/vDataServer.h"
 #include "templates/TStrokesTemplate.h"
@@ -51,11 +53,5 @@ BENCHMARK(BM_TemplateRowPreviewFloor)->UseRealTime()->Unit(benchmark::kMicroseco
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdoc::runOffscreen<QApplication>(argc, argv);
 }

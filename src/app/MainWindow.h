@@ -296,8 +296,6 @@ public slots:
     void on_actionShape_Mask_triggered();
     void on_actionLayerCreateTool_triggered();
     void on_actionWrinckles_triggered(bool checked);
-    // Not bound to an action: the form and mask entries and New Layer share it.
-    void on_actionForm_creator_triggered();
 
     void on_actionSource_triggered(bool checked);
     void on_actionTop_of_all_triggered(bool checked);
@@ -356,6 +354,10 @@ private slots:
     void _source_visible_changed(bool);
 
 private:
+    // Not bound to an action (no action has this name, so it is no slot:
+    // the form's automatic wiring would look for one): the form and mask
+    // entries and New Layer share it.
+    void on_actionForm_creator_triggered();
     // Connects the hub's tool and source signals; called once by the start-up.
     void _connect_canvas_commands();
     // Asks for the amount of a mask operation; false when cancelled.

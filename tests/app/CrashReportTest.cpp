@@ -176,13 +176,25 @@ QString xdotool(const QStringList& arguments, int timeout = 120000)
 }
 
 // The first visible window whose title matches, waiting for it; empty when
-// none appears in time.
+// none appears in time. xdotool gives up at the first X error, and one comes
+// whenever a window it is looking at goes away (the program makes and drops
+// short-lived windows while it starts), so a search that ends empty-handed
+// is tried again until the time is up.
 QString waitForWindow(const QString& title, int timeout = 120000)
 {
-    const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), title},
-                                timeout);
-    return ids.split(QLatin1Char('\n')).first();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = timeout - int(clock.elapsed());
+        if (left <= 0)
+            return QString();
+        const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title},
+                                    left);
+        if (!ids.isEmpty())
+            return ids.split(QLatin1Char('\n')).first();
+        QThread::msleep(200);
+    }
 }
 
 void typeInto(const QString& window, const QStringList& keys)

@@ -5,6 +5,7 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "support/CanonicalXml.h"
 #include "support/WindowFocus.h"
 
 #include "app/ToolbarForm.h"
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -101,16 +101,7 @@ protected:
     {
         QByteArray bytes;
         EXPECT_TRUE(vProjectHandler::projectFileBytes(view->document(), QColor(Qt::white), bytes));
-        const QString file = path(QStringLiteral("canonical-%1.strx").arg(++saves));
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
-        QProcess xmllint;
-        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), file});
-        EXPECT_TRUE(xmllint.waitForFinished(60000));
-        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
-        const QByteArray canonical = xmllint.readAllStandardOutput();
+        const QByteArray canonical = testsupport::canonicalXml(bytes);
         EXPECT_FALSE(canonical.isEmpty());
         return canonical;
     }
@@ -152,7 +143,6 @@ protected:
     vGLWidget* view = nullptr;
     TGraphicsGroup root;
     TFreeMesh mesh{vxGraphics()};
-    int saves = 0;
 };
 
 // ------------------------------------------------------------ tools

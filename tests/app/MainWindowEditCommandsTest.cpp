@@ -5,6 +5,7 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "support/CanonicalXml.h"
 #include "support/ClipboardLock.h"
 #include "support/ServerTime.h"
 
@@ -20,7 +21,6 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -108,16 +108,7 @@ protected:
     {
         QByteArray bytes;
         EXPECT_TRUE(vProjectHandler::projectFileBytes(view->document(), QColor(Qt::white), bytes));
-        const QString file = path(QStringLiteral("canonical-%1.strx").arg(++saves));
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
-        QProcess xmllint;
-        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), file});
-        EXPECT_TRUE(xmllint.waitForFinished(60000));
-        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
-        const QByteArray canonical = xmllint.readAllStandardOutput();
+        const QByteArray canonical = testsupport::canonicalXml(bytes);
         EXPECT_FALSE(canonical.isEmpty());
         return canonical;
     }
@@ -125,7 +116,6 @@ protected:
     vGLWidget* view = nullptr;
     TGraphicsGroup root;
     QList<const void*> forms;
-    int saves = 0;
     std::unique_ptr<testsupport::ClipboardLock> clipboardLock;
 };
 

@@ -398,9 +398,6 @@ TEST(MainWindowFormBinding, TheWindowsCommandSlotsMatchTheTable)
             || !name.endsWith(QLatin1String("_triggered")))
             continue;
         const QString signature = QString::fromLatin1(method.methodSignature());
-        // Called directly by the form creator; it matches no action.
-        if (signature == QLatin1String("on_actionForm_creator_triggered()"))
-            continue;
         ++commands;
         EXPECT_TRUE(tableSlots.contains(signature)) << signature.toStdString();
     }
