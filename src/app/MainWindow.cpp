@@ -929,16 +929,12 @@ void MainWindow::on_actionBounds_triggered(bool checked)
 
 void MainWindow::on_actionShow_bounds_triggered(bool checked)
 {
-    _store_show_bounds(_view, checked);
-    _view->updateModel();
-    emit vEnvironment::instance()->updateWorkspace();
+    _show_bounds(checked);
 }
 
 void MainWindow::on_actionSelection_triggered(bool checked)
 {
-    _store_show_selection(_view, checked);
-    _view->updateModel();
-    emit vEnvironment::instance()->updateWorkspace();
+    _show_selection(checked);
 }
 
 void MainWindow::on_actionAuto_triggered(bool checked)
