@@ -51,6 +51,7 @@ const char* const ProjectStoreOrganisation = "quillion_config";
 const char* const ProjectStoreApplication = "project_config";
 const char* const EmptyPanel = "qrc:/qml/resources/qml/Empty.qml";
 const char* const LayersPanelScene = "qrc:/qml/resources/qml/LayersPanel.qml";
+const char* const PropertiesPanelScene = "qrc:/qml/resources/qml/GroupPanel.qml";
 const int PanelWidth = 220;
 const int ToolbarHeight = 92;
 const int OvershadowFadeOut = 300;
@@ -457,8 +458,7 @@ QWidget* MainWindow::_create_panel_viewer(QtQuick2ApplicationViewer** viewer, co
 
 QWidget* MainWindow::_create_properties_viewer()
 {
-    // The properties scene is not complete yet; the empty page stands in.
-    return _create_panel_viewer(&_properties_viewer, QString::fromLatin1(EmptyPanel));
+    return _create_panel_viewer(&_properties_viewer, QString::fromLatin1(PropertiesPanelScene));
 }
 
 QWidget* MainWindow::_create_layers_viewer()

@@ -9,6 +9,8 @@
 #include <QQuickView>
 #include <QTest>
 
+#include <cmath>
+
 using namespace paneltest;
 
 namespace {
@@ -106,4 +108,271 @@ TEST_F(PropertiesPanelWindow, AKindButtonChangesTheTemplateWithOneHistoryEntry)
     EXPECT_EQ(meshes[2]->childAt(0)->objectType(), CirclesKind);
     view.undo();
     EXPECT_EQ(meshes[2]->childAt(0)->objectType(), LinearKind);
+}
+
+namespace {
+
+// The Properties panel's page controls, driven by the mouse in the window.
+struct PropertyControlsWindow : PropertiesPanelWindow
+{
+    ~PropertyControlsWindow() override { vEnvironment::_control_view_mode = 1; }
+
+    QPoint centreOf(QQuickItem* item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, pos, panel->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel.get(), &event);
+    }
+    // Press on an item's centre, move by dx, dy in steps of 4 pixels, release.
+    void drag(QQuickItem* item, int dx, int dy = 0)
+    {
+        const QPoint start = centreOf(item);
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        const int steps = qMax(1, qMax(qAbs(dx), qAbs(dy)) / 4);
+        for (int i = 1; i <= steps; ++i)
+            send(QEvent::MouseMove, start + QPoint(dx * i / steps, dy * i / steps), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPoint(dx, dy), Qt::LeftButton, Qt::NoButton);
+    }
+    bool shown(const QString& name) const
+    {
+        QQuickItem* item = named(name);
+        return item && item->isVisible() && item->width() > 0 && item->opacity() > 0.99;
+    }
+    // The knob's value at its place, by the slider's position formula: the
+    // span between the knob's end positions mapped linearly onto its range.
+    static double valueAt(QQuickItem* knob, int decimals)
+    {
+        const double minPos = knob->property("minPos").toDouble();
+        const double maxPos = knob->property("maxPos").toDouble();
+        const double minValue = knob->property("minValue").toDouble();
+        const double maxValue = knob->property("maxValue").toDouble();
+        const double v = minValue + (maxValue - minValue) * (knob->x() - minPos) / (maxPos - minPos);
+        const double p = std::pow(10.0, decimals);
+        return std::round(v * p) / p;
+    }
+    double templateDouble(int i, unsigned int id) const { return at(i)->getPropertyDouble(id, -1); }
+    QByteArray saved() const
+    {
+        QByteArray bytes;
+        if (!vProjectHandler::projectFileBytes(document, QColor(Qt::white), bytes))
+            return QByteArray();
+        return bytes;
+    }
+    QStringList forms(const QStringList& names) const
+    {
+        QStringList out;
+        for (const QString& name : names)
+            out << (named(name) ? named(name)->property("form").toString() : QStringLiteral("none"));
+        return out;
+    }
+    // Adds meshes until there are `count`, each with a base width of its own,
+    // so that every one is a group of its own on the thickness page.
+    void meshesWithOwnThickness(int count)
+    {
+        for (int i = 0; i < 3; ++i)
+            at(i)->base_width = 0.2 + 0.1 * i;
+        for (int i = 3; i < count; ++i) {
+            TFreeMesh mesh(QRectF(20 + 60 * (i % 3), 80, 50, 30));
+            TLinearStrokesTemplate strokes;
+            strokes.data()->base_width = 0.2 + 0.1 * i;
+            mesh->addTemplate(strokes);
+            root->addChild(mesh);
+            meshes.append(mesh);
+            templates.append(strokes);
+        }
+    }
+    QList<TGraphicsBase> meshList() const
+    {
+        QList<TGraphicsBase> out;
+        for (const TFreeMesh& mesh : meshes)
+            out << mesh;
+        return out;
+    }
+    QQuickItem* thicknessSection() const { return named(QStringLiteral("section_THICKNESS")); }
+    QQuickItem* thicknessPages() const
+    {
+        QList<QQuickItem*> found = all(QStringLiteral("notebookPages"));
+        for (QQuickItem* pages : found) {
+            for (QQuickItem* p = pages; p; p = p->parentItem()) {
+                if (p == thicknessSection())
+                    return pages;
+            }
+        }
+        return nullptr;
+    }
+    int visibleDots() const
+    {
+        int n = 0;
+        for (int i = 0; i < 10; ++i) {
+            QQuickItem* dot = nullptr;
+            for (QQuickItem* item : all(QStringLiteral("notebookDot_") + QString::number(i))) {
+                for (QQuickItem* p = item; p; p = p->parentItem()) {
+                    if (p == thicknessSection())
+                        dot = item;
+                }
+            }
+            if (dot && dot->isVisible() && dot->parentItem()->parentItem()->isVisible())
+                ++n;
+        }
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(PropertyControlsWindow, ThicknessDragLeavesOneEntryAndTheValueItsPlaceGives)
+{
+    ASSERT_TRUE(exposed);
+    at(0)->multiplier = 1.0;
+    select({meshes[0]});
+    QTRY_VERIFY(shown(QStringLiteral("thicknessMax")));
+    QQuickItem* knob = named(QStringLiteral("thicknessMax"));
+    // The knob sits where its value puts it: 1 on 0 … 2 is mid-track.
+    QTRY_COMPARE(valueAt(knob, 3), 1.0);
+    stack()->clear();
+    const QByteArray before = saved();
+    drag(knob, 37);
+    QTRY_COMPARE(entries(), QStringList{QStringLiteral("edit thickness")});
+    const double expected = valueAt(knob, 3);
+    EXPECT_GT(expected, 1.2);
+    EXPECT_LT(expected, 2.0);
+    EXPECT_DOUBLE_EQ(at(0)->multiplier, expected);
+    // The base was below the new width and stays as it was.
+    EXPECT_DOUBLE_EQ(at(0)->base_width, Bases[0]);
+    const QByteArray after = saved();
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(after.contains(QByteArray::number(expected))) << after.toStdString();
+    // The base knob dragged past the width stops at it.
+    QQuickItem* base = named(QStringLiteral("thicknessMin"));
+    drag(base, 200);
+    QTRY_COMPARE(stack()->count(), 2);
+    EXPECT_DOUBLE_EQ(at(0)->base_width, expected);
+    EXPECT_DOUBLE_EQ(at(0)->multiplier, expected);
+}
+
+TEST_F(PropertyControlsWindow, ContinuityBlackPastWhiteSwapsTheLimitsAndOneUndoRestoresThem)
+{
+    ASSERT_TRUE(exposed);
+    at(0)->uplimit = 55;
+    at(0)->downlimit = 200;
+    select({meshes[0]});
+    QTRY_VERIFY(shown(QStringLiteral("buttonBlack")));
+    QQuickItem* black = named(QStringLiteral("buttonBlack"));
+    QQuickItem* white = named(QStringLiteral("buttonWhite"));
+    // Shown as black = 255 − lower limit, white = 255 − upper limit.
+    QTRY_COMPARE(black->property("value").toDouble(), 55.0);
+    QTRY_COMPARE(white->property("value").toDouble(), 200.0);
+    stack()->clear();
+    drag(black, int(white->x() - black->x()) + 40);
+    QTRY_COMPARE(stack()->count(), 1);
+    const double b = valueAt(black, 0);
+    EXPECT_GT(b, 200.0);
+    EXPECT_TRUE(at(0)->invert_cont);
+    EXPECT_EQ(at(0)->downlimit, 255 - 200);
+    EXPECT_EQ(at(0)->uplimit, int(255 - b));
+    // Read back, the knobs show the same black and white.
+    QTRY_COMPARE(black->property("value").toDouble(), b);
+    QTRY_COMPARE(white->property("value").toDouble(), 200.0);
+    view.undo();
+    EXPECT_FALSE(at(0)->invert_cont);
+    EXPECT_EQ(at(0)->uplimit, 55);
+    EXPECT_EQ(at(0)->downlimit, 200);
+}
+
+TEST_F(PropertyControlsWindow, EveryControlTakesTheFormTheViewModeGives)
+{
+    ASSERT_TRUE(exposed);
+    select({meshes[0]});
+    const QStringList names{QStringLiteral("continuityControl"), QStringLiteral("thicknessControl"),
+                            QStringLiteral("dashesControl"),     QStringLiteral("basreliefControl"),
+                            QStringLiteral("styleControl"),      QStringLiteral("maskControl"),
+                            QStringLiteral("colorControl")};
+    QStringList slider;
+    QStringList row;
+    for (int i = 0; i < names.size(); ++i) {
+        slider << QStringLiteral("SLIDER");
+        row << QStringLiteral("ROW");
+    }
+    QTRY_COMPARE(forms(names), slider);
+    // Announced twice with the same mode: the continuity control used to
+    // toggle on every announcement and end up in the other form.
+    const struct
+    {
+        int mode;
+        const QStringList& expected;
+    } steps[] = {{2, row}, {2, row}, {1, slider}, {1, slider}, {0, slider}};
+    for (const auto& step : steps) {
+        vEnvironment::_control_view_mode = step.mode;
+        emit vEnvironment::instance()->viewModeChanged();
+        QTRY_COMPARE(forms(names), step.expected);
+    }
+    // In its row form a continuity control is twice as high and shows its fields.
+    vEnvironment::_control_view_mode = 2;
+    emit vEnvironment::instance()->viewModeChanged();
+    QTRY_VERIFY(shown(QStringLiteral("editUp")));
+    EXPECT_EQ(named(QStringLiteral("continuityControl"))->height(), 64);
+    EXPECT_EQ(named(QStringLiteral("editUp"))->property("text").toString(), QStringLiteral("255"));
+}
+
+TEST_F(PropertyControlsWindow, GroupsSpreadOverPagesWithADotForEach)
+{
+    const struct
+    {
+        int groups;
+        int pages;
+        int dots;
+    } cases[] = {{5, 1, 0}, {6, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.groups);
+        ASSERT_TRUE(exposed);
+        meshesWithOwnThickness(c.groups);
+        select(meshList().mid(0, c.groups));
+        QTRY_VERIFY(thicknessPages() && thicknessPages()->property("count").toInt() == c.pages);
+        QTRY_COMPARE(visibleDots(), c.dots);
+        select({});
+    }
+}
+
+TEST_F(PropertyControlsWindow, ASectionDraggedBetweenTwoCountsSnapsToTheNextWholeControl)
+{
+    ASSERT_TRUE(exposed);
+    meshesWithOwnThickness(6);
+    select(meshList());
+    QTRY_VERIFY(thicknessPages() && thicknessPages()->property("count").toInt() == 2);
+    QQuickItem* section = thicknessSection();
+    // Five per page: caption 20, five controls of 32, navigator 35.
+    QTRY_COMPARE(section->height(), 215.0);
+    QQuickItem* edge = nullptr;
+    for (QQuickItem* item : all(QStringLiteral("sectionEdge"))) {
+        if (item->parentItem() == section)
+            edge = item;
+    }
+    ASSERT_NE(edge, nullptr);
+    // Room for 2.3 controls below the caption and above the navigator.
+    const int target = int(20 + 35 + 2.3 * 32);
+    drag(edge, 0, target - 215);
+    QTRY_COMPARE(section->property("controlsPerPage").toInt(), 3);
+    QTRY_COMPARE(section->height(), 20.0 + 3 * 32 + 35);
+    QTRY_COMPARE(thicknessPages()->property("count").toInt(), 2);
+}
+
+TEST_F(PropertyControlsWindow, ThePanelShowsItsColours)
+{
+    ASSERT_TRUE(exposed);
+    select({meshes[0]});
+    QTRY_VERIFY(shown(QStringLiteral("thicknessMax")));
+    QQuickItem* track = named(QStringLiteral("thicknessSlider"));
+    const QPoint inTrack = track->mapToScene(QPointF(track->width() - 4, 3)).toPoint();
+    QTRY_COMPARE(panel->grabWindow().pixelColor(inTrack), QColor("#3a3d48"));
+    const QImage shot = panel->grabWindow();
+    // The panel's own background beside the sections.
+    EXPECT_EQ(shot.pixelColor(1, panel->height() - 3), QColor("#434650"));
+    // The continuity bar between the knobs takes the group's colour (black).
+    QQuickItem* black = named(QStringLiteral("buttonBlack"));
+    QQuickItem* white = named(QStringLiteral("buttonWhite"));
+    const QPointF mid((black->x() + white->x()) / 2 + 8, black->parentItem()->height() / 2);
+    EXPECT_EQ(shot.pixelColor(black->parentItem()->mapToScene(mid).toPoint()), QColor(Qt::black));
 }

@@ -144,6 +144,7 @@ Item {
                 pressY = mapToItem(null, mouse.x, mouse.y).y
                 startHeight = section.height
                 heightAnimation.enabled = false
+                notebook.followHeight()
                 section.resizeStarted()
             }
             onPositionChanged: {
@@ -163,6 +164,7 @@ Item {
                 section.resizeFinished()
             }
             onDoubleClicked: {
+                notebook.followHeight()
                 section.controlsPerPage = section.controlsPerPage === 1 ? section.controlsCount : 1
                 section.navigatorHeight = section.navigatorFor(section.controlsPerPage)
                 section.updateSize()

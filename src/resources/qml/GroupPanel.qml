@@ -5,11 +5,15 @@ import com.orvane.DataProvider 1.0
 // order.
 Rectangle {
     id: groupPanel
+    objectName: "groupPanel"
     width: 220
     height: 600
     color: "#434650"
 
     property var providers: []
+    // The list boxes of the pages open this one list.
+    property alias dropDown: dropDown
+    property alias dropDownListView: dropDownListView
 
     Component.onCompleted: {
         var list = []
@@ -49,6 +53,54 @@ Rectangle {
         color: "#3f434f"
         border.color: "#393d49"
         focus: visible
+        z: 10
+        signal indexChosen(int index)
         Keys.onEscapePressed: visible = false
+        onVisibleChanged: if (!visible) dropDownListView.model = null
+        ListView {
+            id: dropDownListView
+            objectName: "dropDownList"
+            anchors.fill: parent
+            interactive: false
+            clip: true
+            highlight: Rectangle { radius: 4; color: "#677992" }
+            highlightMoveDuration: 0
+            delegate: Item {
+                readonly property var entry: modelData !== undefined ? modelData : model
+                objectName: "dropDownRow_" + index
+                width: dropDownListView.width
+                height: 20
+                Image {
+                    anchors.centerIn: parent
+                    cache: false
+                    visible: entry.icon !== undefined && entry.icon !== ""
+                    source: visible ? entry.icon : ""
+                }
+                Text {
+                    x: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: entry.itemText !== undefined
+                    text: visible ? entry.itemText : ""
+                    color: "white"
+                    font.pixelSize: 10
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onEntered: dropDownListView.currentIndex = index
+                    onClicked: {
+                        dropDown.visible = false
+                        dropDown.indexChosen(index)
+                    }
+                }
+            }
+        }
+    }
+    // A click anywhere else closes the open list.
+    MouseArea {
+        anchors.fill: parent
+        z: 9
+        visible: dropDown.visible
+        onPressed: dropDown.visible = false
     }
 }

@@ -8,7 +8,16 @@ Item {
     property DataProvider dataProvider: null
     property var codeControl: 0
     property var keys: []
-    property real contentHeight: column.height + 20
+    // The controls' heights as they are now: the column lays out later.
+    function contentHeight() {
+        var h = 0
+        for (var i = 0; i < column.children.length; ++i) {
+            var child = column.children[i]
+            if (child.visible && child.height !== undefined)
+                h += child.height
+        }
+        return h + 20
+    }
 
     // A control that switches between its compact and expanded form.
     signal contentResized()
@@ -28,6 +37,67 @@ Item {
             id: propertiesRepeater
             model: notebookPage.modelFor("PROPERTIES")
             PropertiesControl {
+                dataProvider: notebookPage.dataProvider
+                codeControl: modelData
+                width: column.width
+            }
+        }
+        Repeater {
+            model: notebookPage.modelFor("CONTINUITY")
+            ContinuityControl {
+                dataProvider: notebookPage.dataProvider
+                codeControl: modelData
+                width: column.width
+                onHeightReported: notebookPage.contentResized()
+            }
+        }
+        Repeater {
+            model: notebookPage.modelFor("THICKNESS")
+            ThicknessControl {
+                dataProvider: notebookPage.dataProvider
+                codeControl: modelData
+                width: column.width
+            }
+        }
+        Repeater {
+            model: notebookPage.modelFor("DASHES")
+            DashesControl {
+                dataProvider: notebookPage.dataProvider
+                codeControl: modelData
+                width: column.width
+                onHeightReported: notebookPage.contentResized()
+            }
+        }
+        Repeater {
+            model: notebookPage.modelFor("STYLE")
+            StyleControl {
+                dataProvider: notebookPage.dataProvider
+                codeControl: modelData
+                width: column.width
+                onHeightReported: notebookPage.contentResized()
+            }
+        }
+        Repeater {
+            model: notebookPage.modelFor("BASRELIEF")
+            BasreliefControl {
+                dataProvider: notebookPage.dataProvider
+                codeControl: modelData
+                width: column.width
+                onHeightReported: notebookPage.contentResized()
+            }
+        }
+        Repeater {
+            model: notebookPage.modelFor("MASK")
+            MaskControl {
+                dataProvider: notebookPage.dataProvider
+                codeControl: modelData
+                width: column.width
+                onHeightReported: notebookPage.contentResized()
+            }
+        }
+        Repeater {
+            model: notebookPage.modelFor("COLOR")
+            ColorControl {
                 dataProvider: notebookPage.dataProvider
                 codeControl: modelData
                 width: column.width

@@ -9,6 +9,9 @@ Item {
     property int controlHeight: 32
     property int controlsPerPage: -1
     property real viewHeight: height
+    // A page's control changed its form and the view took that page's height:
+    // the section follows it and the pages are not rebuilt for it.
+    property bool followingPage: false
     property int pageCount: 0
     readonly property bool propertiesPage: dataProvider !== null
                                            && dataProvider.controlId === DataProvider.PropertiesControl
@@ -59,9 +62,24 @@ Item {
     }
 
     onViewHeightChanged: rebuildTimer.restart()
+    onHeightChanged: if (!followingPage) viewHeight = height
+    function followHeight() {
+        followingPage = false
+        viewHeight = height
+    }
+    function pageResized(contentHeight) {
+        followingPage = true
+        itemsHeightChanged(contentHeight + navigatorHeight + 32)
+        viewHeight = contentHeight
+        rebuildTimer.stop()
+    }
     Connections {
         target: notebook.dataProvider
-        function onDataChanged() { notebook.rebuild() }
+        function onDataChanged() {
+            notebook.followingPage = false
+            notebook.viewHeight = notebook.height
+            notebook.rebuild()
+        }
     }
     Timer {
         id: rebuildTimer
@@ -89,6 +107,7 @@ Item {
             height: pages.height
             dataProvider: notebook.dataProvider
             keys: notebook.keysOf(model.first, model.last)
+            onContentResized: notebook.pageResized(contentHeight())
         }
     }
 

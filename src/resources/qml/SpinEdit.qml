@@ -87,8 +87,11 @@ Item {
     function activateEdit() {
         if (init_width < 0)
             init_width = width
+        var starting = state !== "ACTIVE"
         state = "ACTIVE"
         announceEdit()
+        if (starting)
+            editingStarted()
     }
     function deactivateEdit() {
         if (state === "PASSIVE")

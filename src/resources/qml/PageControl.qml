@@ -1,0 +1,162 @@
+import QtQuick 2.2
+import com.orvane.DataProvider 1.0
+
+// What every control of a notebook page shares: the compact slider form and
+// the expanded row form, the selection frame, the expand button and the edit
+// bracket around writes. A family adds its slider and row as children (they
+// sit above the selection frame, so their knobs and fields get the presses).
+Item {
+    id: control
+    property DataProvider dataProvider: null
+    property var codeControl: 0
+    property bool selected: false
+    property bool ignoreEvents: false
+    property string form: "SLIDER"
+    property int rowFormHeight: 32
+    property bool expandable: true
+    // The group may be edited (its IsEnabled), and the family's own switch.
+    property bool groupEnabled: true
+    property bool featureOn: true
+    property bool featureSwitched: false
+    readonly property bool sliderEnabled: groupEnabled && (!featureSwitched || featureOn)
+    property color rulerColor: "black"
+    property bool rowEdited: false
+    // editStarted went to the provider and its editFinished is still owed.
+    property bool editOpen: false
+    property bool reading: false
+    property real sliderOpacity: form === "SLIDER" ? 1 : 0
+    property real rowOpacity: form === "ROW" ? 1 : 0
+    readonly property int sliderY: (32 - 24) / 2
+
+    // The control switched between its forms and took the other height.
+    signal heightReported()
+    // Families: read what the slider and the row show; write the row.
+    signal valuesRead()
+    signal rowRead()
+    signal rowWritten()
+
+    width: 200
+    height: form === "ROW" ? rowFormHeight : 32
+    opacity: (featureSwitched ? (groupEnabled || featureOn) : groupEnabled) ? 1 : 0.6
+    Behavior on sliderOpacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+    Behavior on rowOpacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+
+    function viewModeForm() {
+        return dataProvider && dataProvider.getControlViewMode() === 2 ? "ROW" : "SLIDER"
+    }
+    function intValue(id) { return dataProvider ? dataProvider.getIntValue(codeControl, id) : 0 }
+    function doubleValue(id) { return dataProvider ? dataProvider.getDoubleValue(codeControl, id) : 0 }
+    function boolValue(id) { return dataProvider ? dataProvider.getBoolValue(codeControl, id) : false }
+
+    function startEdit() {
+        if (editOpen || !dataProvider)
+            return
+        editOpen = true
+        dataProvider.editStarted()
+    }
+    function finishEdit() {
+        if (!editOpen || !dataProvider)
+            return
+        editOpen = false
+        dataProvider.notifyValuesChanged()
+        dataProvider.editFinished()
+    }
+    // Writes through `write` inside one edit: one history step.
+    function writeInEdit(write) {
+        if (!dataProvider)
+            return
+        startEdit()
+        write()
+        finishEdit()
+    }
+    function readAll() {
+        if (!dataProvider)
+            return
+        reading = true
+        groupEnabled = boolValue(DataProvider.IsEnabled)
+        var c = dataProvider.getVariantValue(codeControl, DataProvider.Color)
+        rulerColor = c === undefined || c === null ? "black" : c
+        selectionFrame.selected = boolValue(DataProvider.SelectedPreview)
+        valuesRead()
+        if (form === "ROW")
+            rowRead()
+        reading = false
+    }
+    function setForm(target, fromViewMode) {
+        if (target === form)
+            return
+        if (!fromViewMode && !sliderEnabled)
+            return
+        if (target === "ROW") {
+            form = "ROW"
+            rowEdited = false
+            reading = true
+            rowRead()
+            reading = false
+            heightReported()
+        } else {
+            // A field still being typed in closes first and counts as an edit.
+            control.forceActiveFocus()
+            form = "SLIDER"
+            heightReported()
+            if (rowEdited) {
+                rowEdited = false
+                writeInEdit(function() { control.rowWritten() })
+            } else {
+                // An edit begun in a field but changing nothing still ends.
+                finishEdit()
+            }
+        }
+    }
+    function toggleForm() {
+        setForm(form === "SLIDER" ? "ROW" : "SLIDER", false)
+    }
+
+    Component.onCompleted: {
+        form = viewModeForm()
+        readAll()
+    }
+    onCodeControlChanged: readAll()
+    Component.onDestruction: {
+        // A page rebuilt mid-edit must still restart rendering.
+        if (editOpen && dataProvider) {
+            editOpen = false
+            dataProvider.editFinished()
+        }
+    }
+
+    Connections {
+        target: control.dataProvider
+        // Every family, continuity included, takes the form the view mode gives.
+        function onViewModeChanged() { control.setForm(control.viewModeForm(), true) }
+        function onValuesChanged() { control.readAll() }
+        function onUnselectAllPreview() {
+            if (!control.ignoreEvents)
+                selectionFrame.selected = false
+        }
+    }
+
+    SelectionBox {
+        id: selectionFrame
+        objectName: "selectionFrame"
+        width: control.width
+        height: control.height
+        onSelectedChanged: {
+            control.selected = selected
+            if (control.reading || control.ignoreEvents || !control.dataProvider)
+                return
+            control.ignoreEvents = true
+            control.dataProvider.setBoolValue(control.codeControl, DataProvider.SelectedPreview, selected)
+            control.ignoreEvents = false
+        }
+        onChangeEditMode: if (control.expandable) control.toggleForm()
+    }
+    ExpandButton {
+        objectName: "expandButton"
+        x: control.width - width
+        y: -3.5
+        z: 2
+        visible: control.expandable && control.form === "SLIDER" && control.sliderEnabled
+        onExpand: control.toggleForm()
+    }
+}
