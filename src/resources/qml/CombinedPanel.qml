@@ -8,6 +8,9 @@ Item {
     property DataProvider dataProvider: null
     property real maximizedHeight: 100
     property int controlsPerPage: 5
+    // What the user last chose with the bottom edge; a page with fewer
+    // controls shows them all without forgetting it.
+    property int chosenPerPage: 5
     property var codeControl: 0
     property int controlHeight: 32
     property int navigatorHeight: 16
@@ -42,8 +45,7 @@ Item {
         if (controlsCount === 0)
             return
         shown = true
-        if (propertiesPage)
-            controlsPerPage = 1
+        controlsPerPage = propertiesPage ? 1 : chosenPerPage
         controlHeight = propertiesPage ? 200 : 32
         if (controlsCount <= controlsPerPage) {
             controlsPerPage = controlsCount
@@ -56,6 +58,7 @@ Item {
     function resnap(space) {
         var perPage = Math.ceil(space / controlHeight)
         controlsPerPage = Math.max(1, Math.min(perPage, controlsCount))
+        chosenPerPage = controlsPerPage
         navigatorHeight = navigatorFor(controlsPerPage)
         updateSize()
     }
@@ -166,6 +169,7 @@ Item {
             onDoubleClicked: {
                 notebook.followHeight()
                 section.controlsPerPage = section.controlsPerPage === 1 ? section.controlsCount : 1
+                section.chosenPerPage = section.controlsPerPage
                 section.navigatorHeight = section.navigatorFor(section.controlsPerPage)
                 section.updateSize()
             }
