@@ -352,6 +352,10 @@ private slots:
     void _tool_changed(const vAbstractTool& tool);
     void _standart_tool_request();
     void _source_visible_changed(bool);
+    // The whole page in the view with the source shown; it follows no signal.
+    void _fit_to_zoom_update_workspace();
+    // Keeps the form creator's four shape switches for the next start.
+    void _update_mask_settings(bool square, bool circle, bool freeForm, bool emptyForm);
 
 private:
     // Not bound to an action (no action has this name, so it is no slot:
@@ -360,8 +364,10 @@ private:
     void on_actionForm_creator_triggered();
     // Connects the hub's tool and source signals; called once by the start-up.
     void _connect_canvas_commands();
-    // Asks for the amount of a mask operation; false when cancelled.
-    bool _ask_mask_amount(int mode, int& amount);
+    // Asks for the amount of a mask operation in the dialog's mode and,
+    // unless cancelled, runs the controller's operation with it and
+    // announces the changed mask.
+    void _modify_mask_by(int mode, void (vProjectHandler::*operation)(int));
     // Handles Escape as the window's own key; true when it was used.
     bool _escape_canvas();
     // ---- end of tools, switches and commands ----

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainterPath>
+#include <QSettings>
 
 namespace {
 
@@ -198,6 +199,16 @@ void MainWindow::_tool_changed(const vAbstractTool& handle)
         _toolbar->clearToolWidget();
 }
 
+void MainWindow::_update_mask_settings(bool square, bool circle, bool freeForm, bool emptyForm)
+{
+    // The form creator's panel starts from these keys.
+    QSettings store(QStringLiteral("ui"), QStringLiteral("values"));
+    store.setValue(QStringLiteral("actionSqare"), square);
+    store.setValue(QStringLiteral("actionCircle"), circle);
+    store.setValue(QStringLiteral("actionFree_Form"), freeForm);
+    store.setValue(QStringLiteral("actionEmptyRect"), emptyForm);
+}
+
 void MainWindow::_standart_tool_request()
 {
     _after(100, [this] { on_actionSelectorTool_triggered(); });
@@ -223,6 +234,12 @@ void MainWindow::on_actionZoom_to_Fit_triggered()
 void MainWindow::on_actionZoom_to_Selected_triggered()
 {
     _view->zoomToSelected();
+}
+
+void MainWindow::_fit_to_zoom_update_workspace()
+{
+    _view->zoomToFit();
+    vEnvironment::setSourceVisible(true);
 }
 
 // ------------------------------------------------------------ keys
@@ -287,13 +304,14 @@ bool MainWindow::_escape_canvas()
 
 // ------------------------------------------------------------ masks
 
-bool MainWindow::_ask_mask_amount(int mode, int& amount)
+void MainWindow::_modify_mask_by(int mode, void (vProjectHandler::*operation)(int))
 {
     MaskModifyDialog dialog(static_cast<MaskModifyDialog::MaskMode>(mode), this);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
-    amount = dialog.value();
-    return true;
+        return;
+    (_controller->*operation)(dialog.value());
+    emit vEnvironment::instance()->maskChanged();
+    emit vEnvironment::instance()->updateWorkspace();
 }
 
 void MainWindow::on_actionInvert_triggered()
@@ -305,32 +323,17 @@ void MainWindow::on_actionInvert_triggered()
 
 void MainWindow::on_actionContract_triggered()
 {
-    int amount = 0;
-    if (!_ask_mask_amount(MaskModifyDialog::Contract, amount))
-        return;
-    _controller->maskContract(amount);
-    emit vEnvironment::instance()->maskChanged();
-    emit vEnvironment::instance()->updateWorkspace();
+    _modify_mask_by(MaskModifyDialog::Contract, &vProjectHandler::maskContract);
 }
 
 void MainWindow::on_actionExpand_triggered()
 {
-    int amount = 0;
-    if (!_ask_mask_amount(MaskModifyDialog::Expand, amount))
-        return;
-    _controller->maskExpand(amount);
-    emit vEnvironment::instance()->maskChanged();
-    emit vEnvironment::instance()->updateWorkspace();
+    _modify_mask_by(MaskModifyDialog::Expand, &vProjectHandler::maskExpand);
 }
 
 void MainWindow::on_actionBorder_triggered()
 {
-    int amount = 0;
-    if (!_ask_mask_amount(MaskModifyDialog::Border, amount))
-        return;
-    _controller->maskBorder(amount);
-    emit vEnvironment::instance()->maskChanged();
-    emit vEnvironment::instance()->updateWorkspace();
+    _modify_mask_by(MaskModifyDialog::Border, &vProjectHandler::maskBorder);
 }
 
 // ------------------------------------------------------------ forms

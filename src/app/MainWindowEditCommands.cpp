@@ -18,6 +18,7 @@
 #include "view/vGLWidget.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QApplication>
 #include <QDomDocument>
 #include <QKeyEvent>
@@ -266,9 +267,32 @@ void MainWindow::_object_changed(const TGraphicsBase&, const QString&)
 {
 }
 
-void MainWindow::_selection_changed(const vxGraphics&, bool)
+void MainWindow::_selection_changed(const vxGraphics& object, bool group)
 {
     _validate_actions();
+    // The view announces an empty selection as its empty group.
+    bool selected = !object.isNull();
+    if (selected && group) {
+        const auto* members = dynamic_cast<const GraphicsGroupData*>(object.data());
+        selected = !members || members->getChildsCount() > 0;
+    }
+    if (selected) {
+        _properties_dock->setWindowTitle(QStringLiteral("Properties  "));
+    } else {
+        // Nothing left to frame: any frame in progress is applied first.
+        ui->actionFrame_Control->setChecked(false);
+        _tool_to_restore = -1;
+        _controller->actionFrameTransform(false);
+        _controller->actionTransform(true);
+        _properties_dock->setWindowTitle(QStringLiteral("Properties*"));
+    }
+    // The frame control follows the new selection; the old control reports
+    // its end as it goes, which must not uncheck the entry.
+    if (ui->actionFrame_Control->isChecked()) {
+        _tool_to_restore = -1;
+        _controller->actionFrameTransform(true);
+        ui->actionFrame_Control->setChecked(true);
+    }
 }
 
 // ------------------------------------------------------------ stacking order

@@ -167,7 +167,12 @@ void FormCreatorHandler::_selection_changed()
         _generator->setParameters(settings);
     } else {
         _generator->setParameters(QStringLiteral("unselected"));
-        _mesh.setCenterPoint(_mesh->boundingRect().center());
+        // Only a mesh without a centre gets one here: a selection is no edit,
+        // and a centre it moved would be a change to the project that the
+        // history does not hold (an undo, which selects again, would not
+        // give the project back).
+        if (_mesh.centerPoint().isNull())
+            _mesh.setCenterPoint(_mesh->boundingRect().center());
     }
     _center = _mesh.centerPoint();
 }

@@ -9,8 +9,11 @@
 #include "support/WindowFocus.h"
 
 #include "app/ToolbarForm.h"
+#include "commands/MaskMorphology.h"
+#include "commands/MaskPicture.h"
 #include "dialogs/MaskModifyDialog.h"
 #include "geometry/vCurve.h"
+#include "legacy/FormCreatorToolPanel.h"
 #include "model/Shape.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
@@ -25,11 +28,14 @@
 #include "view/vTransformControl.h"
 
 #include <QActionGroup>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -37,6 +43,8 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -133,6 +141,47 @@ protected:
                     .arg(QString::fromUtf8(left.at(i).left(600)), QString::fromUtf8(right.at(i).left(600)))
                     .toStdString();
         return "lengths differ";
+    }
+
+    struct MaskDialogSeen
+    {
+        bool seen = false;
+        QString label;
+    };
+    // Types the amount into the next mask dialog, as a person would, and
+    // presses Ok or Cancel; records the dialog's label.
+    static std::shared_ptr<MaskDialogSeen> answerMaskDialog(const QString& typed, bool accept)
+    {
+        auto seen = std::make_shared<MaskDialogSeen>();
+        auto poll = std::make_shared<std::function<void(int)>>();
+        std::weak_ptr<std::function<void(int)>> self = poll;
+        *poll = [seen, typed, accept, self](int left) {
+            auto* dialog = qobject_cast<MaskModifyDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (left > 0) {
+                    if (auto again = self.lock())
+                        QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
+                }
+                return;
+            }
+            seen->seen = true;
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("modifyLabel"));
+            auto* edit = dialog->findChild<QSpinBox*>(QStringLiteral("modifyEdit"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (label)
+                seen->label = label->text();
+            if (!edit || !buttons) {
+                dialog->reject();
+                return;
+            }
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+            QTest::mouseClick(buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        };
+        QTimer::singleShot(10, [poll] { (*poll)(6000); });
+        return seen;
     }
 
     // Keys go to the window once it holds the keyboard.
@@ -453,6 +502,63 @@ TEST_F(CanvasCommands, ZoomInFromTheMenuIsOneStepAboutTheCentre)
     EXPECT_NEAR(view->viewTransform().map(page).y(), centre.y(), 1.0);
 }
 
+TEST_F(CanvasCommands, FittingForTheWorkspaceFitsThePageAndShowsTheSource)
+{
+    openExample();
+    // The view's own fit, taken first from a zoomed-in view and undone.
+    view->zoomIn();
+    view->zoomIn();
+    const QTransform zoomed = view->viewTransform();
+    view->zoomToFit();
+    const QTransform fitted = view->viewTransform();
+    ASSERT_NE(fitted, zoomed);
+    view->setViewTransform(zoomed);
+    action("actionSource")->trigger();
+    ASSERT_FALSE(vEnvironment::_source_visible);
+    ASSERT_FALSE(action("actionSource")->isChecked());
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "_fit_to_zoom_update_workspace"));
+    EXPECT_EQ(view->viewTransform(), fitted);
+    EXPECT_TRUE(vEnvironment::_source_visible);
+    EXPECT_TRUE(action("actionSource")->isChecked());
+}
+
+// The Properties dock's title tells whether it shows a selected object, and
+// Frame Control follows the selection.
+TEST_F(CanvasCommands, PropertiesTitleAndFrameControlFollowTheSelection)
+{
+    openExample();
+    const TFreeMesh other(QRectF(10, 10, 60, 40));
+    TGraphicsGroup(mesh->owner())->addChild(other);
+    view->updateModel();
+    constexpr unsigned int CurveEdit = AbstractToolData::CurveEditControl;
+    const auto framedMesh = [this] {
+        TGraphicsBase control;
+        if (!view->getControl(CurveEdit, control))
+            return TGraphicsBase();
+        return vCurveControl(control)->owner();
+    };
+
+    select({});
+    EXPECT_EQ(dock("properties")->windowTitle(), QStringLiteral("Properties*"));
+    select({mesh});
+    EXPECT_EQ(dock("properties")->windowTitle(), QStringLiteral("Properties  "));
+
+    // The frame moves to the newly selected form.
+    action("actionFrame_Control")->trigger();
+    ASSERT_TRUE(action("actionFrame_Control")->isChecked());
+    ASSERT_EQ(framedMesh(), TGraphicsBase(mesh));
+    select({other});
+    EXPECT_TRUE(action("actionFrame_Control")->isChecked());
+    EXPECT_EQ(framedMesh(), TGraphicsBase(other));
+    EXPECT_EQ(dock("properties")->windowTitle(), QStringLiteral("Properties  "));
+
+    // Clearing the selection ends it.
+    select({});
+    EXPECT_FALSE(action("actionFrame_Control")->isChecked());
+    EXPECT_EQ(dock("properties")->windowTitle(), QStringLiteral("Properties*"));
+}
+
 // ------------------------------------------------------------ switches
 
 TEST_F(CanvasCommands, TheStrengthEntryFollowsTheSourceOpacity)
@@ -576,25 +682,26 @@ TEST_F(CanvasCommands, InsertAboveRefusesAColumnOfFewerThanTwoNodes)
     mesh->columnEdges().removeLast();
 }
 
-TEST_F(CanvasCommands, CreateVectorAddsAnEllipseAndARectangleInsetIntoTheFormAsOneEntry)
+TEST_F(CanvasCommands, CreateVectorOnAHundredByFiftyFormAddsAnEllipseInsetFiveAndARectangleInsetTwenty)
 {
     openExample();
-    // The inset is a tenth of the shorter side for the ellipse and four
-    // tenths for the rectangle.
-    const QRectF bounds = mesh->boundingRect();
-    ASSERT_GT(bounds.width(), 0);
-    ASSERT_GT(bounds.height(), 0);
-    const double d = std::min(bounds.width(), bounds.height()) / 10;
-    const QRectF ellipse = bounds.adjusted(d, d, -d, -d);
-    const QRectF rectangle = bounds.adjusted(4 * d, 4 * d, -4 * d, -4 * d);
+    const QRectF form(40, 30, 100, 50);
+    mesh->setFormRect(form);
+    view->updateModel();
+    ASSERT_EQ(mesh->boundingRect(), form);
+    ASSERT_TRUE(mesh->vectorMask().isEmpty());
+    // A tenth of the shorter side, 5 pt, for the ellipse, four tenths for
+    // the rectangle.
+    const QRectF ellipse = form.adjusted(5, 5, -5, -5);
+    const QRectF rectangle = form.adjusted(20, 20, -20, -20);
     const QByteArray before = canonicalProject();
     const int start = entries();
-    const int masks = mesh->vectorMask().size();
+    view->setHasChanges(false);
 
     action("actionAdd_Vector_2")->trigger();
-    // The two shapes are united with the mask: the ellipse bounds it, and
-    // the rectangle lies inside.
-    ASSERT_GT(mesh->vectorMask().size(), masks);
+    // United with the mask, the ellipse bounds it and the rectangle lies
+    // inside it.
+    ASSERT_FALSE(mesh->vectorMask().isEmpty());
     QPainterPath shape;
     shape.setFillRule(Qt::WindingFill);
     for (const TGraphicsBase& curve : mesh->vectorMask())
@@ -605,12 +712,13 @@ TEST_F(CanvasCommands, CreateVectorAddsAnEllipseAndARectangleInsetIntoTheFormAsO
     EXPECT_NEAR(maskBounds.right(), ellipse.right(), 0.5);
     EXPECT_NEAR(maskBounds.bottom(), ellipse.bottom(), 0.5);
     for (const QPointF& inside : {rectangle.center(), rectangle.topLeft() + QPointF(0.5, 0.5),
-                                  rectangle.bottomRight() - QPointF(0.5, 0.5), QPointF(ellipse.left() + 1, ellipse.center().y())})
+                                  rectangle.bottomRight() - QPointF(0.5, 0.5),
+                                  QPointF(ellipse.left() + 1, ellipse.center().y())})
         EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
     for (const QPointF& outside : {ellipse.topLeft() + QPointF(1, 1), QPointF(ellipse.left() - 1, ellipse.center().y())})
         EXPECT_FALSE(shape.contains(outside)) << outside.x() << "," << outside.y();
     expectOneUndoableEntry(before, start, "create vector");
-    EXPECT_EQ(mesh->vectorMask().size(), masks);
+    EXPECT_TRUE(mesh->vectorMask().isEmpty());
 }
 
 TEST_F(CanvasCommands, ReverseCurveSwapsTheEndsOfTheCurveUnderEditAsOneEntry)
@@ -660,6 +768,30 @@ TEST_F(CanvasCommands, ReverseCurveSwapsTheEndsOfTheCurveUnderEditAsOneEntry)
     view->setHasChanges(false);
     emit vEnvironment::instance()->updateStatusBarRequest();
 
+    // The template's curves are in the unit square of the form, here a
+    // rectangle; its strokes in page points.
+    const QRectF page = traced->boundingRect();
+    const auto onPage = [&page](const QPointF& p) {
+        return QPointF(page.left() + p.x() * page.width(), page.top() + p.y() * page.height());
+    };
+    const QPointF first = onPage(nodes.first().position);
+    const QPointF last = onPage(nodes.last().position);
+    // How many strokes run from `from` to `to`, within a point.
+    const auto strokesRunning = [&drawing](const QPointF& from, const QPointF& to) {
+        int n = 0;
+        for (const TGraphicsBase& child : drawing->children()) {
+            const vCurve stroke(child);
+            if (stroke.isNull() || stroke->nodes().size() < 2)
+                continue;
+            n += QLineF(stroke->nodes().first().position, from).length() < 1.0
+                 && QLineF(stroke->nodes().last().position, to).length() < 1.0;
+        }
+        return n;
+    };
+    const int strokes = drawing->getChildsCount();
+    ASSERT_EQ(strokesRunning(first, last), 1);
+    ASSERT_EQ(strokesRunning(last, first), 0);
+
     action("actionReverse_Curve")->trigger();
     const QVector<vNode> reversed = curve->nodes();
     ASSERT_EQ(reversed.size(), nodes.size());
@@ -668,45 +800,100 @@ TEST_F(CanvasCommands, ReverseCurveSwapsTheEndsOfTheCurveUnderEditAsOneEntry)
     // The template's strokes are asked for again from their sources.
     EXPECT_TRUE(drawing.needRenderTraectory());
     EXPECT_GE(renders.count(), 1);
+    // Built again, the curve's stroke runs the other way, and no other
+    // stroke came or went.
+    action("actionRender_All")->trigger();
+    QTRY_VERIFY(!drawing.needRenderTraectory());
+    EXPECT_EQ(strokesRunning(last, first), 1);
+    EXPECT_EQ(strokesRunning(first, last), 0);
+    EXPECT_EQ(drawing->getChildsCount(), strokes);
     expectOneUndoableEntry(before, edited, "reverse curve");
 }
 
-TEST_F(CanvasCommands, ContractAsksForTheAmountAndCancelChangesNothing)
+TEST_F(CanvasCommands, ContractTakesTheTypedAmountToTheFormsRasterMaskAndCancelChangesNothing)
 {
     openExample();
+    // A raster mask on the form: a rectangle joined to a disc, with a hole,
+    // in the pixels of the form's source picture.
+    const TPict picture = mesh->sourcePict();
+    ASSERT_FALSE(picture.isNull());
+    const QSize size(picture.width(), picture.height());
+    ASSERT_GE(size.width(), 60);
+    ASSERT_GE(size.height(), 60);
+    const double u = std::min(size.width(), size.height()) / 10.0;
+    QList<TGraphicsBase> objects;
+    QPainterPath shape;
+    shape.addRect(QRectF(u, u, 4 * u, 3 * u));
+    shape.addEllipse(QPointF(6 * u, 5 * u), 2.5 * u, 2.5 * u);
+    MaskPicture::paint(objects, shape, QBrush(Qt::black));
+    QPainterPath hole;
+    hole.addEllipse(QPointF(2.5 * u, 2.5 * u), 0.8 * u, 0.8 * u);
+    MaskPicture::paint(objects, hole, QBrush(Qt::white));
+    mesh->maskObjects()->append(objects);
+    mesh->setMaskObjects(mesh->maskObjects());
+    mesh->setMaskEnabled(true);
+    const auto maskPicture = [this, size] { return MaskPicture::render(mesh->maskObjects()->children(), size); };
+    const QImage original = maskPicture();
     const QByteArray before = canonicalProject();
     const int start = entries();
     QSignalSpy renders(vEnvironment::instance(), &vEnvironment::startRender);
 
-    for (const bool accept : {false, true}) {
-        SCOPED_TRACE(accept);
-        bool seen = false;
-        QString label;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<MaskModifyDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                QTimer::singleShot(20, [&] {
-                    auto* later = qobject_cast<MaskModifyDialog*>(QApplication::activeModalWidget());
-                    if (later)
-                        later->reject();
-                });
-                return;
-            }
-            seen = true;
-            dialog->findChild<QSpinBox*>()->setValue(3);
-            if (accept)
-                dialog->accept();
-            else
-                dialog->reject();
-        });
-        action("actionContract")->trigger();
-        EXPECT_TRUE(seen);
-    }
-    // The example's form has no raster mask to contract: the accepted
-    // request changes nothing, so it leaves no entry and starts no render.
+    // Cancelled after typing an amount: nothing changes.
+    auto dialog = answerMaskDialog(QStringLiteral("3"), false);
+    action("actionContract")->trigger();
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_EQ(dialog->label, QStringLiteral("Contract by:"));
     EXPECT_EQ(entries(), start);
     EXPECT_EQ(renders.count(), 0);
+    EXPECT_EQ(maskPicture(), original);
     EXPECT_EQ(canonicalProject(), before);
+
+    // Accepted with 3: the mask is what contracting it by 3 gives, not by 2
+    // or 4, as one entry that undo takes back.
+    dialog = answerMaskDialog(QStringLiteral("3"), true);
+    action("actionContract")->trigger();
+    ASSERT_TRUE(dialog->seen);
+    const QImage contracted = maskPicture();
+    EXPECT_EQ(contracted, MaskMorphology::contract(original, 3));
+    EXPECT_NE(contracted, MaskMorphology::contract(original, 2));
+    EXPECT_NE(contracted, MaskMorphology::contract(original, 4));
+    EXPECT_EQ(entries(), start + 1);
+    EXPECT_EQ(lastEntry(), QStringLiteral("contract mask"));
+    EXPECT_GE(renders.count(), 1);
+    action("actionUndo")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(maskPicture(), original);
+    EXPECT_EQ(canonicalProject(), before);
+}
+
+// The form creator's panel starts from the shape the window stored.
+TEST_F(CanvasCommands, StoredMaskSettingsAreTheShapeTheFormCreatorsPanelStartsWith)
+{
+    openExample();
+    const struct
+    {
+        bool square, circle, freeForm, emptyForm;
+        int shape;
+    } cases[] = {
+        {false, true, false, false, Shape::Ellipse},
+        {false, false, true, false, Shape::FreeOutline},
+        {false, false, false, true, Shape::EmptyForm},
+        {true, false, false, false, Shape::Rectangle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "_update_mask_settings", Q_ARG(bool, c.square),
+                                              Q_ARG(bool, c.circle), Q_ARG(bool, c.freeForm),
+                                              Q_ARG(bool, c.emptyForm)));
+        QSettings store(QStringLiteral("ui"), QStringLiteral("values"));
+        EXPECT_EQ(store.value(QStringLiteral("actionSqare")).toBool(), c.square);
+        EXPECT_EQ(store.value(QStringLiteral("actionCircle")).toBool(), c.circle);
+        EXPECT_EQ(store.value(QStringLiteral("actionFree_Form")).toBool(), c.freeForm);
+        EXPECT_EQ(store.value(QStringLiteral("actionEmptyRect")).toBool(), c.emptyForm);
+        FormCreatorToolPanel panel(nullptr);
+        panel.init();
+        EXPECT_EQ(int(panel.currentShape()), c.shape);
+    }
 }
 
 } // namespace

@@ -167,6 +167,26 @@ TEST_F(FormCreatorHandlerTest, SelectingAMeshHandsTheGeneratorItsStoredSettings)
     EXPECT_EQ(handler->mesh(), shaped);
 }
 
+// A selection is no edit: a mesh that has a centre keeps it even when its
+// form has moved since, so selecting it again (as every undo does) leaves
+// the project as it was.
+TEST_F(FormCreatorHandlerTest, SelectingAMeshThatHasACentreKeepsIt)
+{
+    const TFreeMesh plain(QRectF(10, 20, 40, 60));
+    layer->addChild(plain);
+    view->updateModel();
+    view->setSelection({plain}, true);
+    ASSERT_EQ(plain.centerPoint(), QPointF(30, 50));
+
+    plain->setFormRect(QRectF(100, 100, 20, 20));
+    view->unselectAll(true);
+    view->setSelection({plain}, true);
+    EXPECT_EQ(editor->text(), QStringLiteral("unselected"));
+    EXPECT_EQ(plain.centerPoint(), QPointF(30, 50));
+    EXPECT_EQ(handler->center(), QPointF(30, 50));
+    EXPECT_EQ(handler->mesh(), plain);
+}
+
 TEST_F(FormCreatorHandlerTest, SelectingAnotherKindKeepsTheCentreAndTellsTheGeneratorNothing)
 {
     const QRectF rect(10, 20, 40, 60);
