@@ -59,8 +59,9 @@ void MainWindow::_connect_library_commands()
     connect(_view, &vGLWidget::objectsArrived, this, &MainWindow::_objects_arrived);
     connect(_quick_help_dock, &QDockWidget::visibilityChanged, _quick_help, &QuickHelpWidget::setQuickHelpVisible);
     _quick_help->setQuickHelpVisible(_quick_help_dock->isVisible());
+    // A console export uses no presets and must never stop at a message.
     const QString presetsFile = windowStore().value(QStringLiteral("presets_file"), QString()).toString();
-    if (!presetsFile.isEmpty())
+    if (!presetsFile.isEmpty() && !_controller->consoleExport())
         _read_presets(presetsFile);
 }
 
@@ -214,7 +215,8 @@ void MainWindow::_add_to_gallery_action_triggered(QAction* action)
             qWarning() << "Add to Gallery: a copy of the selection could not be read back";
             continue;
         }
-        const QRectF bounds = object->boundingRect();
+        // Where the user sees the object: its box in its owner's frame.
+        const QRectF bounds = object->transform().mapRect(object->boundingRect());
         PinMaskSetter setter(picture, QPointF(-bounds.x(), -bounds.y()));
         copy->iterate(&setter);
         gallery.addItem(copy);

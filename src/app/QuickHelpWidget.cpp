@@ -27,6 +27,10 @@ QuickHelpWidget::QuickHelpWidget(QWidget* parent)
     layout->addWidget(_browser);
     setWindowTitle(QCoreApplication::translate("QuickHelpWidget", "Form"));
 
+    _language_timer = new ViewTimer(this);
+    _language_timer->setSingleShot(true);
+    _language_timer->setInterval(500);
+    connect(_language_timer, &ViewTimer::timeout, this, &QuickHelpWidget::_update_current_doc);
     _prefs_changed();
 
     _start_timer = new ViewTimer(this);
@@ -37,11 +41,6 @@ QuickHelpWidget::QuickHelpWidget(QWidget* parent)
         _update_current_doc();
     });
     _start_timer->start();
-
-    _language_timer = new ViewTimer(this);
-    _language_timer->setSingleShot(true);
-    _language_timer->setInterval(500);
-    connect(_language_timer, &ViewTimer::timeout, this, &QuickHelpWidget::_update_current_doc);
 
     vEnvironment* hub = vEnvironment::instance();
     connect(hub, &vEnvironment::preferencesChanged, this, &QuickHelpWidget::_prefs_changed);

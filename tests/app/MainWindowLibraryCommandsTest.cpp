@@ -240,6 +240,12 @@ void nameTheGallery(const QString& name)
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("galleryName"));
         field->setFocus();
         QTest::keyClicks(field, name);
+        if (qEnvironmentVariableIsSet("QUILLION_SHOT_DIR"))
+            dialog->grab().save(qEnvironmentVariable("QUILLION_SHOT_DIR") + QStringLiteral("/new-gallery.png"));
+        // The location shown is the one the file goes to.
+        EXPECT_EQ(QDir(dialog->findChild<QLineEdit*>(QStringLiteral("galleryLocation"))->text()).absoluteFilePath(
+                      name + QStringLiteral(".glrx")),
+                  dialog->galleryPathFileName());
         QTest::mouseClick(
             dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok),
             Qt::LeftButton);
@@ -308,9 +314,11 @@ TEST_F(LibraryCommands, AddToGalleryStoresACopyAtTheOriginWithPinnedMasks)
     TLayer layer;
     ASSERT_TRUE(view->getActiveLayer(layer));
     // The group is moved so that its box starts at (100, 50).
-    const QRectF first = group->boundingRect();
-    group->translate(QPointF(100, 50) - first.topLeft());
-    const QRectF placed = group->boundingRect();
+    const auto placement = [](const TGraphicsBase& object) {
+        return object->transform().mapRect(object->boundingRect());
+    };
+    group->translate(QPointF(100, 50) - placement(group).topLeft());
+    const QRectF placed = placement(group);
     ASSERT_NEAR(placed.left(), 100.0, 1e-6);
     ASSERT_NEAR(placed.top(), 50.0, 1e-6);
 
@@ -337,13 +345,13 @@ TEST_F(LibraryCommands, AddToGalleryStoresACopyAtTheOriginWithPinnedMasks)
         ASSERT_FALSE(own.isNull());
         EXPECT_EQ(own->image().size(), QSize(1, 1));
     }
-    const QRectF moved = copy->boundingRect();
+    const QRectF moved = placement(copy);
     EXPECT_NEAR(moved.left(), 0.0, 1e-3);
     EXPECT_NEAR(moved.top(), 0.0, 1e-3);
     EXPECT_NEAR(moved.width(), placed.width(), 1e-3);
     EXPECT_GT(resolution, 0.0);
     // The selected object stays where it was, and nothing is undoable.
-    EXPECT_EQ(group->boundingRect(), placed);
+    EXPECT_EQ(placement(group), placed);
     EXPECT_EQ(view->undoStack()->count(), steps);
 }
 

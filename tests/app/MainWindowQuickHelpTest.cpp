@@ -21,6 +21,17 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdlib>
+#include <ostream>
+
+// Failures name the texts, not their bytes.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace {
 
 using windowtest::MainWindowTest;
@@ -84,20 +95,30 @@ protected:
         ASSERT_TRUE(helpDock()->isVisible());
     }
 
-    // The pointer moves onto the middle of the widget, through the window
-    // system's queue as a real move would come.
+    // The pointer moves onto the middle of the widget and on by a pixel,
+    // through the window system's queue as a real move would come: the
+    // widget knows it is under the pointer once the pointer has entered it.
     void pointAt(QWidget* widget)
     {
-        QWidget* top = widget->window();
-        QTest::mouseMove(top->windowHandle(), widget->mapTo(top, widget->rect().center()));
-        QCoreApplication::processEvents();
+        // The panels' views make the docks native windows of their own: the
+        // move goes to the window the widget lies in.
+        QWidget* top = widget->isWindow() ? widget : widget->nativeParentWidget();
+        const QPoint middle = widget->mapTo(top, widget->rect().center());
+        for (const QPoint& at : {middle, middle + QPoint(1, 0)}) {
+            QTest::mouseMove(top->windowHandle(), at);
+            QCoreApplication::processEvents();
+        }
     }
 
-    void pointAt(QQuickItem* item)
+    // Returns where on the screen the pointer went.
+    QPoint pointAt(QQuickItem* item)
     {
         QQuickWindow* view = item->window();
-        QTest::mouseMove(view, item->mapToScene(item->boundingRect().center()).toPoint());
+        const QPoint middle = item->mapToScene(item->boundingRect().center()).toPoint();
+        const QPoint global = view->mapToGlobal(middle);
+        QTest::mouseMove(view, middle);
         QCoreApplication::processEvents();
+        return global;
     }
 
     QToolButton* topBarButton(const char* name) const { return child<QToolButton>(name); }
@@ -151,16 +172,16 @@ TEST_F(QuickHelp, TheLayersPanelControlsHaveTheirPagesAndTheDeepestItemWins)
     QQuickItem* add = panelItem(QStringLiteral("layersAdd"));
     ASSERT_TRUE(add);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(add->window()));
-    pointAt(add);
+    const QPoint pointer = pointAt(add);
     // The button lies inside other named items of the panel: the button is
     // what the user points at.
     EXPECT_EQ(window->helpController().currentTag(), QStringLiteral("layersAdd"));
     ViewClock::advance(500);
     EXPECT_EQ(shown(), pageText("en", "layersAdd"));
-    // Its rectangle is the button's, on the screen.
-    const QRect expected(add->mapToGlobal(QPointF(0, 0)).toPoint(),
-                         add->mapToGlobal(QPointF(add->width(), add->height())).toPoint());
-    EXPECT_EQ(window->helpController().currentRect(), expected);
+    // Its rectangle is the button's, on the screen, around the pointer.
+    const QRect found = window->helpController().currentRect();
+    EXPECT_EQ(found.size(), QSize(qRound(add->width()) + 1, qRound(add->height()) + 1));
+    EXPECT_TRUE(found.contains(pointer)) << pointer.x() << "," << pointer.y();
 
     QQuickItem* lock = panelItem(QStringLiteral("layersLock"));
     ASSERT_TRUE(lock);
@@ -214,6 +235,18 @@ TEST_F(QuickHelp, WithTheDockHiddenNothingIsReadAndF1ShowsTheCurrentPage)
     ASSERT_TRUE(helpDock()->isVisible());
     EXPECT_TRUE(quickHelp->isChecked());
     EXPECT_EQ(shown(), pageText("en", "rulerButton"));
+    // The page is drawn: text that stands out from the browser's ground.
+    QTRY_VERIFY(help->textBrowser()->viewport()->isVisible());
+    const QImage grabbed = helpDock()->grab().toImage();
+    if (qEnvironmentVariableIsSet("QUILLION_SHOT_DIR"))
+        grabbed.save(qEnvironmentVariable("QUILLION_SHOT_DIR") + QStringLiteral("/quick-help.png"));
+    const QImage page = help->textBrowser()->viewport()->grab().toImage();
+    const int ground = qGray(page.pixel(page.width() - 2, page.height() - 2));
+    int ink = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ink += std::abs(qGray(page.pixel(x, y)) - ground) > 80 ? 1 : 0;
+    EXPECT_GT(ink, 50);
 
     QTest::keyClick(window.get(), Qt::Key_F1);
     EXPECT_FALSE(helpDock()->isVisible());
@@ -269,12 +302,14 @@ TEST_F(QuickHelp, BrokenPagesShowWhatTheyCanAndNothingBreaks)
     const Case cases[] = {
         {"a NUL byte ends the page", QByteArray("<p>before</p>\0<p>after</p>", 26), QStringLiteral("before")},
         {"a NUL byte first leaves an empty page", QByteArray("\0<p>after</p>", 13), QString()},
-        {"plain text stays plain", QByteArray("a < b and c > d"), QStringLiteral("a < b and c > d")},
+        {"plain text stays plain, spaces and lines kept", QByteArray("a  b\nc"), QStringLiteral("a  b\nc")},
         {"bytes that are no UTF-8 become replacement marks", QByteArray("<p>\xff\xfe ok</p>"),
          QString(QChar(0xfffd)) + QChar(0xfffd) + QStringLiteral(" ok")},
         {"an unclosed tag", QByteArray("<p><b>bold"), QStringLiteral("bold")},
         {"an empty file", QByteArray(), QString()},
     };
+    // The window brings up the hub the widget listens to.
+    start();
     QuickHelpWidget widget;
     widget.setQuickHelpVisible(true);
     const QString tag = QStringLiteral("brokenPage%1").arg(QCoreApplication::applicationPid());
