@@ -104,10 +104,17 @@ protected:
         // move goes to the window the widget lies in.
         QWidget* top = widget->isWindow() ? widget : widget->nativeParentWidget();
         const QPoint middle = widget->mapTo(top, widget->rect().center());
-        for (const QPoint& at : {middle, middle + QPoint(1, 0)}) {
-            QTest::mouseMove(top->windowHandle(), at);
+        // A loaded server may take a while to settle the windows: the pointer
+        // keeps moving within the widget until the widget knows it is under it.
+        QElapsedTimer waited;
+        waited.start();
+        int step = 0;
+        do {
+            QTest::mouseMove(top->windowHandle(), middle + QPoint(step++ % 2, 0));
             QCoreApplication::processEvents();
-        }
+        } while ((!widget->underMouse() || step < 2) && waited.elapsed() < 20000);
+        QTest::mouseMove(top->windowHandle(), middle + QPoint(step % 2, 0));
+        QCoreApplication::processEvents();
     }
 
     // Returns where on the screen the pointer went.
