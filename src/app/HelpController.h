@@ -2,13 +2,19 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
 
+class QQuickItem;
 class QQuickView;
 class QWidget;
+class ViewTimer;
 
-// Context help that follows the mouse: watches the registered panel views and
-// widgets for the item under the pointer. For now it only keeps the
-// registrations and lets every event pass.
+// Context help that follows the mouse: on every mouse move of the
+// application it finds the named item under the pointer in the registered
+// panel views and widgets; once that name (the help tag) has stayed the same
+// for 500 ms it asks for its page through the hub.
 class HelpController : public QObject
 {
     Q_OBJECT
@@ -24,11 +30,24 @@ public:
 
     const QList<QQuickView*>& views() const { return _views; }
     const QList<QWidget*>& widgets() const { return _widgets; }
+    QString currentTag() const { return _current_tag; }
+    QRect currentRect() const { return _current_rect; }
+    bool isPending() const;
 
     // Never consumes an event.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Depth first below the item; the last named, visible item that the
+    // position hits wins.
+    void _find_item(QQuickItem* item, const QPointF& global, QString& tag);
+    void _find_widget(QWidget* widget, QString& tag);
+    // True when the tag changed and the wait for it began again.
+    bool _take(const QString& tag);
+
     QList<QQuickView*> _views;
     QList<QWidget*> _widgets;
+    QString _current_tag;
+    QRect _current_rect;
+    ViewTimer* _timer = nullptr;
 };

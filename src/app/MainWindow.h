@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HelpController.h"
+#include "library/vPresetsPackage.h"
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
 
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QPointer>
+#include <QUrl>
 #include <QStringList>
 #include <QVector>
 
@@ -412,4 +414,39 @@ private:
     QVector<QPointF> _hair_steps;
     QVector<QPointF> _hair_normals;
     // ---- end of hair detection ----
+
+    // ---- Presets, galleries and help (MainWindowLibraryCommands.cpp) ----
+public slots:
+    void on_actionCreate_preset_triggered();
+    void on_actionNew_Gallery_triggered();
+    void on_actionOpen_Gallery_triggered();
+    void on_actionQuick_Help_triggered(bool checked);
+    void on_actionManuals_triggered();
+
+public:
+    // The presets file, asked for when the settings name none that exists;
+    // empty when the user chose none.
+    QString _check_availble_preset_file();
+    const vPresetsPackage& presets() const { return _presets; }
+    QuickHelpWidget* quickHelp() const { return _quick_help; }
+    HelpController& helpController() { return _help_controller; }
+    // Where Manuals leads.
+    static QUrl manualsUrl();
+
+public slots:
+    // An entry of the "Add to Gallery" submenu: copies of the selection,
+    // moved to the origin, go into the gallery the entry names.
+    void _add_to_gallery_action_triggered(QAction* action);
+    // Gallery or preset items dropped on the canvas: one undo step each.
+    void _objects_arrived(const QList<TGraphicsBase>& objects);
+
+private:
+    void _connect_library_commands();
+    // Reads the presets file into a new package; a file that exists but
+    // cannot be read is reported.
+    void _read_presets(const QString& fileName);
+    bool _write_presets(const QString& fileName);
+
+    vPresetsPackage _presets = vPresetsPackage::createInstance();
+    // ---- end of presets, galleries and help ----
 };

@@ -36,11 +36,13 @@ void vGalleriesManager::clear()
     _galleries_actions.clear();
 }
 
-vGallery vGalleriesManager::newGallery(const QString& title, const QString& path)
+vGallery vGalleriesManager::newGallery(const QString& title, const QString& path, bool* written)
 {
     vGallery gallery(title, vGallery(vxGraphics()));
     StorageData storage;
-    gallery.save(path, &storage);
+    const bool saved = gallery.save(path, &storage);
+    if (written)
+        *written = saved;
     const QUuid id = gallery.galleryId();
     _galleries_file_names.insert(id, path);
     _galleries_loaded.insert(id, gallery);

@@ -26,8 +26,8 @@ public:
     static vGalleriesManager* instance() { return _instance; }
 
     // A new top gallery with the title, written at once to the path and
-    // recorded; a failed write is only logged.
-    static vGallery newGallery(const QString& title, const QString& path);
+    // recorded; `written`, when given, says whether the file was written.
+    static vGallery newGallery(const QString& title, const QString& path, bool* written = nullptr);
     // Reads the file into the handle and records it; false when the file is
     // no gallery.
     static bool readGallery(const QString& path, vGallery& gallery);

@@ -187,7 +187,9 @@ public:
 
     // Galleries: a new one written to its file, or one read from a file,
     // shown in a dock of the window; a file that cannot be read is reported.
-    void newGallery(const QString& name, const QString& path, QMainWindow* window);
+    // False, with a message to the user, when the gallery file could not be
+    // written: no dock then stands for a gallery that has no file.
+    bool newGallery(const QString& name, const QString& path, QMainWindow* window);
     bool openGallery(const QString& path, QMainWindow* window);
 
     // The paste position that appends to the active layer; any other

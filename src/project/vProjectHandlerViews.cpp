@@ -144,12 +144,18 @@ void vProjectHandler::showStrokes(bool visible)
 
 // ------------------------------------------------------------ galleries
 
-void vProjectHandler::newGallery(const QString& name, const QString& path, QMainWindow* window)
+bool vProjectHandler::newGallery(const QString& name, const QString& path, QMainWindow* window)
 {
-    const vGallery gallery = vGalleriesManager::newGallery(name, path);
+    bool written = false;
+    const vGallery gallery = vGalleriesManager::newGallery(name, path, &written);
+    if (!written) {
+        prompts().warning(tr("New Gallery"), tr("Can't write the gallery file %1.").arg(path));
+        return false;
+    }
     vGalleriesManager::checkGalleryWindow(gallery, true, true, window);
     QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
     vGalleriesManager::storeGalleries(settings);
+    return true;
 }
 
 bool vProjectHandler::openGallery(const QString& path, QMainWindow* window)

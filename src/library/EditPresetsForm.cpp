@@ -1,0 +1,236 @@
+#include "library/EditPresetsForm.h"
+
+#include "library/EditPresetsFormUi.h"
+#include "model/PreviewPictures.h"
+#include "model/RenderParameters.h"
+#include "model/StorageData.h"
+#include "model/vEnvironment.h"
+#include "templates/TPict.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+QSettings editorStore()
+{
+    return QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_settings"));
+}
+
+QImage pictureImage(const TGraphicsBase& picture)
+{
+    const PreviewPictureServices& services = previewPictureServices();
+    return services.pictureImage ? services.pictureImage(picture) : QImage();
+}
+
+// The preview of the preset, rendered now when asked and none is kept.
+QImage presetPreview(const vPresetTemplate& preset, bool render)
+{
+    TGraphicsBase picture;
+    if (!preset.isNull()) {
+        RenderParameters params;
+        params.buildPreviews = render;
+        preset->getPreviewPict(picture, &params);
+    }
+    if (picture.isNull())
+        picture = vEnvironment::emptyIcon();
+    return pictureImage(picture);
+}
+
+// Runs a file dialog the way both package buttons do; empty when cancelled.
+QString choosePresetsFile(QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(nullptr);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Quillion templates presets (*.prstx)"));
+    const QString folder = editorStore().value(QStringLiteral("presets_path")).toString();
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+EditPresetsForm::EditPresetsForm(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::EditPresetsForm)
+{
+    ui->setupUi(this);
+    _enable_preset_buttons(false);
+}
+
+EditPresetsForm::~EditPresetsForm()
+{
+    delete ui;
+}
+
+void EditPresetsForm::_enable_preset_buttons(bool enabled)
+{
+    for (QPushButton* button : {ui->applyButton, ui->removeButton, ui->loadPreviewButton})
+        button->setEnabled(enabled);
+}
+
+vPresetTemplate EditPresetsForm::_preset_at(int row) const
+{
+    if (_package.isNull() || row < 0 || row >= _package->getChildsCount())
+        return vPresetTemplate();
+    return vPresetTemplate(_package->childAt(row));
+}
+
+void EditPresetsForm::setPresetsPackage(const vPresetsPackage& package)
+{
+    _package = package;
+    ui->presetsTitle->setText(_package.isNull() ? QStringLiteral("null") : _package->caption());
+    _update_presets_list();
+    if (!_package.isNull() && _package->getChildsCount() > 0) {
+        const int last = _package->getChildsCount() - 1;
+        _update_preset_info(_preset_at(last));
+        ui->presetsList->setCurrentRow(last);
+    }
+}
+
+void EditPresetsForm::_update_presets_list()
+{
+    ui->presetsList->clear();
+    if (!_package.isNull()) {
+        const QList<TGraphicsBase> presets = _package->children();
+        for (const TGraphicsBase& preset : presets)
+            _add_preset_item(vPresetTemplate(preset));
+    }
+    _enable_preset_buttons(false);
+}
+
+void EditPresetsForm::_add_preset_item(const vPresetTemplate& preset)
+{
+    const QString caption = preset.isNull() ? QStringLiteral("null") : preset->caption();
+    ui->presetsList->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(presetPreview(preset, true))), caption));
+}
+
+void EditPresetsForm::_update_preset_info(const vPresetTemplate& preset)
+{
+    ui->previewLabel->setPixmap(QPixmap::fromImage(presetPreview(preset, false)));
+    if (preset.isNull()) {
+        ui->presetCaption->clear();
+        ui->presetCaption->setEnabled(false);
+        return;
+    }
+    ui->presetCaption->setText(preset->caption());
+    ui->presetCaption->setEnabled(true);
+}
+
+void EditPresetsForm::on_presetsList_currentRowChanged(int row)
+{
+    // After a failed Open the list may still show rows of the package held
+    // before: those stand for nothing here.
+    const vPresetTemplate preset = _preset_at(row);
+    _enable_preset_buttons(!preset.isNull());
+    if (!preset.isNull())
+        _update_preset_info(preset);
+}
+
+void EditPresetsForm::on_presetsList_clicked(const QModelIndex& index)
+{
+    on_presetsList_currentRowChanged(index.row());
+}
+
+void EditPresetsForm::on_applyButton_clicked()
+{
+    const vPresetTemplate preset = _preset_at(ui->presetsList->currentRow());
+    if (preset.isNull())
+        return;
+    preset.setPreviewPreset(ui->previewLabel->pixmap(Qt::ReturnByValue).toImage());
+    preset->setCaption(ui->presetCaption->text());
+    preset->doChanged_s();
+    _update_presets_list();
+}
+
+void EditPresetsForm::on_loadPreviewButton_clicked()
+{
+    const int row = ui->presetsList->currentRow();
+    const vPresetTemplate preset = _preset_at(row);
+    if (preset.isNull())
+        return;
+    QFileDialog dialog(nullptr);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg)"),
+                           QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("Scalable Vector Graphics (*.svg)")});
+    const QString folder = editorStore().value(QStringLiteral("images_path")).toString();
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    preset.setPreviewPreset(QImage(dialog.selectedFiles().first()));
+    preset->setCaption(ui->presetCaption->text());
+    preset->doChanged_s();
+    _update_presets_list();
+    ui->presetsList->setCurrentRow(row);
+}
+
+void EditPresetsForm::on_removeButton_clicked()
+{
+    const int row = ui->presetsList->currentRow();
+    if (_preset_at(row).isNull())
+        return;
+    _package->removeAt(row);
+    _update_presets_list();
+}
+
+void EditPresetsForm::on_presetsTitle_editingFinished()
+{
+    if (_package.isNull())
+        return;
+    _package->setCaption(ui->presetsTitle->text());
+    _package->doChanged_s();
+}
+
+void EditPresetsForm::on_openPresetsButton_clicked()
+{
+    const QString fileName = choosePresetsFile(QFileDialog::AcceptOpen);
+    if (!fileName.isEmpty() && _open_presets(fileName))
+        editorStore().setValue(QStringLiteral("presets_file"), fileName);
+}
+
+bool EditPresetsForm::_open_presets(const QString& fileName)
+{
+    _package = vPresetsPackage();
+    if (!_package->readDataFromFile(fileName)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Presets file"), QStringLiteral("Error when reading..."),
+                        QMessageBox::Close, this);
+        box.exec();
+        return false;
+    }
+    _enable_preset_buttons(false);
+    ui->presetFileInfo->setText(fileName);
+    ui->presetsTitle->setText(_package->caption());
+    _update_presets_list();
+    _update_preset_info(vPresetTemplate());
+    return true;
+}
+
+void EditPresetsForm::on_savePresetsButton_clicked()
+{
+    const QString fileName = choosePresetsFile(QFileDialog::AcceptSave);
+    if (fileName.isEmpty())
+        return;
+    StorageData storage;
+    storage.writePictures = true;
+    storage.writePreviews = true;
+    storage.writeTemplateCurves = true;
+    // A package that cannot be written is said so, not shown as saved.
+    if (!_package->writeDataToFile(fileName, QStringLiteral("Presets"), &storage)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Presets file"),
+                        tr("Can't save presets file: %1").arg(fileName), QMessageBox::Close, this);
+        box.exec();
+        return;
+    }
+    ui->presetFileInfo->setText(fileName);
+}

@@ -1,0 +1,109 @@
+#include "library/NewStrokesGallery.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+QSettings galleryStore()
+{
+    return QSettings(QStringLiteral("quillion_config"), QStringLiteral("gallery_config"));
+}
+
+const QString LocationKey = QStringLiteral("gallery_location");
+
+} // namespace
+
+NewStrokesGallery::NewStrokesGallery(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("NewStrokesGallery"));
+    resize(506, 170);
+    setWindowTitle(QCoreApplication::translate("NewStrokesGallery", "Dialog"));
+
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    auto* formLayout = new QFormLayout();
+    formLayout->setObjectName(QStringLiteral("formLayout"));
+    formLayout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    formLayout->setHorizontalSpacing(6);
+    formLayout->setVerticalSpacing(2);
+
+    auto* locationLabel = new QLabel(QCoreApplication::translate("NewStrokesGallery", "Location:"), this);
+    locationLabel->setObjectName(QStringLiteral("label_2"));
+    auto* locationRow = new QHBoxLayout();
+    locationRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    locationRow->setSpacing(6);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    locationRow->getContentsMargins(&left, &top, &right, &bottom);
+    locationRow->setContentsMargins(0, 0, right, 0);
+    _location = new QLineEdit(this);
+    _location->setObjectName(QStringLiteral("galleryLocation"));
+    locationRow->addWidget(_location);
+    auto* select = new QPushButton(QStringLiteral("..."), this);
+    select->setObjectName(QStringLiteral("selectLocation"));
+    locationRow->addWidget(select);
+    formLayout->setWidget(0, QFormLayout::LabelRole, locationLabel);
+    formLayout->setLayout(0, QFormLayout::FieldRole, locationRow);
+
+    auto* nameLabel = new QLabel(QCoreApplication::translate("NewStrokesGallery", "Gallery name:"), this);
+    nameLabel->setObjectName(QStringLiteral("label"));
+    _gallery_name = new QLineEdit(this);
+    _gallery_name->setObjectName(QStringLiteral("galleryName"));
+    formLayout->setWidget(2, QFormLayout::LabelRole, nameLabel);
+    formLayout->setWidget(2, QFormLayout::FieldRole, _gallery_name);
+    verticalLayout->addLayout(formLayout);
+    verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    verticalLayout->addWidget(buttonBox);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QMetaObject::connectSlotsByName(this);
+
+    QSettings store = galleryStore();
+    QString location = store.value(LocationKey, QString()).toString();
+    if (location.isEmpty()) {
+        location = QCoreApplication::applicationDirPath();
+        store.setValue(LocationKey, location);
+    }
+    _location->setText(location);
+}
+
+NewStrokesGallery::~NewStrokesGallery() = default;
+
+QString NewStrokesGallery::galleryPathFileName() const
+{
+    const QDir folder(galleryStore().value(LocationKey, QString()).toString());
+    return QFileInfo(folder, _gallery_name->text() + QStringLiteral(".glrx")).absoluteFilePath();
+}
+
+void NewStrokesGallery::on_buttonBox_accepted()
+{
+    _name = _gallery_name->text();
+}
+
+void NewStrokesGallery::on_selectLocation_clicked()
+{
+    QFileDialog dialog(this, QCoreApplication::translate("NewStrokesGallery", "Galleries location"),
+                       galleryStore().value(LocationKey, QString()).toString());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()
+        || dialog.selectedFiles().first().isEmpty())
+        return;
+    _location->setText(dialog.selectedFiles().first());
+    galleryStore().setValue(LocationKey, _location->text());
+}
