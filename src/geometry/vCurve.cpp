@@ -130,6 +130,15 @@ public:
 
     QRectF rect() const { return QRectF(_x, _y, _w, _h); }
 
+    // Whether every rectangle within left..right by top..bottom would be
+    // passed over by add: the union has settled and holds the span with
+    // room to spare on every side, so no rounding of such a rectangle's
+    // edges can reach the stored ones.
+    bool surrounds(double left, double top, double right, double bottom) const
+    {
+        return _settled && _x < left && _y < top && right < _right && bottom < _bottom;
+    }
+
 private:
     void unite(double left, double top, double rw, double rh)
     {
@@ -209,6 +218,32 @@ int addCornerRun(RectUnion& bounds, const vNode* nodes, int index, int n)
     }
     bounds = local;
     return index;
+}
+
+// Whether the Bezier piece of the four nodes from `p` on, which lies within
+// the hull of those nodes, cannot change the union. Its bounds are found
+// from coefficients and turning points worked out in floating point, which
+// may stray past the hull by rounding: a few hundred units in the last place
+// of the largest coordinate. The hull is widened by far more than that
+// (1e-12 of that coordinate) before it is compared.
+bool bezierWithin(const RectUnion& bounds, const vNode* p)
+{
+    const QPointF& p0 = p[0].position;
+    const QPointF& p1 = p[1].position;
+    const QPointF& p2 = p[2].position;
+    const QPointF& p3 = p[3].position;
+    // A coordinate that is not a number drops out of min and max: such a
+    // piece, or an infinite one, takes the full path (a sum that overflows
+    // only sends a piece there too).
+    if (!std::isfinite(p0.x() + p1.x() + p2.x() + p3.x() + p0.y() + p1.y() + p2.y() + p3.y()))
+        return false;
+    const double left = std::min({p0.x(), p1.x(), p2.x(), p3.x()});
+    const double right = std::max({p0.x(), p1.x(), p2.x(), p3.x()});
+    const double top = std::min({p0.y(), p1.y(), p2.y(), p3.y()});
+    const double bottom = std::max({p0.y(), p1.y(), p2.y(), p3.y()});
+    const double mx = std::max(std::abs(left), std::abs(right)) * 1e-12;
+    const double my = std::max(std::abs(top), std::abs(bottom)) * 1e-12;
+    return bounds.surrounds(left - mx, top - my, right + mx, bottom + my);
 }
 
 // Rounded half away from zero to four decimals, then the shortest text that
@@ -645,6 +680,15 @@ void CurveData::updateCurve()
         const int runEnd = addCornerRun(bounds, nodes, index, n);
         count += runEnd - index;
         index = runEnd;
+        // A Bezier piece well inside the bounds so far is counted without
+        // working out its coefficients or turning points; long curves made
+        // of repeats are mostly such pieces once their first repeats are in.
+        if (index + 3 < n && nodes[index].isOnCurve() && nodes[index + 1].kind() == vNode::Control
+            && bezierWithin(bounds, nodes + index)) {
+            index += 3;
+            ++count;
+            continue;
+        }
         int next = index;
         if (!getSegment(next, s))
             break;

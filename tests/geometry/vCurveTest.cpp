@@ -18,7 +18,10 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <array>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 
 using curveref::dist;
@@ -418,6 +421,102 @@ TEST(vCurveMeasure, BoundsAreTheUnionOfThePiecesBounds)
         ASSERT_EQ(bits(box.y()), bits(expected.y())) << round;
         ASSERT_EQ(bits(box.width()), bits(expected.width())) << round;
         ASSERT_EQ(bits(box.height()), bits(expected.height())) << round;
+    }
+}
+
+// Long curves of Bezier pieces, where most pieces lie inside the bounds of
+// the ones before: the cached bounds still equal the fold of QRectF's union
+// bit for bit, and every piece is counted, whether a piece's controls stay
+// inside, poke past bounds its curve keeps to, touch them exactly, sit far
+// from the origin (where sums round), or hold a coordinate that is no number.
+TEST(vCurveMeasure, BoundsOfLongBezierCurvesAreTheUnionOfThePiecesBounds)
+{
+    auto bits = [](double v) {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    // Piece k of a row: its two controls and its end, the start being the
+    // end of the piece before.
+    using Piece = std::array<QPointF, 3>;
+    struct Row
+    {
+        const char* name;
+        QPointF start;
+        std::function<Piece(int)> piece;
+        int pieces;
+        bool closed;
+    };
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto wave = [](double x0, double amplitude, double phase) {
+        return [=](int k) {
+            Piece p;
+            for (int j = 0; j < 3; ++j) {
+                const int i = 3 * k + j + 1;
+                p[j] = QPointF(x0 + i * (10.0 / 3.0), amplitude * (1.0 - 0.0002 * k) * std::sin(i * 0.37 + phase));
+            }
+            return p;
+        };
+    };
+    const Row rows[] = {
+        {"repeated wave, slowly shrinking", {0.0, 0.0}, wave(0.0, 5.0, 0.0), 600, false},
+        {"the same wave far from the origin", {1e7, 0.0}, wave(1e7, 5.0, 0.0), 600, false},
+        {"arches whose controls reach past what the first arch covers",
+         {0, 0},
+         [](int k) {
+             const double x = 20.0 * k;
+             const double h = k == 0 ? 8.0 : 8.0 + 0.001 * (k % 5);
+             return Piece{QPointF(x, h), QPointF(x + 20.0, h), QPointF(x + 20.0, 0.0)};
+         },
+         300, false},
+        {"flat pieces along the top and bottom edges",
+         {0, 5},
+         [](int k) {
+             const double y = k % 2 == 0 ? 5.0 : -5.0;
+             return Piece{QPointF(k + 0.25, y), QPointF(k + 0.5, -y), QPointF(k + 1.0, y)};
+         },
+         400, false},
+        {"random controls in a box, closed",
+         {0, 0},
+         [&](int) { return Piece{QPointF(unit(rng), unit(rng)), QPointF(unit(rng), unit(rng)),
+                                 QPointF(unit(rng), unit(rng))}; },
+         500, true},
+        {"random controls, one of them no number",
+         {0, 0},
+         [&](int k) {
+             const double y = k == 250 ? std::nan("") : unit(rng);
+             return Piece{QPointF(unit(rng), y), QPointF(unit(rng), unit(rng)), QPointF(unit(rng), unit(rng))};
+         },
+         500, false},
+        {"random controls, one of them infinite",
+         {0, 0},
+         [&](int k) {
+             const double x = k == 300 ? std::numeric_limits<double>::infinity() : unit(rng);
+             return Piece{QPointF(x, unit(rng)), QPointF(unit(rng), unit(rng)), QPointF(unit(rng), unit(rng))};
+         },
+         500, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QVector<vNode> nodes{vNode(row.start, vNode::Corner)};
+        for (int k = 0; k < row.pieces; ++k) {
+            const Piece p = row.piece(k);
+            nodes.append(vNode(p[0], vNode::Control));
+            nodes.append(vNode(p[1], vNode::Control));
+            nodes.append(vNode(p[2], vNode::Corner));
+        }
+        const vCurve curve(nodes, row.closed);
+        curve->updateCurve();
+        QRectF expected;
+        for (const vSegment& piece : curve->getSegments())
+            expected = expected | piece.boundingRect();
+        EXPECT_EQ(curve->segmentsCount(), curve->getSegments().size());
+        const QRectF box = curve->boundingRect();
+        EXPECT_EQ(bits(box.x()), bits(expected.x())) << box.x() << " " << expected.x();
+        EXPECT_EQ(bits(box.y()), bits(expected.y())) << box.y() << " " << expected.y();
+        EXPECT_EQ(bits(box.width()), bits(expected.width())) << box.width() << " " << expected.width();
+        EXPECT_EQ(bits(box.height()), bits(expected.height())) << box.height() << " " << expected.height();
     }
 }
 
