@@ -71,7 +71,6 @@ public:
     public:
         bool acceptObject(vxGraphics& object) override;
         QList<TGraphicsBase> objects;
-        QRectF bounds;
     };
 
     explicit vGLWidget(QWidget* parent = nullptr, unsigned int flags = 0);
@@ -126,7 +125,9 @@ public:
     // selected objects without those that own another selected object.
     TGraphicsGroup selection(bool innermostOnly) const;
     const TGraphicsBase& externalSelection() const { return _ext_selection; }
-    const QRectF& selectionBounds() const { return _selection_bounds; }
+    // The bounds, in document points, of the objects the selection holds,
+    // measured when asked: every selection change fetches, few ask.
+    QRectF selectionBounds() const;
     void setSelection(const QList<TGraphicsBase>& objects, bool notify);
     void selectByFrame(const QRectF& rect, bool touching, bool extend);
     void selectByPolygon(const QPolygonF& polygon, bool touching, bool extend);
@@ -270,7 +271,6 @@ private:
     TGraphicsGroup _controls;
     TGraphicsGroup _debug_group;
     TGraphicsGroup _selection;
-    QRectF _selection_bounds;
     TGraphicsBase _ext_selection;
     double _view_x = 0;
     double _view_y = 0;

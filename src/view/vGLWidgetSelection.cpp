@@ -86,7 +86,6 @@ bool vGLWidget::SelectionAccumulator::acceptObject(vxGraphics& object)
         return false;
     const TGraphicsBase handle(object);
     objects.append(handle);
-    bounds |= handle->transformTo(TGraphicsBase()).mapRect(handle->boundingRect());
     return false;
 }
 
@@ -178,10 +177,24 @@ bool vGLWidget::fetchSelection()
     const TGraphicsBase root = model();
     if (!root.isNull())
         root->iterate(&accumulator);
-    _selection->clear();
-    _selection->append(accumulator.objects);
-    _selection_bounds = accumulator.bounds;
+    // Most fetches find the selection as the view already holds it (every
+    // query fetches again); refilling the group would check each object's
+    // subtree for a cycle and announce every removal and addition.
+    if (accumulator.objects != _selection->children()) {
+        _selection->clear();
+        _selection->append(accumulator.objects);
+    }
     return !accumulator.objects.isEmpty();
+}
+
+QRectF vGLWidget::selectionBounds() const
+{
+    QRectF bounds;
+    for (const TGraphicsBase& object : _selection->children()) {
+        if (!object.isNull())
+            bounds |= object->transformTo(TGraphicsBase()).mapRect(object->boundingRect());
+    }
+    return bounds;
 }
 
 bool vGLWidget::hasSelectedObject()
