@@ -332,6 +332,7 @@ void MainWindow::_init()
     connect(hub, &vEnvironment::appendDockWidgetRequest, this, &MainWindow::_append_dock_widget_request);
     _connect_edit_commands();
     _connect_canvas_commands();
+    _connect_request_handlers();
 
     _tools_group = new QActionGroup(this);
     _tools_group->setExclusive(true);
