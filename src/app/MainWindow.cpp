@@ -334,6 +334,7 @@ void MainWindow::_init()
     _connect_edit_commands();
     _connect_canvas_commands();
     _connect_library_commands();
+    _connect_request_handlers();
 
     _tools_group = new QActionGroup(this);
     _tools_group->setExclusive(true);

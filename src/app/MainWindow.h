@@ -4,11 +4,13 @@
 #include "library/vPresetsPackage.h"
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
+#include "templates/TPict.h"
 
 #include <functional>
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPair>
 #include <QPointF>
 #include <QPointer>
 #include <QUrl>
@@ -21,15 +23,19 @@ class GaborPack;
 class HistoryWidget;
 class OrvaneOvershadowForm;
 class PreviewForm;
+class QAction;
 class QActionGroup;
+class QContextMenuEvent;
 class QDockWidget;
 class QImage;
 class QLabel;
+class QMenu;
 class QPainterPath;
 class QTimer;
 class QtQuick2ApplicationViewer;
 class QuickHelpWidget;
 class ScanlinesIntf;
+
 class ToolbarForm;
 class ViewTimer;
 class vDataServer;
@@ -373,6 +379,59 @@ private:
     // Handles Escape as the window's own key; true when it was used.
     bool _escape_canvas();
     // ---- end of tools, switches and commands ----
+
+    // ---- Colour requests (MainWindowColorRequests.cpp), context menus
+    // (MainWindowContextMenus.cpp), pictures and backgrounds
+    // (MainWindowPictureCommands.cpp) ----
+public:
+    // Fills the menu with the canvas entries: the edit commands, and for a
+    // selection the stacking order and the galleries.
+    void createContextMenu(QMenu* menu);
+
+public slots:
+    void on_actionPlace_Image_triggered();
+    void on_actionTransform_Image_triggered(bool checked);
+    void on_actionSave_Image_triggered();
+    void on_actionClear_All_triggered();
+
+private slots:
+    void _change_color_request(const TGraphicsBase& object, int panel, const QPoint& panel_pos);
+    void _change_colors_request(const QList<TGraphicsBase>& objects, int panel, const QPoint& panel_pos);
+    void _context_menu_requested(QWidget* widget, QContextMenuEvent* event);
+    void _context_measurements_menu_requested(QWidget* widget, QContextMenuEvent* event);
+    void _set_mm();
+    void _set_inch();
+    void _set_px();
+    // Makes the picture file the source picture of the active layer section.
+    void _load_image(const QString& path);
+    void _edit_source_image(unsigned int id);
+    void _update_source_images_menu(const QList<TPict>& picts);
+    void _background_menu_triggered(QAction* action);
+    void _change_section_src_pict_request(bool* answer);
+
+private:
+    void _create_order_actions(QMenu* menu, const TGraphicsBase& object);
+    bool _is_empty_project();
+    // Connects the hub's colour, menu and picture signals; called once by the start-up.
+    void _connect_request_handlers();
+    // Asks for a colour next to the panel's point; false when cancelled.
+    bool _choose_color(int panel, const QPoint& panel_pos, QVariant& value);
+    // Takes the picture out of the model and gives the top-level objects
+    // their locks back, once the picture's frame has gone.
+    void _end_picture_transform();
+
+    // The canvas menu of the latest request while it is open; it is freed
+    // when it closes.
+    QPointer<QMenu> _context_menu;
+    // A canvas menu was shown since the last Escape: the Escape release that
+    // closed it reaches the window too, and must not act on the canvas.
+    bool _context_menu_kept = false;
+    QList<TPict> _source_picts;
+    // The section picture under the Transform Image frame, and the locks of
+    // the model's top-level objects before it appeared.
+    TGraphicsBase _transformed_picture;
+    QList<QPair<TGraphicsBase, bool>> _locks_before_picture_transform;
+    // ---- end of colour requests, context menus and pictures ----
 
     // ---- Hair detection (MainWindowHairDetection.cpp) ----
 public slots:

@@ -276,6 +276,13 @@ bool MainWindow::_escape_canvas()
 {
     constexpr unsigned int TransformControlType = 0x1001003u;
     vEnvironment* hub = vEnvironment::instance();
+    if (_context_menu_kept) {
+        _context_menu_kept = false;
+        if (_context_menu)
+            _context_menu->deleteLater();
+        _context_menu = nullptr;
+        return true;
+    }
     TGraphicsBase control;
     if (_view->getControl(TransformControlType, control)) {
         const vTransformControl transform(control);

@@ -249,6 +249,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
 void MainWindow::_transform_deactivated()
 {
     ui->actionTransform->setChecked(false);
+    _end_picture_transform();
 }
 
 void MainWindow::_curve_control_deactivated()

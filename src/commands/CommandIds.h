@@ -41,6 +41,7 @@ enum : int {
     BreakCurve = 44,
     MergeCurve = 44,
     RefreshForm = 46,
+    ChangePictures = 47,
 };
 
 } // namespace CommandIds

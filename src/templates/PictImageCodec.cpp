@@ -3,9 +3,12 @@
 #include "model/ObjStreamReader.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
+#include <QString>
 #include <QtEndian>
 
 #include <cstdlib>
@@ -100,6 +103,42 @@ bool PictImageCodec::decode(const QByteArray& bytes, const char* format, QImage&
     if (!reader.read(&decoded) || decoded.isNull() || !sizeAllowed(decoded.size()))
         return false;
     image = decoded;
+    return true;
+}
+
+bool PictImageCodec::decodeAny(const QByteArray& bytes, QImage& image)
+{
+    const char* format = nullptr;
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        format = "png";
+    else if (bytes.startsWith("\xff\xd8\xff"))
+        format = "jpg";
+    else if (bytes.startsWith("BM"))
+        format = "bmp";
+    return format && decode(bytes, format, image);
+}
+
+bool PictImageCodec::readFile(const QString& path, QImage& image, QString& reason)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("PictImageCodec", text); };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    if (file.size() > MaxEncodedBytes) {
+        reason = tr("The file is too large.");
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size()) {
+        reason = file.errorString();
+        return false;
+    }
+    if (!decodeAny(bytes, image)) {
+        reason = tr("It is no BMP, PNG or JPEG picture the program can read, or it is damaged or too large.");
+        return false;
+    }
     return true;
 }
 

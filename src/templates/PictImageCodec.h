@@ -5,6 +5,7 @@
 class ObjStreamReader;
 class QImage;
 class QSize;
+class QString;
 
 // Turns picture pixels into the bytes project files hold and back. Every
 // reader bounds what it is about to allocate by what the bytes can really
@@ -29,6 +30,14 @@ public:
     // program handles, or a PNG or JPEG whose header claims more pixels than
     // its bytes can code, is refused from its header, before its pixels exist.
     static bool decode(const QByteArray& bytes, const char* format, QImage& image);
+    // The same for a picture of any format the program reads, told by its
+    // first bytes (BMP, PNG or JPEG); other formats, and bytes that name none,
+    // are refused.
+    static bool decodeAny(const QByteArray& bytes, QImage& image);
+    // Reads a picture file the user chose. The file's length and the
+    // picture's header are checked before its pixels are decoded; on failure
+    // `reason` says why, for the user.
+    static bool readFile(const QString& path, QImage& image, QString& reason);
     // Reads one BMP file that starts at the stream's position and leaves the
     // stream just after it; false when the bytes are no readable BMP.
     static bool readBmp(ObjStreamReader* reader, QImage& image);

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -95,6 +97,75 @@ inline bool waitFor(const std::function<bool()>& condition, int deadlineMs = 120
         QTest::qWait(5);
     }
     return true;
+}
+
+// What a file dialog was like when it came, and whether it came at all.
+struct FileDialogSeen
+{
+    bool seen = false;
+    QString title;
+    QString folder;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QWidget* parent = nullptr;
+};
+
+// Answers the next file dialog as a user at the keyboard: types the path
+// into its name field and presses Return, or presses Escape when the path
+// is empty.
+inline std::shared_ptr<FileDialogSeen> answerNextFileDialog(const QString& path)
+{
+    auto seen = std::make_shared<FileDialogSeen>();
+    auto poll = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> self = poll;
+    *poll = [seen, path, self](int left) {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (left > 0) {
+                if (auto again = self.lock())
+                    QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
+            }
+            return;
+        }
+        seen->seen = true;
+        seen->title = dialog->windowTitle();
+        seen->folder = dialog->directory().absolutePath();
+        seen->mode = dialog->fileMode();
+        seen->parent = dialog->parentWidget();
+        if (path.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        dialog->activateWindow();
+        // Typed keys reach the name field of an active dialog only.
+        if (!QTest::qWaitForWindowActive(dialog, 2000))
+            ADD_FAILURE() << "the file dialog never became active";
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, path);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTimer::singleShot(10, [poll] { (*poll)(6000); });
+    return seen;
+}
+
+// Runs `act` on the next modal widget of type T once it shows.
+template <class T>
+void onNextModal(std::function<void(T*)> act, int attempts = 6000)
+{
+    QTimer::singleShot(10, [act, attempts] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!widget || !widget->isVisible()) {
+            if (attempts > 0)
+                onNextModal<T>(act, attempts - 1);
+            return;
+        }
+        act(widget);
+    });
 }
 
 class MainWindowTest : public ::testing::Test

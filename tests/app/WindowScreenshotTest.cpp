@@ -7,6 +7,8 @@
 #include "project/vProjectHandler.h"
 #include "view/vGLWidget.h"
 
+#include "support/ViewFramebuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
@@ -22,24 +24,7 @@
 
 namespace {
 
-// The view draws in its paint event straight into its framebuffer, which a
-// widget grab of the window does not see: paint it once more and read it
-// back.
-QImage viewFramebuffer(vGLWidget& view)
-{
-    QPaintEvent paint(view.rect());
-    QCoreApplication::sendEvent(&view, &paint);
-    view.makeCurrent();
-    QOpenGLFunctions* gl = view.context()->functions();
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
-    const int ratio = view.devicePixelRatio();
-    QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
-    gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    view.doneCurrent();
-    image = image.mirrored().convertToFormat(QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    return image;
-}
+using testsupport::viewFramebuffer;
 
 TEST(WindowScreenshot, TheExampleProjectInTheWindow)
 {

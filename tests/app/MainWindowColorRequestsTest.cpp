@@ -1,0 +1,171 @@
+// The window's answer to the colour swatches of the panels: the requests the
+// panels send through the hub, answered in the colour dialog as a user would.
+
+#include "MainWindowTestSupport.h"
+
+#include "model/TObjects.h"
+#include "model/vDocument.h"
+#include "rendering/TFreeMesh.h"
+#include "templates/TLinearStrokesTemplate.h"
+#include "view/vGLWidget.h"
+
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QUndoStack>
+
+namespace {
+
+using namespace windowtest;
+
+constexpr unsigned int StrokeColor = 0x2040000u;
+
+QRgb colourOf(const TGraphicsBase& object)
+{
+    return object->getPropertyVariant(StrokeColor, QVariant()).value<QColor>().rgba();
+}
+
+// Where the colour dialog came, and whether it came.
+struct ColourDialogSeen
+{
+    bool seen = false;
+    QPoint position;
+};
+
+// Answers the next colour dialog with the colour (OK), or cancels it when
+// the colour is invalid.
+std::shared_ptr<ColourDialogSeen> answerNextColourDialog(const QColor& colour)
+{
+    auto seen = std::make_shared<ColourDialogSeen>();
+    onNextModal<QColorDialog>([seen, colour](QColorDialog* dialog) {
+        seen->seen = true;
+        seen->position = dialog->pos();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (!colour.isValid()) {
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        dialog->setCurrentColor(colour);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    return seen;
+}
+
+class MainWindowColorRequests : public MainWindowTest
+{
+protected:
+    // The example's form with a second template.
+    void openTwoTemplates()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        view = window->view();
+        const TGraphicsGroup root(view->document().model());
+        form = root->childAt(0);
+        ASSERT_TRUE(TObjects::isFreeMesh(form->objectType()));
+        for (int i = 0; i < TGraphicsGroup(form)->getChildsCount(); ++i) {
+            const TGraphicsBase child = TGraphicsGroup(form)->childAt(i);
+            if (TObjects::isStrokesTemplate(child->objectType()))
+                templates << child;
+        }
+        if (templates.size() < 2) {
+            TFreeMesh(form)->addTemplate(TLinearStrokesTemplate());
+            templates << TGraphicsGroup(form)->childAt(TGraphicsGroup(form)->getChildsCount() - 1);
+        }
+        templates = templates.mid(0, 2);
+    }
+
+    QUndoStack* undo() const { return view->undoStack(); }
+
+    vGLWidget* view = nullptr;
+    TGraphicsBase form;
+    QList<TGraphicsBase> templates;
+};
+
+TEST_F(MainWindowColorRequests, RedForAGroupIsOneStepThatUndoRestores)
+{
+    openTwoTemplates();
+    templates[1]->setPropertyVariant(StrokeColor, QVariant::fromValue<uint>(0xff00ff00u));
+    const QRgb before[] = {colourOf(templates[0]), colourOf(templates[1])};
+    const int steps = undo()->count();
+
+    const QPoint swatch(30, 40);
+    auto dialog = answerNextColourDialog(QColor(255, 0, 0));
+    emit vEnvironment::instance()->changeColorsRequest(templates, 2, swatch);
+    ASSERT_TRUE(dialog->seen);
+    ASSERT_NE(dock("properties"), nullptr);
+    EXPECT_EQ(dialog->position, dock("properties")->mapToGlobal(swatch));
+    EXPECT_EQ(colourOf(templates[0]), 0xffff0000u);
+    EXPECT_EQ(colourOf(templates[1]), 0xffff0000u);
+    ASSERT_EQ(undo()->count(), steps + 1);
+    EXPECT_EQ(undo()->text(steps), QStringLiteral("edit color"));
+
+    action("actionUndo")->trigger();
+    EXPECT_EQ(colourOf(templates[0]), before[0]);
+    EXPECT_EQ(colourOf(templates[1]), before[1]);
+}
+
+TEST_F(MainWindowColorRequests, OneObjectFromTheLayersPanelKeepsItsAlphaInTheFile)
+{
+    openTwoTemplates();
+    const int steps = undo()->count();
+    const QPoint dot(12, 70);
+    const QColor clear(0, 0, 255, 128);
+    auto dialog = answerNextColourDialog(clear);
+    emit vEnvironment::instance()->changeColorRequest(templates[0], 1, dot);
+    ASSERT_TRUE(dialog->seen);
+    QDockWidget* layers = dock("layers");
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(dialog->position, layers->mapToGlobal(dot));
+    EXPECT_EQ(colourOf(templates[0]), clear.rgba());
+    ASSERT_EQ(undo()->count(), steps + 1);
+    EXPECT_EQ(undo()->text(steps), QStringLiteral("edit color"));
+
+    action("actionSave")->trigger();
+    QFile saved(fixture());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray xml = saved.readAll();
+    EXPECT_TRUE(xml.contains("color=\"" + QByteArray::number(clear.rgba()) + "\"")) << "alpha kept";
+}
+
+TEST_F(MainWindowColorRequests, DefaultStrokesChangeWithoutAStepAndCancelChangesNothing)
+{
+    openTwoTemplates();
+    const TGraphicsGroup defaults(vEnvironment::instance()->defaultStrokes());
+    QList<TGraphicsBase> defaultTemplates;
+    for (int i = 0; i < defaults->getChildsCount(); ++i)
+        if (TObjects::isStrokesTemplate(defaults->childAt(i)->objectType()))
+            defaultTemplates << defaults->childAt(i);
+    ASSERT_FALSE(defaultTemplates.isEmpty());
+    const int steps = undo()->count();
+    view->setHasChanges(false);
+
+    auto dialog = answerNextColourDialog(QColor(0, 128, 255));
+    emit vEnvironment::instance()->changeColorsRequest(defaultTemplates, 2, QPoint(5, 5));
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_EQ(colourOf(defaultTemplates[0]), QColor(0, 128, 255).rgba());
+    EXPECT_EQ(undo()->count(), steps);
+    EXPECT_FALSE(view->hasChanges());
+
+    // Cancel, from either request, and an empty list: nothing changes.
+    const QRgb before = colourOf(templates[0]);
+    dialog = answerNextColourDialog(QColor());
+    emit vEnvironment::instance()->changeColorRequest(templates[0], 2, QPoint(5, 5));
+    ASSERT_TRUE(dialog->seen);
+    dialog = answerNextColourDialog(QColor());
+    emit vEnvironment::instance()->changeColorsRequest(templates, 1, QPoint(5, 5));
+    ASSERT_TRUE(dialog->seen);
+    dialog = answerNextColourDialog(QColor(255, 0, 0));
+    emit vEnvironment::instance()->changeColorsRequest({}, 2, QPoint(5, 5));
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_EQ(colourOf(templates[0]), before);
+    EXPECT_EQ(undo()->count(), steps);
+    EXPECT_FALSE(view->hasChanges());
+    // A panel number of neither panel puts the dialog at the screen's corner.
+    dialog = answerNextColourDialog(QColor());
+    emit vEnvironment::instance()->changeColorRequest(templates[0], 7, QPoint(300, 300));
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_EQ(dialog->position, QPoint(0, 0));
+}
+
+} // namespace

@@ -1,0 +1,392 @@
+// Pictures in the window: Place Image into the active layer section, the
+// picture frame of Transform Image, the pictures of a template, Clear All
+// Images and the Background menu, on the example project opened in a real
+// window and driven through the actions, dialogs and keys a user would use.
+
+#include "MainWindowTestSupport.h"
+
+#include "support/ViewFramebuffer.h"
+
+#include "dialogs/SourceImagesForm.h"
+#include "model/TLayer.h"
+#include "model/TLrSection.h"
+#include "model/TObjects.h"
+#include "model/vDocument.h"
+#include "rendering/TFreeMesh.h"
+#include "rendering/TStrokesGroup.h"
+#include "templates/TLinearStrokesTemplate.h"
+#include "templates/TPict.h"
+#include "tools/vAbstractTool.h"
+#include "view/vGLWidget.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace {
+
+using namespace windowtest;
+
+constexpr unsigned int TransformControl = AbstractToolData::TransformControl;
+constexpr unsigned int DashesPicture = 0x11000104u;
+constexpr unsigned int IntervalPicture = 0x11000101u;
+
+QImage solid(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+class MainWindowPictures : public MainWindowTest
+{
+protected:
+    // The example, with a second layer section beside its form: the section
+    // holds a free mesh of its own. Both forms carry pictures of their own.
+    void openWithSecondSection()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        view = window->view();
+        root = TGraphicsGroup(view->document().model());
+        ASSERT_FALSE(root.isNull());
+        ASSERT_TRUE(TObjects::isSection(root->objectType()));
+        first = root->childAt(0);
+        ASSERT_TRUE(TObjects::isFreeMesh(first->objectType()));
+        TStrokesGroup(first)->setOwnSourcePict(TPict(solid(8, 8, Qt::red), 1.0, 1.0));
+
+        section = TLrSection();
+        root->addChild(section);
+        TFreeMesh mesh(QRectF(0, 0, 100, 100));
+        mesh->addTemplate(TLinearStrokesTemplate());
+        TGraphicsGroup(section)->addChild(mesh);
+        second = mesh;
+        TStrokesGroup(second)->setOwnSourcePict(TPict(solid(8, 8, Qt::green), 1.0, 1.0));
+        firstOwn = TStrokesGroup(first)->ownSourcePict();
+        secondOwn = TStrokesGroup(second)->ownSourcePict();
+        view->setActiveLayer(TLayer(section));
+        view->updateModel();
+    }
+
+    QUndoStack* undo() const { return view->undoStack(); }
+
+    void select(const QList<TGraphicsBase>& objects)
+    {
+        view->setSelection(objects, true);
+        QCoreApplication::processEvents();
+    }
+
+    // A PNG that states its resolution.
+    QString writePng(const QString& name, int dpi, QColor colour = Qt::darkCyan)
+    {
+        QImage image = solid(60, 40, colour);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        const QString file = path(name);
+        EXPECT_TRUE(image.save(file, "PNG"));
+        return file;
+    }
+
+    // Chooses the file in Place Image's dialog; true when the dialog came.
+    bool placeImage(const QString& file)
+    {
+        auto dialog = answerNextFileDialog(file);
+        action("actionPlace_Image")->trigger();
+        QCoreApplication::processEvents();
+        lastDialogTitle = dialog->title;
+        lastDialogFolder = dialog->folder;
+        return dialog->seen;
+    }
+
+    vGLWidget* view = nullptr;
+    TGraphicsGroup root;
+    TGraphicsBase first;
+    TGraphicsBase second;
+    TLrSection section;
+    TPict firstOwn;
+    TPict secondOwn;
+    QString lastDialogTitle;
+    QString lastDialogFolder;
+};
+
+TEST_F(MainWindowPictures, PlaceImageIsOneStepInTheActiveSectionOnly)
+{
+    openWithSecondSection();
+    // The example's document has a picture: its resolution is the one the
+    // placed picture takes, whatever the file states.
+    const TPict page = view->document().documentPict();
+    ASSERT_FALSE(page.isNull());
+    projectStore().setValue(QStringLiteral("source_image_path"), files.path());
+    const QString file = writePng(QStringLiteral("scan300.png"), 300);
+    const int steps = undo()->count();
+    view->setHasChanges(false);
+
+    ASSERT_TRUE(placeImage(file));
+    EXPECT_EQ(lastDialogTitle, QStringLiteral("Load image"));
+    EXPECT_EQ(QDir(lastDialogFolder), QDir(files.path()));
+
+    TLayer active;
+    ASSERT_TRUE(view->getActiveLayer(active));
+    const TLrSection target(active);
+    const TPict placed = target.sourcePict(false);
+    ASSERT_FALSE(placed.isNull());
+    EXPECT_NEAR(placed.hResolution(), page.hResolution(), 1e-9);
+    EXPECT_NEAR(placed.vResolution(), page.vResolution(), 1e-9);
+    EXPECT_EQ(placed->caption(), QStringLiteral("scan300.png"));
+    EXPECT_TRUE(placed->isLocked());
+
+    ASSERT_EQ(undo()->count(), steps + 1);
+    EXPECT_EQ(undo()->text(steps), QStringLiteral("place image"));
+    EXPECT_TRUE(view->hasChanges());
+    EXPECT_EQ(QDir(projectStore().value(QStringLiteral("source_image_path")).toString()), QDir(files.path()));
+
+    action("actionUndo")->trigger();
+    EXPECT_NE(target.sourcePict(false).data(), placed.data());
+    action("actionRedo")->trigger();
+    EXPECT_EQ(target.sourcePict(false).data(), placed.data());
+}
+
+TEST_F(MainWindowPictures, UnreadablePictureFilesAreRefusedWithAMessage)
+{
+    openWithSecondSection();
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        solid(60, 40, Qt::blue).save(&buffer, "PNG");
+    }
+    // A PNG header that claims 60000 x 60000 pixels over a few bytes.
+    QByteArray huge = png.left(33);
+    huge[16] = char(0x00), huge[17] = char(0x00), huge[18] = char(0xea), huge[19] = char(0x60);
+    huge[20] = char(0x00), huge[21] = char(0x00), huge[22] = char(0xea), huge[23] = char(0x60);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool exists;
+    } cases[] = {
+        {"empty.png", QByteArray(), true},
+        {"text.png", "this is no picture", true},
+        {"truncated.png", png.left(png.size() / 2), true},
+        {"huge.png", huge, true},
+        {"missing.png", QByteArray(), false},
+    };
+    const int steps = undo()->count();
+    view->setHasChanges(false);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString file = path(QString::fromLatin1(test.name));
+        if (test.exists) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(test.bytes);
+        }
+        auto box = answerNextBox(QMessageBox::Ok);
+        // A missing file cannot be typed into the dialog: it is loaded as
+        // the dialog would hand it over.
+        if (test.exists)
+            ASSERT_TRUE(placeImage(file));
+        else
+            QMetaObject::invokeMethod(window.get(), "_load_image", Q_ARG(QString, file));
+        ASSERT_TRUE(waitFor([box] { return box->seen; }, 60000));
+        EXPECT_EQ(box->title, QStringLiteral("Place Image"));
+        EXPECT_TRUE(box->text.contains(QFileInfo(file).fileName())) << box->text.toStdString();
+        EXPECT_TRUE(section.sourcePict(false).isNull());
+        EXPECT_EQ(TStrokesGroup(second)->ownSourcePict().data(), secondOwn.data());
+        EXPECT_EQ(undo()->count(), steps);
+        EXPECT_FALSE(view->hasChanges());
+    }
+}
+
+TEST_F(MainWindowPictures, ClearAllImagesIsOneStepThatUndoRestores)
+{
+    openWithSecondSection();
+    const TPict sectionPicture(solid(10, 10, Qt::yellow), 1.0, 1.0);
+    section.setSourcePict(sectionPicture);
+    const TGraphicsBase strokesTemplate = TGraphicsGroup(second)->childAt(0);
+    ASSERT_TRUE(TObjects::isStrokesTemplate(strokesTemplate->objectType()));
+    const TPict dashes(solid(4, 4, Qt::gray), 1.0, 1.0);
+    strokesTemplate->setPropertyObject(DashesPicture, dashes);
+    const int steps = undo()->count();
+    view->setHasChanges(false);
+
+    select({section});
+    action("actionClear_All")->trigger();
+    EXPECT_TRUE(section.sourcePict(false).isNull());
+    EXPECT_TRUE(TStrokesGroup(second)->ownSourcePict().isNull()) << "a free mesh drops its own picture";
+    vxGraphics left;
+    EXPECT_FALSE(strokesTemplate->getPropertyObject(DashesPicture, left));
+    EXPECT_EQ(TStrokesGroup(first)->ownSourcePict().data(), firstOwn.data()) << "not selected";
+    ASSERT_EQ(undo()->count(), steps + 1);
+    EXPECT_EQ(undo()->text(steps), QStringLiteral("clear all images"));
+    EXPECT_TRUE(view->hasChanges());
+
+    action("actionUndo")->trigger();
+    EXPECT_EQ(section.sourcePict(false).data(), sectionPicture.data());
+    EXPECT_EQ(TStrokesGroup(second)->ownSourcePict().data(), secondOwn.data());
+    ASSERT_TRUE(strokesTemplate->getPropertyObject(DashesPicture, left));
+    EXPECT_EQ(left.data(), dashes.data());
+
+    // A selection without any picture leaves no step behind.
+    action("actionRedo")->trigger();
+    const int after = undo()->count();
+    action("actionClear_All")->trigger();
+    EXPECT_EQ(undo()->count(), after);
+}
+
+TEST_F(MainWindowPictures, TemplatePictureEditIsOneStepOnTheTemplate)
+{
+    openWithSecondSection();
+    const TGraphicsBase strokesTemplate = TGraphicsGroup(second)->childAt(0);
+    const int steps = undo()->count();
+    view->setHasChanges(false);
+    select({strokesTemplate});
+
+    // No picture of its own: the dialog shows the group's, and Apply makes
+    // the result the template's own dashes picture.
+    QSize shown;
+    onNextModal<SourceImagesForm>([&shown](SourceImagesForm* form) {
+        auto* channel = form->findChild<QComboBox*>(QStringLiteral("channelCombo"));
+        channel->setCurrentIndex(1);
+        shown = form->modified().isNull() ? QSize() : form->modified().image().size();
+        form->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+    });
+    action("actionDashes")->trigger();
+    EXPECT_EQ(shown, QSize(8, 8));
+    vxGraphics stored;
+    ASSERT_TRUE(strokesTemplate->getPropertyObject(DashesPicture, stored));
+    // Red made grey: the green picture of the group has no red at all.
+    const QImage grey = TPict(stored).image();
+    EXPECT_EQ(qRed(grey.pixel(4, 4)), 0);
+    EXPECT_FALSE(strokesTemplate->getPropertyObject(IntervalPicture, stored));
+    ASSERT_EQ(undo()->count(), steps + 1);
+    EXPECT_EQ(undo()->text(steps), QStringLiteral("dashes"));
+    EXPECT_TRUE(view->hasChanges());
+    action("actionUndo")->trigger();
+    EXPECT_FALSE(strokesTemplate->getPropertyObject(DashesPicture, stored));
+
+    // Cancel changes nothing.
+    onNextModal<SourceImagesForm>(
+        [](SourceImagesForm* form) { form->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); });
+    action("actionContinuity")->trigger();
+    EXPECT_FALSE(strokesTemplate->getPropertyObject(IntervalPicture, stored));
+    EXPECT_EQ(undo()->count(), steps + 1);
+}
+
+TEST_F(MainWindowPictures, PictureFrameEndsWithThePictureOutOfTheModel)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+        openWithSecondSection();
+        const TPict picture(solid(30, 20, Qt::blue), 1.0, 1.0);
+        section.setSourcePict(picture);
+        first->setLocked(false);
+        section->setLocked(true);
+        const int children = root->getChildsCount();
+        action("actionPencil")->trigger();
+        select({second});
+
+        QAction* transformImage = action("actionTransform_Image");
+        transformImage->trigger();
+        ASSERT_TRUE(view->hasControl(TransformControl));
+        EXPECT_TRUE(transformImage->isChecked());
+        EXPECT_EQ(root->getChildsCount(), children + 1);
+        EXPECT_TRUE(first->isLocked());
+        EXPECT_EQ(view->tool()->objectType(), unsigned(AbstractToolData::SelectionTool));
+
+        window->activateWindow();
+        view->setFocus();
+        QTest::keyClick(view, key);
+        EXPECT_FALSE(view->hasControl(TransformControl));
+        EXPECT_FALSE(transformImage->isChecked());
+        EXPECT_EQ(root->getChildsCount(), children);
+        EXPECT_EQ(root->getChildIndex(picture), -1);
+        EXPECT_FALSE(first->isLocked());
+        EXPECT_TRUE(section->isLocked());
+        EXPECT_EQ(section.sourcePict(false).data(), picture.data());
+        if (key == Qt::Key_Return) {
+            EXPECT_EQ(view->tool()->objectType(), unsigned(AbstractToolData::PencilTool));
+        }
+
+        // The saved project holds the picture once, in its section.
+        action("actionSave")->trigger();
+        QFile saved(fixture());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray xml = saved.readAll();
+        const QRegularExpression written(QStringLiteral("<(\\w+)[^>]*height=\"20\"[^>]*width=\"30\""));
+        QStringList elements;
+        for (auto it = written.globalMatch(QString::fromUtf8(xml)); it.hasNext();)
+            elements << it.next().captured(1);
+        EXPECT_EQ(elements, (QStringList{QStringLiteral("SourcePict"), QStringLiteral("ImageData")}));
+        window.reset();
+        QFile::remove(fixture());
+        QFile::copy(QStringLiteral(QUILLION_SOURCE_DIR "/examples/example.strx"), fixture());
+        QFile(fixture()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+TEST_F(MainWindowPictures, TransformImageWithoutASectionPictureDoesNothing)
+{
+    openWithSecondSection();
+    select({second});
+    const int children = root->getChildsCount();
+    action("actionTransform_Image")->trigger();
+    EXPECT_FALSE(view->hasControl(TransformControl));
+    EXPECT_EQ(root->getChildsCount(), children);
+    EXPECT_FALSE(first->isLocked());
+}
+
+TEST_F(MainWindowPictures, BackgroundMenuListsThePicturesAndShowsTheChosenOne)
+{
+    openWithSecondSection();
+    // Pictures far larger than the page, so that each covers the view.
+    QList<TPict> pictures;
+    const QColor colours[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
+    const QString captions[] = {QStringLiteral("a"), QString(), QString()};
+    for (int i = 0; i < 3; ++i) {
+        TPict picture(solid(400, 400, colours[i]), 0.05, 0.05);
+        picture->setCaption(captions[i]);
+        pictures.append(picture);
+    }
+    emit vEnvironment::instance()->sourcesPictListChanged(pictures);
+
+    QMenu* background = menu("menuBackground");
+    ASSERT_TRUE(background->isEnabled());
+    QStringList texts;
+    QList<int> data;
+    for (QAction* entry : background->actions()) {
+        texts << entry->text();
+        data << entry->data().toInt();
+        EXPECT_TRUE(entry->isCheckable());
+        EXPECT_EQ(entry->isChecked(), entry->data().toInt() == 0);
+    }
+    EXPECT_EQ(texts, (QStringList{"Auto", "a", "Image 0", "Image 1"}));
+    EXPECT_EQ(data, (QList<int>{0, 1, 2, 3}));
+
+    auto choose = [&](int index) { background->actions().at(index)->trigger(); };
+    vEnvironment::setSourceVisible(true);
+    choose(2);
+    EXPECT_EQ(view->backgroundPict().data(), pictures.at(1).data());
+    EXPECT_TRUE(background->actions().at(2)->isChecked());
+    EXPECT_FALSE(background->actions().at(0)->isChecked());
+    choose(3);
+    EXPECT_EQ(view->backgroundPict().data(), pictures.at(2).data());
+    EXPECT_FALSE(background->actions().at(2)->isChecked());
+    const QString target = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+    if (!target.isEmpty())
+        testsupport::viewFramebuffer(*view).save(target + QStringLiteral("/background-view.png"));
+    choose(0);
+    EXPECT_TRUE(view->backgroundPict().isNull());
+
+    // An empty list leaves the menu disabled.
+    emit vEnvironment::instance()->sourcesPictListChanged({});
+    EXPECT_FALSE(background->isEnabled());
+    EXPECT_TRUE(background->actions().isEmpty());
+}
+
+} // namespace
