@@ -65,6 +65,9 @@ GraphicsBaseData* treeOwner(const GraphicsBaseData* object)
     return owner && (owner->objectType() & 0x100u) ? owner : nullptr;
 }
 
+// Every restyle and dropped preview of any row, counted.
+quint64 lookChanges = 0;
+
 StrokesGroupData* asStrokesGroup(GraphicsData* data, unsigned int type)
 {
     return hasBits(type, StrokesGroupBits) ? dynamic_cast<StrokesGroupData*>(data) : nullptr;
@@ -224,8 +227,6 @@ void ListRowWidget::mouseClick(QMouseEvent* event)
 }
 
 namespace {
-
-quint64 lookChanges = 0;
 
 bool visibleOwners(const GraphicsBaseData* object)
 {
