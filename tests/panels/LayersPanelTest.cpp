@@ -359,13 +359,13 @@ TEST_F(LayersPanelWindow, TheExpanderHidesEverythingBelowARowAndOpensTheNextLeve
     const Step steps[] = {
         {"A opened", sectionA, "42 42 0 0 42 0 0 42 0 0", "OPENED"},
         {"mA opened", mA, "42 42 42 42 42 0 0 42 0 0", "OPENED"},
+        // A template's expander does nothing.
+        {"a template's expander", tA1, "42 42 42 42 42 0 0 42 0 0", "DISABLED"},
         {"A2 opened", sectionA2, "42 42 42 42 42 42 0 42 0 0", "OPENED"},
         // Closed: every row below A up to the next row of A's level goes.
         {"A closed", sectionA, "42 0 0 0 0 0 0 42 0 0", "CLOSED"},
         // Opened: only the next level comes back; deeper rows keep their state.
         {"A opened again", sectionA, "42 42 0 0 42 0 0 42 0 0", "OPENED"},
-        // A template's expander does nothing.
-        {"a template's expander", tA1, "42 42 0 0 42 0 0 42 0 0", "DISABLED"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
