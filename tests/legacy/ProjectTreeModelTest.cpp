@@ -507,8 +507,8 @@ TEST(ProjectTreeModelSectionIcons, ASectionIconIsPaintedAgainOnlyAfterAChangeTha
         std::function<void(Scene&)> change;
         QList<QRgb> expected;
     };
-    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
-    const QRgb yellow = qRgb(255, 255, 0), none = 0;
+    // Colours without their alpha, as the samples below are read.
+    const QRgb red = 0xff0000u, blue = 0x0000ffu, green = 0x00ff00u, yellow = 0xffff00u, none = 0;
     const Case cases[] = {
         {"a child's preview replaced",
          [&](Scene& s) { s.right->setPreview(filled(Qt::green)); }, {red, green, yellow}},
