@@ -65,6 +65,9 @@ GraphicsBaseData* treeOwner(const GraphicsBaseData* object)
     return owner && (owner->objectType() & 0x100u) ? owner : nullptr;
 }
 
+// Every restyle and dropped preview of any row, counted.
+quint64 lookChanges = 0;
+
 StrokesGroupData* asStrokesGroup(GraphicsData* data, unsigned int type)
 {
     return hasBits(type, StrokesGroupBits) ? dynamic_cast<StrokesGroupData*>(data) : nullptr;
@@ -215,6 +218,7 @@ bool ListRowWidget::isSelected() const
 void ListRowWidget::resetPreview()
 {
     _preview = QPixmap();
+    ++lookChanges;
 }
 
 void ListRowWidget::mouseClick(QMouseEvent* event)
@@ -222,52 +226,75 @@ void ListRowWidget::mouseClick(QMouseEvent* event)
     emit rowSelected(this, event->modifiers());
 }
 
-bool ListRowWidget::_is_visible_owners() const
+namespace {
+
+bool visibleOwners(const GraphicsBaseData* object)
 {
-    for (const GraphicsBaseData* owner = _object.isNull() ? nullptr : treeOwner(_object.data()); owner;
-         owner = treeOwner(owner)) {
+    for (const GraphicsBaseData* owner = treeOwner(object); owner; owner = treeOwner(owner)) {
         if (!owner->isVisible())
             return false;
     }
     return true;
 }
 
-bool ListRowWidget::_is_locked_owners() const
+bool lockedOwners(const GraphicsBaseData* object)
 {
-    for (GraphicsBaseData* owner = _object.isNull() ? nullptr : treeOwner(_object.data()); owner;
-         owner = treeOwner(owner)) {
+    for (GraphicsBaseData* owner = treeOwner(object); owner; owner = treeOwner(owner)) {
         if (owner->isLocked())
             return true;
     }
     return false;
 }
 
-ListRowWidget::Look ListRowWidget::_current_look() const
+} // namespace
+
+quint64 ListRowWidget::lookGeneration()
+{
+    return lookChanges;
+}
+
+bool ListRowWidget::_is_visible_owners() const
+{
+    return _object.isNull() || visibleOwners(_object.data());
+}
+
+bool ListRowWidget::_is_locked_owners() const
+{
+    return !_object.isNull() && lockedOwners(_object.data());
+}
+
+ListRowWidget::Look ListRowWidget::lookOf(GraphicsBaseData* object, const StrokesGroupData* group,
+                                          const StrokesTemplateData* templ, MeshCache& mesh)
 {
     Look look;
-    if (_object.isNull())
+    if (!object)
         return look;
-    GraphicsBaseData* object = _object.data();
     GraphicsBaseData* owner = treeOwner(object);
     look.hasOwner = owner != nullptr;
-    look.hidden = !_is_visible_owners() || !object->isVisible();
-    look.locked = _is_locked_owners() || object->isLocked();
+    look.hidden = !visibleOwners(object) || !object->isVisible();
+    look.locked = lockedOwners(object) || object->isLocked();
     look.selected = object->isSelected();
     look.expanded = object->isExpanded();
-    if (_group) {
-        look.moveOff = !_group->enbl_move;
-        look.maskPinned = _group->isMaskPinned();
+    if (group) {
+        look.moveOff = !group->enbl_move;
+        look.maskPinned = group->isMaskPinned();
     }
-    if (_template) {
-        if (owner != _mesh_owner.data()) {
-            _mesh_owner = TGraphicsBase(owner);
-            _mesh = owner && owner->objectType() == FreeMeshType ? dynamic_cast<const FreeMeshData*>(owner) : nullptr;
+    if (templ) {
+        if (owner != mesh.owner.data()) {
+            mesh.owner = TGraphicsBase(owner);
+            mesh.mesh = owner && owner->objectType() == FreeMeshType ? dynamic_cast<const FreeMeshData*>(owner)
+                                                                      : nullptr;
         }
-        look.zMask = _mesh && _mesh->isZMaskEnbl();
-        look.page = _template->page_b;
+        look.zMask = mesh.mesh && mesh.mesh->isZMaskEnbl();
+        look.page = templ->page_b;
     }
     look.caption = object->caption();
     return look;
+}
+
+ListRowWidget::Look ListRowWidget::_current_look() const
+{
+    return lookOf(_object.isNull() ? nullptr : _object.data(), _group, _template, _mesh);
 }
 
 void ListRowWidget::updateStyle()
@@ -306,6 +333,7 @@ void ListRowWidget::_load_preview()
 void ListRowWidget::_apply_look(const Look& look)
 {
     ++_restyles;
+    ++lookChanges;
     _styled = true;
     _look = look;
 

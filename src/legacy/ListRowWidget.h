@@ -43,6 +43,42 @@ public:
     // nothing changed leaves it as it was.
     int restyleCount() const { return _restyles; }
 
+    // Everything the row's look is made from; a row is redone only when it
+    // differs from what was shown last.
+    struct Look
+    {
+        bool hasOwner = false;
+        bool hidden = false;
+        bool locked = false;
+        bool selected = false;
+        bool expanded = false;
+        bool moveOff = false;
+        bool maskPinned = false;
+        bool zMask = false;
+        int page = 0;
+        QString caption;
+        bool operator==(const Look& other) const;
+        bool operator!=(const Look& other) const { return !(*this == other); }
+    };
+
+    // The free mesh last found holding a template, kept by handle so that a
+    // new owner at the same address is never taken for it.
+    struct MeshCache
+    {
+        TGraphicsBase owner;
+        const FreeMeshData* mesh = nullptr;
+    };
+    // The look a row of `object` shows, read from the object and its owners
+    // only; `group` and `templ` are the object seen as a strokes group or a
+    // template (null when it is not one).
+    static Look lookOf(GraphicsBaseData* object, const StrokesGroupData* group,
+                       const StrokesTemplateData* templ, MeshCache& mesh);
+    StrokesGroupData* groupData() const { return _group; }
+    StrokesTemplateData* templateData() const { return _template; }
+    // Counts every change to any row's look or preview; a list that finds
+    // it moved since its last rebuild checks every row again.
+    static quint64 lookGeneration();
+
 public slots:
     void updateStyle();
 
@@ -69,24 +105,6 @@ private slots:
     void on_moveButton_clicked(bool checked);
 
 private:
-    // Everything the row's look is made from; a row is redone only when it
-    // differs from what was shown last.
-    struct Look
-    {
-        bool hasOwner = false;
-        bool hidden = false;
-        bool locked = false;
-        bool selected = false;
-        bool expanded = false;
-        bool moveOff = false;
-        bool maskPinned = false;
-        bool zMask = false;
-        int page = 0;
-        QString caption;
-        bool operator==(const Look& other) const;
-        bool operator!=(const Look& other) const { return !(*this == other); }
-    };
-
     void _build_form();
     Look _current_look() const;
     void _apply_look(const Look& look);
@@ -104,8 +122,7 @@ private:
     // in alive, so a new owner at the same address is never taken for it.
     StrokesGroupData* _group = nullptr;
     StrokesTemplateData* _template = nullptr;
-    mutable TGraphicsBase _mesh_owner;
-    mutable const FreeMeshData* _mesh = nullptr;
+    mutable MeshCache _mesh;
     bool _pressed = false;
     bool _moved = false;
     bool _cancelled = false;

@@ -93,8 +93,16 @@ void ListWidget::_update_list()
     _fresh_rows = 0;
     _shown.clear();
     _selected_rows.clear();
+    if (ListRowWidget::lookGeneration() != _look_generation) {
+        for (Place& place : _places)
+            place.styled = false;
+    }
 
     _add_section_rows(_root, 0, anySelected);
+    // Places past the end belong to rows no longer shown there, whose
+    // entries may go below.
+    if (_places.size() > _shown.size())
+        _places.resize(_shown.size());
 
     if (!anySelected)
         _anchor = nullptr;
@@ -148,21 +156,33 @@ void ListWidget::_update_list()
 
     adjustSize();
     _emit_attach_info(_selected_rows);
+    _look_generation = ListRowWidget::lookGeneration();
     _updating = false;
     _layout->blockSignals(blocked);
 }
 
 void ListWidget::_row_step(const TGraphicsBase& object, int depth, bool& anySelected)
 {
-    const uint id = object->objectId();
     const bool selected = object->isSelected();
     anySelected = anySelected || selected;
-    RowEntry& entry = _rows[id];
-    if (!entry.row) {
-        entry.row = new ListRowWidget(object, this);
-        entry.row->setObjectName(QStringLiteral("ListRowTemlatesOdd"));
-        connect(entry.row, &ListRowWidget::rowSelected, this, &ListWidget::_row_selected);
+    const int position = _shown.size();
+    if (position >= _places.size())
+        _places.resize(position + 1);
+    Place& place = _places[position];
+    if (place.object != object.data() || !place.entry) {
+        RowEntry& entry = _rows[object->objectId()];
+        if (!entry.row) {
+            entry.row = new ListRowWidget(object, this);
+            entry.row->setObjectName(QStringLiteral("ListRowTemlatesOdd"));
+            connect(entry.row, &ListRowWidget::rowSelected, this, &ListWidget::_row_selected);
+        }
+        place = Place();
+        place.object = object.data();
+        place.entry = &entry;
+        place.group = entry.row->groupData();
+        place.templ = entry.row->templateData();
     }
+    RowEntry& entry = *place.entry;
     ListRowWidget* row = entry.row;
     if (entry.depth != depth) {
         entry.depth = depth;
@@ -172,7 +192,12 @@ void ListWidget::_row_step(const TGraphicsBase& object, int depth, bool& anySele
         entry.stamp = _stamp;
         ++_fresh_rows;
     }
-    row->updateStyle();
+    ListRowWidget::Look look = ListRowWidget::lookOf(object.data(), place.group, place.templ, place.mesh);
+    if (!place.styled || look != place.look) {
+        row->updateStyle();
+        place.look = std::move(look);
+        place.styled = true;
+    }
     _shown.append(row);
     if (selected)
         _selected_rows.append(row);
@@ -327,6 +352,8 @@ void ListWidget::_document_installed(const TGraphicsBase& object)
 void ListWidget::_changed_object(const TGraphicsBase& old_object, const TGraphicsBase&)
 {
     if (!old_object.isNull() && old_object->hasObjectId()) {
+        // The places point into the entries; they are found again by id.
+        _places.clear();
         if (ListRowWidget* row = _rows.take(old_object->objectId()).row) {
             // Out of the layout first, so that the next rebuild never meets it.
             const int at = _layout->indexOf(row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "legacy/ListRowWidget.h"
 #include "model/TGraphicsBase.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QVector>
 
-class ListRowWidget;
 class QMoveEvent;
 class QSpacerItem;
 class QVBoxLayout;
@@ -88,8 +88,31 @@ private:
         bool placed = false;
     };
 
+    // What the last rebuild met at each place of the list. While the same
+    // object is at the same place, the next rebuild takes its entry from
+    // here instead of looking it up by id, and checks its look against the
+    // copy here instead of asking the row: a list of thousands of unchanged
+    // rows then touches none of their widgets. The entry pointers stay valid
+    // because a hash node does not move until it is erased, and the places
+    // are dropped whenever entries are; the object cannot be another at the
+    // same address because the entry's row holds it.
+    struct Place
+    {
+        const GraphicsData* object = nullptr;
+        RowEntry* entry = nullptr;
+        StrokesGroupData* group = nullptr;
+        StrokesTemplateData* templ = nullptr;
+        ListRowWidget::MeshCache mesh;
+        ListRowWidget::Look look;
+        bool styled = false;
+    };
+
     TLrSection _root;
     QHash<uint, RowEntry> _rows;
+    QVector<Place> _places;
+    // ListRowWidget::lookGeneration() after the last rebuild: when a row was
+    // restyled or lost its preview in between, every row is asked again.
+    quint64 _look_generation = 0;
     QVBoxLayout* _layout = nullptr;
     QSpacerItem* _spacer = nullptr;
     // Guarded: a rebuild or a replaced template deletes rows, and a Shift

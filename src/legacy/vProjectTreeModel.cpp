@@ -3,6 +3,8 @@
 #include "legacy/vPreview.h"
 #include "legacy/vTreeItem.h"
 #include "model/RenderParameters.h"
+#include "model/SectionPreviewStamp.h"
+#include "model/TLrSection.h"
 #include "model/vEnvironment.h"
 #include "model/vxObjectAcceptor.h"
 #include "templates/TPict.h"
@@ -309,8 +311,16 @@ QIcon vProjectTreeModel::_row_icon(vTreeItem* item) const
     if (type == 0x502u)
         return getIcon(object, PreviewIcon);
     if (showsPreview(type)) {
-        const TPict preview = storedPreview(object);
-        const quint64 key = preview.isNull() ? 0 : quint64(preview.image().cacheKey()) + 1;
+        // A section paints its picture afresh from its children each time
+        // it is asked; its stamp tells without painting whether the icon
+        // made last time still shows it.
+        quint64 key;
+        if (auto* section = dynamic_cast<LrSectionData*>(object.data())) {
+            key = sectionPreviewStamp(*section) | 1u;
+        } else {
+            const TPict preview = storedPreview(object);
+            key = preview.isNull() ? 0 : quint64(preview.image().cacheKey()) << 1;
+        }
         QIcon icon;
         if (!item->cachedIcon(key, icon)) {
             icon = getIcon(object, PreviewIcon);

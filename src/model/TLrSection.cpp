@@ -8,6 +8,7 @@
 #include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
 #include "model/RenderParameters.h"
+#include "model/SectionPreviewStamp.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -113,12 +115,14 @@ void LrSectionData::setSourcePict(const TGraphicsBase& picture)
     _source_pict = picture;
     if (!_source_pict.isNull())
         _source_pict->setOwner(selfHandle());
+    noteSectionContentChanged();
     doChanged_s();
 }
 
 void LrSectionData::clearSourceImage()
 {
     _source_pict.release();
+    noteSectionContentChanged();
     doChanged_s();
 }
 
@@ -198,6 +202,10 @@ bool LrSectionData::checkChanges_s()
         checkPart(_source_pict.data());
         changed = changed || _source_pict->changeState() == 4;
     }
+    // A change anywhere below may move a child's bounds without touching
+    // anything the stamp reads directly.
+    if (changed)
+        noteSectionContentChanged();
     return changed;
 }
 
@@ -372,6 +380,66 @@ bool LrSectionData::getPreviewPict(TGraphicsBase& out, RenderParameters* params)
         return false;
     out = TBigPict(image, 1.0, 1.0, true);
     return true;
+}
+
+namespace {
+
+// Changes below sections found by the passes, and pictures set on sections.
+QAtomicInteger<quint64> contentChanges;
+
+// One step of a 64-bit FNV-1a style mix.
+inline void mixInto(quint64& hash, quint64 value)
+{
+    hash ^= value;
+    hash *= 1099511628211ull;
+}
+
+quint64 bitsOf(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void mixTransform(quint64& hash, const QTransform& t)
+{
+    mixInto(hash, bitsOf(t.m11()));
+    mixInto(hash, bitsOf(t.m12()));
+    mixInto(hash, bitsOf(t.m21()));
+    mixInto(hash, bitsOf(t.m22()));
+    mixInto(hash, bitsOf(t.dx()));
+    mixInto(hash, bitsOf(t.dy()));
+}
+
+} // namespace
+
+void noteSectionContentChanged()
+{
+    contentChanges.fetchAndAddRelaxed(1);
+}
+
+quint64 sectionPreviewStamp(LrSectionData& section)
+{
+    quint64 hash = 1469598103934665603ull;
+    mixInto(hash, contentChanges.loadRelaxed());
+    mixInto(hash, section.changeState());
+    mixTransform(hash, section.transform());
+    const QList<TGraphicsBase>& list = section.children();
+    mixInto(hash, quint64(list.size()));
+    for (const TGraphicsBase& child : list) {
+        mixInto(hash, quint64(quintptr(child.data())));
+        if (child.isNull())
+            continue;
+        mixInto(hash, child->changeState());
+        mixTransform(hash, child->transform());
+        mixInto(hash, quint64(quintptr(child->preview().data())));
+        // A nested section paints its own children into its picture.
+        if ((child->objectType() & 0x1000182u) == 0x1000182u) {
+            if (auto* nested = dynamic_cast<LrSectionData*>(child.data()))
+                mixInto(hash, sectionPreviewStamp(*nested));
+        }
+    }
+    return hash;
 }
 
 // -------------------------------------------------------------- persistence

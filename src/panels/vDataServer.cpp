@@ -387,6 +387,7 @@ void vDataServer::_update_model_items()
     const int previous = _rows.size();
     _rows.clear();
     _rows.reserve(previous);
+    ++_rows_serial;
     _preview_set.clear();
     if (++_visit_mark == 0)
         ++_visit_mark;
@@ -433,6 +434,9 @@ void vDataServer::_visit(ModelItem* item)
     // Items of objects that left the group would otherwise go on taking the
     // group's lock and answering id lookups for objects now elsewhere.
     if (item->madeItemsCount() > reached) {
+        // A new item may later take a freed one's address: what the rows
+        // showed before can no longer be compared by item.
+        _row_states.clear();
         for (ModelItem* stale : item->takeStaleChildren(_visit_mark)) {
             stale->clearItems();
             stale->deleteLater();
@@ -450,6 +454,7 @@ void vDataServer::_clear_trash()
 {
     while (!_trash.isEmpty()) {
         ModelItem* root = _trash.takeFirst();
+        _row_states.clear();
         root->clearItems();
         // Later, not now: a signal of the old tree may still be on its way
         // through the panel. QML forgets deleted items rather than dangling.
@@ -472,6 +477,31 @@ int vDataServer::modelItemAtLevel(int row) const
 {
     const ModelItem* item = modelItemAt(row);
     return item ? item->level() : 0;
+}
+
+QVariant vDataServer::changedRows()
+{
+    if (_states_serial == _rows_serial)
+        return _changed_rows;
+    // Only a reader that saw the previous rebuild can use the difference.
+    const bool comparable = _states_serial + 1 == _rows_serial && _row_states.size() == _rows.size();
+    const int n = _rows.size();
+    QVariantList changed;
+    if (_row_states.size() != n)
+        _row_states.resize(n);
+    for (int row = 0; row < n; ++row) {
+        ModelItem* item = _rows.at(row);
+        const RowState now{item, item && item->isShown(), item ? item->level() : 0};
+        RowState& before = _row_states[row];
+        if (before != now) {
+            if (comparable)
+                changed.append(row);
+            before = now;
+        }
+    }
+    _states_serial = _rows_serial;
+    _changed_rows = comparable ? QVariant(changed) : QVariant();
+    return _changed_rows;
 }
 
 int vDataServer::modelItemAtObjectId(int row) const

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 class QImage;
@@ -77,6 +78,14 @@ public:
     Q_INVOKABLE bool modelItemAtIsShown(int row) const;
     Q_INVOKABLE int modelItemAtLevel(int row) const;
     Q_INVOKABLE int modelItemAtObjectId(int row) const;
+    // Counts the row rebuilds; a reader that saw the previous one can ask
+    // changedRows() instead of reading every row again.
+    Q_INVOKABLE int rowsSerial() const { return int(_rows_serial); }
+    // The rows whose item, shown flag or level differ from what they were
+    // after the previous rebuild, in increasing order; undefined when that
+    // cannot be told (the row count changed, or a rebuild went by unasked),
+    // and the reader must compare every row.
+    Q_INVOKABLE QVariant changedRows();
     Q_INVOKABLE bool containsItem(ModelItem* item) const { return item && _rows.contains(item); }
     Q_INVOKABLE ModelItem* modelItemByObjectId(int id) const;
     Q_INVOKABLE bool hasSelected() const;
@@ -183,6 +192,22 @@ private:
     bool _panel_selecting = false;
     int _anchor_row = -1;
     quint32 _visit_mark = 0;
+    // What each row showed when changedRows() last looked, and after which
+    // rebuild that was.
+    struct RowState
+    {
+        ModelItem* item = nullptr;
+        bool shown = false;
+        int level = 0;
+        bool operator!=(const RowState& other) const
+        {
+            return item != other.item || shown != other.shown || level != other.level;
+        }
+    };
+    QVector<RowState> _row_states;
+    quint32 _rows_serial = 0;
+    quint32 _states_serial = 0;
+    QVariant _changed_rows;
 
     // ---- preview images: kind icons, halftone item previews, row previews
 public:

@@ -165,6 +165,66 @@ TEST_F(LayerList, RebuildsFollowObjectsThatMovedLeavingTheOthersAsTheyWere)
     EXPECT_EQ(labelX(meshes.at(2)) - labelX(section), 2 * ListRowWidget::IndentStep);
 }
 
+// A rebuild leaves unchanged rows alone without asking them, so it must
+// still find every change: to the object, to its owners, and to what a row
+// showed by itself since the rebuild before.
+TEST_F(LayerList, RebuildsShowEveryChangeMadeInBetweenAndRestyleOnlyThoseRows)
+{
+    buildScene();
+    clickButton(button(row(meshes.at(0)), "expandButton"));
+    const TGraphicsBase t1 = meshes.at(0)->childAt(0);
+    ASSERT_TRUE(row(t1));
+    const auto locked = [&] { return button(row(t1), "lockedButton")->isChecked(); };
+    const auto hidden = [&] { return button(row(t1), "visibleButton")->isChecked(); };
+    const auto label = [&] { return row(t1)->findChild<QLabel*>(QStringLiteral("label"))->text(); };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> shown;
+        // Whether the rows of the other meshes are redone too.
+        bool othersRestyled;
+    };
+    const Step steps[] = {
+        {"the template locked", [&] { t1->setLocked(true); }, [&] { return locked(); }, false},
+        {"the template renamed", [&] { t1->setCaption(QStringLiteral("renamed")); },
+         [&] { return label() == QLatin1String("renamed"); }, false},
+        {"its section hidden", [&] { section->setVisible(false); }, [&] { return hidden(); }, true},
+        {"its section shown again", [&] { section->setVisible(true); }, [&] { return !hidden(); }, true},
+        // The row showed the template unlocked by itself; the template was
+        // locked again before the rebuild, as the rebuild before had seen it.
+        {"a row restyled in between",
+         [&] {
+             t1->setLocked(false);
+             row(t1)->updateStyle();
+             EXPECT_FALSE(locked());
+             t1->setLocked(true);
+         },
+         [&] { return locked(); }, false},
+        {"nothing changed", [] {}, [&] { return locked() && label() == QLatin1String("renamed"); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int others = row(meshes.at(2))->restyleCount();
+        step.change();
+        emit vEnvironment::instance()->modelChanged();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(step.shown());
+        EXPECT_EQ(row(meshes.at(2))->restyleCount() != others, step.othersRestyled);
+    }
+    // A row whose preview was dropped (its object rendered anew) gets one
+    // again at the next rebuild.
+    ListRowWidget* r = row(t1);
+    const int before = r->restyleCount();
+    r->resetPreview();
+    emit vEnvironment::instance()->modelChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r->restyleCount(), before + 1);
+    const QPixmap* preview = r->findChild<QLabel*>(QStringLiteral("previewLabel"))->pixmap();
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->isNull());
+}
+
 TEST_F(LayerList, ClicksSelectOnlyAddOrExtendFromTheAnchor)
 {
     buildScene();

@@ -480,4 +480,84 @@ TEST_F(ProjectTreeModelTest, IconsShowTheKindWithTheLineColourAndPreviews)
     EXPECT_EQ(font.weight(), 2);
 }
 
+// A section's icon is its picture painted from its children's previews. It
+// is painted again only when something that shows in it changed; reading
+// the row again without a change hands out the icon made before.
+TEST(ProjectTreeModelSectionIcons, ASectionIconIsPaintedAgainOnlyAfterAChangeThatShowsInIt)
+{
+    vEnvironment::instance();
+    const auto filled = [](const QColor& color) {
+        QImage image(20, 16, QImage::Format_ARGB32);
+        image.fill(color);
+        return TPict(image, 72, 72);
+    };
+    struct Scene
+    {
+        TLrSection outer{QStringLiteral("outer")};
+        TLrSection nested{QStringLiteral("nested")};
+        TFreeMesh left{QRectF(0, 0, 100, 80)};
+        TFreeMesh right{QRectF(100, 0, 100, 80)};
+        TFreeMesh inside{QRectF(200, 0, 100, 80)};
+    };
+    // What the icon must show after the change: the colours at a quarter,
+    // the middle and three quarters of its width.
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&)> change;
+        QList<QRgb> expected;
+    };
+    // Colours without their alpha, as the samples below are read.
+    const QRgb red = 0xff0000u, blue = 0x0000ffu, green = 0x00ff00u, yellow = 0xffff00u, none = 0;
+    const Case cases[] = {
+        {"a child's preview replaced",
+         [&](Scene& s) { s.right->setPreview(filled(Qt::green)); }, {red, green, yellow}},
+        {"a child moved", [&](Scene& s) { s.left->setTransform(QTransform::fromTranslate(300, 0)); },
+         {blue, yellow, red}},
+        {"a child removed", [&](Scene& s) { s.outer->removeChild(s.right); }, {red, none, yellow}},
+        {"a child added on top",
+         [&](Scene& s) {
+             TFreeMesh top(QRectF(0, 0, 200, 80));
+             top->setPreview(filled(Qt::green));
+             s.outer->addChild(top);
+         },
+         {green, green, yellow}},
+        {"a preview inside a nested section replaced",
+         [&](Scene& s) { s.inside->setPreview(filled(Qt::red)); }, {red, blue, red}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.left->setPreview(filled(Qt::red));
+        s.right->setPreview(filled(Qt::blue));
+        s.inside->setPreview(filled(Qt::yellow));
+        s.outer->addChild(s.left);
+        s.outer->addChild(s.right);
+        s.nested->addChild(s.inside);
+        s.outer->addChild(s.nested);
+        vProjectTreeModel model(s.outer);
+        const QModelIndex row = model.index(0, 0);
+        ASSERT_TRUE(row.isValid());
+        const auto colours = [&](const QIcon& icon) {
+            const QSize size = icon.availableSizes().value(0);
+            const QImage image = icon.pixmap(size).toImage();
+            QList<QRgb> seen;
+            for (int quarter : {1, 2, 3})
+                seen.append(image.pixel(image.width() * quarter / 4 - 1, image.height() / 2) & 0xffffffu);
+            return seen;
+        };
+        const QIcon before = model.data(row, Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(before.isNull());
+        ASSERT_EQ(colours(before), (QList<QRgb>{red, blue, yellow}));
+        // Nothing changed: the same icon, not one painted anew.
+        EXPECT_EQ(model.data(row, Qt::DecorationRole).value<QIcon>().cacheKey(), before.cacheKey());
+
+        c.change(s);
+        const QIcon after = model.data(row, Qt::DecorationRole).value<QIcon>();
+        EXPECT_NE(after.cacheKey(), before.cacheKey());
+        EXPECT_EQ(colours(after), c.expected);
+        EXPECT_EQ(model.data(row, Qt::DecorationRole).value<QIcon>().cacheKey(), after.cacheKey());
+    }
+}
+
 } // namespace

@@ -6,7 +6,10 @@
 #include "LayerTreeScene.h"
 
 #include "panels/vImageProvider.h"
+#include "support/WindowFocus.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -96,6 +99,59 @@ struct LayersPanelWindow : LayerTree
     {
         QQuickItem* b = named(QLatin1String(name));
         return b && b->property("checked").toBool();
+    }
+
+    QQuickItem* expander(const TGraphicsBase& object) const { return find(row(object), QStringLiteral("expander")); }
+    void clickExpander(const TGraphicsBase& object) const
+    {
+        QQuickItem* e = expander(object);
+        if (e)
+            QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier,
+                              e->mapToScene(QPointF(e->width() / 2, e->height() / 2)).toPoint());
+    }
+    // Rows by their height: 42 shown, 0 hidden; in the order given.
+    QString heights(const QList<TGraphicsBase>& objects) const
+    {
+        QStringList out;
+        for (const TGraphicsBase& object : objects) {
+            QQuickItem* r = row(object);
+            out << (r ? QString::number(r->height()) : QStringLiteral("none"));
+        }
+        return out.join(QLatin1Char(' '));
+    }
+    // Every row shown exactly when the bridge says so.
+    QString rowsDifferingFromTheBridge() const
+    {
+        QStringList out;
+        for (int i = 0; i < bridge->modelItemsCount(); ++i) {
+            ModelItem* item = bridge->modelItemAt(i);
+            QQuickItem* r = named(QStringLiteral("layerRow_") + QString::number(item->objectId()));
+            if (!r || (r->height() > 0) != bridge->modelItemAtIsShown(i))
+                out << item->caption() + QStringLiteral("@") + QString::number(i);
+        }
+        return out.join(QLatin1Char(' '));
+    }
+    // The window active and the row list holding the keyboard, asked again
+    // while the X server has not handed the focus over.
+    bool focusList()
+    {
+        QQuickItem* list = named(QStringLiteral("layersList"));
+        if (!list)
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        qint64 asked = -1000;
+        while (waited.elapsed() < testsupport::WindowDeadlineMs) {
+            if (QGuiApplication::focusWindow() == panel.get() && list->hasActiveFocus())
+                return true;
+            if (waited.elapsed() - asked >= 1000) {
+                asked = waited.elapsed();
+                panel->requestActivate();
+            }
+            list->forceActiveFocus();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return false;
     }
 
     std::unique_ptr<QQuickView> panel;
@@ -281,4 +337,184 @@ TEST_F(LayersPanelWindow, PanelAndSelectedRowColoursOnScreen)
     // Below the last row, above the bar: the panel's own background.
     EXPECT_EQ(shot.pixelColor(120, panel->height() - 45), QColor("#434650"));
     EXPECT_EQ(shot.pixelColor(200, panel->height() - 20), QColor("#3a3d48"));
+}
+
+TEST_F(LayersPanelWindow, TheExpanderHidesEverythingBelowARowAndOpensTheNextLevel)
+{
+    ASSERT_TRUE(exposed);
+    const QList<TGraphicsBase> rows{sectionA, mA, tA1, tA2, sectionA2, mA2, tA3, sectionB, mB, tB};
+    // Rows below the top level start closed.
+    QTRY_COMPARE(heights(rows), QStringLiteral("42 0 0 0 0 0 0 42 0 0"));
+    ASSERT_TRUE(expander(sectionA) && expander(tA1));
+    EXPECT_EQ(expander(sectionA)->state(), QStringLiteral("CLOSED"));
+    EXPECT_EQ(expander(tA1)->state(), QStringLiteral("DISABLED"));
+
+    struct Step
+    {
+        const char* name;
+        TGraphicsBase expander;
+        const char* heights;
+        const char* state;
+    };
+    const Step steps[] = {
+        {"A opened", sectionA, "42 42 0 0 42 0 0 42 0 0", "OPENED"},
+        {"mA opened", mA, "42 42 42 42 42 0 0 42 0 0", "OPENED"},
+        // A template's expander does nothing.
+        {"a template's expander", tA1, "42 42 42 42 42 0 0 42 0 0", "DISABLED"},
+        {"A2 opened", sectionA2, "42 42 42 42 42 42 0 42 0 0", "OPENED"},
+        // Closed: every row below A up to the next row of A's level goes.
+        {"A closed", sectionA, "42 0 0 0 0 0 0 42 0 0", "CLOSED"},
+        // Opened: only the next level comes back; deeper rows keep their state.
+        {"A opened again", sectionA, "42 42 0 0 42 0 0 42 0 0", "OPENED"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        clickExpander(step.expander);
+        QTRY_COMPARE(heights(rows), QString::fromLatin1(step.heights));
+        EXPECT_EQ(expander(step.expander)->state(), QString::fromLatin1(step.state));
+    }
+    // The closed flags live in the items.
+    EXPECT_FALSE(bridge->modelItemByObjectId(id(sectionA))->isClosed());
+    EXPECT_FALSE(bridge->modelItemByObjectId(id(mA))->isClosed());
+    EXPECT_TRUE(bridge->modelItemByObjectId(id(mA2))->isClosed());
+
+    // The next command shows every row as the bridge has it, also those the
+    // panel changed by itself since the rebuild before, which the bridge
+    // itself still shows as it did then.
+    emit vEnvironment::instance()->modelChanged();
+    QTRY_COMPARE(heights(rows), QStringLiteral("42 42 42 42 42 42 0 42 0 0"));
+    EXPECT_EQ(rowsDifferingFromTheBridge(), QString());
+    clickExpander(sectionA);
+    QTRY_COMPARE(heights(rows), QStringLiteral("42 0 0 0 0 0 0 42 0 0"));
+    clickExpander(sectionA);
+    QTRY_COMPARE(heights(rows), QStringLiteral("42 42 0 0 42 0 0 42 0 0"));
+    emit vEnvironment::instance()->modelChanged();
+    QTRY_COMPARE(heights(rows), QStringLiteral("42 42 42 42 42 42 0 42 0 0"));
+    EXPECT_EQ(rowsDifferingFromTheBridge(), QString());
+}
+
+TEST_F(LayersPanelWindow, KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSelected)
+{
+    ASSERT_TRUE(exposed);
+    const QList<TGraphicsBase> rows{sectionB, mB, tB};
+    QTRY_COMPARE(heights(rows), QStringLiteral("42 0 0"));
+    // Nothing selected: keys do nothing.
+    ASSERT_TRUE(focusList());
+    for (int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(panel.get(), Qt::Key(key));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewSelection().isEmpty());
+    EXPECT_EQ(heights(rows), QStringLiteral("42 0 0"));
+
+    click(sectionB);
+    QTRY_COMPARE(viewSelection(), QList<const void*>{key(sectionB)});
+    struct Case
+    {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QList<TGraphicsBase> selected;
+        const char* heights;
+    };
+    const Case cases[] = {
+        {"Right opens the current row", Qt::Key_Right, Qt::NoModifier, {sectionB}, "42 42 0"},
+        {"Down selects the next shown row", Qt::Key_Down, Qt::NoModifier, {mB}, "42 42 0"},
+        {"Right opens the mesh", Qt::Key_Right, Qt::NoModifier, {mB}, "42 42 42"},
+        {"Down again", Qt::Key_Down, Qt::NoModifier, {tB}, "42 42 42"},
+        {"Up selects the row before", Qt::Key_Up, Qt::NoModifier, {mB}, "42 42 42"},
+        {"Shift+Down adds the next row", Qt::Key_Down, Qt::ShiftModifier, {mB, tB}, "42 42 42"},
+        {"Left closes the current row", Qt::Key_Left, Qt::NoModifier, {mB, tB}, "42 42 0"},
+        {"Escape clears the selection", Qt::Key_Escape, Qt::NoModifier, {}, "42 42 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(focusList());
+        QTest::keyClick(panel.get(), Qt::Key(c.key), c.modifiers);
+        QList<const void*> expected;
+        for (const TGraphicsBase& object : c.selected)
+            expected << key(object);
+        QTRY_COMPARE(viewSelection().size(), expected.size());
+        for (const void* object : expected)
+            EXPECT_TRUE(viewSelection().contains(object));
+        QTRY_COMPARE(heights(rows), QString::fromLatin1(c.heights));
+    }
+}
+
+TEST_F(LayersPanelWindow, ThePageButtonCyclesATemplatesPageModeWhereGathersAreOn)
+{
+    ASSERT_TRUE(exposed);
+    for (const TGraphicsBase& object : {TGraphicsBase(sectionB), TGraphicsBase(mB), TGraphicsBase(sectionC), TGraphicsBase(mC)})
+        clickExpander(object);
+    QTRY_COMPARE(heights({tB, tC1}), QStringLiteral("42 42"));
+    // Without gathers on its mesh a template shows no page button.
+    QQuickItem* button = find(row(tB), QStringLiteral("pageModeButton"));
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible());
+
+    mC->setZMaskEnbl(true);
+    // The rows read it again on the item's next preview signal.
+    emit bridge->modelItemByObjectId(id(tC1))->previewChanged();
+    button = find(row(tC1), QStringLiteral("pageModeButton"));
+    ASSERT_TRUE(button);
+    QTRY_VERIFY(button->isVisible());
+    auto* data = static_cast<StrokesTemplateData*>(tC1.data());
+    ASSERT_EQ(data->page_b, 0);
+    struct Step
+    {
+        int mode;
+        const char* icon;
+    };
+    const Step steps[] = {{1, "icob_front_l.png"}, {2, "icob_back_l.png"}, {0, "icob_both_l.png"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode);
+        view.setHasChanges(false);
+        QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTRY_COMPARE(int(data->page_b), step.mode);
+        QTRY_VERIFY(button->property("source").toString().endsWith(QLatin1String(step.icon)));
+        EXPECT_TRUE(view.hasChanges());
+        // The saved project carries the mode (0 is left out as the default).
+        EXPECT_EQ(saved().contains("page_b"), step.mode != 0);
+    }
+}
+
+TEST_F(LayersPanelWindow, TheColourDotAsksForAColourAtTheRowAndShowsTheNewOne)
+{
+    ASSERT_TRUE(exposed);
+    clickExpander(sectionB);
+    QTRY_COMPARE(heights({mB}), QStringLiteral("42"));
+    clickExpander(mB);
+    QTRY_COMPARE(heights({tB}), QStringLiteral("42"));
+    auto* data = static_cast<StrokesTemplateData*>(tB.data());
+    data->restoreColor(2, 0xff20c040u);
+    emit bridge->modelItemByObjectId(id(tB))->previewChanged();
+    QQuickItem* r = row(tB);
+    ASSERT_TRUE(r);
+    // The dot sits left of the template's content, in the middle of the row.
+    const auto dotCentre = [&] {
+        QQuickItem* content = find(r, QStringLiteral("templateControl"));
+        return content ? content->mapToScene(QPointF(-10, content->height() / 2)).toPoint() : QPoint(-1, -1);
+    };
+    QTRY_COMPARE(panel->grabWindow().pixelColor(dotCentre()), QColor(0x20, 0xc0, 0x40));
+
+    // The main window answers the request with a colour dialog; here the
+    // answer is fixed.
+    QList<QPoint> asked;
+    QList<quint32> objects;
+    const auto answer = QObject::connect(vEnvironment::instance(), &vEnvironment::changeColorRequest,
+                                         [&](const TGraphicsBase& object, int panelCode, const QPoint& at) {
+                                             EXPECT_EQ(panelCode, int(vDataServer::LayersPanel));
+                                             objects << object->objectId();
+                                             asked << at;
+                                             data->restoreColor(2, 0xffd02020u);
+                                         });
+    QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, dotCentre());
+    QObject::disconnect(answer);
+    ASSERT_EQ(objects, QList<quint32>{tB->objectId()});
+    // The place handed on is the top-left corner of the row's content.
+    QQuickItem* content = find(r, QStringLiteral("templateControl"));
+    EXPECT_EQ(asked.first(), content->mapToScene(QPointF(0, 0)).toPoint());
+    QTRY_COMPARE(panel->grabWindow().pixelColor(dotCentre()), QColor(0xd0, 0x20, 0x20));
+    // The click chose a colour and selected nothing.
+    EXPECT_TRUE(viewSelection().isEmpty());
 }

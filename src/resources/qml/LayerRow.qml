@@ -101,6 +101,7 @@ Item {
         }
         ExpanderButton {
             id: expander
+            objectName: "expander"
             x: 0
             anchors.verticalCenter: parent.verticalCenter
             height: 40

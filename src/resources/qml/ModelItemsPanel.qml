@@ -16,10 +16,49 @@ FocusScope {
     // Rows whose three roles did not change are left alone: a command on a big
     // project rewrites only the rows it touched. The comparison reads a plain
     // copy of the roles; reading them back from the list model costs more than
-    // writing them.
+    // writing them. After the bridge's next rebuild only the rows it reports
+    // changed, and those this panel wrote itself since, need reading at all.
     property var mirror: []
+    property int seenSerial: -1
+    property var touched: ({})
+    function updateRow(i, item, shown, level) {
+        var old = mirror[i]
+        if (!old || old.item !== item) {
+            rowsModel.set(i, { visible: shown, level: level, modelItem: item })
+            mirror[i] = { item: item, shown: shown, level: level }
+            return
+        }
+        if (old.shown !== shown) {
+            rowsModel.setProperty(i, "visible", shown)
+            old.shown = shown
+        }
+        if (old.level !== level) {
+            rowsModel.setProperty(i, "level", level)
+            old.level = level
+        }
+    }
+    function readRow(i) {
+        updateRow(i, dataServer.modelItemAt(i), dataServer.modelItemAtIsShown(i), dataServer.modelItemAtLevel(i))
+    }
     function updateRows() {
         var n = dataServer.modelItemsCount()
+        var serial = dataServer.rowsSerial()
+        var changes = dataServer.changedRows()
+        var mine = touched
+        touched = ({})
+        var next = seenSerial + 1
+        seenSerial = serial
+        if (changes !== undefined && changes !== null && serial === next
+                && rowsModel.count === n && mirror.length === n) {
+            for (var c = 0; c < changes.length; ++c) {
+                readRow(changes[c])
+                delete mine[changes[c]]
+            }
+            for (var key in mine)
+                if (key < n)
+                    readRow(Number(key))
+            return
+        }
         while (rowsModel.count > n)
             rowsModel.remove(rowsModel.count - 1)
         mirror.length = Math.min(mirror.length, rowsModel.count)
@@ -32,20 +71,7 @@ FocusScope {
                 mirror[i] = { item: item, shown: shown, level: level }
                 continue
             }
-            var old = mirror[i]
-            if (!old || old.item !== item) {
-                rowsModel.set(i, { visible: shown, level: level, modelItem: item })
-                mirror[i] = { item: item, shown: shown, level: level }
-                continue
-            }
-            if (old.shown !== shown) {
-                rowsModel.setProperty(i, "visible", shown)
-                old.shown = shown
-            }
-            if (old.level !== level) {
-                rowsModel.setProperty(i, "level", level)
-                old.level = level
-            }
+            updateRow(i, item, shown, level)
         }
     }
     function goToSelection() {
@@ -65,6 +91,9 @@ FocusScope {
         rowsModel.setProperty(index, "visible", shown)
         if (mirror[index])
             mirror[index].shown = shown
+        // The bridge does not know of this write: the row is read again at
+        // the next update even when the bridge reports it unchanged.
+        touched[index] = true
     }
     function closeRow(index) {
         var level = rowsModel.get(index).level
@@ -82,7 +111,7 @@ FocusScope {
 
     Connections {
         target: dataServer
-        function onModelInstalled() { rowsModel.clear(); rowsPanel.mirror = []; rowsPanel.updateRows() }
+        function onModelInstalled() { rowsModel.clear(); rowsPanel.mirror = []; rowsPanel.seenSerial = -1; rowsPanel.updateRows() }
         function onModelChanged() { rowsPanel.updateRows(); rowsPanel.goToSelection() }
         function onSelectionChanged() { rowsPanel.goToSelection() }
     }

@@ -4,6 +4,7 @@ import com.orvane.ModelItem 1.0
 
 Item {
     id: control
+    objectName: "templateControl"
     property ModelItem modelItem: null
     property bool selectedRow: false
     property int refresh: 0
