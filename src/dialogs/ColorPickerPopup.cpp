@@ -273,6 +273,12 @@ void ColorPickerPopup::keyPressEvent(QKeyEvent* event)
 
 void ColorPickerPopup::showEvent(QShowEvent* event)
 {
+    focusSelected();
+    QFrame::showEvent(event);
+}
+
+void ColorPickerPopup::focusSelected()
+{
     QWidget* focus = nullptr;
     for (int c = 0; c < columnCount(); ++c) {
         for (int r = 0; r < rowCount(); ++r) {
@@ -289,7 +295,6 @@ void ColorPickerPopup::showEvent(QShowEvent* event)
         focus->setFocus();
     else
         setFocus();
-    QFrame::showEvent(event);
 }
 
 void ColorPickerPopup::hideEvent(QHideEvent* event)

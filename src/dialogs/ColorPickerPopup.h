@@ -49,6 +49,9 @@ public:
     int rowCount() const;
     int columnCount() const;
     ColorPickerButton* moreButton() const { return _more; }
+    // Gives the focus to the topmost selected swatch of the rightmost column
+    // holding one, else to the first cell.
+    void focusSelected();
 
 public slots:
     void updateSelected();

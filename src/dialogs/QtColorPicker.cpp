@@ -300,6 +300,8 @@ void QtColorPicker::buttonPressed(bool toggled)
     update();
     _popup->setFocus();
     _popup->show();
+    // Opening a popup window hands its focus to the popup itself.
+    _popup->focusSelected();
 }
 
 void QtColorPicker::popupClosed()

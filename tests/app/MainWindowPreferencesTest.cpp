@@ -42,7 +42,7 @@ void typeInto(QDoubleSpinBox* box, const QString& text)
     box->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Tab);
 }
 
 // Opens a colour button's popup with a click and picks with the keys.

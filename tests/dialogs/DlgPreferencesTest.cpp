@@ -9,6 +9,7 @@
 #include "plugins/PluginsWidget.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <functional>
 
@@ -158,10 +159,9 @@ TEST_F(Preferences, OkStoresEveryKeyAndAnnouncesOnce)
         }
     }
     // Nothing outside the table, and the mode's other count left alone.
-    QStringList all = organisationStore().allKeys() + projectStore().allKeys();
-    all.sort();
-    written.sort();
-    EXPECT_EQ(all, written);
+    // (The project store also lists the organisation-wide keys.)
+    const QStringList all = projectStore().allKeys();
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()), QSet<QString>(written.begin(), written.end()));
 
     // The readers find what OK stored.
     vDataProvider provider;

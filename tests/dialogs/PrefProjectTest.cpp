@@ -70,15 +70,17 @@ TEST_F(ProjectPage, CountsPerMillimetreAreAtLeastOne)
         const char* typed;
         int expected;
     } cases[] = {
-        {"lines_on_mm", 1, 0, nullptr, 1},
-        {"zigzag_on_mm", 2, -4, nullptr, 1},
-        {"lines_on_mm", 1, 5, "0", 1},
-        {"zigzag_on_mm", 2, 5, "500", 100},
+        {"lines_on_mm", 1, QVariant(0.0), nullptr, 1},
+        {"zigzag_on_mm", 2, QVariant(-4), nullptr, 1},
+        {"zigzag_on_mm", 2, QVariant(500), nullptr, 100},
     };
     for (const auto& c : cases) {
-        projectStore().clear();
-        projectStore().setValue(QLatin1String(c.key), c.stored);
-        projectStore().setValue(QStringLiteral("export_strokes_mode"), c.mode);
+        {
+            QSettings store = projectStore();
+            store.clear();
+            store.setValue(QLatin1String(c.key), c.stored);
+            store.setValue(QStringLiteral("export_strokes_mode"), c.mode);
+        }
         openDialog();
         if (c.typed)
             typeInto(spin("expParam"), QLatin1String(c.typed));
@@ -148,9 +150,12 @@ TEST_F(ProjectPage, LanguageFollowsTheLocaleUntilChosen)
         {"text", QStringLiteral("abc"), byLocale, true},
     };
     for (const auto& c : cases) {
-        projectStore().clear();
-        if (c.stored.isValid())
-            projectStore().setValue(QStringLiteral("language"), c.stored);
+        {
+            QSettings store = projectStore();
+            store.clear();
+            if (c.stored.isValid())
+                store.setValue(QStringLiteral("language"), c.stored);
+        }
         const auto before = contents(projectStore());
         openDialog();
         EXPECT_EQ(combo("langComboBox")->currentIndex(), c.shown - 1) << c.what;

@@ -84,14 +84,15 @@ private:
     QTimer _timer;
 };
 
-// Replaces a spin box's text by typing, then ends the edit with Return.
+// Replaces a spin box's text by typing, then leaves the field with Tab
+// (Return would press the dialog's default button).
 inline void typeInto(QAbstractSpinBox* box, const QString& text)
 {
     box->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Tab);
 }
 
 } // namespace preftest

@@ -198,8 +198,15 @@ TEST(ColorPickerPopup, InsertIndexOutsideTheListAppends)
         const int at = c.index >= 0 && c.index <= expected - 1 ? c.index : expected - 1;
         EXPECT_EQ(picker.color(at), c.colour) << c.index;
     }
-    // Five columns of the automatic square hold 21 swatches and the entry.
-    EXPECT_EQ(picker.popup()->columnCount(), 5);
+    EXPECT_EQ(picker.popup()->columnCount(), 16);
+    EXPECT_EQ(picker.popup()->rowCount(), 2);
+
+    // Built with automatic columns, 21 swatches and the entry make a square of 5.
+    ColorPickerPopup square(-1, true);
+    for (int i = 0; i < 21; ++i)
+        square.insertColor(QColor(i, 0, 0), QStringLiteral("x"), -1);
+    EXPECT_EQ(square.columnCount(), 5);
+    EXPECT_EQ(square.widgetAt(4, 1), static_cast<QWidget*>(square.moreButton()));
 }
 
 TEST(ColorPickerPopup, ArrowKeysMoveTheFocusAcrossTheGrid)
@@ -251,6 +258,9 @@ TEST(ColorPickerPopup, ReturnPicksAndEscapeClosesWithoutAPick)
     EXPECT_TRUE(w.picker->isChecked());
     // The picked swatch has the focus when the popup opens again.
     PREF_WAIT(QApplication::focusWidget() == swatch);
+    if (QApplication::focusWidget() != swatch)
+        ADD_FAILURE() << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                      << " cell " << w.focusCell().x() << "," << w.focusCell().y();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     PREF_WAIT(!w.popup()->isVisible());
