@@ -12,6 +12,7 @@
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "panels/vDataServer.h"
 #include "project/BatchDialog.h"
 #include "project/vProjectHandler.h"
 #include "view/vGLWidget.h"
@@ -222,6 +223,9 @@ void MainWindow::on_actionPreferences_triggered()
     dialog.fillActions(actions);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // The panels' controls take their bounds from the stored limits.
+    if (_data_server)
+        _data_server->buildControls();
     vEnvironment* hub = vEnvironment::instance();
     emit hub->parameterChanged(0);
     _view->updateModel();

@@ -1,8 +1,14 @@
 #include "dialogs/QtColorPicker.h"
 
+#include "dialogs/ColorPickerItem.h"
+#include "dialogs/ColorPickerPopup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -154,84 +160,91 @@ QtColorPicker::QtColorPicker(QWidget* parent, int columns, bool enableColorDialo
 {
     setCheckable(true);
     setText(tr("Black"));
+    _popup = new ColorPickerPopup(columns, enableColorDialog, this);
+    connect(_popup, &ColorPickerPopup::selected, this, &QtColorPicker::setCurrentColor);
+    connect(_popup, &ColorPickerPopup::hid, this, &QtColorPicker::popupClosed);
+    connect(this, &QToolButton::toggled, this, &QtColorPicker::buttonPressed);
 }
 
 QtColorPicker::~QtColorPicker() = default;
 
-int QtColorPicker::_find(const QColor& color) const
+void QtColorPicker::_first(const QColor& color, const QString& text)
 {
-    for (int i = 0; i < _swatches.size(); ++i) {
-        if (_swatches.at(i).color == color)
-            return i;
-    }
-    return -1;
+    if (_first_inserted)
+        return;
+    _first_inserted = true;
+    _current = color;
+    setText(text);
+    _face_dirty = true;
+    update();
 }
 
 void QtColorPicker::insertColor(const QColor& color, const QString& text, int index)
 {
-    if (!_first_inserted) {
-        _first_inserted = true;
-        _current = color;
-        setText(text);
-        _face_dirty = true;
-        update();
-    }
-    if (_find(color) >= 0)
-        return;
-    const Swatch swatch{color, text};
-    if (index < 0 || index > _swatches.size())
-        _swatches.append(swatch);
-    else
-        _swatches.insert(index, swatch);
+    _first(color, text);
+    _popup->insertColor(color, text, index);
 }
 
 void QtColorPicker::setStandardColors()
 {
-    insertColor(Qt::black, tr("Black"));
-    insertColor(Qt::white, tr("White"));
-    insertColor(Qt::red, tr("Red"));
-    insertColor(Qt::darkRed, tr("Dark red"));
-    insertColor(Qt::green, tr("Green"));
-    insertColor(Qt::darkGreen, tr("Dark green"));
-    insertColor(Qt::blue, tr("Blue"));
-    insertColor(Qt::darkBlue, tr("Dark blue"));
-    insertColor(Qt::cyan, tr("Cyan"));
-    insertColor(Qt::darkCyan, tr("Dark cyan"));
-    insertColor(Qt::magenta, tr("Magenta"));
-    insertColor(Qt::darkMagenta, tr("Dark magenta"));
-    insertColor(Qt::yellow, tr("Yellow"));
-    insertColor(Qt::darkYellow, tr("Dark yellow"));
-    insertColor(Qt::gray, tr("Gray"));
-    insertColor(Qt::darkGray, tr("Dark gray"));
-    insertColor(Qt::lightGray, tr("Light gray"));
+    const QList<QPair<QColor, QString>> set = standardColors();
+    _first(set.first().first, set.first().second);
+    _popup->insertColors(set);
+}
+
+QList<QPair<QColor, QString>> QtColorPicker::standardColors()
+{
+    return {
+        {Qt::black, tr("Black")},
+        {Qt::white, tr("White")},
+        {Qt::red, tr("Red")},
+        {Qt::darkRed, tr("Dark red")},
+        {Qt::green, tr("Green")},
+        {Qt::darkGreen, tr("Dark green")},
+        {Qt::blue, tr("Blue")},
+        {Qt::darkBlue, tr("Dark blue")},
+        {Qt::cyan, tr("Cyan")},
+        {Qt::darkCyan, tr("Dark cyan")},
+        {Qt::magenta, tr("Magenta")},
+        {Qt::darkMagenta, tr("Dark magenta")},
+        {Qt::yellow, tr("Yellow")},
+        {Qt::darkYellow, tr("Dark yellow")},
+        {Qt::gray, tr("Gray")},
+        {Qt::darkGray, tr("Dark gray")},
+        {Qt::lightGray, tr("Light gray")},
+    };
 }
 
 void QtColorPicker::setPhotoshopColors()
 {
+    QList<QPair<QColor, QString>> set;
+    set.reserve(int(sizeof(LongSet) / sizeof(LongSet[0])));
     for (const NamedColor& entry : LongSet)
-        insertColor(QColor(QLatin1String(entry.hex)), tr(entry.name));
+        set.append({QColor(QLatin1String(entry.hex)), tr(entry.name)});
+    _first(set.first().first, set.first().second);
+    _popup->insertColors(set);
 }
 
 QColor QtColorPicker::color(int index) const
 {
-    if (index < 0 || index >= _swatches.size())
-        return QColor();
-    return _swatches.at(index).color;
+    return _popup->color(index);
 }
 
 bool QtColorPicker::_make_current(const QColor& color)
 {
     if (!color.isValid() || color == _current)
         return false;
-    int index = _find(color);
-    if (index < 0) {
+    ColorPickerItem* item = _popup->find(color);
+    if (!item) {
         insertColor(color, tr("Custom"), -1);
-        index = _find(color);
+        item = _popup->find(color);
     }
     _current = color;
-    setText(_swatches.at(index).text);
+    setText(item->text());
     _face_dirty = true;
-    update();
+    _popup->hide();
+    repaint();
+    item->setSelected(true);
     return true;
 }
 
@@ -244,6 +257,57 @@ void QtColorPicker::setCurrentColor(const QColor& color)
 void QtColorPicker::showColor(const QColor& color)
 {
     _make_current(color);
+}
+
+QColor QtColorPicker::getColor(const QPoint& point, bool allowCustomColors)
+{
+    ColorPickerPopup popup(-1, allowCustomColors);
+    const QList<QPair<QColor, QString>> set = standardColors();
+    for (int i = 0; i < set.size(); ++i)
+        popup.insertColor(set.at(i).first, set.at(i).second, i);
+    popup.move(point);
+    popup.exec();
+    // Closed without a pick, nothing was chosen: the caller must not take the
+    // last swatch of the set for the user's choice.
+    return popup.picked() ? popup.lastSelected() : QColor();
+}
+
+void QtColorPicker::buttonPressed(bool toggled)
+{
+    if (!toggled)
+        return;
+    const QSize size = _popup->sizeHint();
+    QPoint pos = mapToGlobal(QPoint(0, height() - 1));
+    // The screen that holds the button, not the whole desktop: beside the
+    // right edge of a screen the popup would otherwise open on the next one
+    // or beyond every screen.
+    QScreen* screen = QGuiApplication::screenAt(mapToGlobal(rect().center()));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(pos, size);
+    if (pos.x() < area.left())
+        pos.setX(area.left());
+    if (pos.y() < area.top())
+        pos.setY(area.top());
+    if (pos.x() + size.width() > area.x() + area.width())
+        pos.setX(area.x() + area.width() - size.width());
+    if (pos.y() + size.height() > area.y() + area.height())
+        pos.setY(area.y() + area.height() - size.height());
+    _popup->move(pos);
+    if (ColorPickerItem* item = _popup->find(_current))
+        item->setSelected(true);
+    clearFocus();
+    update();
+    _popup->setFocus();
+    _popup->show();
+    // Opening a popup window hands its focus to the popup itself.
+    _popup->focusSelected();
+}
+
+void QtColorPicker::popupClosed()
+{
+    setChecked(false);
+    setFocus();
 }
 
 void QtColorPicker::_draw_face()

@@ -2,18 +2,22 @@
 
 #include <QColor>
 #include <QList>
+#include <QPair>
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 #include <QToolButton>
 
-// A tool button that shows a colour and keeps a list of named swatches. What
-// stands here is the part the option panels use: the swatch sets, the
-// current colour with its swatch name as the button text, colours outside
-// the swatches added as "Custom", and the painted face. The popup grid that
-// lets a person pick a swatch grows on this class.
+class ColorPickerPopup;
+
+// A tool button that shows a colour; pressed, it opens a popup grid of named
+// swatches (with an entry for the colour dialog) from which a person picks.
+// The button text holds the current swatch's name; colours outside the
+// swatches are added as "Custom".
 class QtColorPicker : public QToolButton
 {
     Q_OBJECT
+    Q_PROPERTY(bool colorDialog READ colorDialogEnabled WRITE setColorDialogEnabled)
 
 public:
     // columns: swatch columns of the popup, -1 for automatic; the colour
@@ -35,7 +39,14 @@ public:
     // for a form that shows a stored colour, which is no pick.
     void showColor(const QColor& color);
     int columns() const { return _columns; }
+    // The popup's entry is made or left out once, when the button is built.
     bool colorDialogEnabled() const { return _color_dialog; }
+    void setColorDialogEnabled(bool enabled) { _color_dialog = enabled; }
+    ColorPickerPopup* popup() const { return _popup; }
+
+    // A modal pick from the standard set at a screen point; an invalid
+    // colour when the popup closes without a pick.
+    static QColor getColor(const QPoint& point, bool allowCustomColors = true);
 
 public slots:
     // Ignores invalid colours and the current one; a colour not among the
@@ -48,18 +59,17 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
-    struct Swatch
-    {
-        QColor color;
-        QString text;
-    };
+private slots:
+    void buttonPressed(bool toggled);
+    void popupClosed();
 
-    int _find(const QColor& color) const;
+private:
+    static QList<QPair<QColor, QString>> standardColors();
+    void _first(const QColor& color, const QString& text);
     bool _make_current(const QColor& color);
     void _draw_face();
 
-    QList<Swatch> _swatches;
+    ColorPickerPopup* _popup = nullptr;
     QColor _current = Qt::black;
     QPixmap _face;
     int _columns;

@@ -423,7 +423,10 @@ void vProjectHandler::_parameter_changed(int)
         return;
     QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
     QColor colour(Qt::white);
-    if (store.contains(QStringLiteral("project_back_color")))
-        colour = QColor(store.value(QStringLiteral("project_back_color"), QStringLiteral("#ffffff")).toString());
+    if (store.contains(QStringLiteral("project_back_color"))) {
+        // The preferences store a colour value; older stores hold its name.
+        const QVariant value = store.value(QStringLiteral("project_back_color"), QStringLiteral("#ffffff"));
+        colour = value.userType() == QMetaType::QColor ? value.value<QColor>() : QColor(value.toString());
+    }
     _view->background.setPageColor(colour);
 }

@@ -26,12 +26,15 @@
 
 namespace {
 
-// The selection highlight of the settings; an invalid colour when the stored
+// The selection highlight of the settings (organisation-wide, where the
+// preferences write it as a colour value); an invalid colour when the stored
 // value is no colour.
 QColor selectedColor()
 {
-    const QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
-    const QVariant value = settings.value(QStringLiteral("selected_color"), 0xffa4cdfdu);
+    const QSettings settings(QStringLiteral("quillion_config"));
+    const QVariant value = settings.value(QStringLiteral("selected_color"), QColor(0xa4, 0xcd, 0xfd));
+    if (value.userType() == QMetaType::QColor)
+        return value.value<QColor>();
     bool number = false;
     const uint rgba = value.toUInt(&number);
     if (number)

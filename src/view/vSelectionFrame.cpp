@@ -11,7 +11,10 @@ QColor frameColor()
 {
     // Organisation-wide: the preferences write it for every view.
     QSettings settings(QStringLiteral("quillion_config"));
-    return QColor(settings.value(QStringLiteral("frame_color"), QStringLiteral("#a4cdfd")).toString());
+    const QVariant value = settings.value(QStringLiteral("frame_color"), QStringLiteral("#a4cdfd"));
+    if (value.userType() == QMetaType::QColor)
+        return value.value<QColor>();
+    return QColor(value.toString());
 }
 
 } // namespace
