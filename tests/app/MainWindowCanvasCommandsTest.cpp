@@ -26,6 +26,7 @@
 #include "tools/vCurveControl.h"
 #include "view/vGLWidget.h"
 #include "view/vTransformControl.h"
+#include "support/Eventually.h"
 
 #include <QActionGroup>
 #include <QDialogButtonBox>
@@ -249,7 +250,7 @@ TEST_F(CanvasCommands, EveryToolEntryKeyAndButtonMakesItsToolAndChecksItsEntryAl
             ASSERT_TRUE(button);
             QTest::mouseClick(button, Qt::LeftButton);
         }
-        QTRY_COMPARE(toolType(), c.type);
+        EVENTUALLY_EQ(toolType(), c.type);
         EXPECT_NE(toolObject(), previous);
         EXPECT_EQ(checkedTool(), QString::fromLatin1(c.entry));
         if (c.maskMode) {
@@ -337,7 +338,7 @@ TEST_F(CanvasCommands, UncheckingPencilKeepsItAndTheStandardToolComesAHundredMil
     QCoreApplication::processEvents();
     EXPECT_EQ(toolObject(), pencil);
     ViewClock::advance(1);
-    QTRY_COMPARE(toolType(), unsigned(AbstractToolData::SelectionTool));
+    EVENTUALLY_EQ(toolType(), unsigned(AbstractToolData::SelectionTool));
     EXPECT_TRUE(action("actionSelectorTool")->isChecked());
 }
 
@@ -478,7 +479,7 @@ TEST_F(CanvasCommands, BackspaceInAPanelFieldDeletesNothingAndOnTheCanvasDeletes
     select({mesh});
     focusView();
     QTest::keyClick(view, Qt::Key_Backspace);
-    QTRY_COMPARE(root->getChildsCount(), 0);
+    EVENTUALLY_EQ(root->getChildsCount(), 0);
 }
 
 TEST_F(CanvasCommands, ZoomInFromTheMenuIsOneStepAboutTheCentre)
@@ -606,7 +607,7 @@ TEST_F(CanvasCommands, TheTransformBarSetsTheTopDockHeight)
             action("actionTransformTopBar")->trigger();
         action("actionTransformTopBar")->trigger();
         ASSERT_EQ(action("actionTransformTopBar")->isChecked(), shown);
-        QTRY_COMPARE(top->height(), shown ? 86 : 50);
+        EVENTUALLY_EQ(top->height(), shown ? 86 : 50);
     }
 }
 
@@ -674,7 +675,7 @@ TEST_F(CanvasCommands, InsertAboveRefusesAColumnOfFewerThanTwoNodes)
     const int start = entries();
     const auto answered = windowtest::answerNextBox(QMessageBox::Ok);
     action("actionInsert_Bottom")->trigger();
-    QTRY_VERIFY(answered->seen);
+    EVENTUALLY(answered->seen);
     EXPECT_TRUE(answered->text.contains(QStringLiteral("fewer than two nodes"))) << answered->text.toStdString();
     EXPECT_EQ(mesh->rowsCount(), rows);
     EXPECT_EQ(mesh->columnEdges().last()->nodes().size(), 1);
@@ -762,7 +763,7 @@ TEST_F(CanvasCommands, ReverseCurveSwapsTheEndsOfTheCurveUnderEditAsOneEntry)
     ASSERT_GE(nodes.size(), 2);
     // The strokes as last built, so that a request for new ones is seen.
     action("actionRender_All")->trigger();
-    QTRY_VERIFY(!drawing.needRenderTraectory());
+    EVENTUALLY(!drawing.needRenderTraectory());
     const QByteArray before = canonicalProject();
     const int edited = entries();
     view->setHasChanges(false);
@@ -803,7 +804,7 @@ TEST_F(CanvasCommands, ReverseCurveSwapsTheEndsOfTheCurveUnderEditAsOneEntry)
     // Built again, the curve's stroke runs the other way, and no other
     // stroke came or went.
     action("actionRender_All")->trigger();
-    QTRY_VERIFY(!drawing.needRenderTraectory());
+    EVENTUALLY(!drawing.needRenderTraectory());
     EXPECT_EQ(strokesRunning(last, first), 1);
     EXPECT_EQ(strokesRunning(first, last), 0);
     EXPECT_EQ(drawing->getChildsCount(), strokes);

@@ -10,6 +10,7 @@
 #include "support/WindowFocus.h"
 
 #include "app/QuickHelpWidget.h"
+#include "support/Eventually.h"
 
 #include <QDesktopServices>
 #include <QQuickItem>
@@ -243,7 +244,7 @@ TEST_F(QuickHelp, WithTheDockHiddenNothingIsReadAndF1ShowsTheCurrentPage)
     EXPECT_TRUE(quickHelp->isChecked());
     EXPECT_EQ(shown(), pageText("en", "rulerButton"));
     // The page is drawn: text that stands out from the browser's ground.
-    QTRY_VERIFY(help->textBrowser()->viewport()->isVisible());
+    EVENTUALLY(help->textBrowser()->viewport()->isVisible());
     const QImage grabbed = helpDock()->grab().toImage();
     if (qEnvironmentVariableIsSet("QUILLION_SHOT_DIR"))
         grabbed.save(qEnvironmentVariable("QUILLION_SHOT_DIR") + QStringLiteral("/quick-help.png"));

@@ -5,6 +5,7 @@
 
 #include "dialogs/TransformBar.h"
 #include "dialogs/YSelector.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST(TransformBarTest, UnitsLabelsShowTheirWholeTextInEitherLook)
             for (const char* text : {"mm", "%"}) {
                 SCOPED_TRACE(std::string(look.look) + " " + label->objectName().toStdString() + " " + text);
                 label->setText(QString::fromLatin1(text));
-                QTRY_VERIFY(label->isVisible() && label->isEnabled());
+                EVENTUALLY(label->isVisible() && label->isEnabled());
                 const QString whole = QString::fromLatin1(text);
                 EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(whole));
 
@@ -251,7 +252,7 @@ TEST(TransformBarTest, PositionAndSizeFieldsShowTheirWholeValuesInEitherLook)
             f.field->setText(value);
             f.field->setCursorPosition(value.size());
             f.field->clearFocus();
-            QTRY_VERIFY(f.field->isVisible());
+            EVENTUALLY(f.field->isVisible());
             if (!look.setLook) {
                 EXPECT_LE(f.field->width(), f.designed + 2);
             }

@@ -10,6 +10,7 @@
 #include "library/WizardImagePreviewForm.h"
 #include "support/WizardPresets.h"
 #include "templates/TPict.h"
+#include "support/Eventually.h"
 
 #include <QApplication>
 #include <QDir>
@@ -663,7 +664,7 @@ TEST_F(Wizard, PagesSlideAndKeepTheButtonsAndCaptionsInside)
             EXPECT_TRUE(dialog.presetsPage->isVisible());
             dialog.slideInPrev();
             dialog.slideInIdx(0);
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSliding(), 60000);
+            EVENTUALLY_WITHIN(!dialog.isSliding(), 60000);
             EXPECT_EQ(slid.count(), 1);
             EXPECT_EQ(dialog.stackedWidget->currentIndex(), 1);
             EXPECT_FALSE(dialog.welcomePage->isVisible());
@@ -672,7 +673,7 @@ TEST_F(Wizard, PagesSlideAndKeepTheButtonsAndCaptionsInside)
             // Past the last page wraps to the first, entering from the right.
             dialog.slideInIdx(2);
             EXPECT_EQ(dialog.welcomePage->x(), width);
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSliding(), 60000);
+            EVENTUALLY_WITHIN(!dialog.isSliding(), 60000);
             EXPECT_EQ(dialog.stackedWidget->currentIndex(), 0);
             // A slide to the page shown is no slide.
             dialog.slideInPrev();
@@ -687,7 +688,7 @@ TEST_F(Wizard, PagesSlideAndKeepTheButtonsAndCaptionsInside)
                 ASSERT_TRUE(testsupport::slideWizardToPresets(dialog));
             } else if (dialog.stackedWidget->currentIndex() != 0) {
                 dialog.on_navbtnParameters_clicked();
-                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSliding(), 60000);
+                EVENTUALLY_WITHIN(!dialog.isSliding(), 60000);
             }
             const QImage shown = dialog.grab().toImage();
             const QRgb bar = qRgb(0x3a, 0x3d, 0x49);

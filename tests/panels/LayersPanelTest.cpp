@@ -7,6 +7,7 @@
 
 #include "panels/vImageProvider.h"
 #include "support/WindowFocus.h"
+#include "support/Eventually.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -196,30 +197,30 @@ TEST_F(LayersPanelWindow, ClicksSelectOnTheCanvas)
 {
     ASSERT_TRUE(exposed);
     click(mB);
-    QTRY_COMPARE(viewSelection(), QList<const void*>{key(mB)});
+    EVENTUALLY_EQ(viewSelection(), QList<const void*>{key(mB)});
     click(mC, Qt::ControlModifier);
-    QTRY_COMPARE(viewSelection().size(), 2);
+    EVENTUALLY_EQ(viewSelection().size(), 2);
     EXPECT_TRUE(viewSelection().contains(key(mC)));
     // Shift selects the rows of the level between the anchor and the click.
     click(sectionA);
-    QTRY_COMPARE(viewSelection(), QList<const void*>{key(sectionA)});
+    EVENTUALLY_EQ(viewSelection(), QList<const void*>{key(sectionA)});
     click(sectionC, Qt::ShiftModifier);
-    QTRY_COMPARE(viewSelection().size(), 3);
+    EVENTUALLY_EQ(viewSelection().size(), 3);
 }
 
 TEST_F(LayersPanelWindow, RenamingByClickTypingAndEnterIsSaved)
 {
     ASSERT_TRUE(exposed);
     click(sectionB);
-    QTRY_VERIFY(row(sectionB)->property("selectedRow").toBool());
+    EVENTUALLY(row(sectionB)->property("selectedRow").toBool());
     click(sectionB);
     QQuickItem* input = nullptr;
-    QTRY_VERIFY((input = panel->activeFocusItem()) != nullptr && input->inherits("QQuickTextInput"));
+    EVENTUALLY((input = panel->activeFocusItem()) != nullptr && input->inherits("QQuickTextInput"));
     EXPECT_TRUE(vEnvironment::instance()->_panel_editing);
     type(QStringLiteral("Hills"));
     QTest::keyClick(panel.get(), Qt::Key_Return);
-    QTRY_COMPARE(sectionB->caption(), QStringLiteral("Hills"));
-    QTRY_VERIFY(!vEnvironment::instance()->_panel_editing);
+    EVENTUALLY_EQ(sectionB->caption(), QStringLiteral("Hills"));
+    EVENTUALLY(!vEnvironment::instance()->_panel_editing);
     EXPECT_TRUE(saved().contains("Hills"));
 }
 
@@ -227,14 +228,14 @@ TEST_F(LayersPanelWindow, RenamingEndsTheEditWhenTheRowGoes)
 {
     ASSERT_TRUE(exposed);
     click(sectionB);
-    QTRY_VERIFY(row(sectionB)->property("selectedRow").toBool());
+    EVENTUALLY(row(sectionB)->property("selectedRow").toBool());
     click(sectionB);
-    QTRY_VERIFY(vEnvironment::instance()->_panel_editing);
+    EVENTUALLY(vEnvironment::instance()->_panel_editing);
     type(QStringLiteral("Hi"));
     // The row is rebuilt from a new document mid-edit.
     vDocument other{QSizeF(100, 100), 72};
     view.installDocument(other);
-    QTRY_VERIFY(!vEnvironment::instance()->_panel_editing);
+    EVENTUALLY(!vEnvironment::instance()->_panel_editing);
     view.installDocument(tree);
 }
 
@@ -262,7 +263,7 @@ TEST_F(LayersPanelWindow, ActionBarFollowsTheSelection)
         click(c.select.first());
         for (int i = 1; i < c.select.size(); ++i)
             click(c.select.at(i), Qt::ControlModifier);
-        QTRY_COMPARE(bridge->selectionCount(), c.select.size());
+        EVENTUALLY_EQ(bridge->selectionCount(), c.select.size());
         // The bar follows the bridge's signal: wait until it shows the whole state.
         auto mismatches = [&] {
             QStringList out;
@@ -274,7 +275,7 @@ TEST_F(LayersPanelWindow, ActionBarFollowsTheSelection)
             }
             return out.join(QLatin1Char(' '));
         };
-        QTRY_COMPARE(mismatches(), QString());
+        EVENTUALLY_EQ(mismatches(), QString());
     }
 }
 
@@ -282,7 +283,7 @@ TEST_F(LayersPanelWindow, ShortMovesAreNoDragAndAMeshTakesATemplateInItsLowerZon
 {
     ASSERT_TRUE(exposed);
     click(tC1);
-    QTRY_COMPARE(viewSelection(), QList<const void*>{key(tC1)});
+    EVENTUALLY_EQ(viewSelection(), QList<const void*>{key(tC1)});
     const int before = stack()->count();
     // 24 pixels: a click, not a drag.
     drag(tC1, 24, at(tC1) + QPoint(0, 24));
@@ -292,7 +293,7 @@ TEST_F(LayersPanelWindow, ShortMovesAreNoDragAndAMeshTakesATemplateInItsLowerZon
     // Into mB's lower zone: tC1 becomes mB's last child.
     const QPoint target = at(mB, 0.85);
     drag(tC1, target.y() - at(tC1).y(), target);
-    QTRY_COMPARE(requests, 1);
+    EVENTUALLY_EQ(requests, 1);
     EXPECT_EQ(stack()->count(), before + 1);
     EXPECT_EQ(childOrder(mB).last(), key(tC1));
     stack()->undo();
@@ -303,7 +304,7 @@ TEST_F(LayersPanelWindow, ASectionIsNeverOfferedAPlaceInsideItself)
 {
     ASSERT_TRUE(exposed);
     click(sectionA);
-    QTRY_COMPARE(viewSelection(), QList<const void*>{key(sectionA)});
+    EVENTUALLY_EQ(viewSelection(), QList<const void*>{key(sectionA)});
     QQuickItem* line = named(QStringLiteral("dropLine"));
     ASSERT_TRUE(line);
     // Over its own nested section A2, in every zone.
@@ -324,15 +325,15 @@ TEST_F(LayersPanelWindow, ASectionIsNeverOfferedAPlaceInsideItself)
     const QPoint start = at(sectionA);
     const QPoint target = at(sectionC, 0.5);
     drag(sectionA, target.y() - start.y(), target);
-    QTRY_COMPARE(requests, 1);
+    EVENTUALLY_EQ(requests, 1);
 }
 
 TEST_F(LayersPanelWindow, PanelAndSelectedRowColoursOnScreen)
 {
     ASSERT_TRUE(exposed);
     click(mB);
-    QTRY_VERIFY(row(mB)->property("selectedRow").toBool());
-    QTRY_COMPARE(panel->grabWindow().pixelColor(at(mB, 0.5, 200)), QColor("#9fb1cb"));
+    EVENTUALLY(row(mB)->property("selectedRow").toBool());
+    EVENTUALLY_EQ(panel->grabWindow().pixelColor(at(mB, 0.5, 200)), QColor("#9fb1cb"));
     const QImage shot = panel->grabWindow();
     // Below the last row, above the bar: the panel's own background.
     EXPECT_EQ(shot.pixelColor(120, panel->height() - 45), QColor("#434650"));
@@ -344,7 +345,7 @@ TEST_F(LayersPanelWindow, TheExpanderHidesEverythingBelowARowAndOpensTheNextLeve
     ASSERT_TRUE(exposed);
     const QList<TGraphicsBase> rows{sectionA, mA, tA1, tA2, sectionA2, mA2, tA3, sectionB, mB, tB};
     // Rows below the top level start closed.
-    QTRY_COMPARE(heights(rows), QStringLiteral("42 0 0 0 0 0 0 42 0 0"));
+    EVENTUALLY_EQ(heights(rows), QStringLiteral("42 0 0 0 0 0 0 42 0 0"));
     ASSERT_TRUE(expander(sectionA) && expander(tA1));
     EXPECT_EQ(expander(sectionA)->state(), QStringLiteral("CLOSED"));
     EXPECT_EQ(expander(tA1)->state(), QStringLiteral("DISABLED"));
@@ -370,7 +371,7 @@ TEST_F(LayersPanelWindow, TheExpanderHidesEverythingBelowARowAndOpensTheNextLeve
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         clickExpander(step.expander);
-        QTRY_COMPARE(heights(rows), QString::fromLatin1(step.heights));
+        EVENTUALLY_EQ(heights(rows), QString::fromLatin1(step.heights));
         EXPECT_EQ(expander(step.expander)->state(), QString::fromLatin1(step.state));
     }
     // The closed flags live in the items.
@@ -382,14 +383,14 @@ TEST_F(LayersPanelWindow, TheExpanderHidesEverythingBelowARowAndOpensTheNextLeve
     // panel changed by itself since the rebuild before, which the bridge
     // itself still shows as it did then.
     emit vEnvironment::instance()->modelChanged();
-    QTRY_COMPARE(heights(rows), QStringLiteral("42 42 42 42 42 42 0 42 0 0"));
+    EVENTUALLY_EQ(heights(rows), QStringLiteral("42 42 42 42 42 42 0 42 0 0"));
     EXPECT_EQ(rowsDifferingFromTheBridge(), QString());
     clickExpander(sectionA);
-    QTRY_COMPARE(heights(rows), QStringLiteral("42 0 0 0 0 0 0 42 0 0"));
+    EVENTUALLY_EQ(heights(rows), QStringLiteral("42 0 0 0 0 0 0 42 0 0"));
     clickExpander(sectionA);
-    QTRY_COMPARE(heights(rows), QStringLiteral("42 42 0 0 42 0 0 42 0 0"));
+    EVENTUALLY_EQ(heights(rows), QStringLiteral("42 42 0 0 42 0 0 42 0 0"));
     emit vEnvironment::instance()->modelChanged();
-    QTRY_COMPARE(heights(rows), QStringLiteral("42 42 42 42 42 42 0 42 0 0"));
+    EVENTUALLY_EQ(heights(rows), QStringLiteral("42 42 42 42 42 42 0 42 0 0"));
     EXPECT_EQ(rowsDifferingFromTheBridge(), QString());
 }
 
@@ -397,7 +398,7 @@ TEST_F(LayersPanelWindow, KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSel
 {
     ASSERT_TRUE(exposed);
     const QList<TGraphicsBase> rows{sectionB, mB, tB};
-    QTRY_COMPARE(heights(rows), QStringLiteral("42 0 0"));
+    EVENTUALLY_EQ(heights(rows), QStringLiteral("42 0 0"));
     // Nothing selected: keys do nothing.
     ASSERT_TRUE(focusList());
     for (int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Up})
@@ -407,7 +408,7 @@ TEST_F(LayersPanelWindow, KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSel
     EXPECT_EQ(heights(rows), QStringLiteral("42 0 0"));
 
     click(sectionB);
-    QTRY_COMPARE(viewSelection(), QList<const void*>{key(sectionB)});
+    EVENTUALLY_EQ(viewSelection(), QList<const void*>{key(sectionB)});
     struct Case
     {
         const char* name;
@@ -433,10 +434,10 @@ TEST_F(LayersPanelWindow, KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSel
         QList<const void*> expected;
         for (const TGraphicsBase& object : c.selected)
             expected << key(object);
-        QTRY_COMPARE(viewSelection().size(), expected.size());
+        EVENTUALLY_EQ(viewSelection().size(), expected.size());
         for (const void* object : expected)
             EXPECT_TRUE(viewSelection().contains(object));
-        QTRY_COMPARE(heights(rows), QString::fromLatin1(c.heights));
+        EVENTUALLY_EQ(heights(rows), QString::fromLatin1(c.heights));
     }
 }
 
@@ -445,7 +446,7 @@ TEST_F(LayersPanelWindow, ThePageButtonCyclesATemplatesPageModeWhereGathersAreOn
     ASSERT_TRUE(exposed);
     for (const TGraphicsBase& object : {TGraphicsBase(sectionB), TGraphicsBase(mB), TGraphicsBase(sectionC), TGraphicsBase(mC)})
         clickExpander(object);
-    QTRY_COMPARE(heights({tB, tC1}), QStringLiteral("42 42"));
+    EVENTUALLY_EQ(heights({tB, tC1}), QStringLiteral("42 42"));
     // Without gathers on its mesh a template shows no page button.
     QQuickItem* button = find(row(tB), QStringLiteral("pageModeButton"));
     ASSERT_TRUE(button);
@@ -456,7 +457,7 @@ TEST_F(LayersPanelWindow, ThePageButtonCyclesATemplatesPageModeWhereGathersAreOn
     emit bridge->modelItemByObjectId(id(tC1))->previewChanged();
     button = find(row(tC1), QStringLiteral("pageModeButton"));
     ASSERT_TRUE(button);
-    QTRY_VERIFY(button->isVisible());
+    EVENTUALLY(button->isVisible());
     auto* data = static_cast<StrokesTemplateData*>(tC1.data());
     ASSERT_EQ(data->page_b, 0);
     struct Step
@@ -470,8 +471,8 @@ TEST_F(LayersPanelWindow, ThePageButtonCyclesATemplatesPageModeWhereGathersAreOn
         view.setHasChanges(false);
         QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier,
                           button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        QTRY_COMPARE(int(data->page_b), step.mode);
-        QTRY_VERIFY(button->property("source").toString().endsWith(QLatin1String(step.icon)));
+        EVENTUALLY_EQ(int(data->page_b), step.mode);
+        EVENTUALLY(button->property("source").toString().endsWith(QLatin1String(step.icon)));
         EXPECT_TRUE(view.hasChanges());
         // The saved project carries the mode (0 is left out as the default).
         EXPECT_EQ(saved().contains("page_b"), step.mode != 0);
@@ -482,9 +483,9 @@ TEST_F(LayersPanelWindow, TheColourDotAsksForAColourAtTheRowAndShowsTheNewOne)
 {
     ASSERT_TRUE(exposed);
     clickExpander(sectionB);
-    QTRY_COMPARE(heights({mB}), QStringLiteral("42"));
+    EVENTUALLY_EQ(heights({mB}), QStringLiteral("42"));
     clickExpander(mB);
-    QTRY_COMPARE(heights({tB}), QStringLiteral("42"));
+    EVENTUALLY_EQ(heights({tB}), QStringLiteral("42"));
     auto* data = static_cast<StrokesTemplateData*>(tB.data());
     data->restoreColor(2, 0xff20c040u);
     emit bridge->modelItemByObjectId(id(tB))->previewChanged();
@@ -495,7 +496,7 @@ TEST_F(LayersPanelWindow, TheColourDotAsksForAColourAtTheRowAndShowsTheNewOne)
         QQuickItem* content = find(r, QStringLiteral("templateControl"));
         return content ? content->mapToScene(QPointF(-10, content->height() / 2)).toPoint() : QPoint(-1, -1);
     };
-    QTRY_COMPARE(panel->grabWindow().pixelColor(dotCentre()), QColor(0x20, 0xc0, 0x40));
+    EVENTUALLY_EQ(panel->grabWindow().pixelColor(dotCentre()), QColor(0x20, 0xc0, 0x40));
 
     // The main window answers the request with a colour dialog; here the
     // answer is fixed.
@@ -514,7 +515,7 @@ TEST_F(LayersPanelWindow, TheColourDotAsksForAColourAtTheRowAndShowsTheNewOne)
     // The place handed on is the top-left corner of the row's content.
     QQuickItem* content = find(r, QStringLiteral("templateControl"));
     EXPECT_EQ(asked.first(), content->mapToScene(QPointF(0, 0)).toPoint());
-    QTRY_COMPARE(panel->grabWindow().pixelColor(dotCentre()), QColor(0xd0, 0x20, 0x20));
+    EVENTUALLY_EQ(panel->grabWindow().pixelColor(dotCentre()), QColor(0xd0, 0x20, 0x20));
     // The click chose a colour and selected nothing.
     EXPECT_TRUE(viewSelection().isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "PanelTestSupport.h"
 
 #include "panels/vImageProvider.h"
+#include "support/Eventually.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -12,19 +13,6 @@
 #include <cmath>
 
 using namespace paneltest;
-
-// Qt's QTRY_ macros leave a failing gtest case by a bare return, as a pass:
-// these wait the same way and then judge with gtest.
-#define EVENTUALLY(condition)                                                                                  \
-    do {                                                                                                       \
-        QTest::qWaitFor([&] { return bool(condition); }, 10000);                                               \
-        ASSERT_TRUE(condition);                                                                                \
-    } while (0)
-#define EVENTUALLY_EQ(actual, expected)                                                                        \
-    do {                                                                                                       \
-        QTest::qWaitFor([&] { return (actual) == (expected); }, 10000);                                        \
-        ASSERT_EQ(actual, expected);                                                                           \
-    } while (0)
 
 namespace {
 
