@@ -9,6 +9,7 @@
 #include "dialogs/QtColorPicker.h"
 #include "panels/vDataProvider.h"
 #include "view/vGLWidget.h"
+#include "support/ViewFramebuffer.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -109,7 +110,7 @@ TEST_F(Preferences, ReadersFollowWhatOkStored)
     EXPECT_EQ(window->view()->background.pageColor(), page);
     ViewClock::advance(1000);
     QCoreApplication::processEvents();
-    EXPECT_GT(pixelsOf(window->view()->grabFramebuffer(), page.rgb()), 1000);
+    EXPECT_GT(pixelsOf(testsupport::viewFramebuffer(*window->view()), page.rgb()), 1000);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "library/PresetsWidget.h"
 #include "model/vEnvironment.h"
 #include "templates/TPict.h"
+#include "support/WindowFocus.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +134,8 @@ void showFrame(PresetsFrame& frame, int width = 402)
     frame.resize(width, 305);
     frame.show();
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(testsupport::showAndWait(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, testsupport::WindowDeadlineMs));
 }
 
 TEST(PresetsBrowser, TabsShowTheBuiltInPackagesWithStoredPreviews)

@@ -321,11 +321,13 @@ TEST(EnvironmentServices, EmptyIconGalleryAndFolders)
     EXPECT_EQ(gallery->caption(), QStringLiteral("Components"));
     EXPECT_EQ(hub->gallery(), gallery);
 
-    // The build folder has none of these subfolders: each stays at the program's folder.
+    // The build folder has no scripts or plug-ins subfolder: those stay at the
+    // program's folder. The help pages are copied beside the test programs.
     const QDir own(QCoreApplication::applicationDirPath());
     EXPECT_EQ(hub->getScriptsDir().absolutePath(), own.absolutePath());
     EXPECT_EQ(hub->getPluginsDir().absolutePath(), own.absolutePath());
-    EXPECT_EQ(hub->getDocumentsDir().absolutePath(), own.absolutePath());
+    const QString docs = own.absoluteFilePath(QStringLiteral("docs"));
+    EXPECT_EQ(hub->getDocumentsDir().absolutePath(), QDir(docs).exists() ? docs : own.absolutePath());
     QDir up = own;
     up.cdUp();
     EXPECT_EQ(hub->presetsPath(), up.absoluteFilePath(QStringLiteral("Resources/Presets")));
