@@ -14,7 +14,7 @@
 
 namespace testsupport {
 
-inline QImage viewFramebuffer(vGLWidget& view)
+inline QImage viewFramebuffer(vGLWidget& view, QImage::Format format = QImage::Format_RGB32)
 {
     QPaintEvent paint(view.rect());
     QCoreApplication::sendEvent(&view, &paint);
@@ -25,7 +25,7 @@ inline QImage viewFramebuffer(vGLWidget& view)
     QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
     gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
     view.doneCurrent();
-    image = image.mirrored().convertToFormat(QImage::Format_RGB32);
+    image = image.mirrored().convertToFormat(format);
     image.setDevicePixelRatio(ratio);
     return image;
 }

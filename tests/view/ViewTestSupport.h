@@ -6,6 +6,7 @@
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
 #include "model/vxGraphics.h"
+#include "support/ViewFramebuffer.h"
 #include "support/WindowFocus.h"
 #include "view/PaintParams.h"
 #include "view/ViewClock.h"
@@ -62,16 +63,7 @@ inline bool showOnScreen(vGLWidget& view)
 // through paintGL, which the view leaves to its paint event.
 inline QImage grabFramebuffer(vGLWidget& view, QImage::Format format = QImage::Format_ARGB32)
 {
-    QPaintEvent paint(view.rect());
-    QCoreApplication::sendEvent(&view, &paint);
-    view.makeCurrent();
-    QOpenGLFunctions* gl = view.context()->functions();
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, view.defaultFramebufferObject());
-    const int ratio = view.devicePixelRatio();
-    QImage image(view.width() * ratio, view.height() * ratio, QImage::Format_RGBA8888);
-    gl->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    view.doneCurrent();
-    return image.mirrored().convertToFormat(format);
+    return testsupport::viewFramebuffer(view, format);
 }
 
 // Time stands still for the test's lifetime unless the test advances it.
