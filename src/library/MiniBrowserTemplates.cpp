@@ -53,6 +53,9 @@ MiniBrowserTemplates::MiniBrowserTemplates(QWidget* parent)
 
 MiniBrowserTemplates::~MiniBrowserTemplates()
 {
+    // The popup goes with the strip's children, after the strip's own part.
+    if (presetsPopup)
+        presetsPopup->removeEventFilter(this);
     buttons.clear();
     delete ui;
 }
