@@ -1,12 +1,14 @@
 #include "library/EditPresetsForm.h"
 
 #include "library/EditPresetsFormUi.h"
+#include "library/PresetPictureFile.h"
 #include "model/PreviewPictures.h"
 #include "model/RenderParameters.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
 #include "templates/TPict.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -74,6 +77,14 @@ EditPresetsForm::~EditPresetsForm()
 
 void EditPresetsForm::_enable_preset_buttons(bool enabled)
 {
+    // A disabled button hands the keyboard on along the tab chain; reaching
+    // the list, the focus would make its first row current again, just after
+    // Apply or Remove left none.
+    const QWidget* focused = focusWidget();
+    if (!enabled && (focused == ui->applyButton || focused == ui->removeButton || focused == ui->loadPreviewButton)) {
+        QWidget* next = ui->presetCaption->isEnabled() ? static_cast<QWidget*>(ui->presetCaption) : ui->presetsTitle;
+        next->setFocus(Qt::OtherFocusReason);
+    }
     for (QPushButton* button : {ui->applyButton, ui->removeButton, ui->loadPreviewButton})
         button->setEnabled(enabled);
 }
@@ -99,11 +110,18 @@ void EditPresetsForm::setPresetsPackage(const vPresetsPackage& package)
 
 void EditPresetsForm::_update_presets_list()
 {
-    ui->presetsList->clear();
-    if (!_package.isNull()) {
-        const QList<TGraphicsBase> presets = _package->children();
-        for (const TGraphicsBase& preset : presets)
-            _add_preset_item(vPresetTemplate(preset));
+    {
+        // A list with the keyboard focus makes its first new row current
+        // while it is refilled; that passing row must not replace what the
+        // preview and caption fields show.
+        const QSignalBlocker quiet(ui->presetsList);
+        ui->presetsList->clear();
+        if (!_package.isNull()) {
+            const QList<TGraphicsBase> presets = _package->children();
+            for (const TGraphicsBase& preset : presets)
+                _add_preset_item(vPresetTemplate(preset));
+        }
+        ui->presetsList->setCurrentRow(-1);
     }
     _enable_preset_buttons(false);
 }
@@ -128,8 +146,8 @@ void EditPresetsForm::_update_preset_info(const vPresetTemplate& preset)
 
 void EditPresetsForm::on_presetsList_currentRowChanged(int row)
 {
-    // After a failed Open the list may still show rows of the package held
-    // before: those stand for nothing here.
+    // A row past the package's presets, or of a null entry, has no preset
+    // to act on.
     const vPresetTemplate preset = _preset_at(row);
     _enable_preset_buttons(!preset.isNull());
     if (!preset.isNull())
@@ -168,7 +186,18 @@ void EditPresetsForm::on_loadPreviewButton_clicked()
         dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    preset.setPreviewPreset(QImage(dialog.selectedFiles().first()));
+    const QString path = dialog.selectedFiles().first();
+    QImage image;
+    QString reason;
+    // A file that gives no usable picture leaves the preset as it was.
+    if (!PresetPictureFile::read(path, image, reason)) {
+        QMessageBox box(QMessageBox::Warning, tr("Load preview"),
+                        tr("Cannot use the picture %1: %2").arg(QDir::toNativeSeparators(path), reason),
+                        QMessageBox::Close, this);
+        box.exec();
+        return;
+    }
+    preset.setPreviewPreset(image);
     preset->setCaption(ui->presetCaption->text());
     preset->doChanged_s();
     _update_presets_list();
@@ -201,13 +230,16 @@ void EditPresetsForm::on_openPresetsButton_clicked()
 
 bool EditPresetsForm::_open_presets(const QString& fileName)
 {
-    _package = vPresetsPackage();
-    if (!_package->readDataFromFile(fileName)) {
+    // Read aside and swapped in only once whole: a file that fails leaves
+    // the package shown, and every row of the list, as they were.
+    vPresetsPackage opened;
+    if (!opened->readDataFromFile(fileName)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Presets file"), QStringLiteral("Error when reading..."),
                         QMessageBox::Close, this);
         box.exec();
         return false;
     }
+    _package = opened;
     _enable_preset_buttons(false);
     ui->presetFileInfo->setText(fileName);
     ui->presetsTitle->setText(_package->caption());

@@ -1,50 +1,159 @@
 #include "library/PresetProperties.h"
 
+#include "library/PresetPictureFile.h"
+#include "library/PresetPropertiesUi.h"
+#include "model/PreviewPictures.h"
+#include "model/RenderParameters.h"
 #include "model/vEnvironment.h"
+#include "templates/PictImageCodec.h"
+#include "templates/TPict.h"
 
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
 
-PresetProperties::PresetProperties(const vPresetTemplate& preset, QWidget* parent)
-    : QDialog(parent), _preset(preset)
+namespace {
+
+QImage pictureImage(const TGraphicsBase& picture)
 {
-    setObjectName(QStringLiteral("PresetProperties"));
-    setWindowTitle(tr("Preset properties"));
-    _saved_caption = preset.isNull() ? QStringLiteral("null") : preset->caption();
-
-    auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(tr("Caption:"), this);
-    label->setObjectName(QStringLiteral("label_2"));
-    _caption_edit = new QLineEdit(_saved_caption, this);
-    _caption_edit->setObjectName(QStringLiteral("captionEdit"));
-    row->addWidget(label);
-    row->addWidget(_caption_edit);
-    layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PresetProperties::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PresetProperties::reject);
+    const PreviewPictureServices& services = previewPictureServices();
+    return services.pictureImage ? services.pictureImage(picture) : QImage();
 }
 
-PresetProperties::~PresetProperties() = default;
+// The preview the preset keeps, never rendered here; the placeholder when
+// it has none.
+QImage cachedPreview(const vPresetTemplate& preset)
+{
+    TGraphicsBase picture;
+    if (!preset.isNull()) {
+        RenderParameters params;
+        params.buildPreviews = false;
+        preset->getPreviewPict(picture, &params);
+    }
+    if (picture.isNull())
+        picture = vEnvironment::emptyIcon();
+    return pictureImage(picture);
+}
+
+} // namespace
+
+PresetProperties::PresetProperties(const vPresetTemplate& preset, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::PresetProperties)
+    , _preset(preset)
+{
+    ui->setupUi(this);
+    _update_controls();
+    _saved_caption = _preset.isNull() ? QStringLiteral("null") : _preset->caption();
+    _saved_image = ui->iconLabel->pixmap(Qt::ReturnByValue).toImage();
+    if (!_preset.isNull())
+        _saved_preview = _preset->preview();
+}
+
+PresetProperties::~PresetProperties()
+{
+    delete ui;
+}
 
 bool PresetProperties::editPreset(const vPresetTemplate& preset, QWidget* parent)
 {
-    PresetProperties dialog(preset, parent);
-    return dialog.exec() == QDialog::Accepted;
+    auto* dialog = new PresetProperties(preset, parent);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (accepted)
+        emit vEnvironment::instance()->presetChanged(preset);
+    dialog->deleteLater();
+    return accepted;
 }
 
-void PresetProperties::accept()
+void PresetProperties::_update_controls()
 {
-    if (!_preset.isNull()) {
-        _preset->setCaption(_caption_edit->text());
-        _preset->doChanged_s();
-        emit vEnvironment::instance()->presetChanged(_preset);
+    ui->iconLabel->setPixmap(QPixmap::fromImage(cachedPreview(_preset)));
+    ui->captionEdit->setText(_preset.isNull() ? QStringLiteral("null") : _preset->caption());
+}
+
+void PresetProperties::_refuse(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Preset properties"), text, QMessageBox::Close, this);
+    box.exec();
+}
+
+void PresetProperties::on_loadPixmap_clicked()
+{
+    if (_preset.isNull())
+        return;
+    QFileDialog dialog(nullptr);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("PNG (*.png)"), QStringLiteral("Bitmap (*.bmp)")});
+    const QString folder = QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_settings"))
+                               .value(QStringLiteral("images_path"))
+                               .toString();
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    QImage image;
+    QString reason;
+    // A file that gives no usable picture leaves the preview as it was.
+    if (!PresetPictureFile::read(path, image, reason)) {
+        _refuse(tr("Cannot use the picture %1: %2").arg(QDir::toNativeSeparators(path), reason));
+        return;
     }
-    QDialog::accept();
+    _preset.setPreviewPreset(image);
+    _preset->setCaption(ui->captionEdit->text());
+    _preset->doChanged_s();
+    _modified = true;
+    _update_controls();
+}
+
+void PresetProperties::on_pastePixmap_clicked()
+{
+    if (_preset.isNull())
+        return;
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull())
+        return;
+    if (!PictImageCodec::sizeAllowed(image.size())) {
+        _refuse(tr("The picture on the clipboard is %1 by %2 pixels, larger than this program can use.")
+                    .arg(image.width())
+                    .arg(image.height()));
+        return;
+    }
+    _preset.setPreviewPreset(image);
+    _modified = true;
+    _update_controls();
+}
+
+void PresetProperties::on_copyButton_clicked()
+{
+    if (_preset.isNull())
+        return;
+    QApplication::clipboard()->setImage(pictureImage(_preset->previewPict()));
+}
+
+void PresetProperties::on_buttonBox_accepted()
+{
+    if (_preset.isNull())
+        return;
+    _preset->setCaption(ui->captionEdit->text());
+    _preset->doChanged_s();
+}
+
+void PresetProperties::on_buttonBox_rejected()
+{
+    if (!_modified || _preset.isNull())
+        return;
+    _preset->setPreview(_saved_preview);
+    _preset->setCaption(_saved_caption);
+    _preset->doChanged_s();
 }

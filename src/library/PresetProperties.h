@@ -3,12 +3,16 @@
 #include "library/vPresetTemplate.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 
-class QLineEdit;
+namespace Ui {
+class PresetProperties;
+}
 
-// Edits one preset's caption. A stand-in that grows into the full dialog
-// (preview picture from a file or the clipboard) later.
+// The dialog "Preset properties": edits one preset's caption and preview
+// picture in place (a picture loaded from a file, pasted from the clipboard,
+// or copied to it). Cancel takes back a loaded or pasted picture.
 class PresetProperties : public QDialog
 {
     Q_OBJECT
@@ -17,15 +21,27 @@ public:
     explicit PresetProperties(const vPresetTemplate& preset, QWidget* parent = nullptr);
     ~PresetProperties() override;
 
-    // Runs the dialog; when accepted, the caption is set and the change
-    // announced, so the browsers showing the preset's package write and
-    // refresh it.
+    // Runs the dialog for the preset as its openers do: modal, with the
+    // opener as parent; an accepted edit is announced with presetChanged, so
+    // every browser showing the preset's package writes and refreshes it.
     static bool editPreset(const vPresetTemplate& preset, QWidget* parent);
 
-    void accept() override;
+private slots:
+    void on_loadPixmap_clicked();
+    void on_pastePixmap_clicked();
+    void on_copyButton_clicked();
+    void on_buttonBox_accepted();
+    void on_buttonBox_rejected();
 
 private:
+    void _update_controls();
+    void _refuse(const QString& text);
+
+    Ui::PresetProperties* ui;
     vPresetTemplate _preset;
     QString _saved_caption;
-    QLineEdit* _caption_edit = nullptr;
+    QImage _saved_image;
+    // The preview object itself: a preset that had none gets none back.
+    TGraphicsBase _saved_preview;
+    bool _modified = false;
 };

@@ -137,6 +137,8 @@ struct EditorCase
     const char* what;
     // What the user does in the editor before closing it.
     bool removeTheNewPreset;
+    // Renames the user's own preset with Apply first, when set.
+    const char* renameOldTo;
     bool accept;
     QStringList captionsAfter;
     bool fileUnchanged;
@@ -145,11 +147,14 @@ struct EditorCase
 TEST_F(LibraryCommands, CreatePresetAddsNewWithTheClipboardPictureAndCancelUndoesJustThat)
 {
     const EditorCase cases[] = {
-        {"cancelled", false, false, {"old"}, true},
-        {"accepted", false, true, {"old", "NEW"}, false},
+        {"cancelled", false, nullptr, false, {"old"}, true},
+        {"accepted", false, nullptr, true, {"old", "NEW"}, false},
         // The added preset is no longer the last: cancelling must not take
         // the user's own preset instead.
-        {"new one removed, then cancelled", true, false, {"old"}, true},
+        {"new one removed, then cancelled", true, nullptr, false, {"old"}, true},
+        // Edits reach the window's package at once, its file only on Ok.
+        {"renamed, then cancelled", false, "renamed", false, {"renamed"}, true},
+        {"renamed, then accepted", false, "renamed", true, {"renamed", "NEW"}, false},
     };
     testsupport::ClipboardLock clipboardLock;
     ASSERT_TRUE(clipboardLock.locked());
@@ -179,6 +184,18 @@ TEST_F(LibraryCommands, CreatePresetAddsNewWithTheClipboardPictureAndCancelUndoe
             const QImage shownPreview = preview->pixmap(Qt::ReturnByValue).toImage();
             if (!shownPreview.isNull())
                 previewCentre = shownPreview.pixel(shownPreview.rect().center());
+            if (c.renameOldTo) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualItemRect(list->item(0)).center());
+                auto* caption = editor->findChild<QLineEdit*>(QStringLiteral("presetCaption"));
+                EXPECT_EQ(caption->text(), QStringLiteral("old"));
+                caption->selectAll();
+                QTest::keyClick(caption, Qt::Key_Delete);
+                QTest::keyClicks(caption, QString::fromLatin1(c.renameOldTo));
+                QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("applyButton")), Qt::LeftButton);
+                EXPECT_EQ(list->item(0)->text(), QString::fromLatin1(c.renameOldTo));
+                EXPECT_EQ(list->currentRow(), -1);
+            }
             if (c.removeTheNewPreset)
                 QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("removeButton")), Qt::LeftButton);
             auto* buttons = editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));

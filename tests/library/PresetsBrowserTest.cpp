@@ -17,6 +17,9 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,11 +78,13 @@ protected:
             ++shown;
             if (onShow)
                 onShow();
+            // Through the dialog's own buttons, as a user ends it.
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             if (_caption.isEmpty()) {
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                QTimer::singleShot(0, dialog, [buttons] { buttons->button(QDialogButtonBox::Cancel)->click(); });
             } else {
                 dialog->findChild<QLineEdit*>(QStringLiteral("captionEdit"))->setText(_caption);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                QTimer::singleShot(0, dialog, [buttons] { buttons->button(QDialogButtonBox::Ok)->click(); });
             }
         }
         return false;

@@ -1,0 +1,73 @@
+#include "library/PresetPictureFile.h"
+
+#include "templates/PictImageCodec.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+namespace {
+
+// A drawing worth taking as a preview is small; a larger file is refused
+// before it is parsed.
+constexpr qint64 MaxSvgBytes = 16LL * 1024 * 1024;
+
+bool looksLikeSvg(const QByteArray& bytes)
+{
+    const QByteArray head = bytes.left(4096);
+    return head.contains("<svg") && !head.contains('\0');
+}
+
+bool decodeSvg(const QByteArray& bytes, QImage& image)
+{
+    if (bytes.size() > MaxSvgBytes)
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer, "svg");
+    reader.setDecideFormatFromContent(false);
+    if (!PictImageCodec::sizeAllowed(reader.size()))
+        return false;
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull() || !PictImageCodec::sizeAllowed(decoded.size()))
+        return false;
+    image = decoded;
+    return true;
+}
+
+} // namespace
+
+bool PresetPictureFile::decode(const QByteArray& bytes, QImage& image)
+{
+    if (PictImageCodec::decodeAny(bytes, image))
+        return true;
+    return looksLikeSvg(bytes) && decodeSvg(bytes, image);
+}
+
+bool PresetPictureFile::read(const QString& path, QImage& image, QString& reason)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("PresetPictureFile", text); };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    if (file.size() > PictImageCodec::MaxEncodedBytes) {
+        reason = tr("The file is too large.");
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size()) {
+        reason = file.errorString();
+        return false;
+    }
+    if (!decode(bytes, image)) {
+        reason = tr("It is no BMP, PNG, JPEG or SVG picture the program can read, or it is damaged or too large.");
+        return false;
+    }
+    return true;
+}
