@@ -167,6 +167,8 @@ public:
     bool _rendering_active = false;
     bool _quick_help_visible = false;
     ZevuroDiziziProjectData _hidden_image_defaults;
+    // The page of the new project the preset form wizard is setting up.
+    ZevuroDiziziProjectData projectData;
 
 public slots:
     void onContextHide();
