@@ -87,6 +87,11 @@ PresetFormWizard::PresetFormWizard(bool forNewProject, QWidget* parent)
 
 PresetFormWizard::~PresetFormWizard()
 {
+    // Hiding the closing dialog takes the focus from a field, whose finished
+    // edit would reach this dialog after its own part is gone.
+    disconnect(projectParams, nullptr, this, nullptr);
+    disconnect(presetsFrame, nullptr, this, nullptr);
+    disconnect(imagePreview, nullptr, this, nullptr);
     if (vProjectHandler::_instance)
         vProjectHandler::_instance->activateDrops();
 }
@@ -95,7 +100,7 @@ PresetFormWizard::~PresetFormWizard()
 
 TPict PresetFormWizard::sourcePict()
 {
-    ZevuroDiziziProjectData& record = vEnvironment::instance()->projectData;
+    ZevuroDiziziProjectData& record = vEnvironment::projectData;
     projectParams->fillData(&record);
     if (sourcePicture.isNull())
         return sourcePicture;
@@ -120,14 +125,14 @@ TStrokesGroup PresetFormWizard::mesh() const
 
 QSizeF PresetFormWizard::documentSize() const
 {
-    ZevuroDiziziProjectData& record = vEnvironment::instance()->projectData;
+    ZevuroDiziziProjectData& record = vEnvironment::projectData;
     projectParams->fillData(&record);
     return record.size;
 }
 
 int PresetFormWizard::resolutionDPI() const
 {
-    ZevuroDiziziProjectData& record = vEnvironment::instance()->projectData;
+    ZevuroDiziziProjectData& record = vEnvironment::projectData;
     projectParams->fillData(&record);
     return record.dpi;
 }
@@ -301,7 +306,7 @@ bool PresetFormWizard::_set_image(const QImage& image)
     if (newProject) {
         picture = TBigPict(image, sx, sy, true);
     } else {
-        ZevuroDiziziProjectData& record = vEnvironment::instance()->projectData;
+        ZevuroDiziziProjectData& record = vEnvironment::projectData;
         projectParams->fillData(&record);
         const double s = record.dpi / PointsPerInch;
         const TBigPict stated(image, sx, sy, true);

@@ -189,6 +189,10 @@ void Ui::PresetFormWizard::setupUi(QDialog* dialog)
     horizontalLayout->addWidget(finishButton);
     horizontalLayout_2->addLayout(horizontalLayout);
     verticalLayout->addLayout(horizontalLayout_2);
+    // Enter finishes the edit of a field; it must not also turn the page
+    // or close the wizard through a default button.
+    for (QPushButton* button : {backButton, nextButton, finishButton})
+        button->setAutoDefault(false);
 
     retranslateUi(dialog);
     stackedWidget->setCurrentIndex(0);

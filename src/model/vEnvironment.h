@@ -69,6 +69,8 @@ public:
     static TPict _empty_icon;
     static vGallery _gallery;
     static QMap<unsigned int, TGraphicsPersistent> _stored_objects;
+    // The page of the new project the preset form wizard is setting up.
+    static ZevuroDiziziProjectData projectData;
 
     static vEnvironment* instance()
     {
@@ -167,8 +169,6 @@ public:
     bool _rendering_active = false;
     bool _quick_help_visible = false;
     ZevuroDiziziProjectData _hidden_image_defaults;
-    // The page of the new project the preset form wizard is setting up.
-    ZevuroDiziziProjectData projectData;
 
 public slots:
     void onContextHide();

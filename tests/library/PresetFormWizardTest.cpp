@@ -240,9 +240,13 @@ TEST_F(FormWizard, ABlankPageComesAfterAMoment)
     if (!shots.isEmpty())
         wizard->grab().save(QDir(shots).filePath(QStringLiteral("preset-form-wizard-page0.png")));
 
-    // A page follows every finished edit until a picture is chosen.
+    // A page follows every finished edit until a picture is chosen; Enter
+    // finishes the edit and neither turns the page nor closes the wizard.
     type(params().widthEdit, QStringLiteral("40"));
     EXPECT_EQ(wizard->shownImage().size(), QSize(pixelsOf(40, 300), pixelsOf(53.98, 300)));
+    EXPECT_EQ(wizard->stackedWidget->currentIndex(), 0);
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), 0);
 }
 
 // A picture for a new project keeps its own resolution and size.
@@ -383,7 +387,7 @@ TEST_F(FormWizard, TheSourcePictureIsPlacedOnThePage)
     ASSERT_EQ(wizard->shownImage().size(), QSize(pixelsOf(100, 300), pixelsOf(50, 300)));
     const TPict picture = wizard->sourcePict();
     ASSERT_FALSE(picture.isNull());
-    const ZevuroDiziziProjectData& record = vEnvironment::instance()->projectData;
+    const ZevuroDiziziProjectData& record = vEnvironment::projectData;
     EXPECT_EQ(record.size, QSizeF(100, 50));
     EXPECT_EQ(record.dpi, 300);
     EXPECT_FALSE(record.pageDocument);
@@ -626,6 +630,7 @@ TEST_F(FormWizard, ThePresetsPageHandsOverThePresetAndTheEdits)
 
     type(wizard->thicknessEdit, QStringLiteral("1.5"));
     type(wizard->angleEdit, QStringLiteral("30"));
+    EXPECT_EQ(wizard->stackedWidget->currentIndex(), 1);
     EXPECT_DOUBLE_EQ(group->thicknessMul(), 1.5);
     EXPECT_DOUBLE_EQ(group->rotationMul(), -30.0);
 
