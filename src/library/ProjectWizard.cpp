@@ -2,20 +2,19 @@
 
 #include "library/PresetsFrame.h"
 #include "library/WizardImagePreviewForm.h"
+#include "library/WizardPictureFile.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
 #include "templates/TBigPict.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -23,12 +22,10 @@
 #include <QPolygonF>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -42,11 +39,6 @@ const int UnstatedDPI = 72;
 // A picture wider or higher than this at 72 dpi is taken as a scan.
 const double LargestUnscaledMM = 200.0;
 const int PaperPixelsPerMM = 3;
-
-QString lastFolderKey()
-{
-    return QStringLiteral("source_image_path");
-}
 
 } // namespace
 
@@ -134,13 +126,7 @@ void ProjectWizard::setPage(int index, QWidget* page)
 
 QString ProjectWizard::imageFileFilter()
 {
-    // Patterns are separated by spaces: one pattern per format the reader
-    // decodes, so that every picture it can open is listed.
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    return tr("All Images (%1);;Image Files (*.bmp);; PNG Files (*.png);; Jpeg (*.jpg)")
-        .arg(patterns.join(QLatin1Char(' ')));
+    return WizardPictureFile::fileFilter();
 }
 
 // ------------------------------------------------------------ closing
@@ -241,11 +227,7 @@ void ProjectWizard::setImage(const QImage& image)
 
 void ProjectWizard::_image_select()
 {
-    QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
-    QString folder = settings.value(lastFolderKey(), QCoreApplication::applicationDirPath()).toString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    QFileDialog dialog(this, tr("Load image"), folder, imageFileFilter());
+    QFileDialog dialog(this, tr("Load image"), WizardPictureFile::startFolder(), imageFileFilter());
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (dialog.exec() != QDialog::Accepted)
@@ -256,7 +238,7 @@ void ProjectWizard::_image_select()
     if (!_load_image(files.first()))
         return;
     imageLoaded = true;
-    settings.setValue(lastFolderKey(), QFileInfo(files.first()).absolutePath());
+    WizardPictureFile::rememberFolderOf(files.first());
 }
 
 void ProjectWizard::on_dropLabel_linkActivated(const QString&)
@@ -271,21 +253,10 @@ void ProjectWizard::_refuse(const QString& text)
 
 bool ProjectWizard::_load_image(const QString& path)
 {
-    QImageReader reader(path);
-    // The header gives the size before any pixel is decoded.
-    const QSize size = reader.size();
-    if (size.isValid()
-        && (size.width() > MaxPictureSide || size.height() > MaxPictureSide
-            || qint64(size.width()) * size.height() > MaxPicturePixels)) {
-        _refuse(tr("The picture %1 is too large (%2 x %3 pixels).")
-                    .arg(QDir::toNativeSeparators(path))
-                    .arg(size.width())
-                    .arg(size.height()));
-        return false;
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        _refuse(tr("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), reader.errorString()));
+    QImage image;
+    QString message;
+    if (!WizardPictureFile::read(path, image, message)) {
+        _refuse(message);
         return false;
     }
     imagePath = path;
@@ -297,13 +268,7 @@ bool ProjectWizard::_load_image(const QString& path)
 
 void ProjectWizard::_set_image(const QImage& image, bool keepSizes)
 {
-    int dpi = image.physicalDpiX();
-    // A picture read without a density gets the default of a new image,
-    // which follows the screen; a stored density of zero says nothing
-    // either. Both count as the 72 dpi of an unstated density.
-    const int unstated = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
-    if (dpi <= 0 || image.dotsPerMeterX() <= 0 || image.dotsPerMeterX() == unstated)
-        dpi = UnstatedDPI;
+    int dpi = WizardPictureFile::statedDpi(image);
     if (dpi == UnstatedDPI) {
         const double widthMM = image.width() * MillimetresPerInch / UnstatedDPI;
         const double heightMM = image.height() * MillimetresPerInch / UnstatedDPI;
@@ -397,13 +362,8 @@ bool ProjectWizard::_drop_image(const QMimeData* data)
 
 bool ProjectWizard::_drop_from_uri_list(const QMimeData* data)
 {
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
-        return false;
-    const QFileInfo file(urls.first().toLocalFile());
-    if (!QImageReader::supportedImageFormats().contains(file.suffix().toLower().toLatin1()))
-        return false;
-    if (!_load_image(file.absoluteFilePath()))
+    const QString file = WizardPictureFile::droppedPictureFile(data);
+    if (file.isEmpty() || !_load_image(file))
         return false;
     imageLoaded = true;
     return true;

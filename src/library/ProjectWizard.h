@@ -27,11 +27,6 @@ public:
     // the right when the page lies after the current one, else from the left.
     enum Direction { SlideFromLeft = 0, SlideFromRight = 1, SlideAuto = 2 };
 
-    // A picture whose header claims a side or an area beyond these is
-    // refused before it is decoded: decoding it would take gigabytes.
-    static const int MaxPictureSide = 30000;
-    static const qint64 MaxPicturePixels = 250LL * 1000 * 1000;
-
     // The flag is the caller's new-project flag; the wizard makes a new
     // project either way.
     ProjectWizard(bool new_project, QWidget* parent = nullptr);

@@ -86,6 +86,7 @@ int vEnvironment::_control_view_mode = 0;
 double vEnvironment::_tool_tolerance = 10.0;
 QElapsedTimer vEnvironment::progressTime;
 QMap<unsigned int, TGraphicsPersistent> vEnvironment::_stored_objects;
+ZevuroDiziziProjectData vEnvironment::projectData;
 TPict vEnvironment::_empty_icon;
 vGallery vEnvironment::_gallery{vxGraphics()};
 

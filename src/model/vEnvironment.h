@@ -69,6 +69,8 @@ public:
     static TPict _empty_icon;
     static vGallery _gallery;
     static QMap<unsigned int, TGraphicsPersistent> _stored_objects;
+    // The page of the new project the preset form wizard is setting up.
+    static ZevuroDiziziProjectData projectData;
 
     static vEnvironment* instance()
     {
