@@ -413,7 +413,7 @@ TEST_F(LayersPanelWindow, TheExpanderHidesEverythingBelowARowAndOpensTheNextLeve
 
 // Set aside until the panel is mended: Right on the mesh reached by Down
 // leaves the mesh's template row hidden ("Right opens the mesh" fails).
-TEST_F(LayersPanelWindow, DISABLED_KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSelected)
+TEST_F(LayersPanelWindow, KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSelected)
 {
     ASSERT_TRUE(exposed);
     const QList<TGraphicsBase> rows{sectionB, mB, tB};
