@@ -411,8 +411,9 @@ TEST_F(LayersPanelWindow, TheExpanderHidesEverythingBelowARowAndOpensTheNextLeve
     EXPECT_EQ(rowsDifferingFromTheBridge(), QString());
 }
 
-// Set aside until the panel is mended: Right on the mesh reached by Down
-// leaves the mesh's template row hidden ("Right opens the mesh" fails).
+// Each key follows the one before at once: the bridge announces a selection
+// made through it only a moment later, and a key must still act on the row
+// the previous key selected (Right after Down used to open the row before).
 TEST_F(LayersPanelWindow, KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSelected)
 {
     ASSERT_TRUE(exposed);
