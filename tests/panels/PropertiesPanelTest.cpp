@@ -700,3 +700,56 @@ TEST_F(PropertyWritesWindow, AListBoxOpensThePanelsDropDownAndTheRowWritesThePic
     EXPECT_EQ(savedValues(bytes, QStringLiteral("dashes_cup")),
               (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
 }
+
+TEST_F(PropertyWritesWindow, TheThicknessRowShowsItsWidthsReadably)
+{
+    ASSERT_TRUE(exposed);
+    vEnvironment::_control_view_mode = 2;
+    select({meshes[0]});
+    EVENTUALLY(shown(QStringLiteral("thicknessEditMax")) && shown(QStringLiteral("thicknessEditMin")));
+    struct Case
+    {
+        double width;
+        double base;
+        const char* shownWidth;
+        const char* shownBase;
+    };
+    // The fields' mask has its point after one digit: a whole number used
+    // to read "1." with blanks behind.
+    const Case cases[] = {
+        {1.0, 0.3, "1.0", "0.3"},
+        {0.25, 0.125, "0.25", "0.125"},
+        {2.0, 1.0, "2.0", "1.0"},
+        {1.5, 0.0, "1.5", "0.0"},
+    };
+    const auto fieldText = [&](const char* name) {
+        return named(QString::fromLatin1(name))->property("text").toString();
+    };
+    // All of the text fits the 40-pixel field.
+    const auto fits = [&](const char* name) {
+        auto* input = named(QString::fromLatin1(name))->property("textInput").value<QQuickItem*>();
+        return input && input->property("contentWidth").toDouble() <= input->width();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownWidth);
+        at(0)->multiplier = c.width;
+        at(0)->base_width = c.base;
+        provider(ThicknessPage)->notifyValuesChanged();
+        EVENTUALLY_EQ(fieldText("thicknessEditMax"), QString::fromLatin1(c.shownWidth));
+        EVENTUALLY_EQ(fieldText("thicknessEditMin"), QString::fromLatin1(c.shownBase));
+        EXPECT_TRUE(fits("thicknessEditMax"));
+        EXPECT_TRUE(fits("thicknessEditMin"));
+    }
+    // The text shown is read back as the value it shows: applying the row
+    // untouched changes nothing.
+    stack()->clear();
+    QList<QQuickItem*> found;
+    collect(named(QStringLiteral("thicknessRow")), QStringLiteral("buttonApply"), found);
+    ASSERT_FALSE(found.isEmpty());
+    EVENTUALLY(sectionsSettled() && reachable(found.first()));
+    clickAt(centreOf(found.first()));
+    EVENTUALLY_EQ(named(QStringLiteral("thicknessControl"))->property("form").toString(), QStringLiteral("SLIDER"));
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_DOUBLE_EQ(at(0)->multiplier, 1.5);
+    EXPECT_DOUBLE_EQ(at(0)->base_width, 0.0);
+}
