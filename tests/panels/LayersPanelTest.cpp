@@ -81,6 +81,15 @@ struct LayersPanelWindow : LayerTree
         send(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
     }
+    // Another window test on the same X server may hold the keyboard: the
+    // panel asks for it back (the field only has active focus in the window
+    // that has the keyboard).
+    bool holdsKeyboard() const
+    {
+        if (QGuiApplication::focusWindow() != panel.get())
+            panel->requestActivate();
+        return QGuiApplication::focusWindow() == panel.get();
+    }
     void type(const QString& text)
     {
         for (QChar c : text)
@@ -226,9 +235,11 @@ TEST_F(LayersPanelWindow, RenamingByClickTypingAndEnterIsSaved)
     ASSERT_TRUE(exposed);
     click(sectionB);
     EVENTUALLY(row(sectionB)->property("selectedRow").toBool());
+    EVENTUALLY(holdsKeyboard());
     click(sectionB);
     QQuickItem* input = nullptr;
-    EVENTUALLY((input = panel->activeFocusItem()) != nullptr && input->inherits("QQuickTextInput"));
+    EVENTUALLY(holdsKeyboard() && (input = panel->activeFocusItem()) != nullptr
+               && input->inherits("QQuickTextInput"));
     EXPECT_TRUE(vEnvironment::instance()->_panel_editing);
     type(QStringLiteral("Hills"));
     QTest::keyClick(panel.get(), Qt::Key_Return);
