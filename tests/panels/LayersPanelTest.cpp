@@ -81,6 +81,15 @@ struct LayersPanelWindow : LayerTree
         send(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
     }
+    // Another window test on the same X server may hold the keyboard: the
+    // panel asks for it back (the field only has active focus in the window
+    // that has the keyboard).
+    bool holdsKeyboard() const
+    {
+        if (QGuiApplication::focusWindow() != panel.get())
+            panel->requestActivate();
+        return QGuiApplication::focusWindow() == panel.get();
+    }
     void type(const QString& text)
     {
         for (QChar c : text)
@@ -226,9 +235,11 @@ TEST_F(LayersPanelWindow, RenamingByClickTypingAndEnterIsSaved)
     ASSERT_TRUE(exposed);
     click(sectionB);
     EVENTUALLY(row(sectionB)->property("selectedRow").toBool());
+    EVENTUALLY(holdsKeyboard());
     click(sectionB);
     QQuickItem* input = nullptr;
-    EVENTUALLY((input = panel->activeFocusItem()) != nullptr && input->inherits("QQuickTextInput"));
+    EVENTUALLY(holdsKeyboard() && (input = panel->activeFocusItem()) != nullptr
+               && input->inherits("QQuickTextInput"));
     EXPECT_TRUE(vEnvironment::instance()->_panel_editing);
     type(QStringLiteral("Hills"));
     QTest::keyClick(panel.get(), Qt::Key_Return);
@@ -411,9 +422,10 @@ TEST_F(LayersPanelWindow, TheExpanderHidesEverythingBelowARowAndOpensTheNextLeve
     EXPECT_EQ(rowsDifferingFromTheBridge(), QString());
 }
 
-// Set aside until the panel is mended: Right on the mesh reached by Down
-// leaves the mesh's template row hidden ("Right opens the mesh" fails).
-TEST_F(LayersPanelWindow, DISABLED_KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSelected)
+// Each key follows the one before at once: the bridge announces a selection
+// made through it only a moment later, and a key must still act on the row
+// the previous key selected (Right after Down used to open the row before).
+TEST_F(LayersPanelWindow, KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSelected)
 {
     ASSERT_TRUE(exposed);
     const QList<TGraphicsBase> rows{sectionB, mB, tB};

@@ -5,9 +5,13 @@
 
 #include "panels/vImageProvider.h"
 #include "support/Eventually.h"
+#include "support/WindowFocus.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -51,6 +55,67 @@ struct PropertiesPanelWindow : PanelScene
         const QList<QQuickItem*> found = all(name);
         return found.isEmpty() ? nullptr : found.first();
     }
+    // The item a press at the point goes to first: the topmost visible,
+    // enabled item taking mouse buttons, inside every clipping parent.
+    static QQuickItem* topmostAt(QQuickItem* item, QPointF scenePos)
+    {
+        if (!item || !item->isVisible() || !item->isEnabled())
+            return nullptr;
+        const bool inside = item->contains(item->mapFromScene(scenePos));
+        if (item->clip() && !inside)
+            return nullptr;
+        QList<QQuickItem*> children = item->childItems();
+        std::stable_sort(children.begin(), children.end(),
+                         [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+        for (int i = children.size() - 1; i >= 0; --i) {
+            if (QQuickItem* found = topmostAt(children.at(i), scenePos))
+                return found;
+        }
+        return inside && item->acceptedMouseButtons() != Qt::NoButton ? item : nullptr;
+    }
+    // A click on the item's centre reaches it (or one of its own parts).
+    bool reachable(QQuickItem* item) const
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        for (QQuickItem* p = topmostAt(panel->contentItem(), centre); p; p = p->parentItem()) {
+            if (p == item)
+                return true;
+        }
+        return false;
+    }
+    // No section is still growing or shrinking to its height.
+    bool sectionsSettled() const
+    {
+        QList<QQuickItem*> sections;
+        collectSections(panel->contentItem(), sections);
+        for (QQuickItem* section : sections) {
+            const bool shown = section->property("shown").toBool();
+            const double target = !shown ? 0.0
+                                  : section->state() == QLatin1String("MAXIMIZED")
+                                      ? section->property("maximizedHeight").toDouble()
+                                      : section->property("captionHeight").toDouble();
+            if (section->height() != target)
+                return false;
+        }
+        // The list lays its sections out one frame after their heights
+        // change: each must also start where the one above it ends.
+        std::sort(sections.begin(), sections.end(),
+                  [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        for (int i = 1; i < sections.size(); ++i) {
+            if (sections.at(i)->y() != sections.at(i - 1)->y() + sections.at(i - 1)->height())
+                return false;
+        }
+        return !sections.isEmpty();
+    }
+    static void collectSections(QQuickItem* item, QList<QQuickItem*>& out)
+    {
+        if (!item)
+            return;
+        if (item->objectName().startsWith(QLatin1String("section_")))
+            out << item;
+        for (QQuickItem* child : item->childItems())
+            collectSections(child, out);
+    }
     // The captions of the shown sections, top to bottom.
     QStringList captions() const
     {
@@ -92,7 +157,7 @@ TEST_F(PropertiesPanelWindow, SectionsFollowTheBridgesOrder)
     EVENTUALLY_EQ(captions(), expected);
 }
 
-TEST_F(PropertiesPanelWindow, DISABLED_AKindButtonChangesTheTemplateWithOneHistoryEntry)
+TEST_F(PropertiesPanelWindow, AKindButtonChangesTheTemplateWithOneHistoryEntry)
 {
     ASSERT_TRUE(exposed);
     select({meshes[2]});
@@ -101,6 +166,9 @@ TEST_F(PropertiesPanelWindow, DISABLED_AKindButtonChangesTheTemplateWithOneHisto
     // The chooser rings the group's own kind.
     EVENTUALLY(named(QStringLiteral("template_") + QString::number(LinearKind))->property("selected").toBool());
     stack()->clear();
+    // A selection grows the sections over 400 ms: the button is clicked
+    // where it stays.
+    EVENTUALLY(sectionsSettled());
     QQuickItem* button = named(circles);
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, centre);
@@ -193,10 +261,15 @@ struct PropertyControlsWindow : PropertiesPanelWindow
         return out;
     }
     QQuickItem* thicknessSection() const { return named(QStringLiteral("section_THICKNESS")); }
+    // The pages of the section's own notebook. Every section also holds a
+    // parameters frame with a notebook of its own, hidden and without a
+    // provider on any page but the Properties one: it never has pages.
     QQuickItem* thicknessPages() const
     {
         QList<QQuickItem*> found = all(QStringLiteral("notebookPages"));
         for (QQuickItem* pages : found) {
+            if (!pages->isVisible())
+                continue;
             for (QQuickItem* p = pages; p; p = p->parentItem()) {
                 if (p == thicknessSection())
                     return pages;
@@ -204,6 +277,7 @@ struct PropertyControlsWindow : PropertiesPanelWindow
         }
         return nullptr;
     }
+
     int visibleDots() const
     {
         int n = 0;
@@ -318,7 +392,7 @@ TEST_F(PropertyControlsWindow, EveryControlTakesTheFormTheViewModeGives)
     EXPECT_EQ(named(QStringLiteral("editUp"))->property("text").toString(), QStringLiteral("255"));
 }
 
-TEST_F(PropertyControlsWindow, DISABLED_GroupsSpreadOverPagesWithADotForEach)
+TEST_F(PropertyControlsWindow, GroupsSpreadOverPagesWithADotForEach)
 {
     const struct
     {
@@ -342,7 +416,7 @@ TEST_F(PropertyControlsWindow, DISABLED_GroupsSpreadOverPagesWithADotForEach)
     }
 }
 
-TEST_F(PropertyControlsWindow, DISABLED_ASectionDraggedBetweenTwoCountsSnapsToTheNextWholeControl)
+TEST_F(PropertyControlsWindow, ASectionDraggedBetweenTwoCountsSnapsToTheNextWholeControl)
 {
     ASSERT_TRUE(exposed);
     meshesWithOwnThickness(6);
@@ -382,4 +456,300 @@ TEST_F(PropertyControlsWindow, ThePanelShowsItsColours)
     QQuickItem* white = named(QStringLiteral("buttonWhite"));
     const QPointF mid((black->x() + white->x()) / 2 + 8, black->parentItem()->height() / 2);
     EXPECT_EQ(shot.pixelColor(black->parentItem()->mapToScene(mid).toPoint()), QColor(Qt::black));
+}
+
+namespace {
+
+// The page controls' writes as they reach the document: the History entry,
+// the value in the model and in the saved project.
+struct PropertyWritesWindow : PropertyControlsWindow
+{
+    // An item of the given name inside the first item named `container`.
+    QQuickItem* namedIn(const QString& container, const QString& name) const
+    {
+        QList<QQuickItem*> out;
+        collect(named(container), name, out);
+        return out.isEmpty() ? nullptr : out.first();
+    }
+    // Every value the saved project gives the attribute, in document order.
+    static QStringList savedValues(const QByteArray& bytes, const QString& attribute)
+    {
+        QStringList out;
+        const QRegularExpression pattern(QStringLiteral("\\s%1=\"([^\"]*)\"").arg(attribute));
+        auto it = pattern.globalMatch(QString::fromUtf8(bytes));
+        while (it.hasNext())
+            out << it.next().captured(1);
+        return out;
+    }
+    bool focusOn(QQuickItem* item)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        qint64 asked = -1000;
+        while (waited.elapsed() < testsupport::WindowDeadlineMs) {
+            if (QGuiApplication::focusWindow() == panel.get() && item->hasActiveFocus())
+                return true;
+            if (waited.elapsed() - asked >= 1000) {
+                asked = waited.elapsed();
+                panel->requestActivate();
+            }
+            item->forceActiveFocus();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return false;
+    }
+    void clickAt(QPoint pos)
+    {
+        send(QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+    }
+};
+
+} // namespace
+
+TEST_F(PropertyWritesWindow, ASliderDragOnEachFamilyLeavesOneEntryAndTheValueItsPlaceGives)
+{
+    ASSERT_TRUE(exposed);
+    // Dashes start off: the drag to the left from the off place at the right
+    // end turns them on. The bas-relief slider is enabled only while its
+    // feature is on; the rest start at their lowest.
+    at(0)->enbl_dotted = false;
+    at(0)->enbl_basrelief = true;
+    at(0)->bsrf_rise = 0.5;
+    at(0)->null_tails_count = 0;
+    meshes[0]->setTolerance(0);
+    struct Case
+    {
+        const char* slider;
+        const char* knob;
+        int dx;
+        int decimals;
+        const char* entry;
+        unsigned int id;
+        bool onMesh;   // the value belongs to the free mesh, not its template
+        bool integer;  // written as a whole number
+        const char* attribute;
+        const char* switchAttribute;  // the feature's switch, or none
+    };
+    const Case cases[] = {
+        {"dashesSlider", "dashesTreshold", -60, 0, "edit dashes", 0x13050024u, false, true, "white_down_limit",
+         "enbl_dotted"},
+        {"basreliefSlider", "embossRise", 30, 2, "edit emboss", 0x13060034u, false, false, "bsrf_rise", nullptr},
+        {"styleSlider", "styleTerminal", 30, 1, "edit style", 0x13030031u, false, false, "null_tails_count", nullptr},
+        {"maskSlider", "toleranceButton", 30, 0, "edit mask", 0x13080015u, true, true, "tolerance", nullptr},
+    };
+    select({meshes[0]});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString slider = QString::fromLatin1(c.slider);
+        const QString attribute = QString::fromLatin1(c.attribute);
+        EVENTUALLY(namedIn(slider, QString::fromLatin1(c.knob)) && namedIn(slider, QString::fromLatin1(c.knob))->isVisible()
+                   && named(slider)->opacity() > 0.99 && named(slider)->isEnabled());
+        EVENTUALLY(sectionsSettled());
+        QQuickItem* knob = namedIn(slider, QString::fromLatin1(c.knob));
+        const TGraphicsBase object = c.onMesh ? TGraphicsBase(meshes[0]) : TGraphicsBase(templates[0]);
+        const auto stored = [&] {
+            return c.integer ? double(object->getPropertyInt(c.id, -1)) : object->getPropertyDouble(c.id, -1);
+        };
+        const double old = stored();
+        const QByteArray before = saved();
+        stack()->clear();
+        drag(knob, c.dx);
+        EVENTUALLY_EQ(entries(), QStringList{QString::fromLatin1(c.entry)});
+        const double expected = valueAt(knob, c.decimals);
+        EXPECT_NE(expected, old);
+        EXPECT_NEAR(stored(), expected, 1e-9);
+        // The saved project holds the new value for the first mesh and leaves
+        // the other two as they were.
+        const QStringList was = savedValues(before, attribute);
+        const QStringList now = savedValues(saved(), attribute);
+        ASSERT_EQ(now.size(), 3) << saved().toStdString();
+        ASSERT_EQ(was.size(), 3);
+        EXPECT_NEAR(now[0].toDouble(), expected, 1e-9);
+        EXPECT_EQ(now.mid(1), was.mid(1));
+        if (c.switchAttribute) {
+            EXPECT_EQ(savedValues(saved(), QString::fromLatin1(c.switchAttribute)).value(0), QStringLiteral("1"));
+            EXPECT_EQ(savedValues(before, QString::fromLatin1(c.switchAttribute)).value(0), QStringLiteral("0"));
+        }
+        // One undo takes the whole drag back.
+        view.undo();
+        EXPECT_NEAR(stored(), old, 1e-9);
+        EXPECT_EQ(savedValues(saved(), attribute), was);
+    }
+}
+
+TEST_F(PropertyWritesWindow, TheOwnColourSwatchAsksTheWindowForTheGroupsColours)
+{
+    ASSERT_TRUE(exposed);
+    // Two templates of one colour make one group on the colour page; the
+    // third, not selected, is no part of the request.
+    select({meshes[0], meshes[1]});
+    EVENTUALLY_EQ(provider(ColorPage)->getControlsCount(), 1);
+    EVENTUALLY(shown(QStringLiteral("colorPalette")));
+    EVENTUALLY(sectionsSettled());
+    QList<QList<quint32>> asked;
+    QList<int> panels;
+    QList<QPoint> places;
+    const auto answer = QObject::connect(
+        vEnvironment::instance(), &vEnvironment::changeColorsRequest,
+        [&](const QList<TGraphicsBase>& objects, int panelCode, const QPoint& at) {
+            QList<quint32> ids;
+            for (const TGraphicsBase& object : objects)
+                ids << object->objectId();
+            std::sort(ids.begin(), ids.end());
+            asked << ids;
+            panels << panelCode;
+            places << at;
+        });
+    stack()->clear();
+    const int modeBefore = at(0)->getPropertyInt(0x11000040u, -1);
+    QQuickItem* swatch = named(QStringLiteral("colorPalette"));
+    clickAt(centreOf(swatch));
+    EVENTUALLY_EQ(asked.size(), 1);
+    QObject::disconnect(answer);
+    QList<quint32> group{templates[0]->objectId(), templates[1]->objectId()};
+    std::sort(group.begin(), group.end());
+    EXPECT_EQ(asked.first(), group);
+    EXPECT_EQ(panels.first(), int(vDataServer::PropertiesPanel));
+    // The place handed on is the slider's top-left corner in the panel.
+    EXPECT_EQ(places.first(), named(QStringLiteral("colorSlider"))->mapToScene(QPointF(0, 0)).toPoint());
+    // Asking writes nothing: the window's answer does.
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(at(0)->getPropertyInt(0x11000040u, -1), modeBefore);
+}
+
+TEST_F(PropertyWritesWindow, AListBoxOpensThePanelsDropDownAndTheRowWritesThePickedItem)
+{
+    ASSERT_TRUE(exposed);
+    vEnvironment::_control_view_mode = 2;
+    select({meshes[0]});
+    EVENTUALLY(shown(QStringLiteral("styleCurvature")) && shown(QStringLiteral("styleRow")));
+    // Built straight into its row form, the style control is twice as high:
+    // its section makes room for the row's lower line, where the box is.
+    EVENTUALLY(sectionsSettled() && reachable(named(QStringLiteral("styleCurvature"))));
+    QQuickItem* box = named(QStringLiteral("styleCurvature"));
+    QQuickItem* dropDown = named(QStringLiteral("dropDown"));
+    ASSERT_TRUE(dropDown);
+    EXPECT_EQ(box->property("itemId").toInt(), 0);
+    const auto rowOf = [&](int i) { return named(QStringLiteral("dropDownRow_") + QString::number(i)); };
+    const auto open = [&] {
+        clickAt(centreOf(box));
+        EVENTUALLY(dropDown->isVisible() && rowOf(2) && rowOf(2)->height() > 0);
+    };
+    struct Case
+    {
+        const char* name;
+        int pick;  // the row clicked, -1 for a click beside the list, -2 for Escape
+        int itemId;
+    };
+    const Case cases[] = {
+        {"the third row picks curvature 2", 2, 2},
+        {"the second row picks curvature 1", 1, 1},
+        {"a click beside the list closes it", -1, 1},
+        {"Escape closes it", -2, 1},
+    };
+    stack()->clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        // Three rows of 20 over the box, as wide as the box.
+        EXPECT_EQ(dropDown->height(), 60.0);
+        EXPECT_EQ(dropDown->width(), box->width());
+        EXPECT_FALSE(rowOf(3));
+        const QPointF boxAt = box->mapToScene(QPointF(0, 0));
+        EXPECT_EQ(dropDown->mapToScene(QPointF(0, 0)), boxAt - QPointF(0, 20));
+        if (c.pick >= 0) {
+            clickAt(centreOf(rowOf(c.pick)));
+        } else if (c.pick == -1) {
+            clickAt(QPoint(5, panel->height() - 5));
+        } else {
+            ASSERT_TRUE(focusOn(dropDown));
+            QTest::keyClick(panel.get(), Qt::Key_Escape);
+        }
+        EVENTUALLY(!dropDown->isVisible());
+        EXPECT_EQ(box->property("itemId").toInt(), c.itemId);
+        // Nothing is written before the row is applied.
+        EXPECT_EQ(stack()->count(), 0);
+        EXPECT_EQ(at(0)->getPropertyInt(0x13030033u, -1), 0);
+    }
+    // The list closed without a pick; a pick for another box is that box's
+    // alone.
+    QQuickItem* cups = named(QStringLiteral("styleDashesCup"));
+    EXPECT_EQ(cups->property("itemId").toInt(), 1);
+    clickAt(centreOf(cups));
+    EVENTUALLY(dropDown->isVisible() && rowOf(1) && rowOf(1)->height() > 0);
+    EXPECT_FALSE(rowOf(2));
+    clickAt(centreOf(rowOf(0)));
+    EVENTUALLY(!dropDown->isVisible());
+    EXPECT_EQ(cups->property("itemId").toInt(), 0);
+    EXPECT_EQ(box->property("itemId").toInt(), 1);
+    QQuickItem* apply = nullptr;
+    {
+        QList<QQuickItem*> found;
+        collect(named(QStringLiteral("styleRow")), QStringLiteral("buttonApply"), found);
+        ASSERT_FALSE(found.isEmpty());
+        apply = found.first();
+    }
+    clickAt(centreOf(apply));
+    EVENTUALLY_EQ(entries(), QStringList{QStringLiteral("edit style")});
+    EXPECT_EQ(at(0)->getPropertyInt(0x13030033u, -1), 1);
+    EXPECT_EQ(at(0)->getPropertyInt(0x13050031u, -1), 0);
+    const QByteArray bytes = saved();
+    EXPECT_EQ(savedValues(bytes, QStringLiteral("width_mode")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(savedValues(bytes, QStringLiteral("dashes_cup")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
+}
+
+TEST_F(PropertyWritesWindow, TheThicknessRowShowsItsWidthsReadably)
+{
+    ASSERT_TRUE(exposed);
+    vEnvironment::_control_view_mode = 2;
+    select({meshes[0]});
+    EVENTUALLY(shown(QStringLiteral("thicknessEditMax")) && shown(QStringLiteral("thicknessEditMin")));
+    struct Case
+    {
+        double width;
+        double base;
+        const char* shownWidth;
+        const char* shownBase;
+    };
+    // The fields' mask has its point after one digit: a whole number used
+    // to read "1." with blanks behind.
+    const Case cases[] = {
+        {1.0, 0.3, "1.0", "0.3"},
+        {0.25, 0.125, "0.25", "0.125"},
+        {2.0, 1.0, "2.0", "1.0"},
+        {1.5, 0.0, "1.5", "0.0"},
+    };
+    const auto fieldText = [&](const char* name) {
+        return named(QString::fromLatin1(name))->property("text").toString();
+    };
+    // All of the text fits the 40-pixel field.
+    const auto fits = [&](const char* name) {
+        auto* input = named(QString::fromLatin1(name))->property("textInput").value<QQuickItem*>();
+        return input && input->property("contentWidth").toDouble() <= input->width();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownWidth);
+        at(0)->multiplier = c.width;
+        at(0)->base_width = c.base;
+        provider(ThicknessPage)->notifyValuesChanged();
+        EVENTUALLY_EQ(fieldText("thicknessEditMax"), QString::fromLatin1(c.shownWidth));
+        EVENTUALLY_EQ(fieldText("thicknessEditMin"), QString::fromLatin1(c.shownBase));
+        EXPECT_TRUE(fits("thicknessEditMax"));
+        EXPECT_TRUE(fits("thicknessEditMin"));
+    }
+    // The text shown is read back as the value it shows: applying the row
+    // untouched changes nothing.
+    stack()->clear();
+    QList<QQuickItem*> found;
+    collect(named(QStringLiteral("thicknessRow")), QStringLiteral("buttonApply"), found);
+    ASSERT_FALSE(found.isEmpty());
+    EVENTUALLY(sectionsSettled() && reachable(found.first()));
+    clickAt(centreOf(found.first()));
+    EVENTUALLY_EQ(named(QStringLiteral("thicknessControl"))->property("form").toString(), QStringLiteral("SLIDER"));
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_DOUBLE_EQ(at(0)->multiplier, 1.5);
+    EXPECT_DOUBLE_EQ(at(0)->base_width, 0.0);
 }

@@ -89,8 +89,11 @@ Rectangle {
                     hoverEnabled: true
                     onEntered: dropDownListView.currentIndex = index
                     onClicked: {
+                        // Closing the list takes its model and so this row
+                        // away: the pick is handed on first.
+                        var chosen = index
+                        dropDown.indexChosen(chosen)
                         dropDown.visible = false
-                        dropDown.indexChosen(index)
                     }
                 }
             }

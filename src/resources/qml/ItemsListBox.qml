@@ -89,5 +89,11 @@ Rectangle {
             box.selectedIndex = index
             box.comboClicked()
         }
+        // Closed without a pick: the next pick in the list belongs to the
+        // box that opens it then, not to this one.
+        function onVisibleChanged() {
+            if (box.panel && !box.panel.dropDown.visible)
+                box.activeConnections = false
+        }
     }
 }

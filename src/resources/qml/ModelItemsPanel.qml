@@ -224,6 +224,10 @@ FocusScope {
         Keys.onPressed: {
             if (dataServer.selectionCount() <= 0)
                 return
+            // The bridge tells of a selection made on the canvas a moment
+            // later; a key pressed in between acts on the row now selected,
+            // not on the one selected before.
+            rowsPanel.goToSelection()
             var current = listView.currentIndex >= 0 && listView.currentIndex < rowsModel.count
                     ? rowsModel.get(listView.currentIndex).modelItem : null
             var shift = (event.modifiers & Qt.ShiftModifier) !== 0

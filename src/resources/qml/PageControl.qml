@@ -112,9 +112,16 @@ Item {
         setForm(form === "SLIDER" ? "ROW" : "SLIDER", false)
     }
 
+    function reportHeight() { heightReported() }
     Component.onCompleted: {
         form = viewModeForm()
         readAll()
+        // Built straight into a taller row form: its page and section must
+        // make room for it as when the user expands it, or the row's lower
+        // line is cut off under the next section. Reported once the page
+        // has all its controls.
+        if (form === "ROW" && rowFormHeight !== 32)
+            Qt.callLater(control.reportHeight)
     }
     onCodeControlChanged: readAll()
     Component.onDestruction: {

@@ -47,7 +47,17 @@ Item {
             var scaled = Number((Math.abs(n) * p).toPrecision(12))
             n = (n < 0 ? -1 : 1) * Math.round(scaled) / p
         }
-        return String(n)
+        return fitMask(String(n))
+    }
+    // A mask with a decimal point puts its point after the whole part
+    // whatever the text: a whole number would read "1." followed by blanks.
+    // It keeps one decimal, so the field reads "1.0".
+    function fitMask(t) {
+        var mask = input.inputMask.split(";")[0]
+        var point = mask.indexOf(".")
+        if (point < 0 || point === mask.length - 1 || t.indexOf(".") >= 0 || !/^-?[0-9]+$/.test(t))
+            return t
+        return t + ".0"
     }
     function showValue() {
         input.text = displayText(value)
@@ -63,6 +73,7 @@ Item {
         showValue()
     }
     onDecimalsChanged: showValue()
+    onInputMaskChanged: showValue()
     Component.onCompleted: showValue()
     Component.onDestruction: {
         // A page rebuilt mid-edit must still give the canvas its keys back.
