@@ -1,8 +1,8 @@
 // The Preview dock's viewport paint. The floor draws a ready picture of the
 // viewport's size; ours goes through the viewport's paint event, which draws
 // the preview scaled from the 8000-pixel picture once per new picture or size.
-// A separate case measures receiving a new picture (the scaling and the
-// repaint), for reference only.
+// A separate case measures the paint after a new picture (the scaling
+// included), for reference only.
 #include "BenchDocuments.h"
 
 #include "dialogs/PreviewForm.h"
@@ -39,7 +39,13 @@ void BM_PreviewViewportPaint(benchmark::State& state)
     form._update_preview(preview(0xffffffffu));
     QWidget* viewport = viewportOf(form);
     QImage target(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
     viewport->render(&target);
+    // The box of the picture must have reached the target, else nothing is measured.
+    if (qGray(target.pixel(target.width() / 4 + 4, target.height() / 2)) > 80) {
+        state.SkipWithError("the viewport painted no preview");
+        return;
+    }
     for (auto _ : state) {
         viewport->render(&target);
         benchmark::DoNotOptimize(target.constBits());
@@ -72,10 +78,14 @@ void BM_PreviewPaintAfterNewPicture(benchmark::State& state)
     form.resize(FormSize);
     form.show();
     const QImage pictures[2] = {preview(0xffffffffu), preview(0xffeeeeeeu)};
+    QWidget* viewport = viewportOf(form);
+    QImage target(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     int i = 0;
-    // Receiving a picture repaints the viewport at once: the scaling is in it.
-    for (auto _ : state)
+    for (auto _ : state) {
         form._update_preview(pictures[i++ % 2]);
+        viewport->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
 }
 BENCHMARK(BM_PreviewPaintAfterNewPicture)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // made from the view's overlay saved with the project and asked about on close.
 
 #include "MainWindowTestSupport.h"
+#include "support/Eventually.h"
 
 #include "dialogs/PreviewForm.h"
 #include "dialogs/PreviewProcessor.h"
