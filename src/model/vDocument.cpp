@@ -416,6 +416,9 @@ bool DocumentData::readData(const QDomElement& element, StorageData* storage)
             area.title = e.attribute(QStringLiteral("title"), QStringLiteral("area"));
             _areas.append(area);
         }
+        // A current bookmark the list does not hold is no current bookmark.
+        if (_current_area_ix < 0 || _current_area_ix >= _areas.size())
+            _current_area_ix = -1;
     }
 
     rebuildEmptyPict();

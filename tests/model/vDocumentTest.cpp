@@ -273,6 +273,30 @@ TEST(Document, ViewAreasReadWhateverTheirTag)
     EXPECT_EQ(read.currentAreaIx(), -1);
 }
 
+TEST(Document, AStoredCurrentBookmarkOutsideTheListIsNone)
+{
+    // Every reader of the index (a click on the preview zooms to it) may then
+    // take a non-negative index as one the list holds.
+    const struct {
+        const char* stored;
+        int expected;
+    } cases[] = {{"0", 0}, {"1", 1}, {"2", -1}, {"99", -1}, {"-1", -1}, {"-7", -1}};
+    for (const auto& c : cases) {
+        vDocument document(QSizeF(10, 10), 72);
+        document.areas().append(ViewArea{QStringLiteral("a"), QRectF(0, 0, 5, 5)});
+        document.areas().append(ViewArea{QStringLiteral("b"), QRectF(5, 5, 5, 5)});
+        QDomDocument doc;
+        StorageData storage;
+        QDomElement element = writeDocument(document, doc, storage);
+        element.firstChildElement(QStringLiteral("view_areas"))
+            .setAttribute(QStringLiteral("view_area_ix"), QString::fromLatin1(c.stored));
+        const vDocument read = readDocument(element);
+        ASSERT_FALSE(read.isNull()) << c.stored;
+        EXPECT_EQ(read.areas().size(), 2);
+        EXPECT_EQ(read.currentAreaIx(), c.expected) << c.stored;
+    }
+}
+
 TEST(Document, BrokenFilesAreRefused)
 {
     struct Case {

@@ -13,6 +13,8 @@ c -size 64x64 xc:white -stroke '#c8cad0' -strokewidth 1 \
 # Remove: a light cross, drawn at twice the size for sharp high-density screens.
 c -size 20x20 xc:none -stroke '#e8e8ea' -strokewidth 3 -draw "line 5,5 15,15" -draw "line 15,5 5,15" \
   "PNG32:close_bookmark@2x.png"
+c -size 10x10 xc:none -stroke '#e8e8ea' -strokewidth 1.5 -draw "line 2.5,2.5 7.5,7.5" -draw "line 7.5,2.5 2.5,7.5" \
+  "PNG32:close_bookmark.png"
 # Copy: two overlapping sheets.
 c -size 10x10 xc:none -fill none -stroke '#e8e8ea' -strokewidth 1 \
   -draw "rectangle 0.5,0.5 5.5,6.5" -fill '#1c1c1c' -draw "rectangle 3.5,2.5 8.5,8.5" "PNG32:copy_script.png"

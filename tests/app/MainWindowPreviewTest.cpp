@@ -1,0 +1,109 @@
+// The Preview dock inside the window: rendered only while shown, bookmarks
+// made from the view's overlay saved with the project and asked about on close.
+
+#include "MainWindowTestSupport.h"
+#include "support/Eventually.h"
+
+#include "dialogs/PreviewForm.h"
+#include "dialogs/PreviewProcessor.h"
+#include "dialogs/WorkspaceControls.h"
+#include "model/vDocument.h"
+#include "view/vGLWidget.h"
+
+#include <QToolButton>
+
+namespace {
+
+using namespace windowtest;
+
+class PreviewDock : public MainWindowTest
+{
+protected:
+    void open()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        auto* processor = window->findChild<PreviewProcessor*>();
+        ASSERT_NE(processor, nullptr);
+        QObject::connect(processor, &PreviewProcessor::updatePreview, [this](const QImage&) { ++renders; });
+    }
+
+    vGLWidget* view() const { return window->view(); }
+
+    void bookmark()
+    {
+        auto* button = view()->workspaceControls()->findChild<QToolButton*>(QStringLiteral("bookmarkButton"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    int renders = 0;
+};
+
+} // namespace
+
+TEST_F(PreviewDock, RendersOnlyWhileShownAndOnce200MsAfterShowing)
+{
+    open();
+    QDockWidget* preview = dock("preview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Preview"));
+    EXPECT_EQ(window->dockWidgetArea(preview), Qt::RightDockWidgetArea);
+    EXPECT_NE(qobject_cast<PreviewForm*>(preview->widget()), nullptr);
+
+    if (preview->isVisible())
+        action("actionPreview")->trigger();
+    EVENTUALLY(!preview->isVisible());
+    ViewClock::advance(1000);
+    const int hidden = renders;
+    emit vEnvironment::instance()->previewStart();
+    ViewClock::advance(1000);
+    EXPECT_EQ(renders, hidden) << "no render while the dock is hidden";
+
+    action("actionPreview")->trigger();
+    EVENTUALLY(preview->isVisible());
+    ViewClock::advance(199);
+    EXPECT_EQ(renders, hidden);
+    ViewClock::advance(1);
+    EXPECT_EQ(renders, hidden + 1);
+    const QImage& image = qobject_cast<PreviewForm*>(preview->widget())->previewImage();
+    EXPECT_EQ(std::max(image.width(), image.height()), 8000);
+}
+
+TEST_F(PreviewDock, ABookmarkIsSavedReadBackAndAskedAboutOnClose)
+{
+    open();
+    view()->setHasChanges(false);
+    const QRectF page = view()->document()->boundingRect();
+    view()->zoomToRect(QRectF(page.center(), page.size() / 4));
+    const QRectF seen = view()->sceneRect().intersected(page);
+    bookmark();
+    ASSERT_EQ(view()->document().areas().size(), 1);
+    EXPECT_TRUE(view()->hasChanges());
+
+    // Closing now asks; cancelling keeps the window and the bookmark.
+    auto question = answerNextBox(QMessageBox::Cancel);
+    window->close();
+    EXPECT_TRUE(question->seen);
+    EXPECT_TRUE(window->isVisible());
+
+    action("actionSave")->trigger();
+    EXPECT_FALSE(view()->hasChanges());
+    QFile saved(fixture());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray xml = saved.readAll();
+    EXPECT_TRUE(xml.contains("<view_areas view_area_ix=\"0\"")) << "the bookmark is current";
+    EXPECT_TRUE(xml.contains("title=\"area 1\""));
+
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    window.reset();
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    const vDocument read = view()->document();
+    ASSERT_EQ(read.areas().size(), 1);
+    EXPECT_EQ(read.areas()[0].title, QStringLiteral("area 1"));
+    EXPECT_NEAR(read.areas()[0].rect.x(), seen.x(), 1e-6);
+    EXPECT_NEAR(read.areas()[0].rect.width(), seen.width(), 1e-6);
+    EXPECT_EQ(read.currentAreaIx(), 0);
+}
