@@ -112,12 +112,31 @@ TEST(PictureFile, FilesThatCannotBeReadSayWhy)
     QString reason;
     ASSERT_TRUE(PictImageCodec::readFile(good, image, reason));
     EXPECT_EQ(image.size(), QSize(24, 16));
-    for (const QString& file : {broken, dir.filePath(QStringLiteral("missing.png")), dir.path()}) {
-        SCOPED_TRACE(file.toStdString());
+    const QString garbled = dir.filePath(QStringLiteral("garbled.png"));
+    {
+        QFile out(garbled);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("\x89PNG\r\n\x1a\nno header follows", 25));
+    }
+    // A header past the program's limit is named as such, with its size,
+    // so the person knows it is not a damaged file.
+    const struct
+    {
+        QString file;
+        QString says;
+    } cases[] = {
+        {broken, QStringLiteral("too large: 60000 x 60000 pixels")},
+        {garbled, QStringLiteral("damaged")},
+        {dir.filePath(QStringLiteral("missing.png")), QString()},
+        {dir.path(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
         QImage none;
         reason.clear();
-        EXPECT_FALSE(PictImageCodec::readFile(file, none, reason));
+        EXPECT_FALSE(PictImageCodec::readFile(c.file, none, reason));
         EXPECT_FALSE(reason.isEmpty());
+        EXPECT_TRUE(reason.contains(c.says)) << reason.toStdString();
         EXPECT_TRUE(none.isNull());
     }
 }
