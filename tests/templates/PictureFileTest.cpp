@@ -118,14 +118,15 @@ TEST(PictureFile, FilesThatCannotBeReadSayWhy)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(QByteArray("\x89PNG\r\n\x1a\nno header follows", 25));
     }
-    // A header past the program's limit is named as such, with its size,
-    // so the person knows it is not a damaged file.
+    // A header whose checksum fails tells no size: such a file is damaged.
+    // (A sound header past the limit is named too large, with its size: the
+    // source-image dialog's tests cover that.)
     const struct
     {
         QString file;
         QString says;
     } cases[] = {
-        {broken, QStringLiteral("too large: 60000 x 60000 pixels")},
+        {broken, QStringLiteral("damaged")},
         {garbled, QStringLiteral("damaged")},
         {dir.filePath(QStringLiteral("missing.png")), QString()},
         {dir.path(), QString()},
