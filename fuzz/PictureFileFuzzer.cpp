@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <cstdio>
@@ -60,5 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "picture_file: read a %d x %d picture\n", image.width(), image.height());
         std::abort();
     }
+    // A refused file's header is read once more, for the size the message
+    // names: that reading too must survive any bytes.
+    const QSize stated = PictImageCodec::statedSize(bytes);
+    (void)stated;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ImageForm::ImageForm(QWidget* parent) : QWidget(parent)
@@ -48,6 +49,11 @@ ImageForm::ImageForm(QWidget* parent) : QWidget(parent)
     controls->addWidget(_channel_combo);
     layout->addLayout(controls);
 
+    _pending = new QTimer(this);
+    _pending->setSingleShot(true);
+    _pending->setInterval(0);
+    connect(_pending, &QTimer::timeout, this, &ImageForm::process);
+
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -63,10 +69,19 @@ void ImageForm::setPict(const TPict& picture, const ProcessInfo& info)
 
 void ImageForm::process()
 {
+    _pending->stop();
     ProcessInfo info;
     info.channel = _channel_combo->currentIndex();
     info.blur = _slider->value();
-    _processed = _source.isNull() ? TPict() : _source.processed(info);
+    if (_source.isNull()) {
+        _processed = TPict();
+    } else {
+        // The result keeps the resolutions of its source: a picture that
+        // came back at one pixel a point would cover another area of the
+        // page than the one it replaces.
+        _processed = TPict(_source.image(), _source.hResolution(), _source.vResolution());
+        _processed.processPict(info);
+    }
     const QImage image = _processed.isNull() ? QImage() : _processed.image();
     _image_label->setPixmap(QPixmap::fromImage(image));
     const QRect area(0, 0, image.width(), image.height());
@@ -83,12 +98,25 @@ void ImageForm::reset()
     _processed = TPict();
 }
 
-void ImageForm::on_horizontalSlider_sliderMoved(int)
+TPict ImageForm::processedPict()
 {
-    process();
+    if (_pending->isActive())
+        process();
+    return _processed;
+}
+
+void ImageForm::on_horizontalSlider_valueChanged(int)
+{
+    _schedule();
 }
 
 void ImageForm::on_channelCombo_currentIndexChanged(int)
 {
-    process();
+    _schedule();
+}
+
+void ImageForm::_schedule()
+{
+    if (!_pending->isActive())
+        _pending->start();
 }

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -27,23 +28,27 @@ MaskModifyDialog::MaskModifyDialog(MaskMode mode, QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
+    buttons->setOrientation(Qt::Horizontal);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(6);
     row->setContentsMargins(12, 0, 12, 0);
-    row->addStretch();
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addWidget(_label);
     row->addWidget(_edit);
-    row->addStretch();
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
+    buttonRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttonRow->addWidget(buttons);
-    buttonRow->addStretch();
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addLayout(row);
     layout->addLayout(buttonRow);
 }

@@ -81,8 +81,11 @@ void SourceImagesForm::on_loadButton_clicked()
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         dir = QDir(QDir::homePath());
+    // Patterns are separated by spaces: a pattern list joined by semicolons
+    // is one pattern that no file name matches.
     QFileDialog dialog(this, tr("Load image"), dir.absolutePath(),
-                       tr("All Images (*.bmp;*.png;*.jpg;);;Image Files (*.bmp);; PNG Files (*.png);; Jpeg (*.jpg)"));
+                       tr("All Images (*.bmp *.png *.jpg *.jpeg);;Image Files (*.bmp);;PNG Files (*.png);;"
+                          "Jpeg (*.jpg *.jpeg)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || _given.isNull())
         return;
@@ -90,7 +93,7 @@ void SourceImagesForm::on_loadButton_clicked()
     QImage image;
     QString reason;
     if (!PictImageCodec::readFile(path, image, reason)) {
-        qWarning() << "Can't open " << path;
+        qWarning().noquote() << "Can't open " + path;
         QMessageBox::warning(this, tr("Load image"),
                              tr("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), reason));
         return;

@@ -250,9 +250,11 @@ void vProjectHandler::_image_object_dropped_to_workspace(const QImage& image)
         emit hub->transactionFinished();
         break;
     }
-    default:
+    case PlaceImageDialog::NewProject:
         if (checkSaveChanges())
             _action_wizard_exec(true, image);
+        break;
+    default:
         break;
     }
 }

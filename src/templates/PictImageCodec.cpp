@@ -57,6 +57,16 @@ quint16 le16(const char* p)
 
 } // namespace
 
+QSize PictImageCodec::statedSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&buffer);
+    return reader.size();
+}
+
 bool PictImageCodec::sizeAllowed(const QSize& size)
 {
     return size.width() > 0 && size.height() > 0 && size.width() <= MaxSide && size.height() <= MaxSide
@@ -136,7 +146,16 @@ bool PictImageCodec::readFile(const QString& path, QImage& image, QString& reaso
         return false;
     }
     if (!decodeAny(bytes, image)) {
-        reason = tr("It is no BMP, PNG or JPEG picture the program can read, or it is damaged or too large.");
+        const QSize stated = statedSize(bytes);
+        if (stated.isValid() && !sizeAllowed(stated))
+            reason = tr("The picture is too large: %1 x %2 pixels, where the program takes at most %3 pixels "
+                        "and %4 pixels a side.")
+                         .arg(stated.width())
+                         .arg(stated.height())
+                         .arg(MaxPixels)
+                         .arg(MaxSide);
+        else
+            reason = tr("It is no BMP, PNG or JPEG picture the program can read, or it is damaged or too large.");
         return false;
     }
     return true;

@@ -19,6 +19,9 @@ public:
     static constexpr long long MaxEncodedBytes = 1LL << 30;
 
     static bool sizeAllowed(const QSize& size);
+    // The size a picture's header states, read without decoding a pixel;
+    // invalid when the bytes start no picture Qt can read.
+    static QSize statedSize(const QByteArray& bytes);
 
     // The image encoded in the named format ("jpg", "png") and packed by
     // qCompress; empty when the image cannot be encoded.

@@ -867,6 +867,56 @@ TEST_F(CanvasCommands, ContractTakesTheTypedAmountToTheFormsRasterMaskAndCancelC
     EXPECT_EQ(canonicalProject(), before);
 }
 
+// Contract by 3 from the menu, typed into the dialog, on a square mask: the
+// square loses three pixels on each side, counted here pixel by pixel.
+TEST_F(CanvasCommands, ContractByThreeShrinksASquareMaskByThreePixelsASide)
+{
+    openExample();
+    const TPict picture = mesh->sourcePict();
+    ASSERT_FALSE(picture.isNull());
+    const QSize size(picture.width(), picture.height());
+    const int side = 30;
+    ASSERT_GE(size.width(), side + 40);
+    ASSERT_GE(size.height(), side + 40);
+    QList<TGraphicsBase> objects;
+    QPainterPath square;
+    square.addRect(QRectF(20, 20, side, side));
+    MaskPicture::paint(objects, square, QBrush(Qt::black));
+    mesh->maskObjects()->append(objects);
+    mesh->setMaskObjects(mesh->maskObjects());
+    mesh->setMaskEnabled(true);
+    // Pixels darker than mid grey, and the box that holds them.
+    struct Count
+    {
+        int pixels = 0;
+        QRect box;
+    };
+    const auto count = [this, size] {
+        const QImage mask = MaskPicture::render(mesh->maskObjects()->children(), size);
+        Count c;
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < mask.width(); ++x)
+                if (qGray(mask.pixel(x, y)) < 128) {
+                    ++c.pixels;
+                    c.box |= QRect(x, y, 1, 1);
+                }
+        return c;
+    };
+    ASSERT_EQ(count().pixels, side * side);
+    ASSERT_EQ(count().box, QRect(20, 20, side, side));
+
+    const int start = entries();
+    auto dialog = answerMaskDialog(QStringLiteral("3"), true);
+    action("actionContract")->trigger();
+    ASSERT_TRUE(dialog->seen);
+    EXPECT_EQ(dialog->label, QStringLiteral("Contract by:"));
+    const Count after = count();
+    EXPECT_EQ(after.pixels, (side - 6) * (side - 6));
+    EXPECT_EQ(after.box, QRect(23, 23, side - 6, side - 6));
+    EXPECT_EQ(entries(), start + 1);
+    EXPECT_EQ(lastEntry(), QStringLiteral("contract mask"));
+}
+
 // The form creator's panel starts from the shape the window stored.
 TEST_F(CanvasCommands, StoredMaskSettingsAreTheShapeTheFormCreatorsPanelStartsWith)
 {

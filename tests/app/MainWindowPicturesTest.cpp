@@ -6,6 +6,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "support/ViewFramebuffer.h"
+#include "support/WindowFocus.h"
 
 #include "dialogs/SourceImagesForm.h"
 #include "model/TLayer.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QUndoStack>
 
 #include <cmath>
@@ -278,6 +280,49 @@ TEST_F(MainWindowPictures, TemplatePictureEditIsOneStepOnTheTemplate)
     action("actionContinuity")->trigger();
     EXPECT_FALSE(strokesTemplate->getPropertyObject(IntervalPicture, stored));
     EXPECT_EQ(undo()->count(), steps + 1);
+}
+
+// Reset then Apply in the dialog takes the template's own picture away, as
+// one step that undo gives back; a picture adjusted with the keyboard comes
+// back with the resolutions it had.
+TEST_F(MainWindowPictures, ResetThenApplyRemovesTheTemplatesOwnPicture)
+{
+    openWithSecondSection();
+    const TGraphicsBase strokesTemplate = TGraphicsGroup(second)->childAt(0);
+    ASSERT_TRUE(TObjects::isStrokesTemplate(strokesTemplate->objectType()));
+    const TPict dashes(solid(12, 12, Qt::gray), 300 / 72.0, 300 / 72.0);
+    strokesTemplate->setPropertyObject(DashesPicture, dashes);
+    const int steps = undo()->count();
+    select({strokesTemplate});
+
+    // Blurred by one step of the slider's arrow key, then applied.
+    onNextModal<SourceImagesForm>([](SourceImagesForm* form) {
+        auto* slider = form->findChild<QSlider*>(QStringLiteral("horizontalSlider"));
+        if (!testsupport::focusAndWait(*slider))
+            ADD_FAILURE() << "the slider never took the keyboard";
+        QTest::keyClick(slider, Qt::Key_Right);
+        form->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+    });
+    action("actionDashes")->trigger();
+    vxGraphics stored;
+    ASSERT_TRUE(strokesTemplate->getPropertyObject(DashesPicture, stored));
+    ASSERT_NE(stored.data(), dashes.data());
+    EXPECT_EQ(TPict(stored).processInfo().blur, 1);
+    EXPECT_DOUBLE_EQ(TPict(stored).hResolution(), dashes.hResolution());
+    EXPECT_EQ(TPict(stored).image().size(), QSize(12, 12));
+    EXPECT_EQ(undo()->count(), steps + 1);
+
+    onNextModal<SourceImagesForm>([](SourceImagesForm* form) {
+        form->findChild<QPushButton*>(QStringLiteral("resetButton"))->click();
+        form->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+    });
+    action("actionDashes")->trigger();
+    EXPECT_FALSE(strokesTemplate->getPropertyObject(DashesPicture, stored));
+    ASSERT_EQ(undo()->count(), steps + 2);
+    EXPECT_EQ(undo()->text(steps + 1), QStringLiteral("dashes"));
+    action("actionUndo")->trigger();
+    ASSERT_TRUE(strokesTemplate->getPropertyObject(DashesPicture, stored));
+    EXPECT_EQ(TPict(stored).processInfo().blur, 1);
 }
 
 TEST_F(MainWindowPictures, PictureFrameEndsWithThePictureOutOfTheModel)

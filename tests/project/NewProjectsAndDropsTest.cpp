@@ -581,7 +581,7 @@ TEST_F(Drops, ReplaceCurrentThenUndoGivesBackTheOldPicture)
     dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
         offered[0] = dialog->findChild<QRadioButton*>(QStringLiteral("newProject"))->isEnabled();
         offered[1] = dialog->findChild<QRadioButton*>(QStringLiteral("replaceCurrent"))->isEnabled();
-        offered[2] = dialog->findChild<QRadioButton*>(QStringLiteral("newLayer"))->isEnabled();
+        offered[2] = dialog->findChild<QRadioButton*>(QStringLiteral("createLayer"))->isEnabled();
         pick(dialog, "replaceCurrent");
         press(dialog, QDialogButtonBox::Ok);
     });
@@ -609,7 +609,7 @@ TEST_F(Drops, NewLayerAddsASectionWithThePageSizedPicture)
     showWorkspace();
     const QByteArray before = saved(QStringLiteral("before.strx"));
     dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
-        pick(dialog, "newLayer");
+        pick(dialog, "createLayer");
         press(dialog, QDialogButtonBox::Ok);
     });
     EXPECT_TRUE(dropFile(pictureFile(QStringLiteral("yellow.png"), Qt::yellow, 30, 30)));
@@ -628,6 +628,32 @@ TEST_F(Drops, NewLayerAddsASectionWithThePageSizedPicture)
     view->undo();
     EXPECT_EQ(section->getChildsCount(), 0);
     EXPECT_EQ(saved(QStringLiteral("undone.strx")), before);
+}
+
+// Cancel in the place-image dialog, whatever was clicked first, leaves the
+// project as it was: no entry, no new layer, the same picture, no wizard.
+TEST_F(Drops, CancelInThePlaceDialogLeavesTheProjectAsItWas)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("xmllint").isEmpty(), "xmllint");
+    showWorkspace();
+    const QByteArray before = saved(QStringLiteral("before.strx"));
+    for (const char* clicked : {"newProject", "createLayer", "replaceCurrent"}) {
+        SCOPED_TRACE(clicked);
+        bool seen = false;
+        dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
+            seen = true;
+            pick(dialog, clicked);
+            press(dialog, QDialogButtonBox::Cancel);
+        });
+        ModalWatch<ProjectWizard> wizards;
+        EXPECT_TRUE(dropFile(pictureFile(QStringLiteral("cyan.png"), Qt::cyan, 30, 30)));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(wizards.shown, 0);
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_EQ(section->getChildsCount(), 0);
+        EXPECT_EQ(section.sourcePict(false), original);
+        EXPECT_EQ(saved(QStringLiteral("after.strx")), before);
+    }
 }
 
 // A picture that cannot be read, or whose header announces more pixels than
@@ -741,7 +767,7 @@ TEST_F(NoLayer, OnlyANewProjectIsOfferedForADroppedPicture)
     dialogtest::whenShown<PlaceImageDialog>([&](PlaceImageDialog* dialog) {
         enabled[0] = dialog->findChild<QRadioButton*>(QStringLiteral("newProject"))->isEnabled();
         enabled[1] = dialog->findChild<QRadioButton*>(QStringLiteral("replaceCurrent"))->isEnabled();
-        enabled[2] = dialog->findChild<QRadioButton*>(QStringLiteral("newLayer"))->isEnabled();
+        enabled[2] = dialog->findChild<QRadioButton*>(QStringLiteral("createLayer"))->isEnabled();
         EXPECT_EQ(dialog->action(), int(PlaceImageDialog::NewProject));
         press(dialog, QDialogButtonBox::Cancel);
     });

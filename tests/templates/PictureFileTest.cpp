@@ -112,12 +112,32 @@ TEST(PictureFile, FilesThatCannotBeReadSayWhy)
     QString reason;
     ASSERT_TRUE(PictImageCodec::readFile(good, image, reason));
     EXPECT_EQ(image.size(), QSize(24, 16));
-    for (const QString& file : {broken, dir.filePath(QStringLiteral("missing.png")), dir.path()}) {
-        SCOPED_TRACE(file.toStdString());
+    const QString garbled = dir.filePath(QStringLiteral("garbled.png"));
+    {
+        QFile out(garbled);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("\x89PNG\r\n\x1a\nno header follows", 25));
+    }
+    // A header whose checksum fails tells no size: such a file is damaged.
+    // (A sound header past the limit is named too large, with its size: the
+    // source-image dialog's tests cover that.)
+    const struct
+    {
+        QString file;
+        QString says;
+    } cases[] = {
+        {broken, QStringLiteral("damaged")},
+        {garbled, QStringLiteral("damaged")},
+        {dir.filePath(QStringLiteral("missing.png")), QString()},
+        {dir.path(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
         QImage none;
         reason.clear();
-        EXPECT_FALSE(PictImageCodec::readFile(file, none, reason));
+        EXPECT_FALSE(PictImageCodec::readFile(c.file, none, reason));
         EXPECT_FALSE(reason.isEmpty());
+        EXPECT_TRUE(reason.contains(c.says)) << reason.toStdString();
         EXPECT_TRUE(none.isNull());
     }
 }
