@@ -13,13 +13,11 @@
 namespace {
 
 // The galleries whose elements are being read on this thread, outermost
-// first, and the folders already placed in the tree being read: a folder
-// that names one of its own holders, or one placed twice, is refused, so the
-// tree stays a tree whatever the file says.
+// first: a folder that names one of its own holders is refused, so the tree
+// stays a tree whatever the file says.
 struct ReadState
 {
     QVector<const GraphicsData*> open;
-    QSet<const GraphicsData*> placed;
 };
 
 thread_local ReadState readState;
@@ -27,18 +25,8 @@ thread_local ReadState readState;
 class OpenGallery
 {
 public:
-    explicit OpenGallery(const GraphicsData* gallery)
-    {
-        if (readState.open.isEmpty())
-            readState.placed.clear();
-        readState.open.append(gallery);
-    }
-    ~OpenGallery()
-    {
-        readState.open.removeLast();
-        if (readState.open.isEmpty())
-            readState.placed.clear();
-    }
+    explicit OpenGallery(const GraphicsData* gallery) { readState.open.append(gallery); }
+    ~OpenGallery() { readState.open.removeLast(); }
     OpenGallery(const OpenGallery&) = delete;
     OpenGallery& operator=(const OpenGallery&) = delete;
 };
@@ -59,6 +47,28 @@ TGraphicsGroup readGroup(const QDomElement& element, const QString& tag, Storage
     if (read.isNull() || !dynamic_cast<GraphicsGroupData*>(read.data()) || isOpen(read.data()))
         return TGraphicsGroup();
     return TGraphicsGroup(read);
+}
+
+// A folder the file names in two places stays in the first one met walking
+// down from the top; every folder's holder link names the gallery it now
+// sits in (the group readers point them at their lists).
+void settleFolders(const vGallery& gallery, QSet<const GraphicsData*>& seen)
+{
+    TGraphicsGroup kept;
+    bool dropped = false;
+    for (const TGraphicsBase& child : gallery.galleries()) {
+        if (seen.contains(child.data())) {
+            dropped = true;
+            continue;
+        }
+        seen.insert(child.data());
+        kept->add(child);
+        child->setOwner(gallery);
+    }
+    if (dropped)
+        gallery->_galleries = kept;
+    for (const TGraphicsBase& child : gallery.galleries())
+        settleFolders(vGallery(child), seen);
 }
 
 } // namespace
@@ -110,40 +120,38 @@ bool StrokesGalleryData::readData(const QDomElement& element, StorageData* stora
     _gallery_id = QUuid(element.attribute(QStringLiteral("gallery_id")));
     _title = element.attribute(QStringLiteral("title"));
 
-    TGraphicsGroup galleries;
-    TGraphicsGroup items;
-    {
-        const OpenGallery open(this);
-        galleries = readGroup(element, QStringLiteral("galleries"), storage);
-        items = readGroup(element, QStringLiteral("items"), storage);
-        if (storage->depthExceeded) {
-            galleries->clearAll();
-            items->clearAll();
-            return false;
-        }
+    // Anything in the folder list that is no gallery, and any folder that
+    // would close a loop, is left out.
+    const OpenGallery open(this);
+    TGraphicsGroup galleries = readGroup(element, QStringLiteral("galleries"), storage);
+    TGraphicsGroup items = readGroup(element, QStringLiteral("items"), storage);
+    if (storage->depthExceeded) {
+        galleries->clearAll();
+        items->clearAll();
+        return false;
     }
-
-    // The holder of each folder is this gallery; anything else in the list,
-    // and any folder that would close a loop or sit in two places, is left out.
     const TGraphicsBase self(this);
     TGraphicsGroup folders;
     for (const TGraphicsBase& child : galleries->children()) {
         const GraphicsData* data = child.data();
-        if (!vGallery::isGallery(child) || data == this || isOpen(data) || readState.placed.contains(data))
+        if (!vGallery::isGallery(child) || isOpen(data))
             continue;
-        readState.placed.insert(data);
         folders->add(child);
         child->setOwner(self);
     }
     TGraphicsGroup kept;
     for (const TGraphicsBase& child : items->children()) {
-        if (child.data() == this || isOpen(child.data()))
+        if (isOpen(child.data()))
             continue;
         kept->add(child);
         child->setOwner(kept);
     }
     _galleries = folders;
     _items = kept;
+    if (readState.open.size() == 1) {
+        QSet<const GraphicsData*> seen{this};
+        settleFolders(vGallery(self), seen);
+    }
     return true;
 }
 
