@@ -1,6 +1,8 @@
 // Fuzz target of the gallery file reader: one ".glrx" file opened as Open
-// Gallery opens it, then every item walked as a drop on the canvas walks it
-// (its pictures cleared) and the gallery saved and read back.
+// Gallery opens it, its folder tree walked as the dock and "Add to Gallery"
+// walk it (every folder held by the gallery it sits in), every item walked
+// as a drop on the canvas walks it (its pictures cleared) and the gallery
+// saved and read back.
 
 #include "FuzzSupport.h"
 #include "MemoryFile.h"
@@ -40,9 +42,14 @@ bool writeSeeds(const QString& dir)
     TLinearStrokesTemplate lines;
     group->add(lines);
     filled.addItem(group);
-    // A folder below the top gallery.
+    // Folders below the top gallery, one nested, and an item added twice.
     vGallery folder(QStringLiteral("folder"), filled);
+    vGallery nested(QStringLiteral("nested"), folder);
+    filled.addGallery(folder);
+    folder.addGallery(nested);
     folder.addItem(TStrokesGroup());
+    nested.addItem(group);
+    filled.addItem(group);
     files << galleryBytes(filled);
     bool ok = true;
     for (int i = 0; i < files.size(); ++i)
@@ -71,11 +78,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "glrx: a read that succeeded left no gallery\n");
         std::abort();
     }
-    for (const TGraphicsBase& item : gallery.items()) {
-        if (item.isNull())
-            continue;
-        SourceImageCleaner cleaner;
-        item->iterate(&cleaner);
+    // The tree as the dock walks it: a folder list of galleries, each held
+    // by the gallery it sits in, down to a bounded depth.
+    QList<vGallery> open{gallery};
+    int folders = 0;
+    while (!open.isEmpty()) {
+        const vGallery current = open.takeLast();
+        if (current.rootGallery() != gallery) {
+            std::fprintf(stderr, "glrx: a folder whose root is not the gallery read\n");
+            std::abort();
+        }
+        for (const TGraphicsBase& child : current.galleries()) {
+            if (!vGallery::isGallery(child) || vGallery(child).ownerGallery() != current || ++folders > 100000) {
+                std::fprintf(stderr, "glrx: a folder list that is no tree\n");
+                std::abort();
+            }
+            open.append(vGallery(child));
+        }
+        for (const TGraphicsBase& item : current.items()) {
+            if (item.isNull())
+                continue;
+            SourceImageCleaner cleaner;
+            item->iterate(&cleaner);
+        }
     }
     fuzzsupport::saveAndReload(gallery);
     return 0;

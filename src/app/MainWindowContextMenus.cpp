@@ -11,21 +11,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-namespace {
-
-// One entry per loaded gallery, carrying the gallery's object id.
-void fillGalleriesMenu(QMenu* menu)
-{
-    for (const vGallery& gallery : vGalleriesManager::loadedGalleries()) {
-        if (gallery.isNull())
-            continue;
-        QAction* entry = menu->addAction(gallery.title());
-        entry->setData(gallery->objectId());
-    }
-}
-
-} // namespace
-
 void MainWindow::_context_menu_requested(QWidget*, QContextMenuEvent* event)
 {
     // The menu lives while it is shown and is freed once it has closed;
@@ -71,7 +56,7 @@ void MainWindow::createContextMenu(QMenu* menu)
         QMenu* galleries = menu->addMenu(tr("Add to Gallery"));
         galleries->setObjectName(QStringLiteral("contextGalleriesMenu"));
         connect(galleries, &QMenu::triggered, this, &MainWindow::_add_to_gallery_action_triggered);
-        fillGalleriesMenu(galleries);
+        vGalleriesManager::createGalleriesMenu(galleries);
     }
 }
 

@@ -164,6 +164,8 @@ void MainWindow::on_actionNew_Gallery_triggered()
         path = dialog.galleryPathFileName();
         name = dialog.name();
     }
+    if (path.isEmpty())
+        return;
     if (QFileInfo::exists(path)) {
         const QMessageBox::StandardButton answer =
             QMessageBox::question(nullptr, tr("Gallery %1 already exsists").arg(path), tr("Do you want overwrite it ?"),
@@ -225,10 +227,7 @@ void MainWindow::_add_to_gallery_action_triggered(QAction* action)
     if (!added)
         return;
     // Every gallery window answers for the top gallery it shows.
-    vGallery root = gallery;
-    while (!root->parentGallery().isNull())
-        root = vGallery(root->parentGallery());
-    emit vEnvironment::instance()->galleryChanged(root);
+    emit vEnvironment::instance()->galleryChanged(gallery.rootGallery());
 }
 
 void MainWindow::_objects_arrived(const QList<TGraphicsBase>& objects)

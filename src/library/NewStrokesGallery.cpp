@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpacerItem>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,20 +64,28 @@ NewStrokesGallery::NewStrokesGallery(QWidget* parent)
     _gallery_name->setObjectName(QStringLiteral("galleryName"));
     formLayout->setWidget(2, QFormLayout::LabelRole, nameLabel);
     formLayout->setWidget(2, QFormLayout::FieldRole, _gallery_name);
+    _name_problem = new QLabel(this);
+    _name_problem->setObjectName(QStringLiteral("nameProblem"));
+    formLayout->setWidget(3, QFormLayout::FieldRole, _name_problem);
     verticalLayout->addLayout(formLayout);
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     verticalLayout->addWidget(buttonBox);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // OK is taken by on_buttonBox_accepted, which accepts a usable name only.
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    _ok = buttonBox->button(QDialogButtonBox::Ok);
     QMetaObject::connectSlotsByName(this);
+    connect(_gallery_name, &QLineEdit::textChanged, this, &NewStrokesGallery::_check_name);
+    _check_name();
 
     QSettings store = galleryStore();
     QString location = store.value(LocationKey, QString()).toString();
     if (location.isEmpty()) {
-        location = QCoreApplication::applicationDirPath();
+        // The program's folder is often not the user's to write in.
+        location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(location);
         store.setValue(LocationKey, location);
     }
     _location->setText(location);
@@ -84,15 +93,42 @@ NewStrokesGallery::NewStrokesGallery(QWidget* parent)
 
 NewStrokesGallery::~NewStrokesGallery() = default;
 
+QString NewStrokesGallery::nameProblem(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return tr("Enter a name for the gallery.");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return tr("A gallery name cannot contain / or \\.");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return tr("A gallery name cannot be . or ..");
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return tr("A gallery name cannot contain control characters.");
+    }
+    return QString();
+}
+
+void NewStrokesGallery::_check_name()
+{
+    const QString problem = nameProblem(_gallery_name->text());
+    _name_problem->setText(problem);
+    _ok->setEnabled(problem.isEmpty());
+}
+
 QString NewStrokesGallery::galleryPathFileName() const
 {
+    if (!nameProblem(_gallery_name->text()).isEmpty())
+        return QString();
     const QDir folder(galleryStore().value(LocationKey, QString()).toString());
     return QFileInfo(folder, _gallery_name->text() + QStringLiteral(".glrx")).absoluteFilePath();
 }
 
 void NewStrokesGallery::on_buttonBox_accepted()
 {
+    if (!nameProblem(_gallery_name->text()).isEmpty())
+        return;
     _name = _gallery_name->text();
+    accept();
 }
 
 void NewStrokesGallery::on_selectLocation_clicked()

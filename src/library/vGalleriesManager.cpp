@@ -1,5 +1,6 @@
 #include "library/vGalleriesManager.h"
 
+#include "library/vGalleryWidget.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
 
@@ -43,19 +44,48 @@ vGallery vGalleriesManager::newGallery(const QString& title, const QString& path
     const bool saved = gallery.save(path, &storage);
     if (written)
         *written = saved;
+    // No record stands for a gallery that has no file.
+    if (!saved)
+        return gallery;
     const QUuid id = gallery.galleryId();
     _galleries_file_names.insert(id, path);
     _galleries_loaded.insert(id, gallery);
     return gallery;
 }
 
+namespace {
+
+QString samePlace(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
 bool vGalleriesManager::readGallery(const QString& path, vGallery& gallery)
 {
-    if (!gallery.read(path))
+    // A file open already is the gallery its dock shows and saves: a second
+    // copy would take what "Add to Gallery" adds where nothing saves it.
+    const QString place = samePlace(path);
+    for (auto it = _galleries_file_names.cbegin(); it != _galleries_file_names.cend(); ++it) {
+        if (samePlace(it.value()) == place && _galleries_loaded.contains(it.key())) {
+            gallery = _galleries_loaded.value(it.key());
+            return true;
+        }
+    }
+    vGallery read = gallery;
+    if (!read.read(path))
         return false;
-    const QUuid id = gallery.galleryId();
+    // Another file carries the same gallery (a copy made outside): both are
+    // kept, this one under an id of its own, written with its next save.
+    if (_galleries_loaded.contains(read.galleryId()))
+        read->_gallery_id = QUuid::createUuid();
+    const QUuid id = read.galleryId();
     _galleries_file_names.insert(id, path);
-    _galleries_loaded.insert(id, gallery);
+    _galleries_loaded.insert(id, read);
+    gallery = read;
     return true;
 }
 
@@ -73,13 +103,9 @@ void vGalleriesManager::checkGalleryWindow(const vGallery& gallery, bool floatin
     if (_instance)
         connect(dock, SIGNAL(visibilityChanged(bool)), _instance, SLOT(_dock_visibility_changed(bool)));
     _galleries_widgets.insert(id, dock);
-    // The items by caption until the gallery's own browser takes this place.
-    auto* list = new QListWidget(dock);
-    list->setObjectName(QStringLiteral("galleryItems"));
-    for (const TGraphicsBase& item : gallery.items())
-        list->addItem(item.isNull() ? QString() : item->caption());
+    auto* content = new vGalleryWidget(gallery, dock);
     dock->setWindowTitle(QStringLiteral("Gallery - ") + dock->windowTitle());
-    dock->setWidget(list);
+    dock->setWidget(content);
     if (window)
         window->addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->setFloating(floating);
@@ -109,6 +135,62 @@ void vGalleriesManager::storeGalleries(QSettings& store)
     store.endArray();
 }
 
+void vGalleriesManager::loadGalleries(QSettings& store)
+{
+    _galleries_loaded.clear();
+    _galleries_file_names.clear();
+    const int count = store.beginReadArray(QStringLiteral("galleries"));
+    for (int i = 0; i < count; ++i) {
+        store.setArrayIndex(i);
+        vGallery gallery;
+        readGallery(store.value(QStringLiteral("gallery_file_name")).toString(), gallery);
+    }
+    store.endArray();
+}
+
+void vGalleriesManager::createGalleriesWindows(bool visible, QMainWindow* window)
+{
+    for (const vGallery& gallery : qAsConst(_galleries_loaded))
+        checkGalleryWindow(gallery, false, visible, window);
+}
+
+void vGalleriesManager::createGalleriesMenu(QMenu* menu)
+{
+    if (!menu)
+        return;
+    for (const vGallery& gallery : qAsConst(_galleries_loaded)) {
+        if (gallery.isNull())
+            continue;
+        if (!gallery.galleries().isEmpty()) {
+            QMenu* sub = createMenuForGallery(gallery);
+            sub->setParent(menu, sub->windowFlags());
+            menu->addMenu(sub);
+        } else {
+            menu->addAction(gallery.title())->setData(vEnvironment::storeObject(gallery));
+        }
+    }
+}
+
+QMenu* vGalleriesManager::createMenuForGallery(const vGallery& gallery)
+{
+    auto* menu = new QMenu(gallery.title());
+    if (gallery.galleries().isEmpty())
+        return menu;
+    menu->addAction(tr("Add here"))->setData(vEnvironment::storeObject(gallery));
+    for (const TGraphicsBase& object : gallery.galleries()) {
+        const vGallery folder(object);
+        if (!folder.galleries().isEmpty()) {
+            QMenu* sub = createMenuForGallery(folder);
+            // Owned by the menu it sits in, so it goes with it.
+            sub->setParent(menu, sub->windowFlags());
+            menu->addMenu(sub);
+        } else {
+            menu->addAction(folder.title())->setData(vEnvironment::storeObject(folder));
+        }
+    }
+    return menu;
+}
+
 void vGalleriesManager::setVisibleGalleries(bool visible)
 {
     for (const QPointer<QDockWidget>& dock : qAsConst(_galleries_widgets)) {
@@ -132,7 +214,7 @@ void vGalleriesManager::_show_gallery(QAction* action)
         return;
     const unsigned int key = action->data().toUInt();
     const TGraphicsPersistent stored = vEnvironment::_stored_objects.value(key);
-    if (stored.isNull() || stored->objectType() != 0x1008001u)
+    if (!vGallery::isGallery(stored))
         return;
     const QUuid id = vGallery(stored).galleryId();
     if (!_galleries_loaded.contains(id))

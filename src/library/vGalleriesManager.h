@@ -26,10 +26,12 @@ public:
     static vGalleriesManager* instance() { return _instance; }
 
     // A new top gallery with the title, written at once to the path and
-    // recorded; `written`, when given, says whether the file was written.
+    // recorded; `written`, when given, says whether the file was written. A
+    // gallery whose file could not be written is not recorded.
     static vGallery newGallery(const QString& title, const QString& path, bool* written = nullptr);
     // Reads the file into the handle and records it; false when the file is
-    // no gallery.
+    // no gallery. A file already open gives the gallery open from it; a
+    // gallery whose id another open file carries takes a new id.
     static bool readGallery(const QString& path, vGallery& gallery);
     // Shows or hides the gallery's dock, made in the bottom dock area of the
     // window on first need.
@@ -37,10 +39,20 @@ public:
     // The list of open gallery files whose file still exists, with whether
     // each dock is shown, as the array "galleries".
     static void storeGalleries(QSettings& store);
+    // Opens the galleries of a stored list again (docks not made).
+    static void loadGalleries(QSettings& store);
+    static void createGalleriesWindows(bool visible, QMainWindow* window);
     static void setVisibleGalleries(bool visible);
+    // One entry per open gallery: a submenu for a gallery with folders,
+    // a plain entry otherwise.
+    static void createGalleriesMenu(QMenu* menu);
+    // The submenu of a gallery: "Add here", then its folders.
+    static QMenu* createMenuForGallery(const vGallery& gallery);
 
     static QDockWidget* galleryWindow(const QUuid& id) { return _galleries_widgets.value(id); }
+    static QAction* galleryAction(const QUuid& id) { return _galleries_actions.value(id); }
     static const QMap<QUuid, vGallery>& loadedGalleries() { return _galleries_loaded; }
+    static const QMap<QUuid, QString>& galleryFiles() { return _galleries_file_names; }
     // Forgets every gallery (the docks stay with their window).
     static void clear();
 
