@@ -48,18 +48,20 @@ struct Scene
     std::unique_ptr<MainWindow> window;
     // Moves over the two panels, each with the widget it would reach.
     std::vector<std::unique_ptr<QMouseEvent>> moves;
-    std::vector<QObject*> receivers;
+    std::vector<QWindow*> receivers;
     bool ready = false;
 };
 
-// A grid of pointer positions over the widget, in screen coordinates.
-void sweep(Scene& scene, QWidget* area, QObject* receiver)
+// A grid of pointer positions over the widget, in screen coordinates; each
+// move as the window system delivers it to `receiver`, a window, in the
+// coordinates of `frame`, the widget that window shows.
+void sweep(Scene& scene, QWidget* area, QWindow* receiver, QWidget* frame)
 {
     const QRect box(area->mapToGlobal(QPoint(0, 0)), area->size());
     for (int y = box.top(); y < box.bottom(); y += 7) {
         for (int x = box.left(); x < box.right(); x += 11) {
             const QPointF global(x, y);
-            const QPointF local = area->mapFromGlobal(QPoint(x, y));
+            const QPointF local = frame->mapFromGlobal(QPoint(x, y));
             scene.moves.push_back(std::make_unique<QMouseEvent>(QEvent::MouseMove, local, local, global, Qt::NoButton,
                                                                 Qt::NoButton, Qt::NoModifier));
             scene.receivers.push_back(receiver);
@@ -102,10 +104,15 @@ Scene& scene()
     const char* docks[] = {"properties", "layers"};
     for (int i = 0; i < help.views().size() && i < 2; ++i) {
         if (auto* dock = made.window->findChild<QDockWidget*>(QLatin1String(docks[i])))
-            sweep(made, dock, help.views().at(i));
+            sweep(made, dock, help.views().at(i), dock);
     }
-    for (QWidget* widget : help.widgets())
-        sweep(made, widget, widget);
+    for (QWidget* widget : help.widgets()) {
+        QWidget* native = widget;
+        while (native && !native->windowHandle())
+            native = native->parentWidget();
+        if (native)
+            sweep(made, widget, native->windowHandle(), native);
+    }
     made.ready = !made.moves.empty();
     return made;
 }

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QWidget>
+#include <QWindow>
 
 HelpController::HelpController()
 {
@@ -51,19 +52,33 @@ void HelpController::_find_item(QQuickItem* item, const QPointF& global, QString
     }
 }
 
-void HelpController::_find_widget(QWidget* widget, QString& tag)
+void HelpController::_find_widget(QWidget* widget, QWindow* window, const QPoint& local, QString& tag)
 {
-    const QObjectList& children = widget->children();
-    for (QObject* object : children) {
-        if (!object->isWidgetType())
-            continue;
-        auto* child = static_cast<QWidget*>(object);
-        if (child->underMouse() && !child->objectName().isEmpty()) {
-            tag = child->objectName();
-            _current_rect = QRect(child->mapToGlobal(QPoint(0, 0)),
-                                  child->mapToGlobal(QPoint(child->width() - 1, child->height() - 1)));
+    // The move reached a window of its own; a widget of another window (a
+    // dock floating over the top bar, a popup) is not under the pointer.
+    QWidget* native = widget;
+    while (native && !native->windowHandle())
+        native = native->parentWidget();
+    if (!native || native->windowHandle() != window || !widget->isVisible())
+        return;
+    // The deepest widget at the point, as the move will be delivered to it:
+    // asked of the event's own position rather than of the widgets' under-
+    // mouse flags, which are set only after the filter has seen the move.
+    QWidget* hit = native->childAt(local);
+    QWidget* named = nullptr;
+    for (QWidget* at = hit; at; at = at->parentWidget()) {
+        if (at == widget) {
+            if (named) {
+                tag = named->objectName();
+                _current_rect = QRect(named->mapToGlobal(QPoint(0, 0)),
+                                      named->mapToGlobal(QPoint(named->width() - 1, named->height() - 1)));
+            }
+            return;
         }
-        _find_widget(child, tag);
+        if (!named && !at->objectName().isEmpty())
+            named = at;
+        if (at == native)
+            return;
     }
 }
 
@@ -79,9 +94,14 @@ bool HelpController::_take(const QString& tag)
 
 bool HelpController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseMove)
+    // Only the move the window system delivers to a window is looked at: the
+    // copies Qt then hands on to a tracking widget or an item are the same
+    // move.
+    if (event->type() != QEvent::MouseMove || !watched->isWindowType())
         return QObject::eventFilter(watched, event);
-    const QPoint global = static_cast<QMouseEvent*>(event)->screenPos().toPoint();
+    auto* window = static_cast<QWindow*>(watched);
+    const auto* move = static_cast<QMouseEvent*>(event);
+    const QPoint global = move->screenPos().toPoint();
     for (QQuickView* view : qAsConst(_views)) {
         QQuickItem* root = view->rootObject();
         if (!root)
@@ -91,9 +111,10 @@ bool HelpController::eventFilter(QObject* watched, QEvent* event)
         if (_take(tag))
             return false;
     }
+    const QPoint local = move->windowPos().toPoint();
     for (QWidget* widget : qAsConst(_widgets)) {
         QString tag;
-        _find_widget(widget, tag);
+        _find_widget(widget, window, local, tag);
         if (_take(tag))
             return false;
     }

@@ -9,6 +9,7 @@
 class QQuickItem;
 class QQuickView;
 class QWidget;
+class QWindow;
 class ViewTimer;
 
 // Context help that follows the mouse: on every mouse move of the
@@ -41,7 +42,9 @@ private:
     // Depth first below the item; the last named, visible item that the
     // position hits wins.
     void _find_item(QQuickItem* item, const QPointF& global, QString& tag);
-    void _find_widget(QWidget* widget, QString& tag);
+    // The deepest named widget below `widget` at `local`, a point of the
+    // window that received the move.
+    void _find_widget(QWidget* widget, QWindow* window, const QPoint& local, QString& tag);
     // True when the tag changed and the wait for it began again.
     bool _take(const QString& tag);
 

@@ -16,6 +16,7 @@
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/TLinearStrokesTemplate.h"
+#include "templates/TBigPict.h"
 #include "templates/TPict.h"
 #include "tools/vAbstractTool.h"
 #include "view/vGLWidget.h"
@@ -44,6 +45,37 @@ QImage solid(int width, int height, QColor colour)
     image.fill(colour);
     return image;
 }
+
+// Presses `button` on every message box that opens while it lives, from
+// whatever nested event loop shows it, and keeps what each said. It never
+// gives up while the case runs: a box that comes late is still answered.
+class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton button)
+    {
+        _poll.setInterval(10);
+        QObject::connect(&_poll, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || _answering)
+                return;
+            _answering = true;
+            seen.append({true, box->windowTitle(), box->text()});
+            if (QAbstractButton* pressed = box->button(button))
+                pressed->click();
+            else
+                box->reject();
+            _answering = false;
+        });
+        _poll.start();
+    }
+
+    QList<Answered> seen;
+
+private:
+    QTimer _poll;
+    bool _answering = false;
+};
 
 class MainWindowPictures : public MainWindowTest
 {
@@ -153,9 +185,59 @@ TEST_F(MainWindowPictures, PlaceImageIsOneStepInTheActiveSectionOnly)
     EXPECT_EQ(target.sourcePict(false).data(), placed.data());
 }
 
-// Set aside: it hung once beside seven other window tests (a modal dialog left
-// unanswered); the reader's refusals are covered by the picture-file table.
-TEST_F(MainWindowPictures, DISABLED_UnreadablePictureFilesAreRefusedWithAMessage)
+// A page too large for a page picture leaves the document without one: the
+// placed picture then takes the resolution its file states. The section is
+// made the active one the way a user does it, by selecting a form in it; the
+// forms of that section drop their own pictures to follow the new one, those
+// of the other section keep theirs.
+TEST_F(MainWindowPictures, PlacedIntoADocumentWithoutAPictureTheFileResolutionHoldsAndOnlyTheActiveSectionFollows)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    view = window->view();
+    const vDocument document(QSizeF(5000, 5000), 300);
+    ASSERT_TRUE(document.documentPict().isNull());
+    const TLrSection outer(document.model());
+    ASSERT_FALSE(outer.isNull());
+    TFreeMesh outerForm(QRectF(0, 0, 100, 100));
+    outerForm->addTemplate(TLinearStrokesTemplate());
+    TGraphicsGroup(outer)->addChild(outerForm);
+    TLrSection inner;
+    TGraphicsGroup(outer)->addChild(inner);
+    TFreeMesh innerForm(QRectF(200, 0, 100, 100));
+    innerForm->addTemplate(TLinearStrokesTemplate());
+    TGraphicsGroup(inner)->addChild(innerForm);
+    const TPict outerOwn(solid(8, 8, Qt::red), 1.0, 1.0);
+    const TPict innerOwn(solid(8, 8, Qt::green), 1.0, 1.0);
+    TStrokesGroup(outerForm)->setOwnSourcePict(outerOwn);
+    TStrokesGroup(innerForm)->setOwnSourcePict(innerOwn);
+    view->installDocument(document);
+    ASSERT_TRUE(view->document().documentPict().isNull());
+    select({innerForm});
+    TLayer active;
+    ASSERT_TRUE(view->getActiveLayer(active));
+    ASSERT_TRUE(active == inner);
+
+    projectStore().setValue(QStringLiteral("source_image_path"), files.path());
+    ASSERT_TRUE(placeImage(writePng(QStringLiteral("scan300.png"), 300)));
+    const TPict placed = inner.sourcePict(false);
+    ASSERT_FALSE(placed.isNull());
+    EXPECT_NEAR(placed.hResolution(), 300.0 / 72.0, 1e-9);
+    EXPECT_NEAR(placed.vResolution(), 300.0 / 72.0, 1e-9);
+    EXPECT_EQ(placed.image().size(), QSize(60, 40));
+    // The active section's form follows the section's picture ...
+    EXPECT_TRUE(TStrokesGroup(innerForm)->ownSourcePict().isNull());
+    // ... the other section and its form keep what they had.
+    EXPECT_TRUE(outer.sourcePict(false).isNull());
+    EXPECT_EQ(TStrokesGroup(outerForm)->ownSourcePict().data(), outerOwn.data());
+
+    action("actionUndo")->trigger();
+    EXPECT_TRUE(inner.sourcePict(false).isNull());
+    EXPECT_EQ(TStrokesGroup(innerForm)->ownSourcePict().data(), innerOwn.data());
+    EXPECT_EQ(TStrokesGroup(outerForm)->ownSourcePict().data(), outerOwn.data());
+}
+
+TEST_F(MainWindowPictures, UnreadablePictureFilesAreRefusedWithAMessage)
 {
     openWithSecondSection();
     QByteArray png;
@@ -190,16 +272,15 @@ TEST_F(MainWindowPictures, DISABLED_UnreadablePictureFilesAreRefusedWithAMessage
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(test.bytes);
         }
-        auto box = answerNextBox(QMessageBox::Ok);
-        // A missing file cannot be typed into the dialog: it is loaded as
-        // the dialog would hand it over.
-        if (test.exists)
-            ASSERT_TRUE(placeImage(file));
-        else
-            QMetaObject::invokeMethod(window.get(), "_load_image", Q_ARG(QString, file));
-        ASSERT_TRUE(waitFor([box] { return box->seen; }, 60000));
-        EXPECT_EQ(box->title, QStringLiteral("Place Image"));
-        EXPECT_TRUE(box->text.contains(QFileInfo(file).fileName())) << box->text.toStdString();
+        // Every file is loaded as Place Image's dialog hands it over (the
+        // dialog itself is tested with Place Image above); the message is answered
+        // whenever it comes, however slowly a loaded machine brings it up.
+        BoxAnswerer boxes(QMessageBox::Ok);
+        QMetaObject::invokeMethod(window.get(), "_load_image", Q_ARG(QString, file));
+        ASSERT_EQ(boxes.seen.size(), 1);
+        EXPECT_EQ(boxes.seen.first().title, QStringLiteral("Place Image"));
+        EXPECT_TRUE(boxes.seen.first().text.contains(QFileInfo(file).fileName()))
+            << boxes.seen.first().text.toStdString();
         EXPECT_TRUE(section.sourcePict(false).isNull());
         EXPECT_EQ(TStrokesGroup(second)->ownSourcePict().data(), secondOwn.data());
         EXPECT_EQ(undo()->count(), steps);
@@ -396,7 +477,8 @@ TEST_F(MainWindowPictures, BackgroundMenuListsThePicturesAndShowsTheChosenOne)
     const QColor colours[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
     const QString captions[] = {QStringLiteral("a"), QString(), QString()};
     for (int i = 0; i < 3; ++i) {
-        TPict picture(solid(400, 400, colours[i]), 0.05, 0.05);
+        // Drawn on the view as placed pictures are.
+        TPict picture = TBigPict(solid(400, 400, colours[i]), 0.05, 0.05, true);
         picture->setCaption(captions[i]);
         pictures.append(picture);
     }
@@ -416,19 +498,45 @@ TEST_F(MainWindowPictures, BackgroundMenuListsThePicturesAndShowsTheChosenOne)
     EXPECT_EQ(data, (QList<int>{0, 1, 2, 3}));
 
     auto choose = [&](int index) { background->actions().at(index)->trigger(); };
+    // The share of the view's pixels in which one channel stands well above
+    // the other two: what shows behind the canvas, judged by its pixels.
+    auto shareOf = [&](int channel) {
+        ViewClock::advance(1000);
+        QCoreApplication::processEvents();
+        const QImage shown = testsupport::viewFramebuffer(*view);
+        const QString target = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+        if (!target.isEmpty())
+            shown.save(target + QStringLiteral("/background-view-%1.png").arg(channel));
+        qint64 hits = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+                hits += c[channel] > c[(channel + 1) % 3] + 60 && c[channel] > c[(channel + 2) % 3] + 60 ? 1 : 0;
+            }
+        }
+        return double(hits) / (double(shown.width()) * shown.height());
+    };
     vEnvironment::setSourceVisible(true);
     choose(2);
     EXPECT_EQ(view->backgroundPict().data(), pictures.at(1).data());
     EXPECT_TRUE(background->actions().at(2)->isChecked());
     EXPECT_FALSE(background->actions().at(0)->isChecked());
+    const double greenUnderImage0 = shareOf(1);
+    const double blueUnderImage0 = shareOf(2);
+    // The picture covers a good part of the view (about two fifths here).
+    EXPECT_GT(greenUnderImage0, 0.2);
+    EXPECT_LT(blueUnderImage0, 0.01);
     choose(3);
     EXPECT_EQ(view->backgroundPict().data(), pictures.at(2).data());
     EXPECT_FALSE(background->actions().at(2)->isChecked());
-    const QString target = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
-    if (!target.isEmpty())
-        testsupport::viewFramebuffer(*view).save(target + QStringLiteral("/background-view.png"));
+    EXPECT_GT(shareOf(2), 0.2);
+    EXPECT_LT(shareOf(1), 0.01);
     choose(0);
     EXPECT_TRUE(view->backgroundPict().isNull());
+    // Auto: the section's own picture again, neither of the two.
+    EXPECT_LT(shareOf(1), 0.01);
+    EXPECT_LT(shareOf(2), 0.01);
 
     // An empty list leaves the menu disabled.
     emit vEnvironment::instance()->sourcesPictListChanged({});

@@ -9,12 +9,19 @@
 #include "dialogs/QtColorPicker.h"
 #include "panels/vDataProvider.h"
 #include "view/vGLWidget.h"
+#include "support/Eventually.h"
 #include "support/ViewFramebuffer.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
+
+#include <cstdlib>
 
 namespace {
 
@@ -69,6 +76,69 @@ int pixelsOf(const QImage& image, QRgb colour)
     return n;
 }
 
+// Pixels within a few steps of the colour on every channel: a one-pixel
+// line may be blended at its ends.
+int pixelsNear(const QImage& image, const QColor& colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += std::abs(qRed(p) - colour.red()) <= 3 && std::abs(qGreen(p) - colour.green()) <= 3
+                    && std::abs(qBlue(p) - colour.blue()) <= 3
+                ? 1
+                : 0;
+        }
+    }
+    return n;
+}
+
+// Opens the Editor page of the dialog with a click on its row.
+void openEditorPage(DlgPreferences* dialog)
+{
+    QTreeWidget* list = dialog->pageList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->topLevelItem(1)).center());
+    ASSERT_TRUE(waitFor([dialog] { return dialog->editorPage()->isVisible(); }));
+}
+
+// The row of the shortcut table that lists the action.
+int rowOf(QTableWidget* table, const QAction* action)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* shortcut = table->item(row, 1);
+        if (shortcut && shortcut->data(Qt::DecorationRole).value<QObject*>() == action)
+            return row;
+    }
+    return -1;
+}
+
+// Types into a cell of the table as a person does: a click on the cell, F2,
+// the text over the old one in the cell's editor, Return. The editor is
+// found as the table's child, whichever window holds the keyboard focus.
+void typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    ASSERT_TRUE(item);
+    table->scrollToItem(item);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualItemRect(item).center());
+    ASSERT_EQ(table->currentItem(), item);
+    QTest::keyClick(table, Qt::Key_F2);
+    QPointer<QLineEdit> editor;
+    auto shownEditor = [table]() -> QLineEdit* {
+        for (QLineEdit* edit : table->viewport()->findChildren<QLineEdit*>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    };
+    EVENTUALLY((editor = shownEditor()) != nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The table closes the editor once the cell has the text.
+    EVENTUALLY(!editor || !editor->isVisible());
+}
+
 TEST_F(Preferences, ReadersFollowWhatOkStored)
 {
     start({fixture()});
@@ -88,10 +158,7 @@ TEST_F(Preferences, ReadersFollowWhatOkStored)
         QTest::mouseClick(raster, Qt::LeftButton, Qt::NoModifier, QPoint(20, raster->height() / 2));
         ASSERT_TRUE(waitFor([&] { return warning->seen; }));
 
-        QTreeWidget* list = dialog->pageList();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(list->topLevelItem(1)).center());
-        ASSERT_TRUE(waitFor([dialog] { return dialog->editorPage()->isVisible(); }));
+        openEditorPage(dialog);
         typeInto(dialog->findChild<QDoubleSpinBox*>(QStringLiteral("intervalMin")), QStringLiteral("0.5"));
         typeInto(dialog->findChild<QDoubleSpinBox*>(QStringLiteral("intervalMax")), QStringLiteral("3"));
         typeInto(dialog->findChild<QDoubleSpinBox*>(QStringLiteral("maxTerminalEdit")), QStringLiteral("20"));
@@ -111,6 +178,100 @@ TEST_F(Preferences, ReadersFollowWhatOkStored)
     ViewClock::advance(1000);
     QCoreApplication::processEvents();
     EXPECT_GT(pixelsOf(testsupport::viewFramebuffer(*window->view()), page.rgb()), 1000);
+}
+
+// The view reads the selection colour when it paints: the next paint after
+// OK draws the selected form's frame in the colour chosen in the dialog.
+TEST_F(Preferences, TheNextPaintDrawsTheSelectionInTheColourOkStored)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    vGLWidget* view = window->view();
+    const TGraphicsGroup root(view->model());
+    ASSERT_FALSE(root.isNull());
+    ASSERT_GT(root->getChildsCount(), 0);
+    view->setSelection({root->childAt(0)}, true);
+    ViewClock::advance(1000);
+    QCoreApplication::processEvents();
+    const QColor before(QStringLiteral("#a4cdfd"));
+    const QImage shownBefore = testsupport::viewFramebuffer(*view);
+    // The frame is drawn in the colour in force.
+    ASSERT_GT(pixelsNear(shownBefore, before), 20);
+
+    bool done = false;
+    QColor chosen;
+    onPreferences([&](DlgPreferences* dialog) {
+        openEditorPage(dialog);
+        auto* picker = dialog->findChild<QtColorPicker*>(QStringLiteral("selectedColor"));
+        ASSERT_TRUE(picker);
+        pickWithKeys(picker, {Qt::Key_Right, Qt::Key_Down});
+        chosen = picker->currentColor();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("buttonOK")), Qt::LeftButton);
+        done = true;
+    });
+    action("actionPreferences")->trigger();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(chosen.isValid());
+    ASSERT_NE(chosen.rgb(), before.rgb());
+    EXPECT_EQ(organisationStore().value(QStringLiteral("selected_color")).value<QColor>(), chosen);
+
+    ViewClock::advance(1000);
+    QCoreApplication::processEvents();
+    const QImage shownAfter = testsupport::viewFramebuffer(*view);
+    // The frame's pixels moved from the old colour to the new one: as many as
+    // the old colour had, give or take the blending at the line ends.
+    const int framed = pixelsNear(shownBefore, before) - pixelsNear(shownAfter, before);
+    EXPECT_GT(framed, 20);
+    EXPECT_GT(pixelsNear(shownAfter, chosen) - pixelsNear(shownBefore, chosen), framed / 2)
+        << qPrintable(chosen.name());
+}
+
+// Shortcuts are edited by typing into the table's cells. A key typed into a
+// shortcut cell is the action's after OK and is what the window stores for
+// the next start; text typed into a command cell renames nothing and stores
+// nothing.
+TEST_F(Preferences, TypedShortcutsAreStoredAndACommandCellChangesNoAction)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    QAction* save = action("actionSave");
+    QAction* open = action("actionOpen");
+    const QString saveText = save->text();
+    const QString openText = open->text();
+    const QKeySequence openKey = open->shortcut();
+    const QString renamed = QStringLiteral("Renamed by hand");
+
+    bool done = false;
+    QString commandShown;
+    onPreferences([&](DlgPreferences* dialog) {
+        openEditorPage(dialog);
+        dialog->editorPage()->tabs()->setCurrentIndex(1);
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(waitFor([table] { return table->isVisible(); }));
+        const int saveRow = rowOf(table, save);
+        const int openRow = rowOf(table, open);
+        ASSERT_GE(saveRow, 0);
+        ASSERT_GE(openRow, 0);
+        typeIntoCell(table, saveRow, 1, QStringLiteral("Ctrl+Shift+K"));
+        EXPECT_EQ(table->item(saveRow, 1)->text(), QStringLiteral("Ctrl+Shift+K"));
+        typeIntoCell(table, openRow, 0, renamed);
+        commandShown = table->item(openRow, 0)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("buttonOK")), Qt::LeftButton);
+        done = true;
+    });
+    action("actionPreferences")->trigger();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(commandShown, renamed);
+
+    EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
+    EXPECT_EQ(save->toolTip(), QStringLiteral("%1 (Ctrl+Shift+K)").arg(saveText));
+    EXPECT_EQ(open->text(), openText);
+    EXPECT_EQ(open->shortcut(), openKey);
+    const QSettings stored(QStringLiteral("actions"), QStringLiteral("default_actions"));
+    EXPECT_EQ(stored.value(saveText).toString(), QStringLiteral("Ctrl+Shift+K"));
+    EXPECT_EQ(stored.value(openText).toString(), openKey.toString(QKeySequence::PortableText));
+    EXPECT_FALSE(stored.contains(renamed));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/Eventually.h"
 
 #include <QDesktopServices>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -96,26 +97,21 @@ protected:
         ASSERT_TRUE(helpDock()->isVisible());
     }
 
-    // The pointer moves onto the middle of the widget and on by a pixel,
-    // through the window system's queue as a real move would come: the
-    // widget knows it is under the pointer once the pointer has entered it.
+    // One move of the pointer onto the middle of the widget, handed to the
+    // window it lies in as the window system delivers it, at once and
+    // without running the event loop: the shared pointer of the X server
+    // (which other tests move) plays no part, and no move of its own can
+    // come between this one and what the test reads next.
     void pointAt(QWidget* widget)
     {
         // The panels' views make the docks native windows of their own: the
         // move goes to the window the widget lies in.
         QWidget* top = widget->isWindow() ? widget : widget->nativeParentWidget();
+        ASSERT_TRUE(top && top->windowHandle());
         const QPoint middle = widget->mapTo(top, widget->rect().center());
-        // A loaded server may take a while to settle the windows: the pointer
-        // keeps moving within the widget until the widget knows it is under it.
-        QElapsedTimer waited;
-        waited.start();
-        int step = 0;
-        do {
-            QTest::mouseMove(top->windowHandle(), middle + QPoint(step++ % 2, 0));
-            QCoreApplication::processEvents();
-        } while ((!widget->underMouse() || step < 2) && waited.elapsed() < 20000);
-        QTest::mouseMove(top->windowHandle(), middle + QPoint(step % 2, 0));
-        QCoreApplication::processEvents();
+        const QPoint global = widget->mapToGlobal(widget->rect().center());
+        QMouseEvent move(QEvent::MouseMove, middle, middle, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top->windowHandle(), &move);
     }
 
     // Returns where on the screen the pointer went.
@@ -145,9 +141,7 @@ protected:
     QuickHelpWidget* help = nullptr;
 };
 
-// Set aside: in a full run beside other window tests on one X server the
-// top-bar button never learned the pointer was over it within 20 s.
-TEST_F(QuickHelp, DISABLED_APageComesOnlyAfterThePointerRestsHalfASecond)
+TEST_F(QuickHelp, APageComesOnlyAfterThePointerRestsHalfASecond)
 {
     openExample();
     showDock();
@@ -200,9 +194,7 @@ TEST_F(QuickHelp, TheLayersPanelControlsHaveTheirPagesAndTheDeepestItemWins)
     EXPECT_EQ(shown(), pageText("en", "layersLock"));
 }
 
-// Set aside: in a full run beside other window tests on one X server the
-// top-bar button never learned the pointer was over it within 20 s.
-TEST_F(QuickHelp, DISABLED_ATagWithoutAPageKeepsTheLastPageAndTheSameTagReadsNothingAgain)
+TEST_F(QuickHelp, ATagWithoutAPageKeepsTheLastPageAndTheSameTagReadsNothingAgain)
 {
     openExample();
     showDock();
@@ -226,9 +218,7 @@ TEST_F(QuickHelp, DISABLED_ATagWithoutAPageKeepsTheLastPageAndTheSameTagReadsNot
     EXPECT_EQ(shown(), QStringLiteral("marker"));
 }
 
-// Set aside: in a full run beside other window tests on one X server the
-// top-bar button never learned the pointer was over it within 20 s.
-TEST_F(QuickHelp, DISABLED_WithTheDockHiddenNothingIsReadAndF1ShowsTheCurrentPage)
+TEST_F(QuickHelp, WithTheDockHiddenNothingIsReadAndF1ShowsTheCurrentPage)
 {
     openExample();
     QAction* quickHelp = action("actionQuick_Help");
