@@ -24,9 +24,6 @@
 #include <QMimeData>
 #include <QUndoStack>
 
-// Set aside until the fixture makes its second strokes group: the example
-// project holds fewer than two, so every case stopped in set-up.
-
 namespace {
 
 using testsupport::canonicalXml;
@@ -71,6 +68,13 @@ protected:
         start({fixture()});
         ASSERT_TRUE(waitForWorkspace());
         view = window->view();
+        // The example holds one strokes group; a copy of its first section
+        // gives the cases two to select.
+        TGraphicsGroup root(view->document().model());
+        ASSERT_FALSE(root.isNull());
+        ASSERT_GT(root->getChildsCount(), 0);
+        root->addChild(TGraphicsBase(root->childAt(0).clone()));
+        view->updateModel();
         strokesGroups(view->model(), groups);
         ASSERT_GE(groups.size(), 2);
 
@@ -131,7 +135,7 @@ protected:
     QListWidget* list = nullptr;
 };
 
-TEST_F(GalleryWindow, DISABLED_AnItemGivesTheSelectedGroupsCopiesOfItsTemplatesInOneStep)
+TEST_F(GalleryWindow, AnItemGivesTheSelectedGroupsCopiesOfItsTemplatesInOneStep)
 {
     openWithGallery();
     const TStrokesGroup a = groups.at(0);
@@ -161,7 +165,7 @@ TEST_F(GalleryWindow, DISABLED_AnItemGivesTheSelectedGroupsCopiesOfItsTemplatesI
     EXPECT_EQ(xmlOf(b), beforeB);
 }
 
-TEST_F(GalleryWindow, DISABLED_ASelectedLayerPassesTheItemToEachGroupInIt)
+TEST_F(GalleryWindow, ASelectedLayerPassesTheItemToEachGroupInIt)
 {
     openWithGallery();
     TLayer layer;
@@ -178,7 +182,7 @@ TEST_F(GalleryWindow, DISABLED_ASelectedLayerPassesTheItemToEachGroupInIt)
         EXPECT_EQ(angles(group), (QList<double>{12.0, 77.0}));
 }
 
-TEST_F(GalleryWindow, DISABLED_WithNothingSelectedTheItemBecomesTheDefaultStrokesAsACopy)
+TEST_F(GalleryWindow, WithNothingSelectedTheItemBecomesTheDefaultStrokesAsACopy)
 {
     openWithGallery();
     view->setSelection({}, true);
@@ -198,7 +202,7 @@ TEST_F(GalleryWindow, DISABLED_WithNothingSelectedTheItemBecomesTheDefaultStroke
     EXPECT_EQ(item->caption(), QStringLiteral("item"));
 }
 
-TEST_F(GalleryWindow, DISABLED_AnItemThatIsNoStrokesGroupDoesNothing)
+TEST_F(GalleryWindow, AnItemThatIsNoStrokesGroupDoesNothing)
 {
     openWithGallery();
     const TGraphicsPersistent before = vEnvironment::instance()->defaultStrokes();
@@ -217,7 +221,7 @@ TEST_F(GalleryWindow, DISABLED_AnItemThatIsNoStrokesGroupDoesNothing)
     EXPECT_EQ(vEnvironment::instance()->defaultStrokes().data(), before.data());
 }
 
-TEST_F(GalleryWindow, DISABLED_AnItemDroppedOnTheCanvasLandsUnderThePointer)
+TEST_F(GalleryWindow, AnItemDroppedOnTheCanvasLandsUnderThePointer)
 {
     openWithGallery();
     TLayer layer;
@@ -251,7 +255,7 @@ TEST_F(GalleryWindow, DISABLED_AnItemDroppedOnTheCanvasLandsUnderThePointer)
     }
 }
 
-TEST_F(GalleryWindow, DISABLED_AddToGalleryIntoAFolderNotShownRebuildsTheShownOneAndSaves)
+TEST_F(GalleryWindow, AddToGalleryIntoAFolderNotShownRebuildsTheShownOneAndSaves)
 {
     openWithGallery();
     view->setSelection({groups.at(0)}, true);
