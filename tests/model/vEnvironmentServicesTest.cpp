@@ -318,7 +318,7 @@ TEST(EnvironmentServices, EmptyIconGalleryAndFolders)
     vEnvironment* hub = vEnvironment::instance();
     const vGallery gallery = hub->gallery();
     ASSERT_FALSE(gallery.isNull());
-    EXPECT_EQ(gallery->caption(), QStringLiteral("Components"));
+    EXPECT_EQ(gallery.title(), QStringLiteral("Components"));
     EXPECT_EQ(hub->gallery(), gallery);
 
     // The build folder has no scripts or plug-ins subfolder: those stay at the
