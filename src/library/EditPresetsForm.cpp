@@ -2,8 +2,7 @@
 
 #include "library/EditPresetsFormUi.h"
 #include "library/PresetPictureFile.h"
-#include "model/PreviewPictures.h"
-#include "model/RenderParameters.h"
+#include "library/PresetPreviewImage.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
 #include "templates/TPict.h"
@@ -23,26 +22,6 @@ namespace {
 QSettings editorStore()
 {
     return QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_settings"));
-}
-
-QImage pictureImage(const TGraphicsBase& picture)
-{
-    const PreviewPictureServices& services = previewPictureServices();
-    return services.pictureImage ? services.pictureImage(picture) : QImage();
-}
-
-// The preview of the preset, rendered now when asked and none is kept.
-QImage presetPreview(const vPresetTemplate& preset, bool render)
-{
-    TGraphicsBase picture;
-    if (!preset.isNull()) {
-        RenderParameters params;
-        params.buildPreviews = render;
-        preset->getPreviewPict(picture, &params);
-    }
-    if (picture.isNull())
-        picture = vEnvironment::emptyIcon();
-    return pictureImage(picture);
 }
 
 // Runs a file dialog the way both package buttons do; empty when cancelled.
@@ -129,12 +108,12 @@ void EditPresetsForm::_update_presets_list()
 void EditPresetsForm::_add_preset_item(const vPresetTemplate& preset)
 {
     const QString caption = preset.isNull() ? QStringLiteral("null") : preset->caption();
-    ui->presetsList->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(presetPreview(preset, true))), caption));
+    ui->presetsList->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(PresetPreviewImage::of(preset, true))), caption));
 }
 
 void EditPresetsForm::_update_preset_info(const vPresetTemplate& preset)
 {
-    ui->previewLabel->setPixmap(QPixmap::fromImage(presetPreview(preset, false)));
+    ui->previewLabel->setPixmap(QPixmap::fromImage(PresetPreviewImage::of(preset, false)));
     if (preset.isNull()) {
         ui->presetCaption->clear();
         ui->presetCaption->setEnabled(false);

@@ -1,9 +1,8 @@
 #include "library/PresetProperties.h"
 
 #include "library/PresetPictureFile.h"
+#include "library/PresetPreviewImage.h"
 #include "library/PresetPropertiesUi.h"
-#include "model/PreviewPictures.h"
-#include "model/RenderParameters.h"
 #include "model/vEnvironment.h"
 #include "templates/PictImageCodec.h"
 #include "templates/TPict.h"
@@ -17,31 +16,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
-
-namespace {
-
-QImage pictureImage(const TGraphicsBase& picture)
-{
-    const PreviewPictureServices& services = previewPictureServices();
-    return services.pictureImage ? services.pictureImage(picture) : QImage();
-}
-
-// The preview the preset keeps, never rendered here; the placeholder when
-// it has none.
-QImage cachedPreview(const vPresetTemplate& preset)
-{
-    TGraphicsBase picture;
-    if (!preset.isNull()) {
-        RenderParameters params;
-        params.buildPreviews = false;
-        preset->getPreviewPict(picture, &params);
-    }
-    if (picture.isNull())
-        picture = vEnvironment::emptyIcon();
-    return pictureImage(picture);
-}
-
-} // namespace
 
 PresetProperties::PresetProperties(const vPresetTemplate& preset, QWidget* parent)
     : QDialog(parent)
@@ -73,7 +47,7 @@ bool PresetProperties::editPreset(const vPresetTemplate& preset, QWidget* parent
 
 void PresetProperties::_update_controls()
 {
-    ui->iconLabel->setPixmap(QPixmap::fromImage(cachedPreview(_preset)));
+    ui->iconLabel->setPixmap(QPixmap::fromImage(PresetPreviewImage::of(_preset, false)));
     ui->captionEdit->setText(_preset.isNull() ? QStringLiteral("null") : _preset->caption());
 }
 
@@ -138,7 +112,7 @@ void PresetProperties::on_copyButton_clicked()
 {
     if (_preset.isNull())
         return;
-    QApplication::clipboard()->setImage(pictureImage(_preset->previewPict()));
+    QApplication::clipboard()->setImage(PresetPreviewImage::ofPicture(_preset->previewPict()));
 }
 
 void PresetProperties::on_buttonBox_accepted()

@@ -1,8 +1,7 @@
 #include "library/PresetsWidget.h"
 
+#include "library/PresetPreviewImage.h"
 #include "library/PresetsWidgetUi.h"
-#include "model/PreviewPictures.h"
-#include "model/RenderParameters.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
 #include "templates/TPict.h"
@@ -95,20 +94,12 @@ void PresetsWidget::_update_presets_list()
 
 void PresetsWidget::_add_preset_item(const vPresetTemplate& preset)
 {
-    TGraphicsBase picture;
-    if (!preset.isNull()) {
-        RenderParameters params;
-        params.buildPreviews = true;
-        preset->getPreviewPict(picture, &params);
-    }
-    if (picture.isNull())
-        picture = vEnvironment::emptyIcon();
-    const PreviewPictureServices& services = previewPictureServices();
-    QImage image;
-    if (services.pictureImage)
-        image = services.pictureImage(picture);
+    // The icon shares the preview's pixels rather than holding a converted
+    // copy of every preview: only the icons painted are ever scaled to the
+    // icon size, and scaling converts them on its way.
+    const QPixmap pixmap = QPixmap::fromImage(PresetPreviewImage::of(preset, true), Qt::NoFormatConversion);
     const QString caption = preset.isNull() ? QStringLiteral("null") : preset->caption();
-    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(image)), caption);
+    auto* item = new QListWidgetItem(QIcon(pixmap), caption);
     const unsigned int id = vEnvironment::storeObject(preset);
     item->setData(Qt::UserRole + 1, QVariant(id));
     _presets_by_id.insert(id, preset);
