@@ -168,6 +168,12 @@ TEST(PresetsBrowser, TabsShowTheBuiltInPackagesWithStoredPreviews)
             const QImage icon = TPict(shown->preview())->image();
             EXPECT_EQ(icon.size(), TPict(stored->preview())->image().size());
             EXPECT_FALSE(list->item(i)->icon().isNull());
+            // And what the icon shows at the list's size is that preview's
+            // pixels, scaled as any picture is.
+            const QImage drawn = list->item(i)->icon().pixmap(list->iconSize()).toImage();
+            const QImage expected =
+                icon.scaled(list->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
             const unsigned int id = list->item(i)->data(Qt::UserRole + 1).toUInt();
             EXPECT_EQ(id, shown->objectId());
         }
