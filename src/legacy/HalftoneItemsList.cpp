@@ -1,7 +1,6 @@
 #include "legacy/HalftoneItemsList.h"
 
 #include "geometry/vCurve.h"
-#include "model/PreviewPictures.h"
 #include "model/RenderParameters.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
@@ -13,6 +12,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,24 +35,64 @@ vCurve filledCopy(const CurveData* item)
     return copy;
 }
 
-// The preview of one item, or a null pixmap when it cannot be drawn.
-QPixmap itemPreview(const TGraphicsBase& item)
+// Draws the items' previews the way an object's own preview is drawn (its
+// box kept in proportion, as high as the preview height and from the left
+// edge, then scaled smoothly to fit the strip's preview size), on one canvas
+// kept for the whole strip. Asking each copy for its own preview would make
+// and cache a large picture per item, convert it and throw both away with the
+// copy; with many items that churn of large blocks costs the allocator fresh
+// pages on every item and weighs more than the drawing itself. The canvas is
+// premultiplied, the form smooth scaling works in, so no item is converted.
+class PreviewCanvas
 {
-    const auto* curve = item.isNull() ? nullptr : dynamic_cast<const CurveData*>(item.data());
-    if (!curve)
-        return QPixmap();
-    const vCurve copy = filledCopy(curve);
-    RenderParameters params;
-    params.buildPreviews = true;
-    TGraphicsBase picture;
-    const QSize size(HalftoneItemsList::PreviewSize, HalftoneItemsList::PreviewSize);
-    if (!copy->getPreviewPict(picture, size, &params) || picture.isNull())
-        return QPixmap();
-    const PreviewPictureServices& services = previewPictureServices();
-    if (!services.pictureImage)
-        return QPixmap();
-    return QPixmap::fromImage(services.pictureImage(picture));
-}
+public:
+    // The preview of one item, or a null pixmap when it cannot be drawn.
+    QPixmap draw(const TGraphicsBase& item)
+    {
+        const auto* curve = item.isNull() ? nullptr : dynamic_cast<const CurveData*>(item.data());
+        if (!curve)
+            return QPixmap();
+        vCurve copy = filledCopy(curve);
+        RenderParameters params;
+        const int height = params.previewHeight;
+        const QRectF r = copy->boundingRect();
+        const bool hasArea = r.width() > 0 && r.height() > 0;
+        const double ratio = hasArea ? r.width() / r.height() : 1.0;
+        const int width = int(std::max(1.0, std::min(std::floor(ratio * height), double(MaxPreviewWidth))));
+        if (_canvas.width() < width || _canvas.height() != height) {
+            _canvas = QImage(std::max(width, _canvas.width()), height, QImage::Format_ARGB32_Premultiplied);
+            if (_canvas.isNull())
+                return QPixmap();
+        }
+        // The part of the canvas this item uses, on the canvas's own memory.
+        QImage view(_canvas.bits(), width, height, _canvas.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+        view.fill(Qt::transparent);
+        // A flat or empty item has no proportion to keep: it stays transparent.
+        if (hasArea) {
+            const double w = std::floor(ratio * height);
+            QPolygonF from;
+            from << r.topLeft() << r.topRight() << r.bottomRight() << r.bottomLeft();
+            QPolygonF to;
+            to << QPointF(0, 0) << QPointF(w, 0) << QPointF(w, height) << QPointF(0, height);
+            QTransform tx;
+            if (QTransform::quadToQuad(from, to, tx)) {
+                QPainter painter(&view);
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.setTransform(tx);
+                painter.setClipRect(r, Qt::ReplaceClip);
+                copy->renderTo(&painter, &params);
+            }
+        }
+        const QSize size(HalftoneItemsList::PreviewSize, HalftoneItemsList::PreviewSize);
+        return QPixmap::fromImage(view.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+
+private:
+    // Widest preview drawn, as for an object's own preview.
+    static constexpr int MaxPreviewWidth = 8192;
+
+    QImage _canvas;
+};
 
 // Stands for an item that has no preview, so that rows and items stay in
 // step: a row's index is the index of the item it removes. Made when
@@ -138,8 +180,9 @@ void HalftoneItemsList::_build_list()
         return;
     const QString text(5, QLatin1Char(' '));
     const int count = items->getChildsCount();
+    PreviewCanvas canvas;
     for (int i = 0; i < count; ++i) {
-        const QPixmap preview = itemPreview(items->childAt(i));
+        const QPixmap preview = canvas.draw(items->childAt(i));
         new QListWidgetItem(preview.isNull() ? placeholderIcon() : QIcon(preview), text, _items);
     }
 }

@@ -8,6 +8,7 @@
 #include "legacy/HalftoneItemsList.h"
 
 #include "geometry/vCurve.h"
+#include "model/RenderParameters.h"
 #include "model/TGraphicsGroup.h"
 #include "templates/advanced/THalftoneStrokesTemplate.h"
 
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 using namespace editortest;
@@ -203,6 +205,63 @@ TEST_F(HalftoneItemsListTest, ShowsEachItemFilledWithItsPenColourAndWritesNothin
     const QByteArray after = saved(QStringLiteral("after.strx"));
     EXPECT_TRUE(after == before) << firstDifference(before, after);
     EXPECT_EQ(stack()->count(), 0);
+}
+
+// Each icon is the item's own preview, as the object model draws it, of a
+// copy filled with the item's pen colour: in proportion and in place for
+// wide, tall, pointed and open items alike.
+TEST_F(HalftoneItemsListTest, EachIconIsTheItemsOwnPreviewOfAFilledCopy)
+{
+    struct Shape
+    {
+        const char* name;
+        QVector<QPointF> nodes;
+        bool closed;
+    };
+    const QVector<Shape> shapes = {
+        {"wide", {{0, 0}, {30, 0}, {30, 10}, {0, 10}}, true},
+        {"tall", {{0, 0}, {10, 0}, {10, 30}, {0, 30}}, true},
+        {"triangle", {{0, 0}, {20, 0}, {7, 15}}, true},
+        {"open zigzag", {{0, 0}, {5, 10}, {10, 0}, {15, 10}}, false},
+    };
+    while (halftone.basicItems()->getChildsCount() > 0)
+        halftone.removeBasicItemAt(0);
+    for (int i = 0; i < shapes.size(); ++i) {
+        vCurve item(shapes[i].nodes, shapes[i].closed, PenColours[i % PenColours.size()]);
+        item.setBrushColor(BrushColour);
+        halftone.insertBasicItemTo(item);
+    }
+    showStrip();
+    ASSERT_EQ(list->count(), shapes.size());
+
+    const QSize size(HalftoneItemsList::PreviewSize, HalftoneItemsList::PreviewSize);
+    const QList<TGraphicsBase> items = halftone.basicItems()->children();
+    for (int row = 0; row < shapes.size(); ++row) {
+        SCOPED_TRACE(shapes[row].name);
+        vCurve copy = vCurve(items.at(row))->clone();
+        copy.setBrushColor(copy.penColor());
+        RenderParameters params;
+        params.buildPreviews = true;
+        TGraphicsBase picture;
+        ASSERT_TRUE(copy->getPreviewPict(picture, size, &params));
+        const QImage expected = TPict(picture).image().convertToFormat(QImage::Format_ARGB32);
+        const QImage icon = list->item(row)->icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(icon.size(), expected.size());
+        int worst = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QRgb a = icon.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                // Colour only counts where there is some to see.
+                const int colour = std::min(qAlpha(a), qAlpha(b)) < 8
+                    ? 0
+                    : std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), colour});
+            }
+        }
+        EXPECT_LE(worst, 3);
+    }
 }
 
 // "+" asks for items at the current row, or after the last item when no row
