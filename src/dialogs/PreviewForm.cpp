@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSizeGrip>
@@ -31,6 +32,8 @@ namespace {
 const int RenderDelayMs = 200;
 const int AreaIndexRole = 1234;
 const QSize ThumbnailBox(40, 40);
+// The form's own colour, around the preview and behind the viewport.
+const QColor ViewportBackground(0x43, 0x46, 0x50);
 
 vDocument currentDocument()
 {
@@ -82,6 +85,8 @@ PreviewForm::PreviewForm(QWidget* parent) : QFrame(parent)
 {
     setupUi();
     viewport->installEventFilter(this);
+    // Every pixel of the viewport is painted by its own paint.
+    viewport->setAttribute(Qt::WA_OpaquePaintEvent);
     areasCombo->installEventFilter(this);
     widget->installEventFilter(this);
 
@@ -404,14 +409,44 @@ void PreviewForm::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0x43, 0x46, 0x50));
+    painter.fillRect(rect(), ViewportBackground);
     drawFrame(&painter);
 }
 
 void PreviewForm::paintViewport()
 {
-    if (_preview.isNull())
+    // The viewport paints every pixel itself (no background is filled for
+    // it first): the picture, and around it the colour of the form behind.
+    QPainter painter(viewport);
+    const QRect area = viewport->rect();
+    QRectF placed;
+    if (!placeScaledPreview(placed)) {
+        painter.fillRect(area, ViewportBackground);
         return;
+    }
+    // The picture lands on whole pixels; the margins reach a pixel into it,
+    // so that rounding leaves no pixel unpainted.
+    const QRect covered = QRect(placed.topLeft().toPoint(), _scaled.size()).adjusted(1, 1, -1, -1).intersected(area);
+    if (covered.isEmpty()) {
+        painter.fillRect(area, ViewportBackground);
+    } else {
+        const QRect margins[] = {
+            QRect(QPoint(area.left(), area.top()), QPoint(area.right(), covered.top() - 1)),
+            QRect(QPoint(area.left(), covered.bottom() + 1), QPoint(area.right(), area.bottom())),
+            QRect(QPoint(area.left(), covered.top()), QPoint(covered.left() - 1, covered.bottom())),
+            QRect(QPoint(covered.right() + 1, covered.top()), QPoint(area.right(), covered.bottom())),
+        };
+        for (const QRect& margin : margins)
+            if (!margin.isEmpty())
+                painter.fillRect(margin, ViewportBackground);
+    }
+    painter.drawPixmap(placed.topLeft(), _scaled);
+}
+
+bool PreviewForm::placeScaledPreview(QRectF& placed)
+{
+    if (_preview.isNull())
+        return false;
     QTransform map;
     const bool mapped = pageToImage(pageRect(currentDocument()), _preview, map);
     QRectF source(0, 0, _preview.width(), _preview.height());
@@ -421,21 +456,25 @@ void PreviewForm::paintViewport()
         pixels = pixelRect(source).intersected(_preview.rect());
     }
     if (pixels.isEmpty())
-        return;
+        return false;
     const QRectF target = QRectF(viewport->rect()).adjusted(-2, -2, 2, 2);
     const QRectF fitted = fitRectToRect(source, target);
     const QSize size = roundedSize(fitted.size());
     if (size.width() < 1 || size.height() < 1)
-        return;
+        return false;
     if (_scaled.isNull() || _scaled_key != _preview.cacheKey() || _scaled_source != pixels || _scaled_size != size) {
-        _scaled = pixelsUnder(_preview, pixels).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Made once per picture, area or size, as a pixmap in the screen's
+        // own format (an opaque picture loses its alpha channel), so that a
+        // paint is a plain copy.
+        _scaled = QPixmap::fromImage(
+            pixelsUnder(_preview, pixels).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         _scaled_key = _preview.cacheKey();
         _scaled_source = pixels;
         _scaled_size = size;
     }
-    const QPointF topLeft(viewport->width() / 2.0 - fitted.width() / 2, viewport->height() / 2.0 - fitted.height() / 2);
-    QPainter painter(viewport);
-    painter.drawImage(topLeft, _scaled);
+    placed = QRectF(QPointF(viewport->width() / 2.0 - fitted.width() / 2, viewport->height() / 2.0 - fitted.height() / 2),
+                    QSizeF(_scaled.size()));
+    return !_scaled.isNull();
 }
 
 bool PreviewForm::eventFilter(QObject* watched, QEvent* event)

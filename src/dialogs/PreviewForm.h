@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -68,6 +69,9 @@ private:
     void setupUi();
     void layoutViewport();
     void paintViewport();
+    // Where the picture scaled for the viewport goes (scaled first when the
+    // picture, area or size changed); false when there is nothing to show.
+    bool placeScaledPreview(QRectF& placed);
     // Bookmarks changed here reach the file with the next save only when the
     // project knows it has unsaved changes.
     void markModified();
@@ -91,7 +95,7 @@ private:
 
     // The viewport's picture, scaled from the large preview once per new
     // picture, area or size rather than on every paint.
-    QImage _scaled;
+    QPixmap _scaled;
     qint64 _scaled_key = 0;
     QRect _scaled_source;
     QSize _scaled_size;

@@ -3,6 +3,7 @@
 #include "commands/commChangeTemplates.h"
 #include "library/NewGalleryFolderWidget.h"
 #include "library/TemplatesChanger.h"
+#include "library/vGalleryList.h"
 #include "model/RenderParameters.h"
 #include "model/vEnvironment.h"
 #include "templates/TPict.h"
@@ -124,7 +125,7 @@ void vGalleryWidget::buildForm()
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
 
-    _list = new QListWidget(this);
+    _list = new vGalleryList(this);
     _list->setObjectName(QStringLiteral("listWidget"));
     _list->setStyleSheet(QStringLiteral("QWidget { background-color: #ff5b5e6b; }"));
     _list->setFrameShape(QFrame::NoFrame);

@@ -10,6 +10,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "view/DropItemReader.h"
+#include "view/InProgramDrag.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -71,7 +72,7 @@ void vGLWidget::dropEvent(QDropEvent* event)
 
     // A drag that began in this program carries our own item data; any
     // other is read as untrusted.
-    const bool trusted = event->source() != nullptr;
+    const bool trusted = event->source() != nullptr || InProgramDrag::isOwn(data);
     QList<TGraphicsBase> copies;
     for (const QMap<int, QVariant>& roles : DropItemReader::readItems(data->data(ItemListFormat), trusted)) {
         const TGraphicsBase copy = copyOfItem(roles);

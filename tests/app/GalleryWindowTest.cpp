@@ -15,14 +15,22 @@
 #include "rendering/TStrokesGroup.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
+#include "view/InProgramDrag.h"
 #include "view/vGLWidget.h"
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QDrag>
 #include <QDomDocument>
 #include <QDropEvent>
+#include <QFile>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QUndoStack>
+
+#include <functional>
 
 namespace {
 
@@ -223,15 +231,105 @@ TEST_F(GalleryWindow, AnItemThatIsNoStrokesGroupDoesNothing)
     EXPECT_EQ(vEnvironment::instance()->defaultStrokes().data(), before.data());
 }
 
-// Set aside: a drop sent by a test carries no drag source, so the view reads
-// it as coming from outside the program and refuses its stored-object ids;
-// it needs a drag begun in the gallery list itself.
-TEST_F(GalleryWindow, DISABLED_AnItemDroppedOnTheCanvasLandsUnderThePointer)
+// The drag begins in the gallery list as a person begins it (press on the
+// item, move past the drag distance); the window system's drag loop, which
+// follows the shared pointer, is replaced by the enter and drop events sent
+// to the canvas here, with the data the gallery's drag carries.
+TEST_F(GalleryWindow, AnItemDroppedOnTheCanvasLandsUnderThePointer)
 {
     openWithGallery();
     TLayer layer;
     ASSERT_TRUE(view->getActiveLayer(layer));
     const int children = layer->getChildsCount();
+    const int steps = view->undoStack()->count();
+    QListWidgetItem* entry = entryFor(QStringLiteral("item"));
+    ASSERT_NE(entry, nullptr);
+    list->scrollToItem(entry);
+
+    const QPoint at(view->width() / 3, view->height() / 2);
+    int drags = 0;
+    bool accepted = false;
+    InProgramDrag::setRunner([&](QDrag& drag, Qt::DropActions actions, Qt::DropAction) {
+        ++drags;
+        const QMimeData* data = drag.mimeData();
+        EXPECT_TRUE(actions & Qt::CopyAction);
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(view, &enter);
+        if (!enter.isAccepted())
+            return Qt::IgnoreAction;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
+        drop.setAccepted(false);
+        QCoreApplication::sendEvent(view, &drop);
+        accepted = drop.isAccepted();
+        return accepted ? drop.dropAction() : Qt::IgnoreAction;
+    });
+    const auto restore = qScopeGuard([] { InProgramDrag::setRunner({}); });
+
+    QWidget* surface = list->viewport();
+    const QPoint from = list->visualItemRect(entry).center();
+    auto mouse = [&](QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, surface->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, {});
+        QCoreApplication::sendEvent(surface, &event);
+    };
+    // Moves go straight to the list: QTest would move the shared pointer.
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(1, 0), Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(QApplication::startDragDistance() + 2, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(QApplication::startDragDistance() + 2, 0), Qt::NoButton);
+    ASSERT_EQ(drags, 1) << "the gallery began a drag";
+    EXPECT_TRUE(accepted);
+    ASSERT_TRUE(waitFor([&] { return layer->getChildsCount() == children + 1; }));
+    EXPECT_EQ(view->undoStack()->count(), steps + 1);
+
+    TGraphicsBase landed;
+    for (int i = 0; i < layer->getChildsCount(); ++i)
+        if (layer->childAt(i)->caption() == QStringLiteral("item"))
+            landed = layer->childAt(i);
+    ASSERT_FALSE(landed.isNull());
+    EXPECT_NE(landed.data(), item.data());
+    EXPECT_EQ(angles(landed), (QList<double>{12.0, 77.0}));
+    bool invertible = false;
+    const QPointF expected = layer->transformTo(TGraphicsBase()).inverted(&invertible).map(view->mapToGl(at));
+    ASSERT_TRUE(invertible);
+    // A strokes group not yet rendered has bounds without area: its centre
+    // is what was placed under the pointer.
+    const QRectF bounds = landed->transform().mapRect(landed->boundingRect());
+    EXPECT_NEAR(bounds.center().x(), expected.x(), 1e-3 + bounds.width() * 1e-6);
+    EXPECT_NEAR(bounds.center().y(), expected.y(), 1e-3 + bounds.height() * 1e-6);
+
+    // The saved project holds the copy, with the item's templates.
+    action("actionSave")->trigger();
+    QFile saved(fixture());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(&saved));
+    QList<QDomElement> copies;
+    std::function<void(const QDomElement&)> walk = [&](const QDomElement& element) {
+        if (element.attribute(QStringLiteral("caption")) == QStringLiteral("item"))
+            copies.append(element);
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            walk(child);
+    };
+    walk(doc.documentElement());
+    ASSERT_EQ(copies.size(), 1);
+    QStringList savedAngles;
+    const QDomNodeList lines = copies.first().elementsByTagName(QStringLiteral("LinearStrokesTmpl"));
+    for (int i = 0; i < lines.size(); ++i)
+        savedAngles << lines.at(i).toElement().attribute(QStringLiteral("angle"));
+    EXPECT_EQ(savedAngles, (QStringList{QStringLiteral("12"), QStringLiteral("77")}));
+}
+
+// The same entry's data made outside a drag (as another program would hand
+// it over) is not read past the entry's picture: nothing lands.
+TEST_F(GalleryWindow, ItemDataFromOutsideADragBegunHereLandsNothing)
+{
+    openWithGallery();
+    TLayer layer;
+    ASSERT_TRUE(view->getActiveLayer(layer));
+    const int children = layer->getChildsCount();
+    const int steps = view->undoStack()->count();
     QListWidgetItem* entry = entryFor(QStringLiteral("item"));
     ASSERT_NE(entry, nullptr);
     std::unique_ptr<QMimeData> mime(list->model()->mimeData({list->model()->index(list->row(entry), 0)}));
@@ -242,22 +340,9 @@ TEST_F(GalleryWindow, DISABLED_AnItemDroppedOnTheCanvasLandsUnderThePointer)
     QCoreApplication::sendEvent(view, &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
     QCoreApplication::sendEvent(view, &drop);
-    ASSERT_TRUE(waitFor([&] { return layer->getChildsCount() == children + 1; }));
-
-    TGraphicsBase landed;
-    for (int i = 0; i < layer->getChildsCount(); ++i)
-        if (layer->childAt(i)->caption() == QStringLiteral("item"))
-            landed = layer->childAt(i);
-    ASSERT_FALSE(landed.isNull());
-    EXPECT_NE(landed.data(), item.data());
-    bool invertible = false;
-    const QPointF expected = layer->transformTo(TGraphicsBase()).inverted(&invertible).map(view->mapToGl(at));
-    ASSERT_TRUE(invertible);
-    const QRectF bounds = landed->transform().mapRect(landed->boundingRect());
-    if (!bounds.isEmpty()) {
-        EXPECT_NEAR(bounds.center().x(), expected.x(), 1e-3 + bounds.width() * 1e-6);
-        EXPECT_NEAR(bounds.center().y(), expected.y(), 1e-3 + bounds.height() * 1e-6);
-    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layer->getChildsCount(), children);
+    EXPECT_EQ(view->undoStack()->count(), steps);
 }
 
 TEST_F(GalleryWindow, AddToGalleryIntoAFolderNotShownRebuildsTheShownOneAndSaves)

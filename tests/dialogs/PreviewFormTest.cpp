@@ -296,11 +296,13 @@ TEST_F(PreviewFormTest, ABlackBoxLandsAtItsMappedPlaceInTheViewport)
     const QPointF origin(grab.width() / 2.0 - page.width() * scale / 2, grab.height() / 2.0 - page.height() * scale / 2);
     const QRectF expected(origin + box.topLeft() * scale, box.size() * scale);
 
-    // The dark pixels of the grab are the box, to within a pixel of smoothing.
+    // The dark pixels of the grab are the box, to within a pixel of smoothing
+    // (around the page the viewport shows the form's own dark colour).
+    const QRgb formColour = qRgb(0x43, 0x46, 0x50);
     QRect found;
     for (int y = 0; y < grab.height(); ++y)
         for (int x = 0; x < grab.width(); ++x)
-            if (dark(grab.pixel(x, y)))
+            if (dark(grab.pixel(x, y)) && grab.pixel(x, y) != formColour)
                 found |= QRect(x, y, 1, 1);
     ASSERT_FALSE(found.isEmpty());
     EXPECT_NEAR(found.left(), expected.left(), 1.5);
@@ -309,6 +311,61 @@ TEST_F(PreviewFormTest, ABlackBoxLandsAtItsMappedPlaceInTheViewport)
     EXPECT_NEAR(found.bottom() + 1, expected.bottom(), 1.5);
     // Around the box the page is white.
     EXPECT_EQ(QColor(grab.pixel(expected.left() - 4, expected.center().y())), QColor(Qt::white));
+}
+
+// The viewport paints all its pixels itself (nothing is filled behind it):
+// the page where the picture lies, the form's colour around it. Rendered
+// over magenta, any pixel left unpainted shows.
+TEST_F(PreviewFormTest, EveryPixelOfTheViewportIsThePageOrTheFormsColour)
+{
+    form->resize(300, 300);
+    ASSERT_TRUE(testsupport::showAndWait(*form));
+    const QRgb formColour = qRgb(0x43, 0x46, 0x50);
+    const QRgb magenta = qRgb(255, 0, 255);
+    struct Case
+    {
+        const char* what;
+        QSizeF mm;
+        bool rendered;
+    };
+    for (const Case& c : {Case{"no picture yet", {100, 30}, false}, Case{"a wide page", {100, 30}, true},
+                          Case{"a tall page", {30, 100}, true}}) {
+        renders = 0;
+        const vDocument document = install(c.mm, 72);
+        if (c.rendered) {
+            form->startPreview();
+            ViewClock::advance(200);
+            ASSERT_EQ(renders, 1) << c.what;
+        }
+        QImage shown(viewport()->size(), QImage::Format_RGB32);
+        shown.fill(magenta);
+        viewport()->render(&shown);
+        // Where the page lies, worked out here as in the box test.
+        QRectF placed;
+        if (c.rendered) {
+            const QRectF page = pageOf(document);
+            const QRectF target = QRectF(shown.rect()).adjusted(-2, -2, 2, 2);
+            const double scale = std::min(target.width() / page.width(), target.height() / page.height());
+            placed = QRectF(QPointF(shown.width() / 2.0 - page.width() * scale / 2,
+                                    shown.height() / 2.0 - page.height() * scale / 2),
+                            page.size() * scale);
+        }
+        int unpainted = 0;
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y) | 0xff000000u;
+                const QPointF centre(x + 0.5, y + 0.5);
+                if (pixel == (magenta | 0xff000000u))
+                    ++unpainted;
+                else if (!placed.isEmpty() && placed.adjusted(1.5, 1.5, -1.5, -1.5).contains(centre))
+                    wrong += pixel != qRgb(255, 255, 255);
+                else if (placed.isEmpty() || !placed.adjusted(-1.5, -1.5, 1.5, 1.5).contains(centre))
+                    wrong += pixel != formColour;
+            }
+        EXPECT_EQ(unpainted, 0) << c.what;
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
 }
 
 TEST_F(PreviewFormTest, TheStandInAfterReadingIsViewportSizedWhateverThePage)

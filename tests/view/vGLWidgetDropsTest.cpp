@@ -8,13 +8,18 @@
 #include "commands/commAddToModel.h"
 #include "geometry/vCurve.h"
 #include "model/TLayer.h"
+#include "view/InProgramDrag.h"
 
 #include <gtest/gtest.h>
 
 #include <QDataStream>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
 #include <QMimeData>
+#include <QPixmap>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QUndoStack>
 
@@ -29,13 +34,19 @@ QRectF sceneBounds(const TGraphicsBase& object)
     return object->transformTo(TGraphicsBase()).mapRect(object->boundingRect());
 }
 
-// Item data as an item view encodes it, one item for each (kind, id).
-std::unique_ptr<QMimeData> galleryDrag(const QList<QPair<int, uint>>& items)
+// Item data as an item view encodes it, one item for each (kind, id); with
+// `icons`, each item shows a picture, as a gallery's entries do.
+std::unique_ptr<QMimeData> galleryDrag(const QList<QPair<int, uint>>& items, bool icons = false)
 {
     QStandardItemModel model;
     QModelIndexList indexes;
     for (const auto& kindAndId : items) {
         auto* item = new QStandardItem(QStringLiteral("item"));
+        if (icons) {
+            QPixmap picture(8, 8);
+            picture.fill(Qt::gray);
+            item->setIcon(QIcon(picture));
+        }
         item->setData(kindAndId.first, Qt::UserRole + 11);
         item->setData(kindAndId.second, Qt::UserRole + 10);
         model.appendRow(item);
@@ -223,4 +234,41 @@ TEST_F(DropFixture, OnlyItemDataIsTaken)
     enterItems.setAccepted(false);
     deliver(&enterItems);
     EXPECT_TRUE(enterItems.isAccepted());
+}
+
+// Entries with pictures carry a value of a kind an untrusted reading stops
+// at, before the stored object's id: only the very data of a drag this
+// program runs is read whole, not the same bytes in data made elsewhere, and
+// not that data once its drag has ended.
+TEST_F(DropFixture, OnlyTheDataOfADragBegunHereIsTrusted)
+{
+    const auto outside = galleryDrag({{3, ids.at(0)}}, true);
+    drop(outside.get(), QPoint(10, 10));
+    EXPECT_EQ(announcements, 1);
+    EXPECT_TRUE(arrived.isEmpty()) << "data made outside a drag is not ours";
+
+    auto* drag = new QDrag(&view);
+    QMimeData* own = galleryDrag({{3, ids.at(0)}}, true).release();
+    drag->setMimeData(own);
+    const auto lookalike = galleryDrag({{3, ids.at(0)}}, true);
+    ASSERT_EQ(lookalike->data(Format), own->data(Format));
+    int copiesOfLookalike = -1;
+    int copiesOfOwn = -1;
+    InProgramDrag::setRunner([&](QDrag& running, Qt::DropActions, Qt::DropAction) {
+        EXPECT_EQ(running.mimeData(), own);
+        arrived.clear();
+        drop(lookalike.get(), QPoint(10, 10));
+        copiesOfLookalike = arrived.size();
+        arrived.clear();
+        drop(running.mimeData(), QPoint(10, 10));
+        copiesOfOwn = arrived.size();
+        return Qt::CopyAction;
+    });
+    const auto restore = qScopeGuard([] { InProgramDrag::setRunner({}); });
+    EXPECT_FALSE(InProgramDrag::isOwn(own));
+    EXPECT_EQ(InProgramDrag::exec(drag, Qt::CopyAction, Qt::CopyAction), Qt::CopyAction);
+    EXPECT_EQ(copiesOfLookalike, 0);
+    EXPECT_EQ(copiesOfOwn, 1);
+    EXPECT_FALSE(InProgramDrag::isOwn(own)) << "the drag has ended";
+    EXPECT_FALSE(InProgramDrag::isOwn(nullptr));
 }
