@@ -24,7 +24,6 @@ ColorPickerPopup::ColorPickerPopup(int columns, bool withColorDialog, QWidget* p
         _more->setFrameRect(QRect(0, 0, 16, 14));
         connect(_more, &ColorPickerButton::clicked, this, &ColorPickerPopup::getColorFromDialog);
     }
-    regenerateGrid();
 }
 
 ColorPickerPopup::~ColorPickerPopup()
@@ -33,54 +32,93 @@ ColorPickerPopup::~ColorPickerPopup()
         _event_loop->exit();
 }
 
+int ColorPickerPopup::indexOf(const QColor& color) const
+{
+    for (int i = 0; i < _swatches.size(); ++i) {
+        if (_swatches.at(i).color == color)
+            return i;
+    }
+    return -1;
+}
+
 ColorPickerItem* ColorPickerPopup::find(const QColor& color) const
 {
-    for (ColorPickerItem* item : _items) {
-        if (item->color() == color)
-            return item;
-    }
-    return nullptr;
+    const int index = indexOf(color);
+    if (index < 0)
+        return nullptr;
+    const_cast<ColorPickerPopup*>(this)->makeSwatches();
+    return _items.at(index);
 }
 
 QColor ColorPickerPopup::color(int index) const
 {
-    if (index < 0 || index >= _items.size())
+    if (index < 0 || index >= _swatches.size())
         return QColor();
-    return _items.at(index)->color();
+    return _swatches.at(index).color;
 }
 
-ColorPickerItem* ColorPickerPopup::_add(const QColor& color, const QString& text, int index)
+QString ColorPickerPopup::text(int index) const
 {
-    ColorPickerItem* existing = find(color);
-    ColorPickerItem* last = find(_last_selected);
-    if (existing) {
-        if (last && last != existing) {
-            last->setSelected(false);
-        }
-        existing->setFocus();
-        existing->setSelected(true);
-        return nullptr;
-    }
-    auto* item = new ColorPickerItem(color, text, this);
-    if (last)
-        last->setSelected(false);
-    else
-        item->setSelected(true);
-    item->setFocus();
+    if (index < 0 || index >= _swatches.size())
+        return QString();
+    return _swatches.at(index).text;
+}
+
+void ColorPickerPopup::select(int index)
+{
+    if (index >= 0 && index < _swatches.size())
+        _set_selected(index, true);
+}
+
+void ColorPickerPopup::_set_selected(int index, bool selected)
+{
+    _swatches[index].selected = selected;
+    if (_made)
+        _items.at(index)->setSelected(selected);
+}
+
+ColorPickerItem* ColorPickerPopup::_make_item(int index)
+{
+    const Swatch& swatch = _swatches.at(index);
+    auto* item = new ColorPickerItem(swatch.color, swatch.text, this);
+    item->setSelected(swatch.selected);
     connect(item, &ColorPickerItem::selected, this, &ColorPickerPopup::updateSelected);
-    // Callers outside the list's bounds append rather than corrupt it.
-    if (index < 0 || index > _items.size())
-        _items.append(item);
-    else
-        _items.insert(index, item);
-    _last_selected = color;
     return item;
+}
+
+bool ColorPickerPopup::_add(const QColor& color, const QString& text, int index)
+{
+    const int existing = indexOf(color);
+    const int last = indexOf(_last_selected);
+    if (existing >= 0) {
+        if (last >= 0 && last != existing)
+            _set_selected(last, false);
+        if (_made)
+            _items.at(existing)->setFocus();
+        _set_selected(existing, true);
+        return false;
+    }
+    Swatch swatch{color, text, false};
+    if (last >= 0)
+        _set_selected(last, false);
+    else
+        swatch.selected = true;
+    // Callers outside the list's bounds append rather than corrupt it.
+    const int at = index < 0 || index > _swatches.size() ? _swatches.size() : index;
+    _swatches.insert(at, swatch);
+    if (_made) {
+        ColorPickerItem* item = _make_item(at);
+        _items.insert(at, item);
+        item->setFocus();
+    }
+    _last_selected = color;
+    return true;
 }
 
 void ColorPickerPopup::insertColor(const QColor& color, const QString& text, int index)
 {
-    if (_add(color, text, index)) {
-        regenerateGrid();
+    if (_add(color, text, index) && _made) {
+        _lay_out();
         update();
     }
 }
@@ -90,13 +128,40 @@ void ColorPickerPopup::insertColors(const QList<QPair<QColor, QString>>& colors)
     bool added = false;
     for (const auto& entry : colors)
         added = _add(entry.first, entry.second, -1) || added;
-    if (added) {
-        regenerateGrid();
+    if (added && _made) {
+        _lay_out();
         update();
     }
 }
 
+void ColorPickerPopup::makeSwatches()
+{
+    if (_made)
+        return;
+    _made = true;
+    _items.reserve(_swatches.size());
+    for (int i = 0; i < _swatches.size(); ++i)
+        _items.append(_make_item(i));
+    _lay_out();
+}
+
 void ColorPickerPopup::regenerateGrid()
+{
+    if (_made)
+        _lay_out();
+    else
+        makeSwatches();
+}
+
+void ColorPickerPopup::setVisible(bool visible)
+{
+    // Measured and laid out with its swatches, however it is shown.
+    if (visible)
+        makeSwatches();
+    QFrame::setVisible(visible);
+}
+
+void ColorPickerPopup::_lay_out()
 {
     _widget_at.clear();
     int columns = _columns;
@@ -111,7 +176,7 @@ void ColorPickerPopup::regenerateGrid()
 
     int row = 0;
     int column = 0;
-    for (ColorPickerItem* item : _items) {
+    for (ColorPickerItem* item : qAsConst(_items)) {
         _grid->addWidget(item, row, column);
         _widget_at[row][column] = item;
         if (++column == columns) {
@@ -128,6 +193,7 @@ void ColorPickerPopup::regenerateGrid()
 
 QWidget* ColorPickerPopup::widgetAt(int row, int column) const
 {
+    const_cast<ColorPickerPopup*>(this)->makeSwatches();
     const auto r = _widget_at.constFind(row);
     if (r == _widget_at.constEnd())
         return nullptr;
@@ -136,6 +202,7 @@ QWidget* ColorPickerPopup::widgetAt(int row, int column) const
 
 QPoint ColorPickerPopup::cellOf(const QWidget* widget) const
 {
+    const_cast<ColorPickerPopup*>(this)->makeSwatches();
     for (auto r = _widget_at.constBegin(); r != _widget_at.constEnd(); ++r) {
         for (auto c = r->constBegin(); c != r->constEnd(); ++c) {
             if (c.value() == widget)
@@ -147,11 +214,13 @@ QPoint ColorPickerPopup::cellOf(const QWidget* widget) const
 
 int ColorPickerPopup::rowCount() const
 {
+    const_cast<ColorPickerPopup*>(this)->makeSwatches();
     return _grid ? _grid->rowCount() : 0;
 }
 
 int ColorPickerPopup::columnCount() const
 {
+    const_cast<ColorPickerPopup*>(this)->makeSwatches();
     return _grid ? _grid->columnCount() : 0;
 }
 
@@ -164,24 +233,25 @@ void ColorPickerPopup::exec()
     _event_loop = nullptr;
 }
 
-void ColorPickerPopup::_pick(ColorPickerItem* item)
+void ColorPickerPopup::_pick(int index)
 {
-    for (ColorPickerItem* other : _items) {
-        if (other != item && other->isSelected())
-            other->setSelected(false);
+    for (int i = 0; i < _swatches.size(); ++i) {
+        if (i != index && _swatches.at(i).selected)
+            _set_selected(i, false);
     }
-    item->setSelected(true);
-    _last_selected = item->color();
+    _set_selected(index, true);
+    const QColor color = _swatches.at(index).color;
+    _last_selected = color;
     _picked = true;
-    emit selected(item->color());
+    emit selected(color);
     hide();
 }
 
 void ColorPickerPopup::updateSelected()
 {
-    auto* item = qobject_cast<ColorPickerItem*>(sender());
-    if (item)
-        _pick(item);
+    const int index = _items.indexOf(qobject_cast<ColorPickerItem*>(sender()));
+    if (index >= 0)
+        _pick(index);
 }
 
 void ColorPickerPopup::getColorFromDialog()
@@ -257,8 +327,11 @@ void ColorPickerPopup::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (auto* item = qobject_cast<ColorPickerItem*>(widgetAt(row, column)))
-            _pick(item);
+        if (auto* item = qobject_cast<ColorPickerItem*>(widgetAt(row, column))) {
+            const int index = _items.indexOf(item);
+            if (index >= 0)
+                _pick(index);
+        }
         break;
     case Qt::Key_Escape:
         hide();

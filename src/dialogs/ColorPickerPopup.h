@@ -31,16 +31,26 @@ public:
     // Appends a run of swatches as insertColor does one by one, laying out
     // the grid once at the end.
     void insertColors(const QList<QPair<QColor, QString>>& colors);
+    // The swatch widget of a colour, or none; makes the swatch widgets.
     ColorPickerItem* find(const QColor& color) const;
+    // The position of a colour among the swatches, or -1.
+    int indexOf(const QColor& color) const;
     QColor color(int index) const;
-    int count() const { return _items.size(); }
+    QString text(int index) const;
+    // Marks the swatch at a position selected; other marks stay.
+    void select(int index);
+    int count() const { return _swatches.size(); }
     QColor lastSelected() const { return _last_selected; }
     // Whether the user picked a colour since the popup was built.
     bool picked() const { return _picked; }
 
     // Shows the popup and returns when it hides.
     void exec();
+    // Makes the swatch widgets, if not yet made, and lays out the grid.
     void regenerateGrid();
+    // Makes the swatch widgets once, before the popup is measured or shown.
+    void makeSwatches();
+    void setVisible(bool visible) override;
 
     // The widget in a cell of the grid, or none; the cell of a widget, or
     // (-1, -1). Rows and columns count from 0.
@@ -68,11 +78,27 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    ColorPickerItem* _add(const QColor& color, const QString& text, int index);
-    void _pick(ColorPickerItem* item);
+    // A swatch as data. Its widget is made only when the grid is first
+    // needed: a form holding several colour buttons would otherwise build
+    // and style every swatch of every popup that may never open.
+    struct Swatch
+    {
+        QColor color;
+        QString text;
+        bool selected = false;
+    };
+
+    bool _add(const QColor& color, const QString& text, int index);
+    void _set_selected(int index, bool selected);
+    ColorPickerItem* _make_item(int index);
+    void _lay_out();
+    void _pick(int index);
 
     QMap<int, QMap<int, QWidget*>> _widget_at;
+    QList<Swatch> _swatches;
+    // Parallel to _swatches once made, else empty.
     QList<ColorPickerItem*> _items;
+    bool _made = false;
     QGridLayout* _grid = nullptr;
     ColorPickerButton* _more = nullptr;
     QEventLoop* _event_loop = nullptr;

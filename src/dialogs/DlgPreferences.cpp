@@ -38,10 +38,13 @@ const char* const StyleSheet =
 
 DlgPreferences::DlgPreferences(QWidget* parent) : QDialog(parent)
 {
-    _editor = new PrefEditor(this);
-    _export = new PrefExport(this);
-    _project = new PrefProject();
+    // The frame and its style sheet first, the pages straight into the
+    // content frame: a style sheet set over built pages, or a page moved
+    // under it, makes the toolkit restyle every widget of the page again.
     _build_form();
+    _editor = new PrefEditor(_content);
+    _export = new PrefExport(this);
+    _project = new PrefProject(_content);
     _editor->hide();
     _export->hide();
     _project->hide();

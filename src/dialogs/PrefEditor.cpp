@@ -114,8 +114,11 @@ void PrefEditor::_build()
     _tabs->setTabShape(QTabWidget::Rounded);
     outer->addWidget(_tabs);
 
+    // Each tab joins the tab widget while still empty: moving a built page
+    // into it would restyle every widget on the page once more.
     auto* editor = new QWidget(_tabs);
     editor->setObjectName(QStringLiteral("tabEditor"));
+    _tabs->addTab(editor, tr("Editor"));
     auto* column = new QVBoxLayout(editor);
     column->setContentsMargins(5, 20, 5, 5);
     column->addWidget(heading(tr("General options"), "label_3", 13, editor));
@@ -187,10 +190,10 @@ void PrefEditor::_build()
     maskRow->addStretch(1);
     column->addLayout(maskRow);
     column->addStretch(1);
-    _tabs->addTab(editor, tr("Editor"));
 
     auto* shortcuts = new QWidget(_tabs);
     shortcuts->setObjectName(QStringLiteral("tabShortcuts"));
+    _tabs->addTab(shortcuts, tr("Shortcuts"));
     auto* list = new QVBoxLayout(shortcuts);
     list->addWidget(heading(tr("Keyboard shortcuts"), "label", 11, shortcuts));
     _table = new QTableWidget(0, 2, shortcuts);
@@ -213,7 +216,6 @@ void PrefEditor::_build()
     _reset->setObjectName(QStringLiteral("pushButton"));
     buttons->addWidget(_reset);
     list->addLayout(buttons);
-    _tabs->addTab(shortcuts, tr("Shortcuts"));
     _tabs->setCurrentIndex(0);
 }
 

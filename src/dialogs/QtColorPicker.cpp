@@ -1,6 +1,5 @@
 #include "dialogs/QtColorPicker.h"
 
-#include "dialogs/ColorPickerItem.h"
 #include "dialogs/ColorPickerPopup.h"
 
 #include <QApplication>
@@ -234,17 +233,17 @@ bool QtColorPicker::_make_current(const QColor& color)
 {
     if (!color.isValid() || color == _current)
         return false;
-    ColorPickerItem* item = _popup->find(color);
-    if (!item) {
+    int index = _popup->indexOf(color);
+    if (index < 0) {
         insertColor(color, tr("Custom"), -1);
-        item = _popup->find(color);
+        index = _popup->indexOf(color);
     }
     _current = color;
-    setText(item->text());
+    setText(_popup->text(index));
     _face_dirty = true;
     _popup->hide();
     repaint();
-    item->setSelected(true);
+    _popup->select(index);
     return true;
 }
 
@@ -276,6 +275,7 @@ void QtColorPicker::buttonPressed(bool toggled)
 {
     if (!toggled)
         return;
+    _popup->makeSwatches();
     const QSize size = _popup->sizeHint();
     QPoint pos = mapToGlobal(QPoint(0, height() - 1));
     // The screen that holds the button, not the whole desktop: beside the
@@ -294,8 +294,7 @@ void QtColorPicker::buttonPressed(bool toggled)
     if (pos.y() + size.height() > area.y() + area.height())
         pos.setY(area.y() + area.height() - size.height());
     _popup->move(pos);
-    if (ColorPickerItem* item = _popup->find(_current))
-        item->setSelected(true);
+    _popup->select(_popup->indexOf(_current));
     clearFocus();
     update();
     _popup->setFocus();

@@ -3,6 +3,7 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "dialogs/ColorPickerItem.h"
 #include "dialogs/ColorPickerPopup.h"
 #include "dialogs/DlgPreferences.h"
 #include "dialogs/PrefEditor.h"
@@ -31,7 +32,10 @@ class Preferences : public MainWindowTest
 {
 };
 
-// Runs `act` on the preferences dialog once it shows.
+// Runs `act` on the preferences dialog once it shows. Should `act` give up
+// halfway (a failed assertion returns from it), the dialog is still open and
+// its modal loop would wait forever: it is closed, with any popup over it,
+// so that the test fails instead of hanging.
 void onPreferences(std::function<void(DlgPreferences*)> act, int attempts = 6000)
 {
     QTimer::singleShot(10, [act, attempts] {
@@ -41,7 +45,14 @@ void onPreferences(std::function<void(DlgPreferences*)> act, int attempts = 6000
                 onPreferences(act, attempts - 1);
             return;
         }
+        QPointer<DlgPreferences> shown(dialog);
         act(dialog);
+        if (shown && shown->isVisible()) {
+            ADD_FAILURE() << "the preferences dialog was still open after the steps";
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            shown->reject();
+        }
     });
 }
 
@@ -63,6 +74,10 @@ void pickWithKeys(QtColorPicker* picker, const QList<Qt::Key>& keys)
     }));
     for (Qt::Key key : keys)
         QTest::keyClick(QApplication::focusWidget(), key);
+    // Return on the popup's entry opens the modal colour dialog, which nothing
+    // here answers: the keys must end on a swatch.
+    ASSERT_TRUE(qobject_cast<ColorPickerItem*>(QApplication::focusWidget()))
+        << "the keys left the focus off the swatches";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([picker] { return !picker->popup()->isVisible(); }));
 }
@@ -182,10 +197,7 @@ TEST_F(Preferences, ReadersFollowWhatOkStored)
 
 // The view reads the selection colour when it paints: the next paint after
 // OK draws the selected form's frame in the colour chosen in the dialog.
-// Set aside: in the whole suite it hung (the preferences dialog left open
-// after a step inside the answering callback gave up); the dialog must be
-// closed whatever happens inside the callback before it can run again.
-TEST_F(Preferences, DISABLED_TheNextPaintDrawsTheSelectionInTheColourOkStored)
+TEST_F(Preferences, TheNextPaintDrawsTheSelectionInTheColourOkStored)
 {
     start({fixture()});
     ASSERT_TRUE(waitForWorkspace());
@@ -207,8 +219,12 @@ TEST_F(Preferences, DISABLED_TheNextPaintDrawsTheSelectionInTheColourOkStored)
         openEditorPage(dialog);
         auto* picker = dialog->findChild<QtColorPicker*>(QStringLiteral("selectedColor"));
         ASSERT_TRUE(picker);
-        pickWithKeys(picker, {Qt::Key_Right, Qt::Key_Down});
+        // With nothing stored the popup opens on the appended "Custom" swatch
+        // at row 7, column 10, beside the colour dialog's entry: two rows up
+        // is "Dark Blue".
+        pickWithKeys(picker, {Qt::Key_Up, Qt::Key_Up});
         chosen = picker->currentColor();
+        EXPECT_EQ(picker->text(), QStringLiteral("Dark Blue"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("buttonOK")), Qt::LeftButton);
         done = true;
     });

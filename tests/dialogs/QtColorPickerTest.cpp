@@ -134,11 +134,16 @@ struct PickerWindow
     QtColorPicker* picker = nullptr;
 };
 
+// Read from the grid's cells, as the popup lays them out.
 int selectedSwatches(const ColorPickerPopup* popup)
 {
     int n = 0;
-    for (const ColorPickerItem* item : popup->findChildren<ColorPickerItem*>())
-        n += item->isSelected() ? 1 : 0;
+    for (int row = 0; row < popup->rowCount(); ++row) {
+        for (int column = 0; column < popup->columnCount(); ++column) {
+            const auto* item = qobject_cast<const ColorPickerItem*>(popup->widgetAt(row, column));
+            n += item && item->isSelected() ? 1 : 0;
+        }
+    }
     return n;
 }
 
