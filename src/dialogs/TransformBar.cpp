@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -362,9 +363,11 @@ void TransformBar::_selection_changed()
     // single form shown come from the same selection.
     const bool single = view && view->hasSelectedObject();
     const TGraphicsGroup selection = view ? view->selection(false) : TGraphicsGroup();
-    QSet<const void*> seen;
-    if (!selection.isNull())
-        _collect_selected(selection->children(), 0, seen);
+    if (!selection.isNull()) {
+        _collected_meshes.reserve(selection->children().size());
+        _collect_selected(selection->children(), 0);
+        _drop_repeated_meshes();
+    }
     _collected_meshes_rect = _meshes_bounds();
     _collected_meshes_rect_fresh = true;
     _collected_rect = _collected_meshes_rect;
@@ -382,7 +385,7 @@ void TransformBar::_selection_changed()
     _refresh_timer->start();
 }
 
-void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int depth, QSet<const void*>& seen)
+void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int depth)
 {
     for (const TGraphicsBase& object : objects) {
         if (object.isNull())
@@ -390,7 +393,7 @@ void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int de
         const unsigned int type = object->objectType();
         if ((type & LayerSectionBits) == LayerSectionBits) {
             if (depth < MaxSectionDepth)
-                _collect_selected(TGraphicsGroup(object)->children(), depth + 1, seen);
+                _collect_selected(TGraphicsGroup(object)->children(), depth + 1);
             continue;
         }
         TGraphicsBase candidate = object;
@@ -401,13 +404,36 @@ void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int de
         }
         if (!isFreeMesh(candidate))
             continue;
-        // A form reached itself and through one of its templates is still
-        // one form: every edit must move it once.
-        if (seen.contains(candidate.data()))
-            continue;
-        seen.insert(candidate.data());
         _collected_meshes.append(TFreeMesh(candidate));
     }
+}
+
+void TransformBar::_drop_repeated_meshes()
+{
+    // A form reached itself and through one of its templates is still one
+    // form: every edit must move it once. Such a selection is rare, so the
+    // repeats are looked for among the sorted addresses first, and only a
+    // list that has some is filtered.
+    if (_collected_meshes.size() < 2)
+        return;
+    std::vector<const void*> addresses;
+    addresses.reserve(size_t(_collected_meshes.size()));
+    for (const TFreeMesh& mesh : qAsConst(_collected_meshes))
+        addresses.push_back(mesh.data());
+    std::sort(addresses.begin(), addresses.end());
+    if (std::adjacent_find(addresses.begin(), addresses.end()) == addresses.end())
+        return;
+    QSet<const void*> seen;
+    seen.reserve(_collected_meshes.size());
+    QVector<TFreeMesh> once;
+    once.reserve(_collected_meshes.size());
+    for (const TFreeMesh& mesh : qAsConst(_collected_meshes)) {
+        if (seen.contains(mesh.data()))
+            continue;
+        seen.insert(mesh.data());
+        once.append(mesh);
+    }
+    _collected_meshes.swap(once);
 }
 
 QRectF TransformBar::_meshes_bounds() const

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QVector>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
@@ -67,7 +68,7 @@ public:
 
     // What the bar gathered at its last collection, and how often it has
     // refreshed its controls.
-    const QList<TFreeMesh>& collectedMeshes() const { return _collected_meshes; }
+    const QVector<TFreeMesh>& collectedMeshes() const { return _collected_meshes; }
     QRectF collectedRect() const { return _collected_rect; }
     int refreshCount() const { return _refresh_count; }
 
@@ -120,7 +121,9 @@ private slots:
     void on_buttonPenContinue_clicked(bool on);
 
 private:
-    void _collect_selected(const QList<TGraphicsBase>& objects, int depth, QSet<const void*>& seen);
+    void _collect_selected(const QList<TGraphicsBase>& objects, int depth);
+    // Drops every form gathered a second time, keeping the first.
+    void _drop_repeated_meshes();
     QRectF _meshes_bounds() const;
     void _show_values(const QRectF& bounds);
     void _set_position(const QPointF& point);
@@ -145,7 +148,9 @@ private:
     // what the fields' current font needs.
     void _fit_fields();
 
-    QList<TFreeMesh> _collected_meshes;
+    // Gathered anew after every selection change: a vector keeps its room
+    // between gatherings.
+    QVector<TFreeMesh> _collected_meshes;
     QRectF _current_rect;
     QRectF _collected_rect;
     // The forms' bounds as the last collection measured them, which the

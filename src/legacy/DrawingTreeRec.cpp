@@ -81,11 +81,6 @@ DrawingTreeRec* DrawingTreeRec::_child_for(Quadrant quadrant)
 
 DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect)
 {
-    // Iterative descent: each step moves to a child that contains the
-    // rectangle, so the node reached is the smallest one that does. The
-    // quadrant is read off the middle lines (left before right, top before
-    // bottom, as the children are tried), and only a child that is entered
-    // is made: sorting a large drawing makes no empty siblings.
     if (!contains(rect))
         return nullptr;
     // Checked finite above; the children of a finite node are finite too, so
@@ -94,6 +89,47 @@ DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect)
     const double right = std::max(rect.x(), rect.x() + rect.width());
     const double top = std::min(rect.y(), rect.y() + rect.height());
     const double bottom = std::max(rect.y(), rect.y() + rect.height());
+    return _descend(left, right, top, bottom, nullptr);
+}
+
+DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect, Chain& chain)
+{
+    if (chain.size == 0 || chain.nodes[0] != this) {
+        chain.nodes[0] = this;
+        chain.size = 1;
+    }
+    if (!contains(rect))
+        return nullptr;
+    const double left = std::min(rect.x(), rect.x() + rect.width());
+    const double right = std::max(rect.x(), rect.x() + rect.width());
+    const double top = std::min(rect.y(), rect.y() + rect.height());
+    const double bottom = std::max(rect.y(), rect.y() + rect.height());
+    // A rectangle of some width and height lies within at most one child of
+    // any node, and the descent from the root reaches every node of the chain
+    // that holds it: the descent may start at the deepest such node. A
+    // rectangle without width or height may lie on a middle line, where the
+    // descent prefers one side; it starts at the root.
+    int start = 0;
+    if (left < right && top < bottom) {
+        for (int i = chain.size - 1; i > 0; --i) {
+            const QRectF& n = chain.nodes[i]->_rect;
+            if (left >= n.x() && right <= n.x() + n.width() && top >= n.y() && bottom <= n.y() + n.height()) {
+                start = i;
+                break;
+            }
+        }
+    }
+    chain.size = start + 1;
+    return chain.nodes[start]->_descend(left, right, top, bottom, &chain);
+}
+
+DrawingTreeRec* DrawingTreeRec::_descend(double left, double right, double top, double bottom, Chain* chain)
+{
+    // Iterative descent: each step moves to a child that contains the
+    // rectangle, so the node reached is the smallest one that does. The
+    // quadrant is read off the middle lines (left before right, top before
+    // bottom, as the children are tried), and only a child that is entered
+    // is made: sorting a large drawing makes no empty siblings.
     DrawingTreeRec* node = this;
     while (!node->_leaf) {
         const QRectF& n = node->_rect;
@@ -111,6 +147,8 @@ DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect)
         if (c.isNull() || !(left >= c.x() && right <= c.x() + c.width() && top >= c.y() && bottom <= c.y() + c.height()))
             break;
         node = child;
+        if (chain && chain->size <= MaxDepth)
+            chain->nodes[chain->size++] = node;
     }
     return node;
 }

@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QVector>
 
+#include <utility>
+
 class QPainter;
 class vDrawingTreeRecItem;
 
@@ -37,9 +39,22 @@ public:
     DrawingTreeRec(const DrawingTreeRec&) = delete;
     DrawingTreeRec& operator=(const DrawingTreeRec&) = delete;
 
+    // The nodes from a root down to the node it chose last. Sorting a long
+    // run of pieces chooses, again and again, a node next to the last one: a
+    // choice made through the chain starts at the deepest of its nodes that
+    // holds the rectangle instead of at the root, and answers the same.
+    struct Chain
+    {
+        DrawingTreeRec* nodes[MaxDepth + 1] = {};
+        int size = 0;
+    };
+
     // The smallest node that contains `rect`, creating the child quadrants it
     // needs; null when this node does not contain it.
     DrawingTreeRec* selectTreeRec(const QRectF& rect);
+    // The same choice made through `chain`, which this node started (an
+    // empty chain is started here) and which is left ending at the answer.
+    DrawingTreeRec* selectTreeRec(const QRectF& rect, Chain& chain);
     // Draws the paths of every node that meets `rect` with the painter's pen
     // and brush.
     void drawTree(QPainter* painter, const QRectF& rect) const;
@@ -50,6 +65,7 @@ public:
     DrawingTreeRec* child(Quadrant quadrant) const { return _children[quadrant]; }
     const QVector<QPainterPath>& paths() const { return _paths; }
     void appendPath(const QPainterPath& path) { _paths.append(path); }
+    void appendPath(QPainterPath&& path) { _paths.append(std::move(path)); }
 
     // Whether the node's rectangle holds `rect` (closed, finite, see above).
     bool contains(const QRectF& rect) const;
@@ -61,6 +77,10 @@ private:
 
     DrawingTreeRec(const QRectF& rect, int depth);
     DrawingTreeRec* _child_for(Quadrant quadrant);
+    // Descends from this node, which holds the rectangle given by its edges,
+    // to the smallest node that does; each node entered is added to `chain`
+    // when there is one.
+    DrawingTreeRec* _descend(double left, double right, double top, double bottom, Chain* chain);
     void _attach(vDrawingTreeRecItem* item);
     void _detach(vDrawingTreeRecItem* item);
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 vFreeMeshItem::vFreeMeshItem(const TFreeMesh& mesh) : _mesh(mesh)
 {
@@ -64,8 +65,31 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
     const CurveData* data = curve.data();
     if (!root || !data)
         return;
+    // A run of straight pieces (all of a linear template's strokes) is
+    // gathered as points and handed to the path in one go: a path grown line
+    // by line checks and reallocates at every piece, and a large mesh makes
+    // tens of thousands of short runs. The points are those the lines would
+    // leave: a point equal to the last one, or not finite, adds no line. The
+    // first curved piece of a run turns it into a path built piece by piece.
+    QPolygonF& points = _run_points;
+    points.clear();
     QPainterPath path;
+    bool straightRun = true;
     DrawingTreeRec* node = nullptr;
+    DrawingTreeRec::Chain chain;
+    const auto finishRun = [&]() {
+        if (!node)
+            return;
+        if (straightRun) {
+            if (points.size() > 1) {
+                QPainterPath run;
+                run.addPolygon(points);
+                node->appendPath(std::move(run));
+            }
+        } else if (path.elementCount() > 1) {
+            node->appendPath(std::move(path));
+        }
+    };
     // The current node's edges, and whether there is one: a degenerate node
     // rectangle still bounds its runs.
     double nodeLeft = 0.0, nodeRight = 0.0, nodeTop = 0.0, nodeBottom = 0.0;
@@ -74,25 +98,32 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
     int index = 0;
     vSegment piece;
     while (data->getSegment(index, piece)) {
+        const bool straight = piece.type == vSegment::Straight;
         // A straight piece is bounded by its ends (as vSegment::boundingRect
         // finds, without the call); a curved one may bulge past them.
-        QRectF bounds;
+        const QPointF p0 = piece.d;
+        const QPointF p1 = piece.endPoint();
+        double left, right, top, bottom;
         if (piece.isLinear()) {
-            const QPointF p0 = piece.d;
-            const QPointF p1 = piece.endPoint();
-            const double l = std::min(p0.x(), p1.x()), t = std::min(p0.y(), p1.y());
-            bounds = QRectF(l, t, std::max(p0.x(), p1.x()) - l, std::max(p0.y(), p1.y()) - t);
+            left = std::min(p0.x(), p1.x());
+            right = std::max(p0.x(), p1.x());
+            top = std::min(p0.y(), p1.y());
+            bottom = std::max(p0.y(), p1.y());
         } else {
-            bounds = piece.boundingRect();
+            const QRectF bounds = piece.boundingRect();
+            left = bounds.left();
+            right = bounds.right();
+            top = bounds.top();
+            bottom = bounds.bottom();
         }
-        const double left = bounds.left(), right = bounds.right(), top = bounds.top(), bottom = bounds.bottom();
         const bool meets =
             haveCurrent && left <= nodeRight && right >= nodeLeft && top <= nodeBottom && bottom >= nodeTop;
         if (!meets) {
-            if (node && path.elementCount() > 1)
-                node->appendPath(path);
+            finishRun();
+            points.clear();
             path = QPainterPath();
-            node = root->selectTreeRec(bounds);
+            straightRun = true;
+            node = root->selectTreeRec(QRectF(left, top, right - left, bottom - top), chain);
             haveCurrent = node != nullptr;
             if (!node)
                 continue;
@@ -101,17 +132,30 @@ void vFreeMeshItem::sectionCurvesToTree(DrawingTreeRec* root, const vCurve& curv
             nodeRight = current.right();
             nodeTop = current.top();
             nodeBottom = current.bottom();
-            path.moveTo(piece.d);
+            // The node contains the piece, so its start is finite.
+            points.append(p0);
         } else if (!node) {
             continue;
         }
         overhang = std::max({overhang, nodeLeft - left, right - nodeRight, nodeTop - top, bottom - nodeBottom});
-        if (piece.type == vSegment::Straight)
-            path.lineTo(piece.endPoint());
+        if (straight && straightRun) {
+            if (std::isfinite(p1.x()) && std::isfinite(p1.y()) && p1 != points.constLast())
+                points.append(p1);
+            continue;
+        }
+        if (straightRun) {
+            straightRun = false;
+            path.reserve(points.size() + 3);
+            path.moveTo(points.constFirst());
+            for (int i = 1; i < points.size(); ++i)
+                path.lineTo(points.at(i));
+        }
+        if (straight)
+            path.lineTo(p1);
         else
-            path.cubicTo(piece.bezier1(), piece.bezier2(), piece.endPoint());
+            path.cubicTo(piece.bezier1(), piece.bezier2(), p1);
     }
-    if (node && path.elementCount() > 1)
-        node->appendPath(path);
+    finishRun();
+    points.clear();
     _overhang = overhang;
 }

@@ -4,6 +4,7 @@
 
 #include <QGraphicsObject>
 #include <QList>
+#include <QPolygonF>
 
 #include <memory>
 
@@ -47,4 +48,6 @@ private:
     QList<vCurve> _curves;
     std::unique_ptr<DrawingTreeRec> _tree;
     double _overhang = 0.0;
+    // The points of the run being sorted, kept between runs for their room.
+    QPolygonF _run_points;
 };

@@ -22,8 +22,10 @@
 #include <QTest>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -209,6 +211,55 @@ TEST(DrawingTree, LeavesAndTheNodeChosenForARectangle)
     EXPECT_EQ(DrawingTreeRec().selectTreeRec(QRectF(0, 0, 0, 0)), nullptr);
 }
 
+// Sorting a stroke chooses node after node through a chain that starts at
+// the deepest node it holds; every choice must be the one made from the root.
+// The walk mixes neighbouring pieces, jumps, pieces on middle lines (zero
+// width or height, where the root prefers one side), pieces outside the root
+// and non-finite ones.
+TEST(DrawingTree, ChoicesThroughAChainAreThoseFromTheRoot)
+{
+    const QRectF rootRect(0, 0, 640, 640);
+    DrawingTreeRec root(rootRect);
+    DrawingTreeRec::Chain chain;
+    QRandomGenerator random(5656);
+    QVector<QRectF> pieces;
+    QPointF at(300, 300);
+    for (int i = 0; i < 4000; ++i) {
+        if (i % 97 == 0)
+            at = QPointF(random.bounded(640.0), random.bounded(640.0));
+        at += QPointF(random.bounded(8.0) - 4.0, random.bounded(8.0) - 4.0);
+        pieces.append(QRectF(at, QSizeF(random.bounded(6.0), random.bounded(6.0))));
+    }
+    for (double middle : {320.0, 160.0, 480.0, 80.0, 40.0, 20.0}) {
+        pieces.append(QRectF(middle, 100, 0, 7));
+        pieces.append(QRectF(100, middle, 7, 0));
+        pieces.append(QRectF(middle, middle, 0, 0));
+        pieces.append(QRectF(middle - 1, 33, 2, 2));
+    }
+    pieces.append(QRectF(630, 630, 20, 5));
+    pieces.append(QRectF(qQNaN(), 3, 1, 1));
+    pieces.append(QRectF(3, 3, qInf(), 1));
+    // The same pieces again, in another order: the chain meets them from
+    // other nodes.
+    QVector<QRectF> shuffled = pieces;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(56));
+    pieces += shuffled;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QRectF& r = pieces.at(i);
+        DrawingTreeRec* chained = root.selectTreeRec(r, chain);
+        DrawingTreeRec* fromRoot = root.selectTreeRec(r);
+        ASSERT_EQ(chained, fromRoot) << "piece " << i << ": " << r.x() << " " << r.y() << " " << r.width() << " "
+                                     << r.height();
+        if (fromRoot) {
+            ASSERT_EQ(fromRoot->rect(), smallestQuadrant(rootRect, r)) << "piece " << i;
+        }
+    }
+    // A chain started on another tree starts again on this one.
+    DrawingTreeRec other(QRectF(0, 0, 64, 64));
+    EXPECT_EQ(other.selectTreeRec(QRectF(1, 1, 1, 1), chain), other.selectTreeRec(QRectF(1, 1, 1, 1)));
+    EXPECT_EQ(root.selectTreeRec(QRectF(1, 1, 1, 1), chain), root.selectTreeRec(QRectF(1, 1, 1, 1)));
+}
+
 TEST(DrawingTree, BoundsThatNeverShrinkBelowALeafStillEnd)
 {
     // Infinite or NaN bounds contain nothing; enormous finite bounds stop
@@ -309,6 +360,49 @@ TEST(FreeMeshItem, CubicPiecesOfOneRunMakeTheCurvesOwnPath)
     EXPECT_EQ(leaf->paths().first().elementCount(), 1 + 2 * 3);
     EXPECT_DOUBLE_EQ(leaf->rect().width(), 10.0);
     EXPECT_NEAR(item.overhang(), 13.0 - 10.0, 1e-12) << "the second piece ends 3 units past the leaf";
+}
+
+// A run of straight pieces is handed to its node as a whole; it must be the
+// path the pieces drawn one by one make (a repeated point adds no line), with
+// the same bounds, and a run that goes on with curved pieces likewise.
+TEST(FreeMeshItem, RunsOfStraightAndMixedPiecesMakeTheCurvesOwnPath)
+{
+    struct Case
+    {
+        const char* what;
+        QVector<vNode> nodes;
+        int elements;
+    };
+    const auto corner = [](double x, double y) { return vNode(QPointF(x, y), vNode::Corner); };
+    const auto control = [](double x, double y) { return vNode(QPointF(x, y), vNode::Control); };
+    const Case cases[] = {
+        {"straight pieces, one of them of no length",
+         {corner(1, 1), corner(3, 2), corner(3, 2), corner(5, 3), corner(8, 8), corner(9, 2)},
+         5},
+        {"straight pieces, then a curved one, then a straight one",
+         {corner(1, 1), corner(3, 2), corner(4, 4), control(6, 9), control(7, 1), corner(8, 4), corner(9, 5)},
+         1 + 2 + 3 + 1},
+        {"a curved piece, then straight ones",
+         {corner(1, 1), control(2, 8), control(4, 0), corner(5, 5), corner(7, 2), corner(9, 9)}, 1 + 3 + 2},
+    };
+    const TFreeMesh mesh(QRectF(0, 0, 160, 160));
+    vFreeMeshItem item(mesh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vCurve curve(c.nodes, false);
+        curve->updateCurve();
+        DrawingTreeRec tree(QRectF(0, 0, 160, 160));
+        item.sectionCurvesToTree(&tree, curve);
+        DrawingTreeRec* leaf = tree.selectTreeRec(QRectF(1, 1, 1, 1));
+        ASSERT_NE(leaf, nullptr);
+        ASSERT_TRUE(leaf->isLeaf());
+        ASSERT_EQ(leaf->paths().size(), 1);
+        const QPainterPath want = vCurveItem::createPainterPath(curve);
+        expectSamePath(leaf->paths().first(), want);
+        EXPECT_EQ(leaf->paths().first().elementCount(), c.elements);
+        EXPECT_EQ(leaf->paths().first().boundingRect(), want.boundingRect());
+        EXPECT_EQ(leaf->paths().first().controlPointRect(), want.controlPointRect());
+    }
 }
 
 TEST(DrawingTree, ATreeItemGoesWithItsTreeAndDrawsOnlyTheMiddle)
