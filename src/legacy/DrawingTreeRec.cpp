@@ -14,6 +14,18 @@ bool isFinite(const QRectF& r)
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
+// A rectangle's edges whatever the sign of its width and height.
+struct Edges
+{
+    double left, right, top, bottom;
+};
+
+Edges edgesOf(const QRectF& r)
+{
+    return {std::min(r.x(), r.x() + r.width()), std::max(r.x(), r.x() + r.width()),
+            std::min(r.y(), r.y() + r.height()), std::max(r.y(), r.y() + r.height())};
+}
+
 } // namespace
 
 DrawingTreeRec::DrawingTreeRec() = default;
@@ -85,11 +97,8 @@ DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect)
         return nullptr;
     // Checked finite above; the children of a finite node are finite too, so
     // below only the coordinates are compared.
-    const double left = std::min(rect.x(), rect.x() + rect.width());
-    const double right = std::max(rect.x(), rect.x() + rect.width());
-    const double top = std::min(rect.y(), rect.y() + rect.height());
-    const double bottom = std::max(rect.y(), rect.y() + rect.height());
-    return _descend(left, right, top, bottom, nullptr);
+    const Edges e = edgesOf(rect);
+    return _descend(e.left, e.right, e.top, e.bottom, nullptr);
 }
 
 DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect, Chain& chain)
@@ -100,27 +109,24 @@ DrawingTreeRec* DrawingTreeRec::selectTreeRec(const QRectF& rect, Chain& chain)
     }
     if (!contains(rect))
         return nullptr;
-    const double left = std::min(rect.x(), rect.x() + rect.width());
-    const double right = std::max(rect.x(), rect.x() + rect.width());
-    const double top = std::min(rect.y(), rect.y() + rect.height());
-    const double bottom = std::max(rect.y(), rect.y() + rect.height());
+    const Edges e = edgesOf(rect);
     // A rectangle of some width and height lies within at most one child of
     // any node, and the descent from the root reaches every node of the chain
     // that holds it: the descent may start at the deepest such node. A
     // rectangle without width or height may lie on a middle line, where the
     // descent prefers one side; it starts at the root.
     int start = 0;
-    if (left < right && top < bottom) {
+    if (e.left < e.right && e.top < e.bottom) {
         for (int i = chain.size - 1; i > 0; --i) {
             const QRectF& n = chain.nodes[i]->_rect;
-            if (left >= n.x() && right <= n.x() + n.width() && top >= n.y() && bottom <= n.y() + n.height()) {
+            if (e.left >= n.x() && e.right <= n.x() + n.width() && e.top >= n.y() && e.bottom <= n.y() + n.height()) {
                 start = i;
                 break;
             }
         }
     }
     chain.size = start + 1;
-    return chain.nodes[start]->_descend(left, right, top, bottom, &chain);
+    return chain.nodes[start]->_descend(e.left, e.right, e.top, e.bottom, &chain);
 }
 
 DrawingTreeRec* DrawingTreeRec::_descend(double left, double right, double top, double bottom, Chain* chain)
