@@ -77,9 +77,14 @@ StrokesGroupData* asStrokesGroup(GraphicsData* data, unsigned int type)
 
 bool ListRowWidget::Look::operator==(const Look& other) const
 {
+    return sameState(other) && caption == other.caption;
+}
+
+bool ListRowWidget::Look::sameState(const Look& other) const
+{
     return hasOwner == other.hasOwner && hidden == other.hidden && locked == other.locked &&
            selected == other.selected && expanded == other.expanded && moveOff == other.moveOff &&
-           maskPinned == other.maskPinned && zMask == other.zMask && page == other.page && caption == other.caption;
+           maskPinned == other.maskPinned && zMask == other.zMask && page == other.page;
 }
 
 ListRowWidget::ListRowWidget(const TGraphicsBase& object, QWidget* parent) : QFrame(parent), _object(object)
@@ -269,15 +274,34 @@ ListRowWidget::Look ListRowWidget::lookOf(GraphicsBaseData* object, const Stroke
     Look look;
     if (!object)
         return look;
-    GraphicsBaseData* owner = treeOwner(object);
-    look.hasOwner = owner != nullptr;
-    look.hidden = !visibleOwners(object) || !object->isVisible();
-    look.locked = lockedOwners(object) || object->isLocked();
-    look.selected = object->isSelected();
-    look.expanded = object->isExpanded();
+    stateOf(object, nullptr, group, templ, mesh, look);
+    look.caption = object->caption();
+    return look;
+}
+
+void ListRowWidget::stateOf(GraphicsBaseData* object, const OwnerLook* owners, const StrokesGroupData* group,
+                            const StrokesTemplateData* templ, MeshCache& mesh, Look& out)
+{
+    if (!object)
+        return;
+    GraphicsBaseData* owner = nullptr;
+    // The owner given stands for the chain only while the object is still
+    // its child; an owner holding children is a group of the tree.
+    if (owners && owners->owner && object->ownerData() == owners->owner) {
+        owner = const_cast<GraphicsBaseData*>(owners->owner);
+        out.hidden = owners->hidden || !object->isVisible();
+        out.locked = owners->locked || object->isLocked();
+    } else {
+        owner = treeOwner(object);
+        out.hidden = !visibleOwners(object) || !object->isVisible();
+        out.locked = lockedOwners(object) || object->isLocked();
+    }
+    out.hasOwner = owner != nullptr;
+    out.selected = object->isSelected();
+    out.expanded = object->isExpanded();
     if (group) {
-        look.moveOff = !group->enbl_move;
-        look.maskPinned = group->isMaskPinned();
+        out.moveOff = !group->enbl_move;
+        out.maskPinned = group->isMaskPinned();
     }
     if (templ) {
         if (owner != mesh.owner.data()) {
@@ -285,11 +309,11 @@ ListRowWidget::Look ListRowWidget::lookOf(GraphicsBaseData* object, const Stroke
             mesh.mesh = owner && owner->objectType() == FreeMeshType ? dynamic_cast<const FreeMeshData*>(owner)
                                                                       : nullptr;
         }
-        look.zMask = mesh.mesh && mesh.mesh->isZMaskEnbl();
-        look.page = templ->page_b;
+        out.zMask = mesh.mesh && mesh.mesh->isZMaskEnbl();
+        // The page button shows only under a z-mask; without one the page
+        // is no part of the look and is not read.
+        out.page = out.zMask ? templ->page_b : 0;
     }
-    look.caption = object->caption();
-    return look;
 }
 
 ListRowWidget::Look ListRowWidget::_current_look() const

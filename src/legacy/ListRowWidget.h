@@ -59,6 +59,17 @@ public:
         QString caption;
         bool operator==(const Look& other) const;
         bool operator!=(const Look& other) const { return !(*this == other); }
+        // Everything but the caption alike.
+        bool sameState(const Look& other) const;
+    };
+
+    // What the rows of an owner's children inherit from it: the owner and
+    // whether it or one of its own owners is hidden or locked.
+    struct OwnerLook
+    {
+        const GraphicsBaseData* owner = nullptr;
+        bool hidden = false;
+        bool locked = false;
     };
 
     // The free mesh last found holding a template, kept by handle so that a
@@ -73,6 +84,11 @@ public:
     // template (null when it is not one).
     static Look lookOf(GraphicsBaseData* object, const StrokesGroupData* group,
                        const StrokesTemplateData* templ, MeshCache& mesh);
+    // The same look without its caption. When `owners` describes the
+    // object's owner, its state stands for the walk up the chain of owners
+    // (a list building rows top down knows it already).
+    static void stateOf(GraphicsBaseData* object, const OwnerLook* owners, const StrokesGroupData* group,
+                        const StrokesTemplateData* templ, MeshCache& mesh, Look& out);
     StrokesGroupData* groupData() const { return _group; }
     StrokesTemplateData* templateData() const { return _template; }
     // Counts every change to any row's look or preview; a list that finds

@@ -78,7 +78,7 @@ ListRowWidget* ListWidget::rowOf(const TGraphicsBase& object) const
 {
     if (object.isNull() || !object->hasObjectId())
         return nullptr;
-    return _rows.value(object->objectId()).row;
+    return _rows.value(object->objectId());
 }
 
 void ListWidget::_update_list()
@@ -87,10 +87,9 @@ void ListWidget::_update_list()
         return;
     const bool blocked = _layout->blockSignals(true);
     _updating = true;
-    ++_stamp;
     bool anySelected = false;
     _running_height = 0;
-    _fresh_rows = 0;
+    _places_kept = true;
     _shown.clear();
     _selected_rows.clear();
     if (ListRowWidget::lookGeneration() != _look_generation) {
@@ -98,22 +97,26 @@ void ListWidget::_update_list()
             place.styled = false;
     }
 
-    _add_section_rows(_root, 0, anySelected);
+    _add_section_rows(_root, 0, anySelected, nullptr);
     // Places past the end belong to rows no longer shown there, whose
     // entries may go below.
-    if (_places.size() > _shown.size())
+    if (_places.size() > _shown.size()) {
         _places.resize(_shown.size());
+        _places_kept = false;
+    }
 
     if (!anySelected)
         _anchor = nullptr;
 
-    // Every row the walk did not meet goes. Each shown row was stamped once,
-    // so when the counts agree none is left over.
+    // Every row the walk did not meet goes. When every object was where it
+    // was last time, the rows are those the last rebuild kept, all shown
+    // once; otherwise the table is checked against the rows shown.
     QSet<ListRowWidget*> gone;
-    if (_fresh_rows != _rows.size()) {
+    if (!_places_kept || _rows.size() != _shown.size()) {
+        const QSet<ListRowWidget*> shown(_shown.cbegin(), _shown.cend());
         for (auto it = _rows.begin(); it != _rows.end();) {
-            if (it->stamp != _stamp) {
-                gone.insert(it->row);
+            if (!shown.contains(it.value())) {
+                gone.insert(it.value());
                 it = _rows.erase(it);
             } else {
                 ++it;
@@ -161,7 +164,8 @@ void ListWidget::_update_list()
     _layout->blockSignals(blocked);
 }
 
-void ListWidget::_row_step(const TGraphicsBase& object, int depth, bool& anySelected)
+ListRowWidget::OwnerLook ListWidget::_row_step(const TGraphicsBase& object, int depth, bool& anySelected,
+                                               const ListRowWidget::OwnerLook* owners)
 {
     const bool selected = object->isSelected();
     anySelected = anySelected || selected;
@@ -169,32 +173,33 @@ void ListWidget::_row_step(const TGraphicsBase& object, int depth, bool& anySele
     if (position >= _places.size())
         _places.resize(position + 1);
     Place& place = _places[position];
-    if (place.object != object.data() || !place.entry) {
-        RowEntry& entry = _rows[object->objectId()];
-        if (!entry.row) {
-            entry.row = new ListRowWidget(object, this);
-            entry.row->setObjectName(QStringLiteral("ListRowTemlatesOdd"));
-            connect(entry.row, &ListRowWidget::rowSelected, this, &ListWidget::_row_selected);
+    if (place.object != object.data() || !place.row) {
+        ListRowWidget*& row = _rows[object->objectId()];
+        if (!row) {
+            row = new ListRowWidget(object, this);
+            row->setObjectName(QStringLiteral("ListRowTemlatesOdd"));
+            connect(row, &ListRowWidget::rowSelected, this, &ListWidget::_row_selected);
         }
         place = Place();
         place.object = object.data();
-        place.entry = &entry;
-        place.group = entry.row->groupData();
-        place.templ = entry.row->templateData();
+        place.row = row;
+        place.group = row->groupData();
+        place.templ = row->templateData();
+        place.depth = row->indent();
+        _places_kept = false;
     }
-    RowEntry& entry = *place.entry;
-    ListRowWidget* row = entry.row;
-    if (entry.depth != depth) {
-        entry.depth = depth;
+    ListRowWidget* row = place.row;
+    if (place.depth != depth) {
+        place.depth = depth;
         row->setIndent(depth);
     }
-    if (entry.stamp != _stamp) {
-        entry.stamp = _stamp;
-        ++_fresh_rows;
-    }
-    ListRowWidget::Look look = ListRowWidget::lookOf(object.data(), place.group, place.templ, place.mesh);
-    if (!place.styled || look != place.look) {
+    // The caption is compared in place and copied only for a row redone.
+    ListRowWidget::Look look;
+    ListRowWidget::stateOf(object.data(), owners, place.group, place.templ, place.mesh, look);
+    const QString& caption = object->caption();
+    if (!place.styled || !look.sameState(place.look) || caption != place.look.caption) {
         row->updateStyle();
+        look.caption = caption;
         place.look = std::move(look);
         place.styled = true;
     }
@@ -207,11 +212,13 @@ void ListWidget::_row_step(const TGraphicsBase& object, int depth, bool& anySele
             _first_selected_top = _running_height;
         _running_height += row->height();
     }
+    return ListRowWidget::OwnerLook{object.data(), place.look.hidden, place.look.locked};
 }
 
-void ListWidget::_add_section_rows(const TGraphicsBase& object, int depth, bool& anySelected)
+void ListWidget::_add_section_rows(const TGraphicsBase& object, int depth, bool& anySelected,
+                                   const ListRowWidget::OwnerLook* owners)
 {
-    _row_step(object, depth, anySelected);
+    const ListRowWidget::OwnerLook inherited = _row_step(object, depth, anySelected, owners);
     if (!object->isExpanded())
         return;
     // A copy: building a row must not see the list change under it.
@@ -222,28 +229,30 @@ void ListWidget::_add_section_rows(const TGraphicsBase& object, int depth, bool&
             continue;
         const unsigned int type = child->objectType();
         if (hasBits(type, SectionBits))
-            _add_section_rows(child, depth + 1, anySelected);
+            _add_section_rows(child, depth + 1, anySelected, &inherited);
         else if (type == FreeMeshType)
-            _add_mesh_rows(child, depth + 1, anySelected);
+            _add_mesh_rows(child, depth + 1, anySelected, &inherited);
     }
 }
 
-void ListWidget::_add_mesh_rows(const TGraphicsBase& object, int depth, bool& anySelected)
+void ListWidget::_add_mesh_rows(const TGraphicsBase& object, int depth, bool& anySelected,
+                                const ListRowWidget::OwnerLook* owners)
 {
-    _row_step(object, depth, anySelected);
+    const ListRowWidget::OwnerLook inherited = _row_step(object, depth, anySelected, owners);
     if (!object->isExpanded())
         return;
     const QList<TGraphicsBase> children = TGraphicsGroup(object)->children();
     for (int i = children.size() - 1; i >= 0; --i) {
         const TGraphicsBase& child = children.at(i);
         if (!child.isNull() && hasBits(child->objectType(), TemplateBits))
-            _add_template_row(child, depth + 1, anySelected);
+            _add_template_row(child, depth + 1, anySelected, &inherited);
     }
 }
 
-void ListWidget::_add_template_row(const TGraphicsBase& object, int depth, bool& anySelected)
+void ListWidget::_add_template_row(const TGraphicsBase& object, int depth, bool& anySelected,
+                                   const ListRowWidget::OwnerLook* owners)
 {
-    _row_step(object, depth, anySelected);
+    _row_step(object, depth, anySelected, owners);
 }
 
 bool ListWidget::findSelectedRow(int& top)
@@ -352,9 +361,9 @@ void ListWidget::_document_installed(const TGraphicsBase& object)
 void ListWidget::_changed_object(const TGraphicsBase& old_object, const TGraphicsBase&)
 {
     if (!old_object.isNull() && old_object->hasObjectId()) {
-        // The places point into the entries; they are found again by id.
+        // The places name rows; they are found again by id.
         _places.clear();
-        if (ListRowWidget* row = _rows.take(old_object->objectId()).row) {
+        if (ListRowWidget* row = _rows.take(old_object->objectId())) {
             // Out of the layout first, so that the next rebuild never meets it.
             const int at = _layout->indexOf(row);
             if (at >= 0)

@@ -71,44 +71,40 @@ private slots:
 private:
     void _emit_attach_info(const QList<ListRowWidget*>& selected);
     bool _find_selected(const TGraphicsGroup& group);
-    void _row_step(const TGraphicsBase& object, int depth, bool& anySelected);
-    void _add_section_rows(const TGraphicsBase& object, int depth, bool& anySelected);
-    void _add_mesh_rows(const TGraphicsBase& object, int depth, bool& anySelected);
-    void _add_template_row(const TGraphicsBase& object, int depth, bool& anySelected);
-
-    // What a rebuild needs of a row without touching the widget: a list of
-    // thousands of rows that did not change must cost little more than the
-    // walk over the tree.
-    struct RowEntry
-    {
-        ListRowWidget* row = nullptr;
-        // The rebuild that last showed the row.
-        quint64 stamp = 0;
-        int depth = -1;
-        bool placed = false;
-    };
+    // Each step gives what the rows below its object inherit, so that no
+    // row walks up its chain of owners; the top row has no such state.
+    ListRowWidget::OwnerLook _row_step(const TGraphicsBase& object, int depth, bool& anySelected,
+                                       const ListRowWidget::OwnerLook* owners);
+    void _add_section_rows(const TGraphicsBase& object, int depth, bool& anySelected,
+                           const ListRowWidget::OwnerLook* owners);
+    void _add_mesh_rows(const TGraphicsBase& object, int depth, bool& anySelected,
+                        const ListRowWidget::OwnerLook* owners);
+    void _add_template_row(const TGraphicsBase& object, int depth, bool& anySelected,
+                           const ListRowWidget::OwnerLook* owners);
 
     // What the last rebuild met at each place of the list. While the same
-    // object is at the same place, the next rebuild takes its entry from
-    // here instead of looking it up by id, and checks its look against the
-    // copy here instead of asking the row: a list of thousands of unchanged
-    // rows then touches none of their widgets. The entry pointers stay valid
-    // because a hash node does not move until it is erased, and the places
-    // are dropped whenever entries are; the object cannot be another at the
-    // same address because the entry's row holds it.
+    // object is at the same place, the next rebuild takes its row from here
+    // instead of looking it up by id, and checks its look and indent
+    // against the copy here instead of asking the row: a list of thousands
+    // of unchanged rows then touches none of their widgets nor the id table.
+    // A place only ever names a row the rebuild that wrote it showed, and
+    // the places are dropped whenever rows are; the object cannot be another
+    // at the same address because the row holds it.
     struct Place
     {
         const GraphicsData* object = nullptr;
-        RowEntry* entry = nullptr;
+        ListRowWidget* row = nullptr;
         StrokesGroupData* group = nullptr;
         StrokesTemplateData* templ = nullptr;
         ListRowWidget::MeshCache mesh;
         ListRowWidget::Look look;
+        int depth = -1;
         bool styled = false;
     };
 
     TLrSection _root;
-    QHash<uint, RowEntry> _rows;
+    // Every row there is, by its object's id.
+    QHash<uint, ListRowWidget*> _rows;
     QVector<Place> _places;
     // ListRowWidget::lookGeneration() after the last rebuild: when a row was
     // restyled or lost its preview in between, every row is asked again.
@@ -121,10 +117,10 @@ private:
     TGraphicsBase _first_selected;
     int _first_selected_top = 0;
     int _running_height = 0;
-    // Rows the rebuild under way met for the first time in it.
-    int _fresh_rows = 0;
+    // Whether the rebuild under way found every object at the place it had
+    // in the last one; then the rows are the same as after it.
+    bool _places_kept = false;
     bool _updating = false;
-    quint64 _stamp = 0;
     // The rows the rebuild under way shows, in order, and those of them
     // that are selected.
     QVector<ListRowWidget*> _shown;

@@ -70,6 +70,13 @@ QPixmap withDot(QPixmap picture, const QColor& color)
     return picture;
 }
 
+// What a row without an item shows.
+const vxGraphics& noObject()
+{
+    static const vxGraphics none;
+    return none;
+}
+
 TPict storedPreview(const vxGraphics& object)
 {
     RenderParameters params;
@@ -154,13 +161,6 @@ TGraphicsBase vProjectTreeModel::shownObject() const
     return _wrapper->childAt(0);
 }
 
-vTreeItem* vProjectTreeModel::itemOf(const QModelIndex& index) const
-{
-    if (!index.isValid() || index.model() != this)
-        return nullptr;
-    return static_cast<vTreeItem*>(index.internalPointer());
-}
-
 int vProjectTreeModel::columnCount(const QModelIndex&) const
 {
     return ColumnCount;
@@ -223,11 +223,10 @@ Qt::ItemFlags vProjectTreeModel::flags(const QModelIndex& index) const
 
 QVariant vProjectTreeModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.column() != 0)
+    if (index.column() != 0)
         return QVariant();
-    static const vxGraphics none;
     vTreeItem* item = itemOf(index);
-    const vxGraphics& object = item ? item->objectRef() : none;
+    const vxGraphics& object = item ? item->objectRef() : noObject();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
@@ -304,46 +303,42 @@ QIcon vProjectTreeModel::getIcon(const vxGraphics& object, IconRole role)
     return QIcon(empty);
 }
 
-QIcon vProjectTreeModel::_row_icon(vTreeItem* item) const
+const QIcon& vProjectTreeModel::_row_icon(vTreeItem* item) const
 {
     const vxGraphics& object = item->objectRef();
     const unsigned int type = item->objectType();
-    if (type == 0x502u)
-        return getIcon(object, PreviewIcon);
+    if (type == 0x502u) {
+        _scratch_icon = getIcon(object, PreviewIcon);
+        return _scratch_icon;
+    }
     if (showsPreview(type)) {
         // A section paints its picture afresh from its children each time
         // it is asked; its stamp tells without painting whether the icon
-        // made last time still shows it.
+        // made last time still shows it. Other kinds show their stored
+        // picture, read without asking for one to be made.
         quint64 key;
-        if (auto* section = dynamic_cast<LrSectionData*>(object.data())) {
+        if (LrSectionData* section = item->sectionData()) {
             key = sectionPreviewStamp(*section) | 1u;
         } else {
             const TPict preview = storedPreview(object);
             key = preview.isNull() ? 0 : quint64(preview.image().cacheKey()) << 1;
         }
-        QIcon icon;
-        if (!item->cachedIcon(key, icon)) {
-            icon = getIcon(object, PreviewIcon);
-            item->setCachedIcon(key, icon);
-        }
-        return icon;
+        if (const QIcon* cached = item->cachedIcon(key))
+            return *cached;
+        item->setCachedIcon(key, getIcon(object, PreviewIcon));
+        return *item->cachedIcon(key);
     }
     // Templates of one kind and colour share one picture, as do all other
     // objects of one kind.
     const StrokesTemplateData* templ = item->templateData();
     const quint64 key = (quint64(type) << 32) | (templ ? quint64(templ->color()) : 0u);
-    QIcon icon;
-    if (item->cachedIcon(key, icon))
-        return icon;
+    if (const QIcon* cached = item->cachedIcon(key))
+        return *cached;
     auto found = _shared_icons.constFind(key);
-    if (found != _shared_icons.constEnd()) {
-        icon = found.value();
-    } else {
-        icon = getIcon(object, PreviewIcon);
-        _shared_icons.insert(key, icon);
-    }
-    item->setCachedIcon(key, icon);
-    return icon;
+    if (found == _shared_icons.constEnd())
+        found = _shared_icons.insert(key, getIcon(object, PreviewIcon));
+    item->setCachedIcon(key, found.value());
+    return *item->cachedIcon(key);
 }
 
 void update_selection(vTreeItem* item, vProjectTreeModel* model, QItemSelectionModel* selection,

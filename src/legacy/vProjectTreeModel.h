@@ -59,8 +59,14 @@ public:
     // The objects of the shown tree that carry one of the ids.
     QHash<quint32, vxGraphics> objectsById(const QSet<quint32>& ids) const;
 
-    // The item behind an index, or null.
-    vTreeItem* itemOf(const QModelIndex& index) const;
+    // The item behind an index, or null. Inline: a view asks it several
+    // times for every row it reads.
+    vTreeItem* itemOf(const QModelIndex& index) const
+    {
+        if (!index.isValid() || index.model() != this)
+            return nullptr;
+        return static_cast<vTreeItem*>(index.internalPointer());
+    }
     // The column-0 index of an object of the shown tree; invalid for an
     // object that is not in it.
     QModelIndex indexOfObject(const vxGraphics& object) const;
@@ -74,11 +80,14 @@ public slots:
 
 private:
     void _install(const TGraphicsBase& model);
-    QIcon _row_icon(vTreeItem* item) const;
+    // The row's decoration, kept by the item (or, for a component, in
+    // `_scratch_icon` until the next call).
+    const QIcon& _row_icon(vTreeItem* item) const;
 
     vTreeItem* _root = nullptr;
     TGraphicsGroup _wrapper;
     mutable QHash<quint64, QIcon> _shared_icons;
+    mutable QIcon _scratch_icon;
 };
 
 // One step of vProjectTreeModel::updateSelection: marks the item's row when

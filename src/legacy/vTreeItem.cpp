@@ -2,6 +2,7 @@
 
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
+#include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "templates/TStrokesTemplate.h"
 
@@ -24,6 +25,10 @@ vTreeItem::vTreeItem(const vxGraphics& object, vTreeItem* parent)
     }
     if (StrokesTemplateData::isTemplateType(_type))
         _template = dynamic_cast<const StrokesTemplateData*>(object.data());
+    // Looked up once: the row's icon asks on every read whether the object
+    // is a section.
+    if (!object.isNull() && (_type & 0x1000182u) == 0x1000182u)
+        _section = dynamic_cast<LrSectionData*>(object.data());
 }
 
 vTreeItem::~vTreeItem()
@@ -32,16 +37,14 @@ vTreeItem::~vTreeItem()
     qDeleteAll(_retired);
 }
 
-int vTreeItem::_count() const
+int vTreeItem::_count_slow() const
 {
-    if (!_container)
-        return 0;
-    return _list ? _list->size() : baseOf(_object)->getChildsCount();
+    return baseOf(_object)->getChildsCount();
 }
 
-const GraphicsBaseData* vTreeItem::_at(int position) const
+const GraphicsData* vTreeItem::_at_slow(int position) const
 {
-    return _list ? _list->at(position).data() : baseOf(_object)->childAt(position).data();
+    return baseOf(_object)->childAt(position).data();
 }
 
 TGraphicsBase vTreeItem::_handle_at(int position) const
@@ -49,12 +52,7 @@ TGraphicsBase vTreeItem::_handle_at(int position) const
     return _list ? _list->at(position) : baseOf(_object)->childAt(position);
 }
 
-int vTreeItem::childsCount() const
-{
-    return _count();
-}
-
-vTreeItem* vTreeItem::child(int row)
+vTreeItem* vTreeItem::_child_slow(int row)
 {
     const int count = _count();
     if (row < 0 || row >= count)
@@ -100,7 +98,7 @@ int vTreeItem::indexOf(const vxGraphics& object) const
     return count;
 }
 
-int vTreeItem::row() const
+int vTreeItem::_row_slow() const
 {
     if (!_parent)
         return 0;
@@ -124,14 +122,6 @@ QList<vTreeItem*> vTreeItem::childs()
             items.append(item);
     }
     return items;
-}
-
-bool vTreeItem::cachedIcon(quint64 key, QIcon& out) const
-{
-    if (!_has_icon || _icon_key != key)
-        return false;
-    out = _icon;
-    return true;
 }
 
 void vTreeItem::setCachedIcon(quint64 key, const QIcon& icon)

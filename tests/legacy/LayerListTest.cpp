@@ -117,6 +117,7 @@ TEST_F(LayerList, RebuildsFollowObjectsThatMovedLeavingTheOthersAsTheyWere)
 {
     buildScene();
     TFreeMesh m4 = makeMesh(QStringLiteral("M4"), 1);
+    TFreeMesh m5 = makeMesh(QStringLiteral("M5"), 1);
     TLrSection sub(QStringLiteral("T"));
     sub->setExpanded(true);
     struct Step
@@ -137,6 +138,14 @@ TEST_F(LayerList, RebuildsFollowObjectsThatMovedLeavingTheOthersAsTheyWere)
          },
          {"root", "S", "T", "M3", "M4", "M1"}},
         {"the sub-section collapsed", [&] { sub->setExpanded(false); }, {"root", "S", "T", "M4", "M1"}},
+        // As many rows as before, all but one where they were: the row of
+        // the mesh taken out must still go.
+        {"a mesh swapped for another in its place", [&] {
+             const int at = section->getChildIndex(meshes.at(0));
+             section->removeChild(meshes.at(0));
+             section->insertChild(at, m5);
+         },
+         {"root", "S", "T", "M4", "M5"}},
     };
     QPointer<ListRowWidget> rootRow = row(root);
     ASSERT_TRUE(rootRow);
@@ -156,6 +165,7 @@ TEST_F(LayerList, RebuildsFollowObjectsThatMovedLeavingTheOthersAsTheyWere)
         EXPECT_EQ(rootRow.data(), row(root));
         EXPECT_EQ(rootRow->restyleCount(), rootStyles);
     }
+    EXPECT_EQ(row(meshes.at(0)), nullptr);
     EXPECT_EQ(labelX(sub) - labelX(section), ListRowWidget::IndentStep);
     EXPECT_EQ(labelX(m4) - labelX(section), ListRowWidget::IndentStep);
     EXPECT_EQ(row(meshes.at(1)), nullptr);
