@@ -1,6 +1,7 @@
 #include "legacy/HalftoneItemsList.h"
 
 #include "geometry/vCurve.h"
+#include "model/PreviewMapping.h"
 #include "model/RenderParameters.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
@@ -14,7 +15,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -55,10 +55,7 @@ public:
         vCurve copy = filledCopy(curve);
         RenderParameters params;
         const int height = params.previewHeight;
-        const QRectF r = copy->boundingRect();
-        const bool hasArea = r.width() > 0 && r.height() > 0;
-        const double ratio = hasArea ? r.width() / r.height() : 1.0;
-        const int width = int(std::max(1.0, std::min(std::floor(ratio * height), double(MaxPreviewWidth))));
+        const int width = previewWidth(copy->boundingRect(), height);
         if (_canvas.width() < width || _canvas.height() != height) {
             _canvas = QImage(std::max(width, _canvas.width()), height, QImage::Format_ARGB32_Premultiplied);
             if (_canvas.isNull())
@@ -67,30 +64,12 @@ public:
         // The part of the canvas this item uses, on the canvas's own memory.
         QImage view(_canvas.bits(), width, height, _canvas.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
         view.fill(Qt::transparent);
-        // A flat or empty item has no proportion to keep: it stays transparent.
-        if (hasArea) {
-            const double w = std::floor(ratio * height);
-            QPolygonF from;
-            from << r.topLeft() << r.topRight() << r.bottomRight() << r.bottomLeft();
-            QPolygonF to;
-            to << QPointF(0, 0) << QPointF(w, 0) << QPointF(w, height) << QPointF(0, height);
-            QTransform tx;
-            if (QTransform::quadToQuad(from, to, tx)) {
-                QPainter painter(&view);
-                painter.setRenderHint(QPainter::Antialiasing, true);
-                painter.setTransform(tx);
-                painter.setClipRect(r, Qt::ReplaceClip);
-                copy->renderTo(&painter, &params);
-            }
-        }
+        drawPreview(*copy.data(), view, &params);
         const QSize size(HalftoneItemsList::PreviewSize, HalftoneItemsList::PreviewSize);
         return QPixmap::fromImage(view.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 
 private:
-    // Widest preview drawn, as for an object's own preview.
-    static constexpr int MaxPreviewWidth = 8192;
-
     QImage _canvas;
 };
 

@@ -105,14 +105,16 @@ void TemplateControlWidget::_build_form()
 
     _preview = new QToolButton(this);
     _preview->setObjectName(QStringLiteral("previewButton"));
-    _preview->setIcon(QIcon(eyePicture()));
+    // Its picture is the counted eye, set once the frame knows its templates.
     _preview->setCheckable(true);
     _preview->setToolButtonStyle(Qt::ToolButtonIconOnly);
     _preview->setText(tr("..."));
     _vertical->addWidget(_preview);
     _horizontal->addLayout(_vertical);
 
-    QMetaObject::connectSlotsByName(this);
+    // One button to connect: a page makes a frame per editor, and matching
+    // slots by name walks every method of the frame against every child.
+    connect(_preview, &QToolButton::clicked, this, &TemplateControlWidget::_preview_clicked);
 }
 
 void TemplateControlWidget::_paint_count_badge()
@@ -128,7 +130,7 @@ void TemplateControlWidget::showSelected(bool selected)
         object.setSelected(selected);
 }
 
-void TemplateControlWidget::on_previewButton_clicked(bool checked)
+void TemplateControlWidget::_preview_clicked(bool checked)
 {
     showSelected(checked);
     emit vEnvironment::instance()->updateWorkspace();

@@ -29,7 +29,7 @@ public:
     QToolButton* previewButton() const { return _preview; }
 
 private slots:
-    void on_previewButton_clicked(bool checked);
+    void _preview_clicked(bool checked);
     void _clear_preview_selection();
 
 private:

@@ -9,9 +9,13 @@
 #include "templates/TStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <cmath>
 
@@ -21,9 +25,32 @@ const int UndoCode = 11;
 const unsigned int ThickId = 0x2020000u;
 const unsigned int BaseId = 0x13020013u;
 
+// A width box is as wide as it is fixed to; only its height is the style's.
+// The spin box's own hints measure the texts of its range for a width the
+// fixed width then overrides, and a page of editors asks every box for both
+// hints as it lays them out.
+class WidthEdit : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QSize sizeHint() const override { return hintFor(lineEdit()->sizeHint().height()); }
+    QSize minimumSizeHint() const override { return hintFor(lineEdit()->minimumSizeHint().height()); }
+
+private:
+    QSize hintFor(int textHeight) const
+    {
+        ensurePolished();
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        const QSize size = style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(0, textHeight), this);
+        return QSize(minimumWidth(), size.height()).expandedTo(QApplication::globalStrut());
+    }
+};
+
 QDoubleSpinBox* makeWidthEdit(QWidget* parent, const char* name, double maximum)
 {
-    auto* edit = new QDoubleSpinBox(parent);
+    auto* edit = new WidthEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setFixedWidth(30);
     edit->setFont(FontSubstitutions::font(QStringLiteral("Arial"), 8));

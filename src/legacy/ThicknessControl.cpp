@@ -9,22 +9,68 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
+// A handle's picture, decoded once: loading by name asks the resource for
+// its time on every load, and every editor makes two handles.
+QPixmap handlePicture(const QString& name)
+{
+    const QString key = QStringLiteral("quillion:ThicknessControl:") + name;
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture.load(name);
+        if (!picture.isNull())
+            QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
+
+// A handle shows its picture tiled from its corner, and the lit one while the
+// pointer is over it. It draws them itself rather than through a style
+// sheet: a sheet gives each handle a style of its own, parsed when the
+// handle is made and resolved again when it is polished, which was the
+// dearest part of showing a page of these editors.
+class Handle : public QFrame
+{
+public:
+    explicit Handle(QWidget* parent) : QFrame(parent)
+    {
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+            update();
+        return QFrame::event(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            const bool lit = testAttribute(Qt::WA_UnderMouse);
+            painter.drawTiledPixmap(rect(), handlePicture(lit ? QStringLiteral(":/one/resources/styles/one/handler_b_h.png")
+                                                              : QStringLiteral(":/one/resources/styles/one/handler_b.png")));
+        }
+        QFrame::paintEvent(event);
+    }
+};
+
 QFrame* makeHandle(QWidget* parent, const char* name, const char* layoutName)
 {
-    auto* handle = new QFrame(parent);
+    auto* handle = new Handle(parent);
     handle->setObjectName(QString::fromLatin1(name));
     handle->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     handle->setMaximumSize(11, 20);
     handle->resize(11, 20);
-    handle->setStyleSheet(QStringLiteral(
-        "QFrame\n{\n\tbackground-image: url(\":/one/resources/styles/one/handler_b.png\");\n}\nQFrame:hover\n{\n"
-        "\tbackground-image: url(\":/one/resources/styles/one/handler_b_h.png\");\n}"));
     auto* layout = new QHBoxLayout(handle);
     layout->setObjectName(QString::fromLatin1(layoutName));
     layout->setContentsMargins(3, 2, 3, 2);

@@ -2,6 +2,7 @@
 
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
+#include "model/PreviewMapping.h"
 #include "model/PreviewPictures.h"
 #include "model/RenderParameters.h"
 #include "model/StorageData.h"
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +22,6 @@ namespace {
 
 const double NoHitDistance = 16777215.0;
 
-// Widest preview built; keeps a degenerate bounding rectangle from asking
-// for an enormous image.
-const int MaxPreviewWidth = 8192;
 // Longer owner chains than any real tree holds are taken for loops.
 const int MaxOwnerChain = 100000;
 
@@ -428,24 +425,7 @@ QImage GraphicsBaseData::renderPreview(const QSize& size, RenderParameters* para
     if (image.isNull())
         return image;
     image.fill(0x00FFFFFFu);
-    const QRectF r = boundingRect();
-    // A flat or empty object has no aspect ratio to keep: it stays transparent.
-    if (!(r.width() > 0) || !(r.height() > 0))
-        return image;
-    const double w = std::floor(r.width() / r.height() * size.height());
-    QPolygonF from;
-    from << r.topLeft() << r.topRight() << r.bottomRight() << r.bottomLeft();
-    QPolygonF to;
-    to << QPointF(0, 0) << QPointF(w, 0) << QPointF(w, size.height()) << QPointF(0, size.height());
-    QTransform tx;
-    if (!QTransform::quadToQuad(from, to, tx))
-        return image;
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setTransform(tx);
-    painter.setClipRect(r, Qt::ReplaceClip);
-    renderTo(&painter, params);
-    painter.end();
+    drawPreview(*this, image, params);
     return image;
 }
 
@@ -464,11 +444,8 @@ bool GraphicsBaseData::getPreviewPict(TGraphicsBase& out, RenderParameters* para
 
 void GraphicsBaseData::updatePreviewIcon()
 {
-    const QRectF r = boundingRect();
-    const double ratio = (r.width() > 0 && r.height() > 0) ? r.width() / r.height() : 1.0;
     RenderParameters params;
-    const double width = std::floor(ratio * params.previewHeight);
-    const int w = int(std::max(1.0, std::min(width, double(MaxPreviewWidth))));
+    const int w = previewWidth(boundingRect(), params.previewHeight);
     const QImage image = renderPreview(QSize(w, params.previewHeight), &params);
     const PreviewPictureServices& services = previewPictureServices();
     if (services.makeLargePicture)

@@ -6,6 +6,7 @@
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
 #include "model/PartPasses.h"
+#include "model/PreviewMapping.h"
 #include "model/PreviewPictures.h"
 #include "model/RenderParameters.h"
 #include "model/SectionPreviewStamp.h"
@@ -31,8 +32,6 @@ namespace {
 
 const unsigned int ResolutionProperty = 14;
 const unsigned int DocumentType = 0x1000003u;
-// Previews wider than this would be allocated for nothing anybody can see.
-const int MaxPreviewWidth = 8192;
 
 // The picture an element of a picture slot holds; null for any other kind,
 // graphic object or not, which would later be drawn and sampled as one.
