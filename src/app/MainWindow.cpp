@@ -840,8 +840,7 @@ void MainWindow::_update_status_bar()
     const vDocument document = _view->document();
     if (!document.isNull() && !_reading_project) {
         const QSizeF mm = document.sizeMM();
-        const TPict picture = document.documentPict();
-        const QSize pixels = picture.isNull() ? QSize() : QSize(picture.width(), picture.height());
+        const QSize pixels = document->pagePictSize();
         _status_resolution_label->setText(QStringLiteral("%1x%2px, %3x%4mm, %5dpi")
                                               .arg(pixels.width())
                                               .arg(pixels.height())

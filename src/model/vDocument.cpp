@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -111,6 +112,7 @@ void DocumentData::rebuildEmptyPict()
     // read: a render that never reads it (its pictures are the sections')
     // should not hold a page of white pixels.
     _blank_pending = pageFits(_size_mm, _dpi);
+    _blank_caption = QStringLiteral("__is_empty");
 }
 
 QSize DocumentData::blankPictSize() const
@@ -124,10 +126,17 @@ const TGraphicsBase& DocumentData::pagePict() const
     if (_blank_pending) {
         _blank_pending = false;
         _doc_pict = TBigPict(blankPictSize(), QImage::Format_ARGB32, _dpi / 72.0, _dpi / 72.0, true);
-        _doc_pict->setCaption(QStringLiteral("__is_empty"));
+        _doc_pict->setCaption(_blank_caption);
         _doc_pict->doChanged_s();
     }
     return _doc_pict;
+}
+
+QSize DocumentData::pagePictSize() const
+{
+    if (_blank_pending)
+        return blankPictSize();
+    return _doc_pict.isNull() ? QSize() : TPict(_doc_pict).image().size();
 }
 
 TPict DocumentData::documentPict() const
@@ -229,9 +238,18 @@ void DocumentData::update_s()
         if (_doc_pict.isNull() && !_blank_pending)
             rebuildEmptyPict();
         _pictures_changed = false;
-        if (!pagePict().isNull()) {
-            const TPict page(_doc_pict);
-            page.fill(Qt::white);
+        const bool anyPicture = std::any_of(pictures.cbegin(), pictures.cend(), isPicture);
+        if (_blank_pending && !anyPicture) {
+            // Composed from no pictures the page is white, as the blank one
+            // made on first read is: making and filling a page-sized picture
+            // here was most of the cost of installing a document.
+            _blank_caption = QStringLiteral("doc_pict");
+        } else if (_blank_pending || !_doc_pict.isNull()) {
+            // A page made here is white already.
+            const bool made = _blank_pending;
+            const TPict page(pagePict());
+            if (!made)
+                page.fill(Qt::white);
             for (const TGraphicsBase& picture : pictures) {
                 if (isPicture(picture))
                     paintOnto(page, picture);

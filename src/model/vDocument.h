@@ -40,6 +40,9 @@ public:
     const TGraphicsBase& model() const { return _model; }
     void setModel(const TGraphicsBase& model);
     TPict documentPict() const;
+    // The page picture's size in pixels, whether made or still due, without
+    // making it; empty when the page has no picture.
+    QSize pagePictSize() const;
     TPict generatePict(const TPict& picture);
     void addBackgroundPict(const TGraphicsBase& picture);
     void clearBackgroundPicts();
@@ -71,6 +74,9 @@ private:
     mutable TGraphicsBase _doc_pict;
     // A blank page picture is due and not made yet.
     mutable bool _blank_pending = false;
+    // The caption the blank page gets when made: "doc_pict" once the
+    // update pass has composed it (from no pictures).
+    QString _blank_caption = QStringLiteral("__is_empty");
     TGraphicsGroup _background;
     TGraphicsBase _model;
     bool _pictures_changed = false;

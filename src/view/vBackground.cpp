@@ -92,9 +92,8 @@ void BackgroundData::paintGl(PaintParams* params)
     if (vGLWidget* view = vEnvironment::glWidget()) {
         const vDocument& document = view->document();
         if (!document.isNull()) {
-            const TPict pict = document.documentPict();
-            if (!pict.isNull())
-                page = pict->boundingRect();
+            // Known also of a blank page still to be made, which stays unmade.
+            page = document->boundingRect();
             // A page without a usable size (a document at 0 dpi) is no page.
             if (!std::isfinite(page.width()) || !std::isfinite(page.height()) || !std::isfinite(page.x())
                 || !std::isfinite(page.y()))

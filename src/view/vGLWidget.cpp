@@ -125,11 +125,9 @@ void vGLWidget::updateModel()
 
     const TGraphicsBase root = model();
     if (!root.isNull()) {
-        QRectF bounds = root->transform().mapRect(_document->boundingRect());
-        const TPict pict = _document.documentPict();
-        if (!pict.isNull())
-            bounds |= pict->boundingRect();
-        _document_bounds = bounds;
+        // The page's own bounds: a blank page still to be made is not made here.
+        const QRectF page = _document->boundingRect();
+        _document_bounds = root->transform().mapRect(page) | page;
     }
 }
 

@@ -201,9 +201,9 @@ void vGLWidget::zoomToFit()
         gl->glMatrixMode(GL_MODELVIEW);
         gl->glLoadIdentity();
     }
-    const TPict pict = _document.isNull() ? TPict() : _document.documentPict();
-    if (!pict.isNull()) {
-        const QRectF page = pict->boundingRect();
+    // The page's bounds, known also of a blank page still to be made.
+    const QRectF page = _document.isNull() ? QRectF() : _document->boundingRect();
+    if (!page.isNull()) {
         // Twenty points of the page stay out of the frame on every side, but
         // never so much that a small page turns inside out.
         const double dx = std::min(20.0, page.width() / 4);

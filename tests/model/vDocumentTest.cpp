@@ -157,6 +157,82 @@ TEST(Document, BackgroundPicturesComposedAtTheirPixels)
     EXPECT_EQ(document.documentPict()->caption(), QStringLiteral("__is_empty"));
 }
 
+// A page with no background pictures is white. The passes leave its picture
+// unmade (a page at 300 dpi is tens of megabytes to allocate and fill); the
+// picture made when first read is white, of the page's size, and captioned
+// as composed once a pass has composed the page, as the placeholder before.
+TEST(Document, PageComposedFromNoPicturesIsMadeWhenRead)
+{
+    struct Case {
+        const char* name;
+        vDocument (*make)();
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"new page", [] { return vDocument(QSizeF(40, 30), 254); }, "__is_empty"},
+        {"read page",
+         [] {
+             const vDocument written(QSizeF(40, 30), 254);
+             QDomDocument doc;
+             StorageData storage;
+             QDomElement element = writeDocument(written, doc, storage);
+             return readDocument(element);
+         },
+         "doc_pict"},
+        {"pictures removed",
+         [] {
+             const vDocument document(QSizeF(40, 30), 254);
+             document.addBackgroundPict(picture(20, 10, 1, Qt::blue));
+             runPasses(document);
+             // Pictures changed again, and none left when the pass comes.
+             document.addBackgroundPict(picture(4, 4, 1, Qt::red));
+             document.clearBackgroundPicts();
+             return document;
+         },
+         "doc_pict"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vDocument document = c.make();
+        ASSERT_FALSE(document.isNull());
+        document->doChanged_s();
+        const qint64 before = GraphicsData::liveObjectCount();
+        runPasses(document);
+        EXPECT_EQ(GraphicsData::liveObjectCount(), before);
+        EXPECT_EQ(document->boundingRect(), QRectF(0, 0, 400 / (254 / 72.0), 300 / (254 / 72.0)));
+        // What the status bar and the view read of the page leaves it unmade.
+        EXPECT_EQ(document->pagePictSize(), QSize(400, 300));
+        EXPECT_EQ(GraphicsData::liveObjectCount(), before);
+
+        const TPict page = document.documentPict();
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(GraphicsData::liveObjectCount(), before + 1);
+        EXPECT_EQ(page.image().size(), QSize(400, 300));
+        EXPECT_EQ(document->pagePictSize(), QSize(400, 300));
+        EXPECT_TRUE(page.isWhite());
+        EXPECT_EQ(page->boundingRect(), document->boundingRect());
+        EXPECT_EQ(document.documentPict(), page);
+        EXPECT_EQ(page->caption(), QString::fromLatin1(c.caption));
+    }
+}
+
+// The first background picture composes into a page not made yet: made once,
+// white around the picture.
+TEST(Document, FirstPictureComposedIntoAPageNotMadeYet)
+{
+    const vDocument document(QSizeF(100, 60), 25.4);
+    runPasses(document);
+    TPict blue = picture(20, 10, 1, Qt::blue);
+    document.addBackgroundPict(blue);
+    runPasses(document);
+    const TPict page = document.documentPict();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page->caption(), QStringLiteral("doc_pict"));
+    EXPECT_EQ(page.image().pixelColor(2, 2), QColor(Qt::blue));
+    EXPECT_EQ(page.image().pixelColor(50, 30), QColor(Qt::white));
+    EXPECT_EQ(page.image().pixelColor(99, 59), QColor(Qt::white));
+}
+
 TEST(Document, GeneratePictPaintsOnlyInsideThePage)
 {
     const vDocument document(QSizeF(50.8, 25.4), 72); // 144 x 72 pixels, a pixel a point
