@@ -68,11 +68,13 @@ struct LayersPanelWindow : LayerTree
     }
     void click(const TGraphicsBase& object, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        waitForRowsInPlace();
         QTest::mouseClick(panel.get(), Qt::LeftButton, modifiers, at(object));
     }
     // Press on a row, move in steps of 5 pixels by dy, release.
     void drag(const TGraphicsBase& object, int dy, QPoint end)
     {
+        waitForRowsInPlace();
         const QPoint start = at(object);
         send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
         const int steps = qMax(1, qAbs(dy) / 5);
@@ -114,11 +116,30 @@ struct LayersPanelWindow : LayerTree
     QQuickItem* expander(const TGraphicsBase& object) const { return find(row(object), QStringLiteral("expander")); }
     void clickExpander(const TGraphicsBase& object) const
     {
+        waitForRowsInPlace();
         QQuickItem* e = expander(object);
         if (e)
             QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier,
                               e->mapToScene(QPointF(e->width() / 2, e->height() / 2)).toPoint());
     }
+    // A row opened or closed takes its new height at once, but the list
+    // moves the rows after it only when it lays itself out, just before it
+    // paints the next frame. Until then a row just shown overlaps the one
+    // below, and a click aimed at it lands on whichever of them lies on top:
+    // a person only ever clicks what has been painted. The rows are in place
+    // when each row the list has made starts where the one before it ends.
+    bool rowsInPlace() const
+    {
+        QQuickItem* previous = nullptr;
+        for (int i = 0; i < bridge->modelItemsCount(); ++i) {
+            QQuickItem* r = named(QStringLiteral("layerRow_") + QString::number(bridge->modelItemAt(i)->objectId()));
+            if (r && previous && !qFuzzyCompare(1 + r->y(), 1 + previous->y() + previous->height()))
+                return false;
+            previous = r;
+        }
+        return true;
+    }
+    void waitForRowsInPlace() const { EVENTUALLY(rowsInPlace()); }
     // Rows below the top level start closed: opens every level, each parent
     // before its children, for the tests that reach nested rows.
     void openEverything() const
@@ -130,6 +151,7 @@ struct LayersPanelWindow : LayerTree
             EVENTUALLY_EQ(expander(parent)->state(), QStringLiteral("OPENED"));
         }
         EVENTUALLY_EQ(heights({tA1, tA2, tA3, tB, tC1, tC2}), QStringLiteral("42 42 42 42 42 42"));
+        EVENTUALLY(rowsInPlace());
     }
     // Rows by their height: 42 shown, 0 hidden; in the order given.
     QString heights(const QList<TGraphicsBase>& objects) const
