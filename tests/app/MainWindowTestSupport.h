@@ -11,6 +11,8 @@
 #include "project/vProjectHandler.h"
 #include "view/ViewClock.h"
 
+#include "support/WindowFocus.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -140,11 +142,15 @@ inline std::shared_ptr<FileDialogSeen> answerNextFileDialog(const QString& path)
             dialog->reject();
             return;
         }
-        dialog->activateWindow();
-        // Typed keys reach the name field of an active dialog only.
-        if (!QTest::qWaitForWindowActive(dialog, 2000))
+        // Typed keys reach the name field of an active dialog only. Other
+        // test programs on the same X server take the focus now and then, so
+        // activation is asked again until the server grants it; a dialog that
+        // never gets it is closed, so the test fails instead of hanging.
+        if (!testsupport::focusAndWait(*name)) {
             ADD_FAILURE() << "the file dialog never became active";
-        name->setFocus();
+            dialog->reject();
+            return;
+        }
         name->clear();
         QTest::keyClicks(name, path);
         QTest::keyClick(name, Qt::Key_Return);
