@@ -522,6 +522,11 @@ void MainWindow::_show_workspace()
 {
     if (ui->stackedWidget->currentIndex() == 1)
         return;
+    // Every dock shown below lays the window out again at once and resizes
+    // the view, and the GL view paints the whole page on each resize; held,
+    // it paints once when the workspace stands.
+    const bool viewHeld = !_view->updatesEnabled();
+    _view->setUpdatesEnabled(false);
     ui->stackedWidget->setCurrentIndex(1);
     QSettings store = projectStore();
     ui->statusBar->setVisible(store.value(QStringLiteral("statusbar_visible"), QStringLiteral("0")).toBool());
@@ -542,6 +547,8 @@ void MainWindow::_show_workspace()
     _preview_dock->setVisible(store.value(QStringLiteral("show_preview"), false).toBool());
     _history_dock->setVisible(store.value(QStringLiteral("show_history"), false).toBool());
     _quick_help_dock->setVisible(store.value(QStringLiteral("show_quick_help"), false).toBool());
+    if (!viewHeld)
+        _view->setUpdatesEnabled(true);
     _toolbar->setTransformBarVisible(true);
     _controller->showStrongSource();
     _update_status_bar();

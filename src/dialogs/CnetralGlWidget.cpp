@@ -19,7 +19,7 @@ CnetralGlWidget::CnetralGlWidget(QWidget* parent, unsigned int)
     _horizontal_layout->addWidget(_center_widget);
 
     _center_widget->setWidgetFlags(vGLWidget::WorkspaceControlsOverlay | vGLWidget::RenderProgressBar);
-    connect(_center_widget, SIGNAL(viewPointChanged()), this, SLOT(repaint()));
+    connect(_center_widget, SIGNAL(viewPointChanged()), this, SLOT(_view_point_changed()));
 
     for (QTimer* timer : {&_show_timer, &_hide_timer}) {
         timer->setSingleShot(true);
@@ -38,6 +38,17 @@ void CnetralGlWidget::setRulersVisible(bool visible)
     const int band = visible ? RulerBand : 0;
     _horizontal_layout->setContentsMargins(band, band, 0, 0);
     (visible ? _show_timer : _hide_timer).start();
+}
+
+void CnetralGlWidget::_view_point_changed()
+{
+    // The rulers follow the view at once; while the view's painting is on
+    // hold a synchronous repaint would compose the whole window only for it
+    // to be composed again when the hold ends, so the repaint is asked for.
+    if (_center_widget->updatesEnabled())
+        repaint();
+    else
+        update();
 }
 
 void CnetralGlWidget::_show_rulers()

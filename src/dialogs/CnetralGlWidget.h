@@ -30,6 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private slots:
+    void _view_point_changed();
     void _show_rulers();
     void _hide_rulers();
 

@@ -113,6 +113,12 @@ void vGLWidget::paintWithTransform(const TGraphicsBase& object, PaintParams* par
 
 void vGLWidget::paintEvent(QPaintEvent*)
 {
+    // While painting is on hold (a read replacing the page, the workspace
+    // being laid out) the only paints that still arrive are the ones the GL
+    // widget sends itself on every resize; each would draw the whole page
+    // for a frame nobody sees. Lifting the hold asks for one paint.
+    if (!updatesEnabled())
+        return;
     QPainter painter(this);
     // Antialiasing is the high-quality kind already in this Qt.
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
