@@ -10,12 +10,14 @@
 #include "plugins/vPluginsManager.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QVector>
@@ -84,6 +86,15 @@ bool writeDictionary(const QString& dir, const QByteArray& dictionary)
 {
     QFile file(QDir::cleanPath(dir) + QStringLiteral(".dict"));
     return file.open(QIODevice::WriteOnly) && file.write(dictionary) == dictionary.size();
+}
+
+QByteArray encodedImage(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compressCurves)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+class QImage;
 class vxGraphics;
 
 namespace fuzzsupport {
@@ -29,6 +30,9 @@ void writeSeedsIfAsked(int argc, char** argv, const std::function<bool(const QSt
 bool writeSeed(const QString& dir, const QString& name, const QByteArray& bytes);
 // The dictionary of the seeds in `dir`, beside it: `<dir>.dict`.
 bool writeDictionary(const QString& dir, const QByteArray& dictionary);
+
+// The picture as a file of the given format ("png", "jpg", "bmp", …) holds it.
+QByteArray encodedImage(const QImage& image, const char* format);
 
 // The object as the single-object file container holds it: one root element
 // named `tag`, curves in their compressed form when asked.

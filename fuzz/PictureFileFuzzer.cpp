@@ -6,7 +6,6 @@
 
 #include "templates/PictImageCodec.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QSize>
 
@@ -15,15 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 bool writeSeeds(const QString& dir)
 {
@@ -36,11 +26,11 @@ bool writeSeeds(const QString& dir)
     bool ok = true;
     for (const char* format : {"png", "jpg", "bmp"})
         ok &= fuzzsupport::writeSeed(dir, QStringLiteral("picture.%1").arg(QString::fromLatin1(format)),
-                                     encoded(image, format));
+                                     fuzzsupport::encodedImage(image, format));
     ok &= fuzzsupport::writeSeed(dir, QStringLiteral("grey.png"),
-                                 encoded(image.convertToFormat(QImage::Format_Grayscale8), "png"));
+                                 fuzzsupport::encodedImage(image.convertToFormat(QImage::Format_Grayscale8), "png"));
     ok &= fuzzsupport::writeSeed(dir, QStringLiteral("mono.bmp"),
-                                 encoded(image.convertToFormat(QImage::Format_Mono), "bmp"));
+                                 fuzzsupport::encodedImage(image.convertToFormat(QImage::Format_Mono), "bmp"));
     return ok;
 }
 

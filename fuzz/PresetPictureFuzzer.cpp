@@ -8,7 +8,6 @@
 #include "library/PresetPictureFile.h"
 #include "templates/PictImageCodec.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <cstdint>
@@ -16,15 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 bool writeSeeds(const QString& dir)
 {
@@ -35,7 +25,7 @@ bool writeSeeds(const QString& dir)
     bool ok = true;
     for (const char* format : {"png", "jpg", "bmp"})
         ok &= fuzzsupport::writeSeed(dir, QStringLiteral("preview.%1").arg(QString::fromLatin1(format)),
-                                     encoded(image, format));
+                                     fuzzsupport::encodedImage(image, format));
     ok &= fuzzsupport::writeSeed(dir, QStringLiteral("preview.svg"),
                                  QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" "
                                                    "height=\"8\" viewBox=\"0 0 24 16\"><rect width=\"24\" "

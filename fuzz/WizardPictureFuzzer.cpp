@@ -8,7 +8,6 @@
 
 #include "library/WizardPictureFile.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <cstdint>
@@ -16,15 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 bool writeSeeds(const QString& dir)
 {
@@ -37,7 +27,7 @@ bool writeSeeds(const QString& dir)
     bool ok = true;
     for (const char* format : {"png", "jpg", "bmp", "ppm", "xpm"})
         ok &= fuzzsupport::writeSeed(dir, QStringLiteral("picture.%1").arg(QString::fromLatin1(format)),
-                                     encoded(image, format));
+                                     fuzzsupport::encodedImage(image, format));
     return ok;
 }
 

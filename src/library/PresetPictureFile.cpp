@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -50,23 +49,13 @@ bool PresetPictureFile::decode(const QByteArray& bytes, QImage& image)
 
 bool PresetPictureFile::read(const QString& path, QImage& image, QString& reason)
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("PresetPictureFile", text); };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    QByteArray bytes;
+    if (!PictImageCodec::readBytes(path, bytes, reason))
         return false;
-    }
-    if (file.size() > PictImageCodec::MaxEncodedBytes) {
-        reason = tr("The file is too large.");
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size()) {
-        reason = file.errorString();
-        return false;
-    }
     if (!decode(bytes, image)) {
-        reason = tr("It is no BMP, PNG, JPEG or SVG picture the program can read, or it is damaged or too large.");
+        reason = QCoreApplication::translate(
+            "PresetPictureFile",
+            "It is no BMP, PNG, JPEG or SVG picture the program can read, or it is damaged or too large.");
         return false;
     }
     return true;

@@ -128,23 +128,31 @@ bool PictImageCodec::decodeAny(const QByteArray& bytes, QImage& image)
     return format && decode(bytes, format, image);
 }
 
-bool PictImageCodec::readFile(const QString& path, QImage& image, QString& reason)
+bool PictImageCodec::readBytes(const QString& path, QByteArray& bytes, QString& reason)
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("PictImageCodec", text); };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
         return false;
     }
     if (file.size() > MaxEncodedBytes) {
-        reason = tr("The file is too large.");
+        reason = QCoreApplication::translate("PictImageCodec", "The file is too large.");
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (bytes.size() != file.size()) {
         reason = file.errorString();
         return false;
     }
+    return true;
+}
+
+bool PictImageCodec::readFile(const QString& path, QImage& image, QString& reason)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("PictImageCodec", text); };
+    QByteArray bytes;
+    if (!readBytes(path, bytes, reason))
+        return false;
     if (!decodeAny(bytes, image)) {
         const QSize stated = statedSize(bytes);
         if (stated.isValid() && !sizeAllowed(stated))

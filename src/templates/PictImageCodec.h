@@ -41,6 +41,9 @@ public:
     // picture's header are checked before its pixels are decoded; on failure
     // `reason` says why, for the user.
     static bool readFile(const QString& path, QImage& image, QString& reason);
+    // The whole of a picture file the user chose, refused past
+    // MaxEncodedBytes; on failure `reason` says why, for the user.
+    static bool readBytes(const QString& path, QByteArray& bytes, QString& reason);
     // Reads one BMP file that starts at the stream's position and leaves the
     // stream just after it; false when the bytes are no readable BMP.
     static bool readBmp(ObjStreamReader* reader, QImage& image);
