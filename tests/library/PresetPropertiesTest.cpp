@@ -279,9 +279,7 @@ TEST_F(PresetPropertiesDialog, OkFromTheBrowserAnnouncesOnceAndTheBrowserRewrite
     frame.addPackage(file);
     frame.resize(402, 305);
     frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(testsupport::showAndWait(frame));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, testsupport::WindowDeadlineMs));
+    ASSERT_TRUE(testsupport::activateAndWait(frame));
     auto* tabWidget = frame.findChild<QTabWidget*>(QStringLiteral("presetsTab"));
     tabWidget->setCurrentIndex(tabWidget->count() - 1);
     auto* widget = qobject_cast<PresetsWidget*>(tabWidget->currentWidget());

@@ -138,9 +138,7 @@ void showFrame(PresetsFrame& frame, int width = 402)
 {
     frame.resize(width, 305);
     frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(testsupport::showAndWait(frame));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, testsupport::WindowDeadlineMs));
+    ASSERT_TRUE(testsupport::activateAndWait(frame));
 }
 
 TEST(PresetsBrowser, TabsShowTheBuiltInPackagesWithStoredPreviews)

@@ -46,30 +46,54 @@ inline bool showAndWait(QWidget& widget)
     return isExposed(widget);
 }
 
-// Shows the widget's window, asks the window system to activate it, gives the
-// widget the keyboard focus and waits until all three hold.
-inline bool focusAndWait(QWidget& widget)
+// Shows the widget's window and asks the window system to activate it until
+// it is the active window. A request the server dropped (it was older than the
+// last focus change it saw, which another program's window on the same server
+// can cause) is asked again; asking once can leave the window waiting forever.
+// `also` is called on every round, before the check, for conditions of its own.
+template<typename Also>
+inline bool activateAndWait(QWidget& widget, Also also)
 {
     QWidget* top = widget.window();
     if (!showAndWait(widget))
         return false;
     top->activateWindow();
-    widget.setFocus(Qt::OtherFocusReason);
+    also();
     QElapsedTimer waited;
     waited.start();
     qint64 asked = 0;
-    while (!holdsFocus(widget) && waited.elapsed() < WindowDeadlineMs) {
+    auto active = [top] {
+        return QGuiApplication::focusWindow() == top->windowHandle() && QApplication::activeWindow() == top;
+    };
+    while (waited.elapsed() < WindowDeadlineMs) {
+        if (active() && also())
+            return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (QApplication::activeWindow() == top && QApplication::focusWidget() != &widget)
-            widget.setFocus(Qt::OtherFocusReason);
-        // A request the server dropped (it was older than the last focus
-        // change it saw) is asked again.
         if (QGuiApplication::focusWindow() != top->windowHandle() && waited.elapsed() - asked > 1000) {
             asked = waited.elapsed();
             top->activateWindow();
         }
     }
-    return holdsFocus(widget);
+    return active() && also();
+}
+
+inline bool activateAndWait(QWidget& widget)
+{
+    return activateAndWait(widget, [] { return true; });
+}
+
+// Shows the widget's window, has it activated, gives the widget the keyboard
+// focus and waits until all of it holds.
+inline bool focusAndWait(QWidget& widget)
+{
+    QWidget* top = widget.window();
+    widget.setFocus(Qt::OtherFocusReason);
+    const bool held = activateAndWait(widget, [&widget, top] {
+        if (QApplication::activeWindow() == top && QApplication::focusWidget() != &widget)
+            widget.setFocus(Qt::OtherFocusReason);
+        return QApplication::focusWidget() == &widget;
+    });
+    return held && holdsFocus(widget);
 }
 
 } // namespace testsupport
