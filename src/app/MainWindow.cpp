@@ -43,6 +43,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QSurfaceFormat>
 #include <QTimer>
 
 namespace {
@@ -126,6 +127,25 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     ui->actionInvert->setVisible(false);
 
     _init();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    // A window holding the OpenGL view is composed through OpenGL on every
+    // repaint: its own surface only receives the view's finished picture and
+    // the widgets' backing store as textures, so multisampling it buys nothing
+    // and, with a software driver, doubles what each repaint costs. The view
+    // keeps the application's default format; the window's surface, made
+    // here before its first show, takes the same format without samples.
+    if (visible && !testAttribute(Qt::WA_WState_Created)) {
+        const QSurfaceFormat application = QSurfaceFormat::defaultFormat();
+        QSurfaceFormat surface = application;
+        surface.setSamples(0);
+        QSurfaceFormat::setDefaultFormat(surface);
+        create();
+        QSurfaceFormat::setDefaultFormat(application);
+    }
+    QMainWindow::setVisible(visible);
 }
 
 MainWindow::~MainWindow()

@@ -103,6 +103,8 @@ public slots:
     void on_actionAbout_triggered();
     // --- end of file and project commands ---
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -8,6 +8,7 @@
 #include "dialogs/CnetralGlWidget.h"
 #include "panels/QtQuick2ApplicationViewer.h"
 #include "project/vProjectReader.h"
+#include "view/vGLWidget.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +17,8 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QStatusBar>
+#include <QSurfaceFormat>
+#include <QWindow>
 
 using namespace windowtest;
 
@@ -223,6 +226,27 @@ TEST_F(MainWindowTest, ACrashCopyIsOfferedBackAndOnlyYesTakesItInsteadOfTheNamed
         EXPECT_EQ(opened, restore ? QStringLiteral("rescued.strx") : QStringLiteral("fixture.strx"));
         window.reset();
     }
+}
+
+// The window's own surface only composes finished pictures: it is made without
+// samples, while the view and every surface made later keep the program's
+// multisampled default.
+TEST_F(MainWindowTest, TheWindowSurfaceHasNoSamplesAndTheViewKeepsTheDefault)
+{
+    const QSurfaceFormat saved = QSurfaceFormat::defaultFormat();
+    QSurfaceFormat multisampled = saved;
+    multisampled.setSamples(4);
+    QSurfaceFormat::setDefaultFormat(multisampled);
+    start();
+    ASSERT_TRUE(window->windowHandle());
+    EXPECT_EQ(window->windowHandle()->requestedFormat().samples(), 0);
+    EXPECT_EQ(window->windowHandle()->requestedFormat().profile(), multisampled.profile());
+    auto* view = child<vGLWidget>("centerWidget");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->format().samples(), 4);
+    EXPECT_EQ(QSurfaceFormat::defaultFormat().samples(), 4);
+    window.reset();
+    QSurfaceFormat::setDefaultFormat(saved);
 }
 
 TEST(MainWindowProcess, ABareStartWritesTheUsageLinesToStandardError)
