@@ -27,9 +27,18 @@ TestCase {
         dataServer.clear()
         return field
     }
+    // The cases type into their fields, so the window must be active. The X
+    // server drops a request older than the last focus change it saw (another
+    // test program's window on the same server can cause one): ask again
+    // every second until it is granted.
     function init() {
-        testCase.Window.window.requestActivate()
-        tryVerify(function() { return testCase.Window.window.active })
+        var window = testCase.Window.window
+        for (var tick = 0; tick < 600 && !window.active; ++tick) {
+            if (tick % 10 === 0)
+                window.requestActivate()
+            wait(100)
+        }
+        verify(window.active, "the window was never activated")
     }
     function startTyping(field) {
         mouseClick(field, 10, field.height / 2)

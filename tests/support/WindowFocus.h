@@ -50,7 +50,7 @@ inline bool showAndWait(QWidget& widget)
 // it is the active window. A request the server dropped (it was older than the
 // last focus change it saw, which another program's window on the same server
 // can cause) is asked again; asking once can leave the window waiting forever.
-// `also` is called on every round, before the check, for conditions of its own.
+// `also` is checked with it on every round, and may act (give the focus).
 template<typename Also>
 inline bool activateAndWait(QWidget& widget, Also also)
 {
@@ -62,14 +62,14 @@ inline bool activateAndWait(QWidget& widget, Also also)
     QElapsedTimer waited;
     waited.start();
     qint64 asked = 0;
-    auto active = [top] {
-        return QGuiApplication::focusWindow() == top->windowHandle() && QApplication::activeWindow() == top;
-    };
+    // What QTest's own wait checks: the focus is in this window or one of its
+    // own (a popup frame counts as active while it holds the focus).
+    auto active = [top] { return top->windowHandle() && top->windowHandle()->isActive(); };
     while (waited.elapsed() < WindowDeadlineMs) {
         if (active() && also())
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (QGuiApplication::focusWindow() != top->windowHandle() && waited.elapsed() - asked > 1000) {
+        if (!active() && waited.elapsed() - asked > 1000) {
             asked = waited.elapsed();
             top->activateWindow();
         }
