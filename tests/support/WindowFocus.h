@@ -66,6 +66,13 @@ inline bool activateAndWait(QWidget& widget, Also also)
     // own (a popup frame counts as active while it holds the focus).
     auto active = [top] { return top->windowHandle() && top->windowHandle()->isActive(); };
     while (waited.elapsed() < WindowDeadlineMs) {
+        // The window system's focus is in this window while the widget layer
+        // has no active window (seen on a server of its own, when this window
+        // came after one that held the focus and was deleted): no focus event
+        // comes to mend that, so the widget layer is told what holds.
+        if (QGuiApplication::focusWindow() == top->windowHandle() && QApplication::activeWindow() != top
+            && !QApplication::activePopupWidget())
+            QApplication::setActiveWindow(top);
         if (active() && also())
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
