@@ -142,10 +142,11 @@ inline std::shared_ptr<FileDialogSeen> answerNextFileDialog(const QString& path)
             dialog->reject();
             return;
         }
-        // Typed keys reach the name field of an active dialog only. Other
-        // test programs on the same X server take the focus now and then, so
-        // activation is asked again until the server grants it; a dialog that
-        // never gets it is closed, so the test fails instead of hanging.
+        // Typed keys reach the name field of an active dialog only. The server
+        // can drop an activation request (another program on a shared display
+        // takes the focus now and then), so it is asked again until granted; a
+        // dialog that never gets it is closed, so the test fails instead of
+        // hanging.
         if (!testsupport::focusAndWait(*name)) {
             ADD_FAILURE() << "the file dialog never became active";
             dialog->reject();

@@ -11,8 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -177,40 +175,6 @@ struct LayersPanelWindow : LayerTree
         }
         return out.join(QLatin1Char(' '));
     }
-    // Presses a key on the row list as a user would. The X server can hand
-    // the focus to another program's window between the list taking the
-    // keyboard and the key: the window then drops the key before any item
-    // sees it. Only a key the list never received is pressed again, so a key
-    // is never acted on twice.
-    bool pressOnList(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        struct Seen : QObject
-        {
-            Qt::Key key;
-            bool pressed = false;
-            explicit Seen(Qt::Key k) : key(k) {}
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key)
-                    pressed = true;
-                return false;
-            }
-        };
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!focusList())
-                return false;
-            QPointer<QQuickItem> list = named(QStringLiteral("layersList"));
-            Seen seen(key);
-            list->installEventFilter(&seen);
-            QTest::keyClick(panel.get(), key, modifiers);
-            if (list)
-                list->removeEventFilter(&seen);
-            if (seen.pressed)
-                return true;
-        }
-        return false;
-    }
-
     // The window active and the row list holding the keyboard, asked again
     // while the X server has not handed the focus over.
     bool focusList()
@@ -518,7 +482,8 @@ TEST_F(LayersPanelWindow, KeysMoveTheSelectionAndCollapseOnlyWhileSomethingIsSel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(pressOnList(Qt::Key(c.key), c.modifiers));
+        ASSERT_TRUE(focusList());
+        QTest::keyClick(panel.get(), Qt::Key(c.key), c.modifiers);
         QList<const void*> expected;
         for (const TGraphicsBase& object : c.selected)
             expected << key(object);

@@ -29,8 +29,8 @@ TestCase {
     }
     // The cases type into their fields, so the window must be active. The X
     // server drops a request older than the last focus change it saw (another
-    // test program's window on the same server can cause one): ask again
-    // every second until it is granted.
+    // program's window on a shared display can cause one): ask again every
+    // second until it is granted.
     function init() {
         var window = testCase.Window.window
         for (var tick = 0; tick < 600 && !window.active; ++tick) {

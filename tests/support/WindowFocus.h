@@ -48,7 +48,7 @@ inline bool showAndWait(QWidget& widget)
 
 // Shows the widget's window and asks the window system to activate it until
 // it is the active window. A request the server dropped (it was older than the
-// last focus change it saw, which another program's window on the same server
+// last focus change it saw, which another program's window on a shared display
 // can cause) is asked again; asking once can leave the window waiting forever.
 // `also` is checked with it on every round, and may act (give the focus).
 template<typename Also>
@@ -58,7 +58,6 @@ inline bool activateAndWait(QWidget& widget, Also also)
     if (!showAndWait(widget))
         return false;
     top->activateWindow();
-    also();
     QElapsedTimer waited;
     waited.start();
     qint64 asked = 0;
