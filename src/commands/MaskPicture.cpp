@@ -2,6 +2,7 @@
 
 #include "geometry/clipper/ClipperConversions.h"
 #include "geometry/vCurve.h"
+#include "rendering/RasterMask.h"
 
 #include <QBrush>
 #include <QHash>
@@ -11,45 +12,16 @@
 
 namespace MaskPicture {
 
-namespace {
-const char* const EditTag = "mask_edit";
-}
-
 QImage render(const QList<TGraphicsBase>& objects, const QSize& size)
 {
     QImage image(size, QImage::Format_ARGB32);
     if (image.isNull())
         return image;
+    // What was painted, on white: an empty list is a picture with nothing
+    // painted yet, though as a form's mask it hides nothing.
     image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(Qt::NoPen);
-    // The curves of one edit are one area, its holes included: they are
-    // filled together, odd-even.
-    QPainterPath area;
-    area.setFillRule(Qt::OddEvenFill);
-    QColor colour;
-    QVariant edit;
-    auto flush = [&] {
-        if (!area.isEmpty())
-            painter.fillPath(area, colour);
-        area = QPainterPath();
-        area.setFillRule(Qt::OddEvenFill);
-    };
-    for (const TGraphicsBase& object : objects) {
-        if (object.isNull() || !dynamic_cast<CurveData*>(object.vxGraphics::data()))
-            continue;
-        const vCurve curve(object);
-        const QVariant tag = curve->hasDynamicProperties() ? curve->dynamicProperty(EditTag) : QVariant();
-        // Only the colour counts: opacity would leave grey where a mask is black or white.
-        QColor own = curve->brushColor();
-        own.setAlpha(255);
-        if (!tag.isValid() || tag != edit || own != colour)
-            flush();
-        edit = tag;
-        colour = own;
-        area.addPath(curve.getPath());
-    }
-    flush();
+    if (RasterMask::holdsCurves(objects))
+        RasterMask::draw(objects, false, image, QTransform());
     return image;
 }
 
@@ -66,10 +38,9 @@ void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush
         colour = Qt::black;
     QList<TGraphicsBase> curves;
     vCurve::convertPath(whole, curves, true, QColor(0, 0, 0, 0), colour, 1.0);
-    static int serial = 0;
-    ++serial;
+    const int serial = RasterMask::nextEditSerial();
     for (const TGraphicsBase& curve : qAsConst(curves))
-        curve->setDynamicProperty(EditTag, serial);
+        curve->setDynamicProperty(RasterMask::editTag(), serial);
     objects += curves;
 }
 

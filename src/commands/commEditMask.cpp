@@ -115,7 +115,18 @@ void commEditMask::redo()
 
     // The edit reaches the form's own mask: mode 4 starts from a picture
     // filled white, every other mode paints over what the mask holds.
-    _mask_after = _mode == MaskRemove ? QList<TGraphicsBase>() : _mask_before;
+    _mask_after = _mask_before;
+    if (_mode == MaskRemove) {
+        // A white sheet over the picture: the mask hides everything until
+        // the path paints into it.
+        const QRectF sheet = _transform.mapRect(_picture_rect);
+        _mask_after.clear();
+        if (!sheet.isEmpty()) {
+            QPainterPath whole;
+            whole.addRect(sheet);
+            MaskPicture::paint(_mask_after, whole, QBrush(Qt::white));
+        }
+    }
     QBrush brush = _brush;
     if (!brush.color().isValid())
         brush.setColor(Qt::black);

@@ -2,6 +2,8 @@
 
 #include "commands/MaskMorphology.h"
 #include "commands/MaskPicture.h"
+#include "geometry/vCurve.h"
+#include "rendering/RasterMask.h"
 #include "model/vEnvironment.h"
 #include "templates/TPict.h"
 #include "templates/TStrokesTemplate.h"
@@ -45,11 +47,20 @@ commModifyMask::commModifyMask(const QList<TStrokesGroup>& forms, int operation,
             continue;
         const QSize size(picture.width(), picture.height());
         const QList<TGraphicsBase> before = form->maskObjects()->children();
-        const QImage mask = MaskPicture::render(before, size);
+        // The mask as it limits the strokes, whatever the ground its edits lie on.
+        QImage mask(size, QImage::Format_ARGB32);
+        RasterMask::draw(before, false, mask, QTransform());
         const QImage result = changed(mask, operation, amount);
         if (result.isNull() || result == MaskMorphology::threshold(mask))
             continue;
-        const QList<TGraphicsBase> after = MaskPicture::traceColours(result, {qRgb(0, 0, 0)}).value(0);
+        QList<TGraphicsBase> after = MaskPicture::traceColours(result, {qRgb(0, 0, 0)}).value(0);
+        // A mask without objects hides nothing: one that should hide
+        // everything keeps a white sheet over the picture.
+        if (after.isEmpty()) {
+            const QRectF r(QPointF(0, 0), QSizeF(size));
+            after.append(vCurve(QVector<QPointF>{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}, true,
+                                QColor(0, 0, 0, 0), QColor(Qt::white)));
+        }
         _entries.append(Entry{form, before, after});
     }
 }

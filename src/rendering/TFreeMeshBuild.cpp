@@ -222,6 +222,19 @@ void FreeMeshData::applyTransform(const QTransform& given)
             if (!curve.isNull())
                 curve->applyTransform(t);
         }
+        // The raster mask lies in the picture's pixels: a pinned one moves
+        // there as the form moves in the scene.
+        const TGraphicsGroup& objects = maskObjects();
+        bool invertible = false;
+        const QTransform toPixels = sceneToMaskTx();
+        const QTransform follow = toPixels.inverted(&invertible) * t * toPixels;
+        if (!objects.isNull() && invertible && !follow.isIdentity() && objects->getChildsCount() > 0) {
+            for (const TGraphicsBase& curve : objects->children()) {
+                if (curveOf(curve))
+                    curve->applyTransform(follow);
+            }
+            rasterMaskChanged();
+        }
     }
     if (_z_mask_enabled) {
         for (QPolygonF& polygon : _z_scene_positive)

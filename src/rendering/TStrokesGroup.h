@@ -13,6 +13,9 @@
 #include <QRectF>
 #include <QSet>
 #include <QTransform>
+#include <QVector>
+#include <QSize>
+#include <QImage>
 
 #include <memory>
 
@@ -192,6 +195,19 @@ public:
     // Draws the mask objects `group` white on black into `image`: outside the
     // curves, or inside them when the mask is inverted.
     void _draw_mask_objects(const TGraphicsGroup& group, QImage& image) const;
+    // Whether the raster mask limits the strokes: it is on and holds curves,
+    // or it is on and inverted (an empty inverted mask hides everything).
+    bool hasRasterMask() const;
+    // The raster mask over the pixels of the source picture, 255 where the
+    // strokes show; drawn again only when the mask objects, their inversion
+    // or the picture's size change. Null without a picture.
+    QImage rasterMaskCoverage() const;
+    // The mask image the build reads: the vector mask rasterised at `scale`
+    // (over `fallback` when it has no curves), cut to the raster mask when
+    // that limits the strokes and softened by the tolerance.
+    void paintMaskImage(double scale, const QRectF& fallback);
+    // The mask curves were changed in place: the raster mask is drawn again.
+    void rasterMaskChanged();
     QRect maskContract(int amount);
     QRect maskExpand(int amount);
     QRect maskBorder(int amount);
@@ -240,6 +256,13 @@ public:
     void writeWrinckles(QDomElement& element, QDomDocument& doc, StorageData* storage) const;
     bool readWrinckles(const QDomElement& element, StorageData* storage);
 
+    // The content of "MaskObjects": one "curve" element per mask curve, with
+    // the number of the edit it belongs to. Reading replaces the mask objects.
+    void writeMaskObjects(QDomElement& element, QDomDocument& doc, StorageData* storage) const;
+    bool readMaskObjects(const QDomElement& element, StorageData* storage);
+    // Replaces the curves of the mask group (a new group when there is none).
+    void setMaskCurves(const QList<TGraphicsBase>& objects);
+
     // Image routines of the mask tools, on 32-bit pixels. contractImage grows
     // the area of `value` by `count` pixels into the area of `key`;
     // borderImage marks the boundary of the `key` area with `value` and, for
@@ -270,6 +293,17 @@ private:
     void deleteDisplayLists();
 
     TPict _own_pict;
+    // The last raster mask drawn and what it was drawn from.
+    struct RasterCache
+    {
+        QImage coverage;
+        QVector<const void*> objects;
+        bool invert = false;
+        QSize size;
+        quint64 revision = 0;
+    };
+    mutable RasterCache _raster_cache;
+    quint64 _raster_revision = 1;
     QRgb _mask_color = 0xff000000u;
     std::unique_ptr<RenderingProgressNotifier> _progress_notifier;
     double _interval_mul = 1.0;

@@ -207,6 +207,10 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
         ctx->formCalculator = form;
     }
 
+    // The raster mask reaches the strokes through the same mask image as
+    // the vector mask.
+    const bool rasterLimits = ctx->maskData && hasRasterMask();
+
     // Pass 4: the late steps, from the top down, so that the edges of an
     // edge template reach the templates below it.
     for (int i = list.size() - 1; i >= 0; --i) {
@@ -217,7 +221,7 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
         if (fresh) {
             ctx->templateVectorMask = getCombinedVectorMask(t);
             ctx->vectorMaskBlur = double(tolerance());
-            if (!ctx->templateVectorMask.isEmpty())
+            if (!ctx->templateVectorMask.isEmpty() || rasterLimits)
                 t.renderVectorMask(ctx);
         }
         if (!lines)

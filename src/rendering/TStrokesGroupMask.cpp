@@ -10,11 +10,14 @@
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
+#include "geometry/Blur.h"
+#include "rendering/RasterMask.h"
 #include "templates/TStrokesTemplate.h"
 
 #include <QColor>
 #include <QDebug>
 #include <QImage>
+#include <QMutexLocker>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,6 +83,7 @@ void countInto(QRect& counted, int x, int y)
 void StrokesGroupData::setMaskObjects(const TGraphicsGroup& objects)
 {
     MaskData::maskObjects = TMaskGraphGroup(objects);
+    ++_raster_revision;
     maskChanged = true;
     clearMaskRect();
     doChanged_s();
@@ -146,32 +150,122 @@ void StrokesGroupData::_draw_mask_objects(const TGraphicsGroup& group, QImage& i
     const TGraphicsBase document = currentDocument();
     if (!document.isNull() && document->objectType() == DocumentType)
         k = vDocument(document).resolution();
-    image.fill(QColor::fromRgba(0xff000000u));
-    QPainter painter(&image);
-    if (!painter.isActive())
-        return;
     const QTransform& own = transform();
-    painter.setTransform(QTransform::fromScale(k * std::fabs(own.m11()), k * std::fabs(own.m22())));
-
-    // Odd-even: the image rectangle and the curves cancel each other, so the
-    // white area lies outside the curves, or inside them when inverted.
-    const QRectF whole(0, 0, image.width(), image.height());
-    QPainterPath path;
-    if (!invert_mask)
-        path.addRect(whole);
-    if (group.isNull() || group->getChildsCount() == 0)
-        path.addRect(whole);
-    path.setFillRule(Qt::OddEvenFill);
+    QList<TGraphicsBase> objects;
     if (!group.isNull()) {
-        for (const TGraphicsBase& child : group->children()) {
-            CurveData* curve = curveData(child);
-            if (!curve)
-                continue;
-            curve->applyTransform(curve->transform());
-            path.addPath(curve->getPath());
+        objects = group->children();
+        for (const TGraphicsBase& child : qAsConst(objects)) {
+            if (CurveData* curve = curveData(child))
+                curve->applyTransform(curve->transform());
         }
     }
-    painter.fillPath(path, QBrush(QColor::fromRgba(0xffffffffu), Qt::SolidPattern));
+    RasterMask::draw(objects, invert_mask, image,
+                     QTransform::fromScale(k * std::fabs(own.m11()), k * std::fabs(own.m22())));
+}
+
+bool StrokesGroupData::hasRasterMask() const
+{
+    if (!mask_enabled)
+        return false;
+    if (invert_mask)
+        return true;
+    const TGraphicsGroup& objects = MaskData::maskObjects;
+    return !objects.isNull() && RasterMask::holdsCurves(objects->children());
+}
+
+void StrokesGroupData::rasterMaskChanged()
+{
+    ++_raster_revision;
+    maskChanged = true;
+    clearMaskRect();
+}
+
+QImage StrokesGroupData::rasterMaskCoverage() const
+{
+    const TPict picture = sourcePict();
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
+        return QImage();
+    const QSize size(picture.width(), picture.height());
+    QList<TGraphicsBase> objects;
+    if (!MaskData::maskObjects.isNull())
+        objects = MaskData::maskObjects->children();
+    QVector<const void*> key;
+    key.reserve(objects.size());
+    for (const TGraphicsBase& object : qAsConst(objects))
+        key.append(object.isNull() ? nullptr : object.vxGraphics::data());
+    RasterCache& cache = _raster_cache;
+    if (!cache.coverage.isNull() && cache.objects == key && cache.invert == invert_mask && cache.size == size
+        && cache.revision == _raster_revision)
+        return cache.coverage;
+    cache.coverage = RasterMask::coverage(objects, invert_mask, size);
+    cache.objects = key;
+    cache.invert = invert_mask;
+    cache.size = size;
+    cache.revision = _raster_revision;
+    return cache.coverage;
+}
+
+void StrokesGroupData::paintMaskImage(double scale, const QRectF& fallback)
+{
+    const QList<TGraphicsBase> curves = getCombinedVectorMask(TGraphicsBase());
+    const bool raster = hasRasterMask();
+    QImage coverage;
+    QTransform pixelsToScene;
+    QRectF area = fallback;
+    if (raster) {
+        coverage = rasterMaskCoverage();
+        bool invertible = false;
+        pixelsToScene = sceneToMaskTx().inverted(&invertible);
+        if (!invertible)
+            coverage = QImage();
+        if (!coverage.isNull() && curves.isEmpty()) {
+            // The strokes can show only where the mask shows them: a mask
+            // image of that area alone is quicker to make and to read.
+            QRectF shown(QPointF(0, 0), QSizeF(coverage.size()));
+            if (!invert_mask)
+                shown = shown.intersected(RasterMask::bounds(MaskData::maskObjects->children()).adjusted(-2, -2, 2, 2));
+            shown = pixelsToScene.mapRect(shown);
+            area = area.isEmpty() ? shown : area.intersected(shown);
+            if (area.isEmpty())
+                area = QRectF(shown.topLeft(), QSizeF(0, 0));
+        }
+    }
+    paintMask(scale, area, curves);
+    if (!raster)
+        return;
+
+    QMutexLocker locker(&imageLock());
+    QImage& image = maskImage();
+    if (image.isNull())
+        return;
+    if (coverage.isNull()) {
+        // A mask that cannot be placed on the picture hides everything
+        // rather than vanishing.
+        image.fill(Qt::transparent);
+        return;
+    }
+    const QTransform toImage = pixelsToScene * getMaskTx(scale);
+    const int softness = tolerance();
+    QImage limit(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (limit.isNull())
+        return;
+    limit.fill(Qt::transparent);
+    {
+        QPainter painter(&limit);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setTransform(toImage);
+        painter.drawImage(QPointF(0, 0), coverage);
+    }
+    if (softness > 0) {
+        // The same soft edge as the vector mask's: the tolerance lets
+        // neighbouring masks overlap.
+        Blur blur(float(softness), false);
+        if (blur.process(limit))
+            limit = blur.result();
+    }
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPointF(0, 0), limit);
 }
 
 QRect StrokesGroupData::maskContract(int)

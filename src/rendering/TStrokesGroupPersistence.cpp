@@ -8,10 +8,13 @@
 #include "model/PreviewPictures.h"
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
+#include "rendering/RasterMask.h"
 
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
+#include <QVariant>
 #include <QSet>
 
 #include <algorithm>
@@ -118,6 +121,74 @@ void StrokesGroupData::writeData(QDomElement& element, QDomDocument& doc, Storag
         writeWrinckles(wrinkles, doc, storage);
         element.appendChild(wrinkles);
     }
+    // The painted raster mask, under a name that readers which do not know
+    // it pass over.
+    if (!MaskData::maskObjects.isNull() && RasterMask::holdsCurves(MaskData::maskObjects->children())) {
+        QDomElement objects = doc.createElement(QStringLiteral("MaskObjects"));
+        writeMaskObjects(objects, doc, storage);
+        element.appendChild(objects);
+    }
+}
+
+void StrokesGroupData::writeMaskObjects(QDomElement& element, QDomDocument& doc, StorageData* storage) const
+{
+    // Edits are numbered afresh in the file: one number per edit, in order.
+    QHash<QString, int> numbers;
+    for (const TGraphicsBase& handle : MaskData::maskObjects->children()) {
+        CurveData* curve = curveData(handle);
+        if (!curve)
+            continue;
+        QDomElement child = doc.createElement(QStringLiteral("curve"));
+        curve->writeData(child, doc, storage);
+        const QVariant tag =
+            curve->hasDynamicProperties() ? curve->dynamicProperty(RasterMask::editTag()) : QVariant();
+        if (tag.isValid()) {
+            const QString key = tag.toString();
+            if (!numbers.contains(key))
+                numbers.insert(key, numbers.size() + 1);
+            child.setAttribute(QStringLiteral("mask_edit"), numbers.value(key));
+        }
+        element.appendChild(child);
+    }
+}
+
+bool StrokesGroupData::readMaskObjects(const QDomElement& element, StorageData* storage)
+{
+    StorageData local;
+    if (!storage)
+        storage = &local;
+    QList<TGraphicsBase> objects;
+    QHash<QString, int> serials;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const TGraphicsBase read(vEnvironment::readObject(child, storage));
+        if (storage->depthExceeded)
+            return false;
+        if (read.isNull())
+            continue;
+        if (!curveData(read)) {
+            qWarning("StrokesGroupData::readMaskObjects: skipped a mask object that is no curve");
+            continue;
+        }
+        const QString edit = child.attribute(QStringLiteral("mask_edit"));
+        if (!edit.isEmpty()) {
+            if (!serials.contains(edit))
+                serials.insert(edit, RasterMask::nextEditSerial());
+            read->setDynamicProperty(RasterMask::editTag(), serials.value(edit));
+        }
+        objects.append(read);
+    }
+    setMaskCurves(objects);
+    return true;
+}
+
+void StrokesGroupData::setMaskCurves(const QList<TGraphicsBase>& objects)
+{
+    TGraphicsGroup group = MaskData::maskObjects;
+    if (group.isNull())
+        group = TMaskGraphGroup();
+    group->clear();
+    group->append(objects);
+    setMaskObjects(group);
 }
 
 bool StrokesGroupData::readData(const QDomElement& element, StorageData* storage)
@@ -186,6 +257,15 @@ bool StrokesGroupData::readData(const QDomElement& element, StorageData* storage
         readWrinckles(wrinkles, storage);
     if (storage->depthExceeded)
         return false;
+
+    const QDomElement maskObjects = element.firstChildElement(QStringLiteral("MaskObjects"));
+    if (!maskObjects.isNull()) {
+        if (!readMaskObjects(maskObjects, storage))
+            return false;
+    } else if (!MaskData::maskObjects.isNull() && MaskData::maskObjects->getChildsCount() > 0) {
+        // A group written without mask objects has none.
+        setMaskCurves(QList<TGraphicsBase>());
+    }
 
     if (!_own_pict.isNull())
         dpi = _own_pict.resolutionDPI();

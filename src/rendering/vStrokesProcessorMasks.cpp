@@ -113,8 +113,7 @@ void vStrokesProcessor::_render_mask(TaskPaintMask& rootTask, const QList<QShare
         const TStrokesGroup& g = task->group;
         if (!rectEmpty(g->maskRect()))
             continue;
-        const QList<TGraphicsBase> curves = g->getCombinedVectorMask(TGraphicsBase());
-        if (curves.isEmpty() && !g->isMaskEnabled()) {
+        if (!g->isMaskEnabled() && g->getCombinedVectorMask(TGraphicsBase()).isEmpty()) {
             // Without mask curves the mask is the whole page, and only the
             // group's own templates read it, when its mask is on: a page of
             // pixels for every such group would only cost memory and time.
@@ -124,7 +123,7 @@ void vStrokesProcessor::_render_mask(TaskPaintMask& rootTask, const QList<QShare
             g->maskImage() = QImage();
             continue;
         }
-        g->vectorMaskIntf()->paintMask(task->resolution, rect, curves);
+        g->paintMaskImage(task->resolution, rect);
     }
 
     // Composing only takes from group masks: without any it would only
@@ -162,7 +161,7 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
                 continue;
             QMutexLocker locker(&g->imageLock());
             const QImage mask = g->maskImage().copy();
-            if (!g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
+            if (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
                 drawMaskInto(image, mask, g->maskRect(), child->opacity, toImage);
         }
         return;
@@ -177,6 +176,6 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         painter.drawImage(-toImage.map(g->maskRect().topLeft()), image);
     }
-    if (!task.transparent && !g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
+    if (!task.transparent && (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty()))
         drawMaskInto(image, before, g->maskRect(), task.opacity, toImage);
 }

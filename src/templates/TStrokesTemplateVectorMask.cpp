@@ -80,6 +80,24 @@ QPainterPath maskPathOf(const QList<TGraphicsBase>& curves)
     return entries.size() > 1 ? result.simplified() : result;
 }
 
+// Keeps the shapes whose centre lies where the mask image lets strokes show.
+void keepShownShapes(const QImage& mask, const QTransform& toPixels, QList<TGraphicsBase>& strokes)
+{
+    QList<TGraphicsBase> kept;
+    for (const TGraphicsBase& item : qAsConst(strokes)) {
+        if (item.isNull())
+            continue;
+        const QPointF p = toPixels.map(item->boundingRect().center());
+        const double x = std::floor(p.x());
+        const double y = std::floor(p.y());
+        if (!(x >= 0.0 && y >= 0.0 && x < mask.width() && y < mask.height()))
+            continue;
+        if (qAlpha(mask.pixel(int(x), int(y))) > 0)
+            kept.append(item);
+    }
+    strokes = kept;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ cutting by paths
@@ -131,15 +149,23 @@ void StrokesTemplateData::renderVectorMask(RenderStrokesData* ctx, QList<TGraphi
     if (raster.isNull())
         return;
     if (style == 2) {
-        renderVectorMaskSolidTmpl(ctx, strokes);
+        // Without mask curves there is no outline to cut by: only the raster
+        // mask limits the shapes, each kept where its centre shows.
+        if (!ctx->templateVectorMask.isEmpty())
+            renderVectorMaskSolidTmpl(ctx, strokes);
+        if (ctx->maskData && group->hasRasterMask())
+            keepShownShapes(raster, group->getMaskTx(ctx->resolution), strokes);
         return;
     }
 
     // A mask blurred by the group already has its soft edge.
     const bool maskSources =
         objectType() == FreeCurveType && getPropertyInt(PropTypeConvolution, 0) == MaskConvolution;
+    // A painted mask keeps its own edge: the copies of an indexed split, each
+    // masked by its colour's pixels, must together cover the picture once.
+    const bool painted = ctx->maskData && group->hasRasterMask();
     QImage image = raster;
-    if (ctx->vectorMaskBlur == 0.0 || maskSources) {
+    if ((ctx->vectorMaskBlur == 0.0 && !painted) || maskSources) {
         Blur blur(MaskFeather, true);
         // Without the soft edge the sharp mask still limits the strokes.
         if (blur.process(raster))

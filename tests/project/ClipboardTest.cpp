@@ -5,7 +5,9 @@
 
 #include "ProjectTestSupport.h"
 
+#include "commands/MaskPicture.h"
 #include "geometry/vCurve.h"
+#include "rendering/RasterMask.h"
 #include "model/StorageData.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
@@ -21,6 +23,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainterPath>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -154,6 +157,38 @@ void expectSamePoints(const QVector<QPointF>& got, const QVector<QPointF>& want)
         EXPECT_NEAR(got[i].x(), want[i].x(), 1e-6) << i;
         EXPECT_NEAR(got[i].y(), want[i].y(), 1e-6) << i;
     }
+}
+
+
+// A form's painted raster mask travels with it through the clipboard: the
+// pasted form holds the same mask.
+TEST_F(Clipboard, APastedFormKeepsItsPaintedMask)
+{
+    REQUIRE_TOOLS();
+    QList<TGraphicsBase> objects;
+    QPainterPath area;
+    area.addEllipse(QRectF(80, 25, 30, 30));
+    MaskPicture::paint(objects, area, QBrush(Qt::black));
+    QPainterPath hole;
+    hole.addRect(QRectF(90, 35, 8, 8));
+    MaskPicture::paint(objects, hole, QBrush(Qt::white));
+    const TFreeMesh form(forms[1]);
+    form->setMaskEnabled(true);
+    form->setMaskCurves(objects);
+    select({forms[1]});
+    controller->clipboardCopy();
+    controller->clipboardPaste();
+    ASSERT_EQ(model->getChildsCount(), 6);
+    const TFreeMesh pasted(model->childAt(5));
+    EXPECT_TRUE(pasted->isMaskEnabled());
+    const QList<TGraphicsBase> back = pasted->maskObjects()->children();
+    ASSERT_EQ(back.size(), objects.size());
+    QImage painted(200, 120, QImage::Format_ARGB32);
+    QImage carried(200, 120, QImage::Format_ARGB32);
+    RasterMask::draw(objects, false, painted, QTransform());
+    RasterMask::draw(back, false, carried, QTransform());
+    EXPECT_EQ(carried, painted);
+    undoAll();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ProjectTestSupport.h"
 
 #include "commands/MaskPicture.h"
+#include "model/ExportParams.h"
 #include "model/StorageData.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
@@ -352,3 +353,111 @@ TEST(MaskPictureTrace, RectanglesOfEveryColourRenderBackToTheColoursPixels)
 }
 
 } // namespace
+
+namespace {
+
+// Four colours in four blocks of unequal size and darkness.
+QImage fourColours()
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(qRgb(40, 40, 40));
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.fillRect(QRect(25, 0, 35, 18), QColor(200, 60, 60));
+    painter.fillRect(QRect(0, 22, 18, 18), QColor(60, 200, 60));
+    painter.fillRect(QRect(30, 26, 30, 14), QColor(90, 90, 220));
+    painter.end();
+    return image;
+}
+
+// Mean darkness of an exported page, unpainted pixels counted as white.
+double pageInk(const QImage& page)
+{
+    double sum = 0.0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            sum += (255 - qGray(p)) / 255.0 * qAlpha(p) / 255.0;
+        }
+    return sum / (double(page.width()) * page.height());
+}
+
+} // namespace
+
+// The copies of a four-colour split, each limited to its colour's pixels,
+// together put down the ink of the unsplit form, within 2 %; and on their own
+// each copy's ink lies in its colour's area.
+TEST_F(ColorIndex, TheCopiesTogetherInkThePictureOnceLikeTheUnsplitForm)
+{
+    const QImage picture = fourColours();
+    vDocument document(QSizeF(60 / 2.83465, 40 / 2.83465), 144);
+    {
+        CurrentDocumentScope scope(document);
+        section = TLrSection(document.model());
+        section.setSourcePict(TPict(picture, 1, 1));
+        mesh = TFreeMesh(QRectF(0, 0, 60, 40));
+        mesh->addTemplate(example::engraving(0.0, 1.0));
+        section->addChild(mesh);
+        mesh->setOwner(section);
+    }
+    view->installDocument(document);
+    view->setSelection({mesh}, false);
+    run([](ColorIndexDialog* dialog) {
+        type(dialog, "colorEdit", 4);
+        type(dialog, "angleEdit", 0);
+        type(dialog, "overlapEdit", 0);
+        tick(dialog, "colouredBox", false);
+        click(dialog, "startButton");
+    });
+    const QList<TGraphicsBase> added = newSections();
+    ASSERT_EQ(added.size(), 1);
+    const TGraphicsGroup copies(added.first());
+    ASSERT_EQ(copies->getChildsCount(), 4);
+
+    QTemporaryDir dir;
+    const auto exported = [&](const char* name) {
+        controller->doStartRendering(false, true);
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(controller->exportProject(file, ExportPNG, 144));
+        return QImage(file).convertToFormat(QImage::Format_ARGB32);
+    };
+    mesh->setVisible(false);
+    const QImage split = exported("split.png");
+    copies->setVisible(false);
+    mesh->setVisible(true);
+    const QImage whole = exported("whole.png");
+    ASSERT_FALSE(split.isNull());
+    ASSERT_FALSE(whole.isNull());
+    const double wholeInk = pageInk(whole);
+    ASSERT_GT(wholeInk, 0.05);
+    EXPECT_NEAR(pageInk(split) / wholeInk, 1.0, 0.02);
+
+    // One copy alone: no ink where the picture has another colour, away
+    // from the edges of its area.
+    mesh->setVisible(false);
+    copies->setVisible(true);
+    const QVector<QRgb> colours = coloursByCount(picture);
+    for (int i = 1; i < 4; ++i)
+        TGraphicsBase(copies->childAt(i))->setVisible(false);
+    const QImage one = exported("one.png");
+    const double scale = double(one.width()) / picture.width();
+    double foreign = 0.0;
+    int pixels = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QPoint at(int(x / scale), int(y / scale));
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx) {
+                    const QPoint q = at + QPoint(dx, dy);
+                    near = picture.rect().contains(q) && (picture.pixel(q) & 0xffffffu) == colours.at(0);
+                }
+            if (near)
+                continue;
+            const QRgb p = one.pixel(x, y);
+            foreign += (255 - qGray(p)) / 255.0 * qAlpha(p) / 255.0;
+            ++pixels;
+        }
+    ASSERT_GT(pixels, 0);
+    EXPECT_LT(foreign / pixels, 0.002);
+}

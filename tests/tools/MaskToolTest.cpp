@@ -8,6 +8,8 @@
 #include "model/TObjects.h"
 #include "project/vProjectHandler.h"
 #include "rendering/TFreeMesh.h"
+#include "templates/TStrokesTemplate.h"
+#include "templates/advanced/TFreeCurveStrokesTemplate.h"
 #include "tools/vMaskTool.h"
 
 #include <gtest/gtest.h>
@@ -274,4 +276,104 @@ TEST_F(BrushScene, ExportAndViewShowTheStroke)
         }
     EXPECT_GT(ink, 50);
     EXPECT_EQ(outside, 0);
+}
+
+namespace {
+
+// Ink of the grabbed canvas over the rows of scene heights [top, bottom]
+// and the columns of scene widths [left, right], from 0 (white) to 1.
+double canvasInk(const QImage& shot, const CanvasView& canvas, const QRectF& scene)
+{
+    const QRect pixels = canvas.view.viewTransform().mapRect(scene).toRect();
+    double sum = 0.0;
+    int n = 0;
+    for (int y = std::max(pixels.top(), 0); y <= std::min(pixels.bottom(), shot.height() - 1); ++y)
+        for (int x = std::max(pixels.left(), 0); x <= std::min(pixels.right(), shot.width() - 1); ++x) {
+            sum += (255 - qGray(shot.pixel(x, y))) / 255.0;
+            ++n;
+        }
+    return n ? sum / n : 0.0;
+}
+
+TStrokesTemplate bandKind(unsigned int type)
+{
+    if (type == 0x100110au) {
+        TFreeCurveStrokesTemplate free;
+        free->interval = 2.0;
+        free.addTemplateCurve(vCurve(QPointF(0.0, 0.2), QPointF(1.0, 0.8)));
+        free.addTemplateCurve(vCurve(QPointF(0.0, 0.8), QPointF(1.0, 0.2)));
+        return free;
+    }
+    TStrokesTemplate strokes(TGraphicsBase(TObjects::createObject(type)));
+    strokes->setPropertyDouble(0x11000001u, 1.5);
+    return strokes;
+}
+
+} // namespace
+
+// An Alt stroke across a selected form cuts a band from its mask: after the
+// render the canvas has no ink in the band and the same ink elsewhere, for a
+// linear, a halftone and a free template; undo brings the ink back. Saved,
+// read back and exported, the page is the same picture.
+TEST_F(BrushScene, AnAltBandCutsTheFormsStrokesOnTheCanvasAndSurvivesSaving)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    vProjectHandler::init(&canvas.view);
+    vProjectHandler* controller = vProjectHandler::_instance;
+    const auto render = [&] {
+        controller->doStartRendering(false, true);
+        canvas.view.update();
+        return canvas.grab();
+    };
+    brush()->setRadius(20);
+    const QRectF band(30, 53, 140, 14);
+    const QRectF above(30, 25, 140, 18);
+    const QRectF below(30, 77, 140, 18);
+    TFreeMesh last = TFreeMesh(vxGraphics());
+    for (unsigned int type : {0x1001101u, 0x1001106u, 0x100110au}) {
+        SCOPED_TRACE(type);
+        if (!last.isNull())
+            last->setVisible(false);
+        TFreeMesh form(QRectF(20, 20, 160, 80));
+        form->addTemplate(bandKind(type));
+        root()->add(form);
+        form->setOwner(root());
+        canvas.view.setSelection(QList<TGraphicsBase>{form}, false);
+        last = form;
+
+        const QImage before = render();
+        const double bandBefore = canvasInk(before, canvas, band);
+        const double restBefore = canvasInk(before, canvas, above) + canvasInk(before, canvas, below);
+        ASSERT_GT(bandBefore, 0.02);
+        ASSERT_GT(restBefore, 0.04);
+
+        const int entries = history()->count();
+        stroke(QPointF(15, 60), QPointF(185, 60), Qt::AltModifier);
+        ASSERT_EQ(history()->count(), entries + 1);
+        EXPECT_EQ(history()->text(entries), QStringLiteral("edit mask"));
+        const QImage cut = render();
+        EXPECT_LT(canvasInk(cut, canvas, band), 0.02 * bandBefore);
+        EXPECT_NEAR((canvasInk(cut, canvas, above) + canvasInk(cut, canvas, below)) / restBefore, 1.0, 0.1);
+
+        canvas.view.undo();
+        const QImage undone = render();
+        EXPECT_NEAR(canvasInk(undone, canvas, band) / bandBefore, 1.0, 0.1);
+        canvas.view.redo();
+        render();
+    }
+
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.png"));
+    ASSERT_TRUE(controller->exportProject(first, ExportPNG, 72));
+    const QString file = dir.filePath(QStringLiteral("band.strx"));
+    ASSERT_TRUE(controller->saveProject(file));
+    ASSERT_TRUE(controller->readProject(file));
+    render();
+    const QString second = dir.filePath(QStringLiteral("second.png"));
+    ASSERT_TRUE(controller->exportProject(second, ExportPNG, 72));
+    delete vProjectHandler::_instance;
+    const QImage a(first);
+    const QImage b(second);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32));
 }
