@@ -14,6 +14,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -144,9 +145,6 @@ bool FreeMeshData::hitToCurve(const QPointF& point, double& distance, double& t,
     const QTransform toMesh = toTemplate.inverted();
     const QPointF inTemplate = toTemplate.map(point);
     double best = distance;
-    // Every search below reports only what is nearer than the last point any
-    // of them found, in whichever coordinates that was.
-    double limit = distance;
     bool accepted = false;
     vCurve hitCurve(static_cast<CurveData*>(nullptr));
     TStrokesTemplate hitTemplate;
@@ -171,7 +169,11 @@ bool FreeMeshData::hitToCurve(const QPointF& point, double& distance, double& t,
             const vCurveCalculator calc{vCurve(data)};
             double found = 0.0;
             QPointF at;
-            if (!calc.getDistaceTo(inTemplate, limit, found, at) || !(limit < best))
+            // Distances in the unit square are not those of the scene once
+            // the form is not square: each curve's nearest point is found
+            // there, and the candidates are compared in the scene.
+            double limit = std::numeric_limits<double>::max();
+            if (!calc.getDistaceTo(inTemplate, limit, found, at))
                 continue;
             const QPointF back = toMesh.map(at);
             const double d = QLineF(back, point).length();
@@ -195,7 +197,10 @@ bool FreeMeshData::hitToCurve(const QPointF& point, double& distance, double& t,
             const vCurveCalculator calc{vCurve(data)};
             double found = 0.0;
             QPointF at;
-            if (!calc.getDistaceTo(point, limit, found, at) || !(limit < best))
+            // Mask curves and wrinkles live in the scene: they must be nearer
+            // than the best candidate so far, whatever kind it was.
+            double limit = best;
+            if (!calc.getDistaceTo(point, limit, found, at))
                 continue;
             hitCurve = vCurve(data);
             hitTemplate = TStrokesTemplate();

@@ -7,7 +7,9 @@
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
+#include "templates/TStrokesTemplate.h"
 #include "tools/StrokesGroupAccumulator.h"
+#include "tools/vCurveControl.h"
 #include "tools/vToolFactory.h"
 #include "view/vGLWidget.h"
 
@@ -21,10 +23,13 @@ namespace {
 
 const unsigned int CurveEditControlType = 0x1001004u;
 const unsigned int TransformControlType = 0x1001003u;
+const unsigned int AllocationControlType = 0x1001005u;
 const unsigned int FreeCurveTemplateType = 0x100110au;
 const unsigned int CurveType = 0x1002400u;
 // Scene units, whatever the zoom: a hit is forgiving at every scale.
 const double HitDistance = 25.0;
+// How near a click must fall to a curve of a selected form to open it.
+const double CurveHitDistance = 2.0;
 // Owner chains come from files; a looping one must not hang the walk.
 const int MaxOwnerChain = 10000;
 
@@ -57,6 +62,28 @@ bool moveDisabled(const TGraphicsBase& object)
         return false;
     const auto* group = dynamic_cast<const StrokesGroupData*>(object.data());
     return group && !group->enbl_move;
+}
+
+// The scene point in the object's own coordinates; false when the object's
+// placement cannot be undone.
+bool toObject(const TGraphicsBase& object, const QPointF& scene, QPointF& out)
+{
+    bool invertible = false;
+    const QTransform back = object->transformTo(TGraphicsBase()).inverted(&invertible);
+    if (!invertible)
+        return false;
+    out = back.map(scene);
+    return true;
+}
+
+QList<vCurveControl> curveControls(vGLWidget* view)
+{
+    QList<vCurveControl> out;
+    if (!view)
+        return out;
+    for (const TGraphicsBase& control : view->controls(CurveEditControlType))
+        out << vCurveControl(control);
+    return out;
 }
 
 } // namespace
@@ -127,6 +154,20 @@ bool SelectionToolData::findHitObject(const QPointF& point, TGraphicsBase& out, 
     const TGraphicsBase root = view()->model();
     if (root.isNull())
         return false;
+
+    // A single selected form keeps the click wherever its drawn strokes lie,
+    // also under other objects.
+    if (view()->hasSelectedObject()) {
+        const TGraphicsBase first = view()->selection(false)->childAt(0);
+        TGraphicsBase mesh;
+        QPointF inMesh;
+        if (!first.isNull() && findOwnerMesh(first, mesh) && !mesh->isLockedSibling() && mesh->isVisible()
+            && toObject(mesh, point, inMesh) && TFreeMesh(mesh).hitToPreview(inMesh)) {
+            out = mesh;
+            return true;
+        }
+    }
+
     bool invertible = false;
     const QTransform toModel = root->transform().inverted(&invertible);
     if (!invertible)
@@ -273,13 +314,20 @@ void SelectionToolData::endDrag(QGraphicsSceneMouseEvent* event)
     const bool shift = event && (event->modifiers() & Qt::ShiftModifier);
     if (_frame_flag) {
         if (view() && !_frame.isNull()) {
-            // Picking nodes inside the band belongs to the curve-edit
-            // controls; objects are picked only without them.
+            // With the node editor open the band picks nodes, not objects.
+            const bool lasso = _frame.mode() == vSelectionFrame::Polygon;
             if (!_curve_edit) {
-                if (_frame.mode() == vSelectionFrame::Polygon)
+                if (lasso)
                     view()->selectByPolygon(_frame.polygon(), true, shift);
                 else
                     view()->selectByFrame(_frame.frameRect(), true, shift);
+            } else {
+                for (const vCurveControl& control : curveControls(view())) {
+                    if (lasso)
+                        control.selectByPolygon(_frame.polygon(), shift);
+                    else
+                        control.selectByFrame(_frame.frameRect(), shift);
+                }
             }
             view()->removeControl(_frame);
         }
@@ -315,9 +363,22 @@ void SelectionToolData::click(QGraphicsSceneMouseEvent* event)
         return;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     vGLWidget* current = vEnvironment::glWidget();
-    // Without node selection to clear, a plain click closes the node editors.
-    if (!shift && current && current->hasControl(CurveEditControlType))
+    if (!shift && current && current->hasControl(CurveEditControlType)) {
+        // A plain click first drops the picked nodes; only a click with none
+        // picked closes the node editors.
+        const QList<vCurveControl> controls = curveControls(current);
+        bool picked = false;
+        for (const vCurveControl& control : controls)
+            picked = picked || control.selectedNodeIx() >= 0;
+        if (picked) {
+            for (const vCurveControl& control : controls)
+                control.unselectNodes();
+            emit hub->selectionChanged();
+            emit hub->updateWorkspace();
+            return;
+        }
         current->clearControls(CurveEditControlType);
+    }
 
     emit hub->applyChanges();
     if (_click_to_free_curve(event->scenePos(), !shift))
@@ -337,34 +398,72 @@ void SelectionToolData::click(QGraphicsSceneMouseEvent* event)
     emit hub->updateWorkspace();
 }
 
-bool SelectionToolData::_click_to_free_curve(const QPointF&, bool replace)
+bool SelectionToolData::_click_to_free_curve(const QPointF& point, bool replace)
 {
+    vEnvironment* hub = vEnvironment::instance();
     const TGraphicsGroup selected = view()->selection(false);
     TGraphicsBase first = selected->getChildsCount() > 0 ? selected->childAt(0) : TGraphicsBase();
     bool editorShown = false;
     if (isOfType(first, FreeCurveTemplateType)) {
-        editorShown = view()->hasControl(CurveEditControlType);
+        TGraphicsBase shown;
+        editorShown = view()->getControl(CurveEditControlType, shown);
         first = first->owner();
     }
 
-    TGraphicsBase curve;
+    vCurve curve(static_cast<CurveData*>(nullptr));
+    TStrokesTemplate foundTemplate;
+    TGraphicsBase owner;
+    QTransform curveTx;
     if (isOfType(first, CurveType)) {
-        curve = first;
+        curve = vCurve(first);
+        owner = first->owner();
     } else if (!first.isNull() && TObjects::isFreeMesh(first->objectType())) {
-        emit vEnvironment::instance()->breakRender();
+        emit hub->breakRender();
         if (first->isLockedSibling())
             return false;
-        QTransform affine;
-        if (TFreeMesh(first).getAffineTransform(affine))
-            return editorShown && !replace;
+        TFreeMesh mesh(first);
+        // The form's curves live in its own coordinates, which a moved form
+        // no longer shares with the scene.
+        QPointF inMesh;
+        if (!toObject(first, point, inMesh))
+            return false;
+        double distance = CurveHitDistance;
+        double t = -1.0;
+        QPointF foot(0, 0);
+        if (!moveDisabled(first))
+            mesh.hitToFormCurve(inMesh, distance, t, foot, curve);
+        if (mesh.getAffineTransform(curveTx)) {
+            vCurve freeCurve(static_cast<CurveData*>(nullptr));
+            // Both searches share the distance: the nearer curve wins.
+            if (mesh.hitToCurve(inMesh, distance, t, foot, freeCurve, foundTemplate))
+                curve = freeCurve;
+            if (curve.isNull())
+                return editorShown && !replace;
+        }
+        owner = first;
     }
     if (curve.isNull())
         return false;
     if (view()->hasControl(TransformControlType))
         return true;
-    // Opening a curve in the node editor needs the curve-edit control; until
-    // the view has one, the click selects as any other.
-    return false;
+    for (const vCurveControl& control : curveControls(view())) {
+        if (control.curve() == curve)
+            return !replace;
+    }
+
+    if (replace)
+        view()->clearControls(CurveEditControlType);
+    const vCurveControl made(view());
+    made.setCurve(curve, foundTemplate.isNull() ? QTransform() : curveTx);
+    made->setOwner(owner);
+    if (!foundTemplate.isNull())
+        view()->setSelection(QList<TGraphicsBase>{foundTemplate}, true);
+    view()->clearControls(AllocationControlType);
+    view()->appendControl(made);
+    view()->updateModel();
+    emit hub->updateWorkspace();
+    emit hub->curveSelected(curve);
+    return true;
 }
 
 // -------------------------------------------------------------------- keys

@@ -11,7 +11,9 @@
 // The default canvas tool: a click selects the object under the pointer
 // (Shift adds it), a drag on an object moves it or the selection with one
 // undo step, a drag on empty canvas selects by rubber band or, with Alt, by
-// lasso.
+// lasso. A click on a curve of the selected form, or anywhere while a curve
+// is selected, opens that curve in the node editor; while the editor is
+// open the band and the lasso pick nodes instead of objects.
 class SelectionToolData : public AbstractToolData
 {
     Q_OBJECT
@@ -34,10 +36,14 @@ public:
     bool keyPressed(QKeyEvent* event) override;
     void keyReleased(QKeyEvent* event) override;
 
-    // The object under the point within 25 scene units; the flag changes nothing.
+    // The single selected form where its drawn strokes cover the point, else
+    // the object under the point within 25 scene units; the flag changes
+    // nothing.
     bool findHitObject(const QPointF& point, TGraphicsBase& out, bool click);
     void _append_selection(const QList<TGraphicsBase>& candidates);
     void _translate_selection(const QPointF& offset, TGraphicsGroup& objects);
+    // Opens the node editor on the curve of the selection under the click;
+    // true when the click is used up.
     bool _click_to_free_curve(const QPointF& point, bool replace);
 
     bool isFrameDrag() const { return _frame_flag; }

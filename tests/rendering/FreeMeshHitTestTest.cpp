@@ -252,6 +252,42 @@ TEST(FreeMeshHits, NearestFreeCurveIsMeasuredInTheUnitSquare)
     EXPECT_TRUE(none());
 }
 
+// On a form twice as wide as high, the curve nearest in the scene wins,
+// whatever the distances in the unit square: of two template curves the one
+// 12 points away beats the one 20 away listed before it, and a mask curve
+// 1.5 points away beats a template curve 28.5 away.
+TEST(FreeMeshHits, TheNearestCurveInTheSceneWins)
+{
+    const QRectF rect(0, 0, 200, 100);
+    const TFreeMesh mesh(rect);
+    const TFreeCurveStrokesTemplate free;
+    const vCurve upright = line(QPointF(0.6, 0.1), QPointF(0.6, 0.9));
+    const vCurve level = line(QPointF(0.1, 0.62), QPointF(0.9, 0.62));
+    free.addTemplateCurve(upright);
+    free.addTemplateCurve(level);
+    mesh->addChild(free);
+    const vCurve mask = line(QPointF(20, 80), QPointF(180, 80));
+    mesh->appendVectorMask(mask);
+    struct Case
+    {
+        QPointF point;
+        vCurve expected;
+        double distance;
+    };
+    for (const Case& c : {Case{QPointF(100, 50), level, 12}, Case{QPointF(100, 78.5), mask, 1.5}}) {
+        SCOPED_TRACE(c.point.y());
+        double distance = 30;
+        double t = -1;
+        QPointF nearest;
+        vCurve curve(static_cast<CurveData*>(nullptr));
+        TStrokesTemplate found;
+        ASSERT_TRUE(mesh.hitToCurve(c.point, distance, t, nearest, curve, found));
+        EXPECT_EQ(curve, c.expected);
+        EXPECT_NEAR(distance, c.distance, 1e-6);
+        EXPECT_NEAR(QLineF(nearest, c.point).length(), c.distance, 1e-6);
+    }
+}
+
 TEST(FreeMeshHits, EditableMaskCurvesAreFoundAndTakenByTheMesh)
 {
     const TFreeMesh mesh(QRectF(0, 0, 200, 100));
