@@ -34,17 +34,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -440,9 +444,14 @@ void MainWindow::_init()
 
     ui->actionTest->setVisible(false);
 
-    if (!store.contains(QStringLiteral("__geo_data")))
+    if (!store.contains(QStringLiteral("__geo_data"))) {
+        _fit_to_screen();
         vEnvironment::saveLayout(this, store);
+    }
     vEnvironment::loadLayout(this, store);
+    // A layout stored on a larger screen, or at a place no screen shows now,
+    // comes back onto the screen.
+    _fit_to_screen();
 
     if (!opening) {
         vDocument document = _view->document();
@@ -1102,6 +1111,31 @@ void MainWindow::closeEvent(QCloseEvent* event)
         _layers_viewer->setSource(QUrl(QString::fromLatin1(EmptyPanel)));
     }
     event->accept();
+}
+
+void MainWindow::_fit_to_screen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QRect now = geometry();
+    QScreen* screen = QGuiApplication::screenAt(now.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The window manager's frame counts once the window has one; the window
+    // proper keeps inside what remains of the screen's free area.
+    const QRect frame = frameGeometry();
+    const QMargins margins(now.left() - frame.left(), now.top() - frame.top(), frame.right() - now.right(),
+                           frame.bottom() - now.bottom());
+    const QRect area = screen->availableGeometry().marginsRemoved(margins);
+    if (area.width() <= 0 || area.height() <= 0 || area.contains(now))
+        return;
+    const QSize size(std::max(std::min(now.width(), area.width()), minimumWidth()),
+                     std::max(std::min(now.height(), area.height()), minimumHeight()));
+    const int x = std::max(area.left(), std::min(now.left(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(now.top(), area.bottom() + 1 - size.height()));
+    setGeometry(QRect(QPoint(x, y), size));
 }
 
 void MainWindow::_after(int milliseconds, std::function<void()> step)

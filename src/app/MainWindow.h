@@ -199,6 +199,12 @@ private:
     // Progress slots let pending events in; a report that arrives inside
     // one of them does not nest a second round.
     bool _in_progress_events = false;
+    // The Delete or Backspace whose press reached the window unclaimed: its
+    // release deletes. A press a shortcut took (Ctrl+Backspace) never gets
+    // here, so its release deletes nothing more.
+    int _delete_key_down = 0;
+    // Brings the window, frame and all, inside the free area of its screen.
+    void _fit_to_screen();
 
     // ---- Action state: which menus, entries and top-bar buttons are
     // enabled, checked and shown (MainWindowActionState.cpp) ----
@@ -417,7 +423,7 @@ private:
     // Connects the hub's colour, menu and picture signals; called once by the start-up.
     void _connect_request_handlers();
     // Asks for a colour next to the panel's point; false when cancelled.
-    bool _choose_color(int panel, const QPoint& panel_pos, QVariant& value);
+    bool _choose_color(int panel, const QPoint& panel_pos, const TGraphicsBase& current, QVariant& value);
     // Takes the picture out of the model and gives the top-level objects
     // their locks back, once the picture's frame has gone.
     void _end_picture_transform();

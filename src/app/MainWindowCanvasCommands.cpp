@@ -259,7 +259,10 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Tab) {
+    const int key = event->key();
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !event->isAutoRepeat())
+        _delete_key_down = key;
+    if (key != Qt::Key_Tab) {
         QMainWindow::keyPressEvent(event);
         return;
     }

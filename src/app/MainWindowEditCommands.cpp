@@ -234,7 +234,16 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     }
     if (key == Qt::Key_Escape && _escape_canvas())
         return;
-    // Only the canvas deletes: a Backspace in a panel's text field is that field's.
+    // Only the canvas deletes: a Backspace in a panel's text field is that
+    // field's. One press is one deletion: the release deletes only after a
+    // press that no shortcut took, and a held key's repeats delete nothing.
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        if (event->isAutoRepeat() || key != _delete_key_down) {
+            event->ignore();
+            return;
+        }
+        _delete_key_down = 0;
+    }
     if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && QApplication::focusWidget() == _view) {
         if (_view->hasControl(CurveEditControlType))
             _controller->removeCurveControl();

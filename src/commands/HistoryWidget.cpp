@@ -35,6 +35,9 @@ HistoryWidget::HistoryWidget(vGLWidget* view)
     _delegate = new HistoryWidgetDelegate(_undo_view);
     _undo_view->setItemDelegate(_delegate);
     _layout->addWidget(_undo_view);
+    // A step chosen in the list is undone or redone to: its strokes are drawn
+    // anew as with the Undo and Redo commands.
+    connect(_undo_view, &QAbstractItemView::clicked, this, [] { emit vEnvironment::instance()->startRender(); });
 
     vEnvironment* hub = vEnvironment::instance();
     connect(_timer, SIGNAL(timeout()), this, SLOT(_update_model()));

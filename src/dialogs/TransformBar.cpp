@@ -404,6 +404,9 @@ void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int de
         }
         if (!isFreeMesh(candidate))
             continue;
+        // A locked form, or one in a locked layer, takes no edits from the bar.
+        if (candidate->isLockedSibling())
+            continue;
         _collected_meshes.append(TFreeMesh(candidate));
     }
 }

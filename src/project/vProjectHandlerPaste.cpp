@@ -20,6 +20,8 @@
 
 #include <QPolygonF>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -56,6 +58,20 @@ QTransform toUnitSquare(const QRectF& rect)
 {
     return QTransform(1.0 / rect.width(), 0, 0, 1.0 / rect.height(), -rect.left() / rect.width(),
                       -rect.top() / rect.height());
+}
+
+// The rectangle of `rect`'s proportions that just fits inside `page`, centred
+// on it: a drawing brought onto the page is scaled alike in both directions,
+// so a circle stays a circle.
+QRectF fittedInside(const QRectF& rect, const QRectF& page)
+{
+    const QRectF span = spanOf(rect);
+    const double scale = std::min(page.width() / span.width(), page.height() / span.height());
+    if (!std::isfinite(scale) || !(scale > 0))
+        return page;
+    QRectF fitted(0, 0, span.width() * scale, span.height() * scale);
+    fitted.moveCenter(page.center());
+    return fitted;
 }
 
 // Runs steps made of several commands as one undo entry: redo in order, undo
@@ -117,7 +133,7 @@ void vProjectHandler::_paste_curves(const QList<TGraphicsBase>& curves, const TL
         // The new form is not in the document yet: fitting it is part of
         // adding it.
         if (fitToPage)
-            form.setFormRect(page);
+            form.setFormRect(fittedInside(form->boundingRect(), page));
         form->addTemplate(drawing);
         command = new commAddToModel(text, TGraphicsGroup(section), form, _view);
     } else if (fitToPage) {
@@ -125,7 +141,7 @@ void vProjectHandler::_paste_curves(const QList<TGraphicsBase>& curves, const TL
         // undo takes both back.
         auto* sequence = new StepSequence(text);
         auto* outline = new commChangeObject(text, form, _view);
-        form.setFormRect(page);
+        form.setFormRect(fittedInside(form->boundingRect(), page));
         outline->endTransaction();
         sequence->append(outline);
         sequence->append(new commAddToModel(text, TGraphicsGroup(form), drawing, _view));

@@ -256,6 +256,9 @@ void SelectionToolData::_append_selection(const QList<TGraphicsBase>& candidates
         // after it in the list still move.
         if (object.isNull() || !object->isEditable())
             continue;
+        // Nor does a locked object, or one inside a locked owner, move.
+        if (object->isLockedSibling())
+            continue;
         if (moveDisabled(object) || _moved->contains(object))
             continue;
         bool ownsAnother = false;
@@ -341,7 +344,8 @@ void SelectionToolData::endDrag(QGraphicsSceneMouseEvent* event)
         QString text = QStringLiteral("translate selected");
         if (moved.size() == 1 && !moved.first()->caption().isEmpty())
             text = QStringLiteral("translate '%1'").arg(moved.first()->caption());
-        if (!(moved.size() == 1 && !moved.first()->transformUndo()))
+        // Where nothing moved there is no step to take back.
+        if (!moved.isEmpty() && !(moved.size() == 1 && !moved.first()->transformUndo()))
             view()->execute(new commChangeTransform(text, moved, _translation, view(), true), true);
     }
     emit hub->transactionFinished();

@@ -186,6 +186,9 @@ void vGLWidget::undo()
     update();
     emit vEnvironment::instance()->commandExecuted();
     vEnvironment::notifySelectionChanged(_selection, true);
+    // The strokes the step changed are drawn anew, as the step itself had
+    // them drawn (the render follows the Auto Render switch).
+    emit vEnvironment::instance()->startRender();
 }
 
 void vGLWidget::redo()
@@ -195,6 +198,9 @@ void vGLWidget::redo()
     update();
     emit vEnvironment::instance()->commandExecuted();
     vEnvironment::notifySelectionChanged(_selection, true);
+    // The strokes the step changed are drawn anew, as the step itself had
+    // them drawn (the render follows the Auto Render switch).
+    emit vEnvironment::instance()->startRender();
 }
 
 bool vGLWidget::canUndo() const

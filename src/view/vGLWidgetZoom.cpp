@@ -233,7 +233,23 @@ void vGLWidget::zoomToSelected()
         rect |= framed->boundingRect();
     }
     const TGraphicsBase root = model();
-    _zoom_to_rect(root.isNull() ? rect : root->transform().mapRect(rect));
+    const QRectF scene = root.isNull() ? rect : root->transform().mapRect(rect);
+    // The selection fills the view along whichever side is tighter, a tenth
+    // of its larger side kept free around it: fitted square to square, a wide
+    // form in a wide view took only half the view's width.
+    const QRectF framed = scene.normalized();
+    const double m = std::max(framed.width(), framed.height()) / 10;
+    const QRectF room = framed.adjusted(-m, -m, m, m);
+    const double s = std::min(width() / room.width(), height() / room.height());
+    if (finitePositive(s) && finite(framed.center())) {
+        const QPointF middle(width() / 2.0, height() / 2.0);
+        QTransform transform = QTransform::fromScale(s, s);
+        transform.translate(middle.x() / s - framed.center().x(), middle.y() / s - framed.center().y());
+        if (std::isfinite(transform.dx()) && std::isfinite(transform.dy())) {
+            _view_transform = transform;
+            emit viewPointChanged();
+        }
+    }
     repaint();
 }
 

@@ -165,6 +165,9 @@ bool TransformControlData::fetchSelection()
     for (const TGraphicsBase& o : selected) {
         if (o.isNull() || o == root)
             continue;
+        // A locked object, or one inside a locked owner, keeps its place and size.
+        if (o->isLockedSibling())
+            continue;
         if (!hasBits(o, TemplateBits)) {
             if (framed.contains(o))
                 continue;
