@@ -160,7 +160,7 @@ MainWindow::~MainWindow()
     disconnect(qApp, nullptr, this, nullptr);
     if (_controller)
         disconnect(_controller, nullptr, this, nullptr);
-    // Overlays are windows of their own, fading ones too.
+    // Overlays go before the parts they cover, fading ones too.
     for (const QPointer<OrvaneOvershadowForm>& overlay : qAsConst(_fading))
         delete overlay.data();
     if (_overshadow)
@@ -169,6 +169,7 @@ MainWindow::~MainWindow()
     // (a plug-in keeps its panel for the life of the process): the docks
     // give them back rather than deleting them.
     for (auto it = _requested_docks.constBegin(); it != _requested_docks.constEnd(); ++it) {
+        disconnect(it.value()->toggleViewAction(), nullptr, this, nullptr);
         it.key()->hide();
         it.key()->setParent(nullptr);
     }
@@ -208,9 +209,24 @@ void MainWindow::_init()
 
     ui->stackedWidget->insertWidget(1, _central);
 
+    // The plug-ins ask for their panels while they are entered in the menu:
+    // the window must already be listening.
+    connect(hub, &vEnvironment::appendDockWidgetRequest, this, &MainWindow::_append_dock_widget_request);
     vPluginsManager::instance()->loadPlugins();
     ui->menuActions->addSeparator();
     vPluginsManager::instance()->fillMenuPlugins(ui->menuActions);
+
+    // This platform has no application menu that would offer Quit; it goes
+    // the way of closing the window, with its question and its stores.
+    _quit_action = new QAction(tr("Quit"), this);
+    _quit_action->setObjectName(QStringLiteral("actionQuit"));
+    _quit_action->setShortcut(QKeySequence::Quit);
+    _quit_action->setMenuRole(QAction::QuitRole);
+    ui->menuFile->addSeparator();
+    ui->menuFile->addAction(_quit_action);
+    connect(_quit_action, &QAction::triggered, this, &QWidget::close);
+    // An action fires its shortcut only from a widget that holds it.
+    addAction(ui->actionCreate_preset);
 
     // The top tool bar, in a dock with no title of its own.
     _toolbar = new ToolbarForm(this);
@@ -354,7 +370,6 @@ void MainWindow::_init()
     connect(_controller, &vProjectHandler::readingFinished, this, &MainWindow::_project_reader_finished);
     connect(hub, &vEnvironment::validateActions, this, &MainWindow::_validate_actions);
     connect(hub, &vEnvironment::historyIndexChanged, this, &MainWindow::_validate_actions);
-    connect(hub, &vEnvironment::appendDockWidgetRequest, this, &MainWindow::_append_dock_widget_request);
     _connect_edit_commands();
     _connect_canvas_commands();
     _connect_library_commands();
@@ -523,6 +538,12 @@ void MainWindow::_append_dock_widget_request(const QString& title, QWidget* widg
         // A widget that goes away takes its entry with it, so that a later
         // widget at the same address gets a dock of its own.
         connect(widget, &QObject::destroyed, this, [this, widget] { _requested_docks.remove(widget); });
+        // A panel closed by its title bar, or shown again, keeps its menu
+        // entry in step with it.
+        connect(dock->toggleViewAction(), &QAction::toggled, this, [widget](bool shown) {
+            if (QAction* entry = vPluginsManager::instance()->actionForPanel(widget))
+                entry->setChecked(shown);
+        });
     }
     dock->setVisible(visible);
 }
@@ -731,10 +752,11 @@ void MainWindow::_place_overshadow()
 {
     if (!_overshadow)
         return;
-    QRect area = geometry();
+    QRect area = rect();
     if (ui->statusBar->isVisible())
         area.setBottom(area.bottom() - ui->statusBar->height());
     _overshadow->setGeometry(area);
+    _overshadow->raise();
 }
 
 void MainWindow::_show_overshadow(bool logo)
@@ -744,8 +766,9 @@ void MainWindow::_show_overshadow(bool logo)
     // run as if it had succeeded.
     if (_overshadow || !isVisible())
         return;
-    _overshadow = new OrvaneOvershadowForm(logo, nullptr);
-    _overshadow->setWindowFlag(Qt::FramelessWindowHint);
+    // A part of the window, over the window only: a window of its own would
+    // stand apart from it, with a title and a place of its own on screen.
+    _overshadow = new OrvaneOvershadowForm(logo, this);
     _place_overshadow();
     _overshadow->show();
     _overshadow->raise();
@@ -767,7 +790,7 @@ void MainWindow::_hide_overshadow()
         fade->setObjectName(QStringLiteral("fadeOut"));
         fade->setInterval(OvershadowFadeTick);
         const qint64 started = ViewClock::now();
-        const double from = overlay->windowOpacity();
+        const double from = overlay->opacity();
         connect(fade, &ViewTimer::timeout, overlay, [overlay, fade, started, from] {
             const qint64 elapsed = ViewClock::now() - started;
             if (elapsed >= OvershadowFadeOut) {
@@ -775,7 +798,7 @@ void MainWindow::_hide_overshadow()
                 overlay->deleteLater();
                 return;
             }
-            overlay->setWindowOpacity(from * (1.0 - double(elapsed) / OvershadowFadeOut));
+            overlay->setOpacity(from * (1.0 - double(elapsed) / OvershadowFadeOut));
         });
         fade->start();
     }

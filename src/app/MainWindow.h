@@ -515,5 +515,8 @@ private:
     bool _write_presets(const QString& fileName);
 
     vPresetsPackage _presets = vPresetsPackage::createInstance();
+    // The presets file that start-up or a choice could not read; empty when none.
+    QString _unreadable_presets_file;
+    QAction* _quit_action = nullptr;
     // ---- end of presets, galleries and help ----
 };

@@ -70,11 +70,15 @@ void MainWindow::_connect_library_commands()
 void MainWindow::_read_presets(const QString& fileName)
 {
     _presets = vPresetsPackage::createInstance();
+    _unreadable_presets_file.clear();
     // A file not written yet is an empty package, not an error.
     if (!QFileInfo::exists(fileName))
         return;
     if (!_presets->readDataFromFile(fileName)) {
         _presets = vPresetsPackage::createInstance();
+        // The empty package stands for presets it could not read: written
+        // there, it would take the user's presets for good.
+        _unreadable_presets_file = fileName;
         QMessageBox::warning(this, tr("Presets file"),
                              tr("Can't read the presets file %1; the presets start empty.").arg(fileName));
     }
@@ -120,6 +124,12 @@ void MainWindow::on_actionCreate_preset_triggered()
     const QString fileName = _check_availble_preset_file();
     if (fileName.isEmpty())
         return;
+    if (!_unreadable_presets_file.isEmpty() && QFileInfo(fileName) == QFileInfo(_unreadable_presets_file)) {
+        QMessageBox::warning(this, tr("Presets file"),
+                             tr("The presets file %1 could not be read, so no preset is written to it.")
+                                 .arg(fileName));
+        return;
+    }
 
     // The preset itself, not a position: the editor may reorder or remove
     // presets before it is cancelled.

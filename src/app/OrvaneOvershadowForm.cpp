@@ -41,7 +41,7 @@ OrvaneOvershadowForm::OrvaneOvershadowForm(bool logo, QWidget* parent)
         delay->start();
     }
 
-    setWindowOpacity(0.0);
+    setOpacity(0.0);
     _fade_started = ViewClock::now();
     _fade_timer->setInterval(kFadeTickMs);
     connect(_fade_timer, &ViewTimer::timeout, this, &OrvaneOvershadowForm::_fade_step);
@@ -53,18 +53,32 @@ OrvaneOvershadowForm::~OrvaneOvershadowForm()
     delete ui;
 }
 
+double OrvaneOvershadowForm::opacity() const
+{
+    return isWindow() ? windowOpacity() : _opacity;
+}
+
+void OrvaneOvershadowForm::setOpacity(double opacity)
+{
+    _opacity = std::max(0.0, std::min(1.0, opacity));
+    if (isWindow())
+        setWindowOpacity(_opacity);
+    else
+        update();
+}
+
 void OrvaneOvershadowForm::_fade_step()
 {
     // Whoever changed the opacity meanwhile (the window fading the overlay
     // out) has taken over. A window keeps its opacity in 1/255 steps.
-    if (isWindow() && std::abs(windowOpacity() - _fade_opacity) > 2.0 / 255.0) {
+    if (std::abs(opacity() - _fade_opacity) > 2.0 / 255.0) {
         _fade_timer->stop();
         return;
     }
     const qint64 elapsed = ViewClock::now() - _fade_started;
     const double share = std::min(1.0, double(std::max<qint64>(0, elapsed)) / kFadeInMs);
     _fade_opacity = kFullOpacity * share;
-    setWindowOpacity(_fade_opacity);
+    setOpacity(_fade_opacity);
     if (share >= 1.0)
         _fade_timer->stop();
 }
@@ -88,13 +102,17 @@ void OrvaneOvershadowForm::_animate()
 void OrvaneOvershadowForm::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // Inside the main window the cover's own strength stands for the
+    // opacity a window of its own gets from the window system.
+    const double strength = isWindow() ? 1.0 : _opacity;
+    painter.setOpacity(strength);
     // A plain widget paints its style-sheet background only when asked to.
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     if (!_turning || _logo_image.isNull())
         return;
-    painter.setOpacity(0.5);
+    painter.setOpacity(0.5 * strength);
     painter.translate(width() / 2, height() / 2);
     painter.rotate(_angle);
     painter.drawImage(-_logo_image.width() / 2, -_logo_image.height() / 2, _logo_image);

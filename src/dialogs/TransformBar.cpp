@@ -940,11 +940,11 @@ void TransformBar::on_buttonLocalStrokes_clicked(bool on)
     if (_current_template.isNull())
         return;
     StrokesTemplateData* t = _current_template.data();
+    // Only the first style cuts its strokes at the edges: for the others
+    // the switch changes nothing the user sees, and the project stays as
+    // unmodified as it was.
     if (_current_template.style() != 1) {
-        if (t->edge_global) {
-            t->edge_global = false;
-            _mark_modified();
-        }
+        t->edge_global = false;
         return;
     }
     if (t->edge_global != !on) {

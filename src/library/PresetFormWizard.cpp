@@ -4,6 +4,7 @@
 #include "library/ProjectParams.h"
 #include "library/WizardImagePreviewForm.h"
 #include "library/WizardPictureFile.h"
+#include "templates/PictImageCodec.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
@@ -411,7 +412,7 @@ bool PresetFormWizard::_drop_image(const QMimeData* data)
     if (image.isNull())
         return false;
     if (!WizardPictureFile::sizeAllowed(image.size())) {
-        _refuse(tr("The picture is too large (%1 x %2 pixels).").arg(image.width()).arg(image.height()));
+        _refuse(PictImageCodec::tooLargeText(image.size()));
         return false;
     }
     return _set_image(image);

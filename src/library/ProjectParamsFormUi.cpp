@@ -12,6 +12,9 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 QString tr(const char* text)
@@ -117,6 +120,9 @@ void Ui::ProjectParamsForm::setupUi(QWidget* form)
     formLayout->setItem(6, QFormLayout::FieldRole, new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     retranslateUi(form);
+    // Each edit shows its widest value whole, with its unit.
+    for (QAbstractSpinBox* edit : std::initializer_list<QAbstractSpinBox*>{widthEdit, heightEdit, resolutionDPI})
+        edit->setFixedWidth(std::max(edit->width(), edit->sizeHint().width()));
     QWidget::setTabOrder(widthEdit, heightEdit);
     QWidget::setTabOrder(heightEdit, resolutionDPI);
     QWidget::setTabOrder(resolutionDPI, resample);

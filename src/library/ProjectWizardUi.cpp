@@ -19,6 +19,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 QString tr(const char* text)
@@ -278,6 +281,10 @@ void Ui::ProjectWizard::setupUi(QDialog* dialog)
     contentLayout->addWidget(bottomWidget);
 
     retranslateUi(dialog);
+    // Each edit shows its widest value whole, with its unit.
+    for (QAbstractSpinBox* edit : std::initializer_list<QAbstractSpinBox*>{
+             imageWidth, imageHeight, imageDPI, paperWidth, paperHeight, intervalEdit, thicknessEdit, angleEdit})
+        edit->setFixedWidth(std::max(edit->width(), edit->sizeHint().width()));
     stackedWidget->setCurrentIndex(0);
     typeDockPages->setCurrentIndex(1);
     QMetaObject::connectSlotsByName(dialog);

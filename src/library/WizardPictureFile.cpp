@@ -82,7 +82,7 @@ bool WizardPictureFile::read(const QString& path, QImage& image, QString& messag
     QImageReader reader(path);
     const QSize size = reader.size();
     if (size.isValid() && !sizeAllowed(size)) {
-        message = tr("The picture %1 is too large (%2 x %3 pixels).").arg(name).arg(size.width()).arg(size.height());
+        message = PictImageCodec::tooLargeText(size, name);
         return false;
     }
     QImage decoded = reader.read();
@@ -91,10 +91,7 @@ bool WizardPictureFile::read(const QString& path, QImage& image, QString& messag
         return false;
     }
     if (!sizeAllowed(decoded.size())) {
-        message = tr("The picture %1 is too large (%2 x %3 pixels).")
-                      .arg(name)
-                      .arg(decoded.width())
-                      .arg(decoded.height());
+        message = PictImageCodec::tooLargeText(decoded.size(), name);
         return false;
     }
     image = std::move(decoded);

@@ -174,11 +174,13 @@ void vDataServer::doAction(int action, bool on)
         emit vEnvironment::instance()->updateUIRequest();
 }
 
-void vDataServer::requestContextMenu(Panels panel, int, int)
+void vDataServer::requestContextMenu(Panels panel, int mouseX, int mouseY)
 {
+    // The panel passes the click in its own coordinates: the menu opens
+    // there, wherever the pointer has gone meanwhile.
     QWidget* widget = _panels.value(int(panel), nullptr);
-    const QPoint global = QCursor::pos();
-    const QPoint local = widget ? widget->mapFromGlobal(global) : global;
+    const QPoint local(mouseX, mouseY);
+    const QPoint global = widget ? widget->mapToGlobal(local) : QCursor::pos();
     QContextMenuEvent event(QContextMenuEvent::Mouse, local, global);
     emit vEnvironment::instance()->contextMenuRequested(widget, &event);
 }

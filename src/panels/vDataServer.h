@@ -107,6 +107,7 @@ public:
     // ---- the action bar
     Q_INVOKABLE void doAction(int action);
     Q_INVOKABLE void doAction(int action, bool on);
+    // mouseX, mouseY: the click in the panel view's own coordinates.
     Q_INVOKABLE void requestContextMenu(Panels panel, int mouseX, int mouseY);
     Q_INVOKABLE void requestAddHalftoneItemTo(int index, int objectId);
     Q_INVOKABLE void removeHalftoneItem(int index, int objectId);

@@ -172,7 +172,13 @@ void vPluginsManager::fillMenuPlugins(QMenu* menu)
 
 QAction* vPluginsManager::actionAt(unsigned int type) const
 {
-    return _actions.value(type, nullptr);
+    return _actions.value(type).data();
+}
+
+QAction* vPluginsManager::actionForPanel(const QWidget* panel) const
+{
+    const auto found = _panel_types.constFind(panel);
+    return found == _panel_types.constEnd() ? nullptr : actionAt(found.value());
 }
 
 ICustomTemplatePlugin* vPluginsManager::templatePlugin(unsigned int type) const
@@ -194,12 +200,16 @@ void vPluginsManager::_add_plugin_form(unsigned int type, bool visible)
 {
     vEnvironment* environment = vEnvironment::instance();
     if (IFormGeneratorPlugin* generator = _form_generators.value(type, nullptr)) {
-        emit environment->appendDockWidgetRequest(generator->caption(), generator->widget(), generator->dockArea(),
-                                                  visible);
+        QWidget* panel = generator->widget();
+        _panel_types.insert(panel, type);
+        emit environment->appendDockWidgetRequest(generator->caption(), panel, generator->dockArea(), visible);
         return;
     }
-    if (ICustomTemplatePlugin* plugin = _template_plugins.value(type, nullptr))
-        emit environment->appendDockWidgetRequest(plugin->name(), plugin->widget(nullptr), plugin->dockArea(), visible);
+    if (ICustomTemplatePlugin* plugin = _template_plugins.value(type, nullptr)) {
+        QWidget* panel = plugin->widget(nullptr);
+        _panel_types.insert(panel, type);
+        emit environment->appendDockWidgetRequest(plugin->name(), panel, plugin->dockArea(), visible);
+    }
 }
 
 void vPluginsManager::_plugin_menu_handler(QAction* action)
@@ -207,7 +217,7 @@ void vPluginsManager::_plugin_menu_handler(QAction* action)
     if (!action)
         return;
     const unsigned int type = action->data().toUInt();
-    if (_actions.value(type, nullptr) != action)
+    if (_actions.value(type).data() != action)
         return;
     _add_plugin_form(type, action->isChecked());
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@ class ICustomTemplatePlugin;
 class IFormGeneratorPlugin;
 class QAction;
 class QMenu;
+class QWidget;
 
 // Host of the plug-ins found in the plug-ins folder: template kinds, which
 // it makes for the object registry, and form generators, each of which gets
@@ -48,6 +50,8 @@ public:
     // One checkable entry per plug-in, appended to `menu`.
     void fillMenuPlugins(QMenu* menu);
     QAction* actionAt(unsigned int type) const;
+    // The menu entry of the plug-in whose panel `panel` is, or null.
+    QAction* actionForPanel(const QWidget* panel) const;
 
     ICustomTemplatePlugin* templatePlugin(unsigned int type) const;
     IFormGeneratorPlugin* formGenerator(unsigned int type) const;
@@ -68,6 +72,8 @@ private:
     bool _loaded = false;
     QHash<unsigned int, ICustomTemplatePlugin*> _template_plugins;
     QHash<unsigned int, IFormGeneratorPlugin*> _form_generators;
-    QMap<unsigned int, QAction*> _actions;
+    // The entries belong to a window's menu and go with it.
+    QMap<unsigned int, QPointer<QAction>> _actions;
+    QHash<const QWidget*, unsigned int> _panel_types;
     QList<FormCreatorHandler*> _handlers;
 };

@@ -101,7 +101,14 @@ void vProjectHandler::actionTransform(bool on)
         model->iterate(&unselector);
 
     const vTransformControl frame(view);
-    if (!view->hasControl(CurveControlType)) {
+    bool formOutline = false;
+    for (const TGraphicsBase& control : view->controls(CurveControlType)) {
+        const vCurve curve = vCurveControl(control).curve();
+        formOutline = formOutline || (!curve.isNull() && curve->owner().isNull() && isFreeMesh(control->owner()));
+    }
+    // A form's outline under edit is framed as the form: transforming the
+    // outline is transforming the form, strokes and all.
+    if (!view->hasControl(CurveControlType) || formOutline) {
         clearCurveControls(view);
         if (frame.fetchSelection()) {
             view->appendControl(frame);

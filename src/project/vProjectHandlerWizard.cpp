@@ -15,6 +15,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "rendering/vHiddenLayer.h"
+#include "templates/PictImageCodec.h"
 #include "templates/TBigPict.h"
 #include "templates/TPict.h"
 #include "templates/TStrokesTemplate.h"
@@ -36,11 +37,6 @@
 #include <algorithm>
 
 namespace {
-
-// A dropped picture is refused before it is decoded when its header gives
-// a side or an area beyond these: decoding would take gigabytes.
-const int MaxDroppedSide = 30000;
-const qint64 MaxDroppedPixels = 250LL * 1000 * 1000;
 
 const unsigned int SelectionToolType = 1;
 const double PointsPerMillimetre = 2.83465;
@@ -185,12 +181,10 @@ void vProjectHandler::_image_dropped_to_workspace(const QString& path)
         prompts().warning(title, tr("Cannot read the picture %1: %2").arg(path, reader.errorString()));
         return;
     }
-    if (size.width() > MaxDroppedSide || size.height() > MaxDroppedSide
-        || qint64(size.width()) * size.height() > MaxDroppedPixels) {
-        prompts().warning(title, tr("The picture %1 is too large (%2 x %3 pixels).")
-                                     .arg(path)
-                                     .arg(size.width())
-                                     .arg(size.height()));
+    // Refused from its header, before decoding takes the memory, by the
+    // limit the wizards keep too.
+    if (!PictImageCodec::sizeAllowed(size)) {
+        prompts().warning(title, PictImageCodec::tooLargeText(size, path));
         return;
     }
     const QImage image = reader.read();

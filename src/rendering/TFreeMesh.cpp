@@ -217,6 +217,106 @@ vCurve FreeMeshData::formCurve() const
     return _outline_of(*this);
 }
 
+bool FreeMeshData::moveOutline(const QVector<QPointF>& positions)
+{
+    const QList<vCurve>& rows = rowEdges();
+    const QList<vCurve>& columns = columnEdges();
+    if (rows.size() < 2 || columns.size() < 2)
+        return false;
+    struct Place
+    {
+        vCurve edge;
+        int index;
+    };
+    QVector<Place> places;
+    QVector<int> sideStarts;
+    const auto addSide = [&places, &sideStarts](const vCurve& edge, bool reversed) {
+        sideStarts.append(places.size());
+        if (edge.isNull())
+            return;
+        const int n = edge->nodesCount();
+        for (int i = 0; i < n; ++i)
+            places.append({edge, reversed ? n - 1 - i : i});
+    };
+    addSide(rows.first(), false);
+    addSide(columns.last(), false);
+    addSide(rows.last(), true);
+    addSide(columns.first(), true);
+    if (places.size() != positions.size() || places.isEmpty())
+        return false;
+
+    QVector<QPointF> wanted = positions;
+    QVector<QPointF> from(places.size());
+    for (int k = 0; k < places.size(); ++k)
+        from[k] = places.at(k).edge->nodes().at(places.at(k).index).position;
+    // Each corner stands twice in the outline: the end of one side and the
+    // start of the next (the last node and the first for the top left).
+    for (int side = 0; side < 4; ++side) {
+        const int start = sideStarts.at(side);
+        const int end = side == 0 ? places.size() - 1 : start - 1;
+        if (start >= places.size() || end < 0)
+            continue;
+        const bool startMoved = wanted.at(start) != from.at(start);
+        const bool endMoved = wanted.at(end) != from.at(end);
+        if (startMoved && !endMoved)
+            wanted[end] = wanted.at(start);
+        else if (endMoved && !startMoved)
+            wanted[start] = wanted.at(end);
+    }
+
+    QVector<QPair<QPointF, QPointF>> crossings;
+    bool changed = false;
+    for (int k = 0; k < places.size(); ++k) {
+        if (wanted.at(k) == from.at(k))
+            continue;
+        changed = true;
+        vNode& node = places.at(k).edge->nodesRef()[places.at(k).index];
+        if (node.state & CrossingNode)
+            crossings.append(qMakePair(from.at(k), wanted.at(k)));
+        node.position = wanted.at(k);
+    }
+    if (!changed)
+        return true;
+
+    // An inner edge that ends on a side keeps meeting it: its crossing node
+    // and the handles beside it move by the same step.
+    QSet<const GraphicsData*> sides;
+    for (const vCurve& side : {rows.first(), rows.last(), columns.first(), columns.last()})
+        if (!side.isNull())
+            sides.insert(side.vxGraphics::data());
+    for (const vCurve& edge : _all_edges(*this)) {
+        if (sides.contains(edge.vxGraphics::data()))
+            continue;
+        QVector<vNode>& nodes = edge->nodesRef();
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (!(nodes.at(i).state & CrossingNode))
+                continue;
+            for (const QPair<QPointF, QPointF>& moved : qAsConst(crossings)) {
+                if (nodes.at(i).position != moved.first)
+                    continue;
+                const QPointF step = moved.second - moved.first;
+                nodes[i].position = moved.second;
+                for (const int j : {i - 1, i + 1}) {
+                    if (j >= 0 && j < nodes.size() && nodes.at(j).kind() == vNode::Control)
+                        nodes[j].position += step;
+                }
+                break;
+            }
+        }
+        edge->updateCurve();
+        edge->doChanged_s();
+    }
+    for (const vCurve& side : {rows.first(), rows.last(), columns.first(), columns.last()}) {
+        if (!side.isNull()) {
+            side->updateCurve();
+            side->doChanged_s();
+        }
+    }
+    _update_bounds(*this);
+    _drop_caches();
+    return true;
+}
+
 bool FreeMeshData::setFormCurve(const vCurve& curve, int a, int b, int c, int d)
 {
     // The grid is built aside: a curve that gives none leaves the old grid.

@@ -97,6 +97,11 @@ public:
     // a, b, c, d: node counts of the top, left, bottom and right sides. A
     // curve that gives no grid leaves the mesh as it was (false).
     bool setFormCurve(const vCurve& curve, int a, int b, int c, int d);
+    // Moves the grid's outline to the node positions given in the order of
+    // formCurve(): the sides take them, a corner follows whichever of its two
+    // copies moved, and the inner edges that meet a side at a moved crossing
+    // go along. False, with the grid unchanged, when the count differs.
+    bool moveOutline(const QVector<QPointF>& positions);
     void setFormRect(const QRectF& rect);
     QTransform meshToTemplTx();
     bool getAffineTransform(QTransform& out);

@@ -73,6 +73,18 @@ bool PictImageCodec::sizeAllowed(const QSize& size)
         && qint64(size.width()) * size.height() <= MaxPixels;
 }
 
+QString PictImageCodec::tooLargeText(const QSize& size, const QString& name)
+{
+    if (name.isEmpty())
+        return QCoreApplication::translate("PictImageCodec", "The picture is too large (%1 x %2 pixels).")
+            .arg(size.width())
+            .arg(size.height());
+    return QCoreApplication::translate("PictImageCodec", "The picture %1 is too large (%2 x %3 pixels).")
+        .arg(name)
+        .arg(size.width())
+        .arg(size.height());
+}
+
 QByteArray PictImageCodec::pack(const QImage& image, const char* format)
 {
     if (image.isNull())

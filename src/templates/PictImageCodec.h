@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class ObjStreamReader;
 class QImage;
 class QSize;
-class QString;
 
 // Turns picture pixels into the bytes project files hold and back. Every
 // reader bounds what it is about to allocate by what the bytes can really
@@ -18,7 +18,12 @@ public:
     // Largest encoded picture accepted from a file.
     static constexpr long long MaxEncodedBytes = 1LL << 30;
 
+    // The one limit of pictures taken from outside (wizards, drops, files):
+    // it lets every picture a wizard opens through and bounds the memory.
     static bool sizeAllowed(const QSize& size);
+    // What the user is told of a picture beyond that limit; the name, when
+    // given, says which picture.
+    static QString tooLargeText(const QSize& size, const QString& name = QString());
     // The size a picture's header states, read without decoding a pixel;
     // invalid when the bytes start no picture Qt can read.
     static QSize statedSize(const QByteArray& bytes);

@@ -341,6 +341,12 @@ void SelectionToolData::endDrag(QGraphicsSceneMouseEvent* event)
         emit hub->updateWorkspace();
     } else if (!_cancelled && view()) {
         const QList<TGraphicsBase> moved = _moved->children();
+        // A drag that moved nothing, because nothing in it may move or the
+        // pointer came back where it started, leaves no step behind.
+        if (moved.isEmpty() || _translation.isIdentity()) {
+            emit hub->transactionFinished();
+            return;
+        }
         QString text = QStringLiteral("translate selected");
         if (moved.size() == 1 && !moved.first()->caption().isEmpty())
             text = QStringLiteral("translate '%1'").arg(moved.first()->caption());

@@ -138,6 +138,13 @@ private:
     void _rebuild_parallel_clones(const QPointF& pointer, double distance);
     void _refresh_free_template();
     void _rerender_form();
+    // The curve is the outline of the form that owns this control, made for
+    // the edit: its nodes reach the form only through _commit_outline.
+    bool _is_form_outline() const;
+    // Gives the form the outline's node positions, as one undo step.
+    void _commit_outline(const QString& text);
+    // Takes the outline from the form again (after an undo, or a refused edit).
+    void _sync_outline();
     void _add_node_on_segment(int segment);
     void _set_view_cursor(const char* name);
     QString _details_text(int nodeIx) const;

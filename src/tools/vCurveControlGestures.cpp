@@ -7,11 +7,13 @@
 #include "commands/commAddCurveToFreeTmpl.h"
 #include "commands/commAddNode.h"
 #include "commands/commChangeCurve.h"
+#include "commands/commChangeObject.h"
 #include "commands/commDivideSeg.h"
 #include "commands/commMergeCurve.h"
 #include "commands/commSmoothNode.h"
 #include "geometry/vCurveCalculator.h"
 #include "model/vEnvironment.h"
+#include "rendering/TFreeMesh.h"
 #include "templates/advanced/TFreeStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
@@ -162,7 +164,9 @@ void CurveControlData::beginDrag(QGraphicsSceneMouseEvent* event)
                 node.state &= ~SelectedBit;
         }
     }
-    if ((mods & Qt::AltModifier) && nodeValid && (nodes.at(_hovered_node_ix).state & OnCurveBit)) {
+    // A form's outline keeps the nodes its grid gives it.
+    if ((mods & Qt::AltModifier) && nodeValid && (nodes.at(_hovered_node_ix).state & OnCurveBit)
+        && !_is_form_outline()) {
         vNode copy = nodes.at(_hovered_node_ix);
         const bool junction = copy.state & JunctionBit;
         if (junction) {
@@ -504,6 +508,21 @@ void CurveControlData::endDrag(QGraphicsSceneMouseEvent*)
         _pending = nullptr;
         return;
     }
+    if (_is_form_outline()) {
+        // The moves of the drag were the outline's alone: the form takes them
+        // now, with its strokes, in one step.
+        const QString text = _pending ? _pending->text() : tr("Move nodes");
+        delete _pending;
+        _pending = nullptr;
+        _merge_target = TGraphicsBase();
+        _commit_outline(text);
+        emit _notifier.curveChanged(_curve);
+        if (view())
+            view()->updateModel();
+        emit vEnvironment::instance()->transactionFinished();
+        emit vEnvironment::instance()->startRender();
+        return;
+    }
     const TGraphicsBase owner = _curve->owner();
     if (isOfType(owner, FreeMeshType)) {
         TFreeMesh mesh(owner);
@@ -553,6 +572,72 @@ void CurveControlData::endDrag(QGraphicsSceneMouseEvent*)
     emit vEnvironment::instance()->startRender();
 }
 
+bool CurveControlData::_is_form_outline() const
+{
+    return !_curve.isNull() && _curve->owner().isNull() && isOfType(owner(), FreeMeshType);
+}
+
+void CurveControlData::_commit_outline(const QString& text)
+{
+    if (!_is_form_outline())
+        return;
+    TFreeMesh mesh(owner());
+    QVector<QPointF> positions;
+    positions.reserve(_curve->nodesCount());
+    for (const vNode& node : _curve->nodes())
+        positions.append(node.position);
+    auto* change = new commChangeObject(text, mesh, view());
+    if (!mesh->moveOutline(positions)) {
+        delete change;
+        _sync_outline();
+        return;
+    }
+    mesh->setNeedRender(47);
+    for (int i = 0; i < mesh->getChildsCount(); ++i) {
+        const TGraphicsBase child = mesh->childAt(i);
+        if (!isOfType(child, FreeCurveTemplateType))
+            continue;
+        const TGraphicsGroup curves = TFreeStrokesTemplate(child).templateCurves();
+        if (curves.isNull())
+            continue;
+        for (const TGraphicsBase& c : curves->children()) {
+            if (!c.isNull())
+                c->doChanged_s();
+        }
+    }
+    mesh->needUpdatePaintData();
+    change->endTransaction();
+    if (view())
+        view()->execute(change, true);
+    else
+        delete change;
+    _sync_outline();
+}
+
+void CurveControlData::_sync_outline()
+{
+    if (!_is_form_outline())
+        return;
+    const vCurve form = TFreeMesh(owner()).formCurve();
+    QVector<vNode>& nodes = _curve->nodesRef();
+    const QVector<vNode>& fresh = form->nodes();
+    if (nodes.size() == fresh.size()) {
+        bool same = true;
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (nodes.at(i).position != fresh.at(i).position) {
+                nodes[i].position = fresh.at(i).position;
+                same = false;
+            }
+        }
+        if (same)
+            return;
+    } else {
+        nodes = fresh;
+        _current_node_ix = -1;
+    }
+    _curve->updateCurve();
+}
+
 void CurveControlData::_refresh_free_template()
 {
     if (_curve.isNull())
@@ -588,7 +673,7 @@ bool CurveControlData::canAcceptClick(QGraphicsSceneMouseEvent*)
 
 void CurveControlData::_add_node_on_segment(int segment)
 {
-    if (view())
+    if (view() && !_is_form_outline())
         view()->execute(new commDivideSeg(tr("Add node"), _curve, segment, 0.5, view()), false);
 }
 
@@ -622,7 +707,7 @@ void CurveControlData::click(QGraphicsSceneMouseEvent* event)
 
 void CurveControlData::dblClick(QGraphicsSceneMouseEvent*)
 {
-    if (_curve.isNull())
+    if (_curve.isNull() || _is_form_outline())
         return;
     const QVector<vNode>& nodes = _curve->nodes();
     if (_hovered_node_ix < 0 || _hovered_node_ix >= nodes.size())

@@ -149,7 +149,12 @@ bool CurveControlData::getHitCurveT(const QPointF& point, double& t, const vCurv
 
 void CurveControlData::paintGl(PaintParams* params)
 {
-    if (!params || !params->painter || _curve.isNull() || _curve->nodesCount() < 2)
+    if (!params || !params->painter || _curve.isNull())
+        return;
+    // Outside a drag the outline shows the form as it is, after an undo too.
+    if (!_pending)
+        _sync_outline();
+    if (_curve->nodesCount() < 2)
         return;
     QPainter* painter = params->painter;
     _device_tx = _curve_tx * painter->transform();

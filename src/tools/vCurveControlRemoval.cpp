@@ -68,6 +68,9 @@ bool CurveControlData::removeSelectedNodes()
 
 bool CurveControlData::_remove_selected_nodes(QUndoCommand* parent)
 {
+    // A form's outline keeps the nodes its grid gives it.
+    if (_is_form_outline())
+        return false;
     if (_curve.isNull())
         return false;
     QVector<vNode>& nodes = _curve->nodesRef();

@@ -10,6 +10,10 @@
 #include "view/vGLWidget.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -250,3 +254,62 @@ TEST_F(MainWindowContextMenus, InchesFromTheUnitMenuReachTheSettingsAndTheListen
 }
 
 } // namespace
+
+namespace {
+
+// The panel view whose page is the Layers panel.
+QQuickWindow* layersPanel()
+{
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        auto* view = qobject_cast<QQuickView*>(window);
+        if (view && view->source().toString().endsWith(QLatin1String("LayersPanel.qml")))
+            return view;
+    }
+    return nullptr;
+}
+
+QQuickItem* firstRow(QQuickItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName().startsWith(QLatin1String("layerRow_")) && item->isVisible() && item->height() > 0)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = firstRow(child))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// A right click on a row of the Layers panel opens the menu where the click
+// was, wherever the pointer has gone since.
+TEST_F(MainWindowContextMenus, TheLayersPanelsMenuOpensAtTheClick)
+{
+    open();
+    select({root->childAt(0)});
+    QDockWidget* layers = dock("layers");
+    ASSERT_TRUE(layers);
+    layers->show();
+    QQuickWindow* panel = layersPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (row = firstRow(panel->contentItem())) != nullptr; }, 20000));
+    const QPoint click = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    ASSERT_TRUE(QRect(QPoint(0, 0), panel->size()).contains(click));
+    // The pointer stands far from the click, in the screen's corner.
+    QCursor::setPos(panel->screen()->geometry().topLeft() + QPoint(3, 3));
+
+    auto seen = onNextPopup();
+    QTest::mouseClick(panel, Qt::RightButton, Qt::NoModifier, click);
+    ASSERT_TRUE(waitFor([&] { return seen->seen; }, 20000));
+    EXPECT_EQ(seen->entries.mid(0, EditEntries.size()), EditEntries);
+    const QPoint expected = panel->mapToGlobal(click);
+    // The menu keeps to the screen: it may only move up or left to fit.
+    EXPECT_LE(seen->position.x(), expected.x());
+    EXPECT_LE(seen->position.y(), expected.y());
+    EXPECT_TRUE(seen->position.x() == expected.x() || seen->position.y() == expected.y())
+        << seen->position.x() << "," << seen->position.y() << " for " << expected.x() << "," << expected.y();
+    EXPECT_GT(seen->position.x(), expected.x() - 400);
+}

@@ -13,11 +13,12 @@ using namespace windowtest;
 
 namespace {
 
+// Every overlay there is, wherever it stands.
 QList<OrvaneOvershadowForm*> overlays()
 {
     QList<OrvaneOvershadowForm*> found;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<OrvaneOvershadowForm*>(top))
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* overlay = qobject_cast<OrvaneOvershadowForm*>(widget))
             found << overlay;
     return found;
 }
@@ -43,13 +44,16 @@ TEST_F(MainWindowTest, AShortReadShowsTheOverlayOverTheWindowWithoutTheLogoAndFa
     QRect placed;
     QRect windowArea;
     bool welcomeHidden = false;
+    bool partOfTheWindow = false;
     QObject::connect(controller, &vProjectHandler::readingStarted, window.get(), [&](vProjectReader*) {
         const QList<OrvaneOvershadowForm*> shown = overlays();
         if (shown.size() == 1)
             seen = shown.first();
-        if (seen)
+        if (seen) {
             placed = seen->geometry();
-        windowArea = window->geometry();
+            partOfTheWindow = !seen->isWindow() && seen->parentWidget() == window.get() && seen->isVisible();
+        }
+        windowArea = window->rect();
         welcomeHidden = !child<QWidget>("welcomePage")->isVisible();
         // A quarter of a second of reading on the clock: the overlay has faded in.
         ViewClock::advance(250);
@@ -58,17 +62,19 @@ TEST_F(MainWindowTest, AShortReadShowsTheOverlayOverTheWindowWithoutTheLogoAndFa
     // The clock stands still while the reader works.
     ASSERT_TRUE(waitFor([this] { return stack()->currentIndex() == 1 && !readerRunning(); }));
     ASSERT_TRUE(seen);
+    // It covers the window, as a part of it: no window of its own.
+    EXPECT_TRUE(partOfTheWindow);
     EXPECT_EQ(placed, windowArea);
     EXPECT_TRUE(welcomeHidden);
     // Less than a second passed on the clock: the overlay is one flat colour.
     EXPECT_EQ(colourCount(seen), 1);
     // It fades out over the next 300 ms and goes; an overlay asked for
     // meanwhile is a new one.
-    const double shown = seen->windowOpacity();
+    const double shown = seen->opacity();
     EXPECT_NEAR(shown, 0.8, 0.01);
     ViewClock::advance(150);
-    EXPECT_LT(seen->windowOpacity(), shown);
-    EXPECT_GT(seen->windowOpacity(), 0.0);
+    EXPECT_LT(seen->opacity(), shown);
+    EXPECT_GT(seen->opacity(), 0.0);
     emit vEnvironment::instance()->showOvershadow(false);
     EXPECT_EQ(overlays().size(), 2);
     emit vEnvironment::instance()->hideOvershadow();

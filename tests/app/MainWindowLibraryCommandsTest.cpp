@@ -220,19 +220,98 @@ TEST_F(LibraryCommands, CreatePresetAddsNewWithTheClipboardPictureAndCancelUndoe
     }
 }
 
-TEST_F(LibraryCommands, APresetsFileThatCannotBeReadOrWrittenIsReported)
+// Create preset by its key on the canvas, as a person reaches it: the
+// action sits in no menu, so the window itself holds it.
+TEST_F(LibraryCommands, CreatePresetAnswersItsKeyOnTheCanvas)
 {
-    // A folder stands where the file should be: it exists, but it is no
-    // file to read or to replace.
-    const QString folder = path(QStringLiteral("presets.prstx"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    projectStore().setValue(QStringLiteral("presets_file"), folder);
-    auto reading = answerNextBox(QMessageBox::Ok);
+    const QString file = writeOldPresets();
+    projectStore().setValue(QStringLiteral("presets_file"), file);
     openExample();
-    ASSERT_TRUE(windowtest::waitFor([&] { return reading->seen; }, 60000));
-    EXPECT_EQ(reading->title, QStringLiteral("Presets file"));
-    EXPECT_TRUE(reading->text.contains(folder)) << reading->text.toStdString();
-    EXPECT_TRUE(captions(window->presets()).isEmpty());
+    select({group});
+    QAction* create = action("actionCreate_preset");
+    ASSERT_EQ(create->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    bool seen = false;
+    whenShown<EditPresetsForm>([&](EditPresetsForm* editor) {
+        seen = true;
+        QTest::mouseClick(
+            editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok),
+            Qt::LeftButton);
+    });
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(windowtest::waitFor([&] { return seen; }, 60000));
+    vPresetsPackage reread = vPresetsPackage::createInstance();
+    ASSERT_TRUE(reread->readDataFromFile(file));
+    EXPECT_EQ(captions(reread), (QStringList{"old", "NEW"}));
+}
+
+// Counts the preset editors that open while it lives, and closes them.
+struct EditorWatch
+{
+    EditorWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* editor = qobject_cast<EditPresetsForm*>(QApplication::activeModalWidget())) {
+                ++shown;
+                editor->reject();
+            }
+        });
+        timer.start(5);
+    }
+    QTimer timer;
+    int shown = 0;
+};
+
+// A presets file start-up could not read is reported, and Create preset
+// never writes the empty package that stands for it over the file: the
+// user's presets are still there to be mended.
+TEST_F(LibraryCommands, APresetsFileThatCannotBeReadIsReportedAndNeverWrittenOver)
+{
+    const QString file = path(QStringLiteral("presets.prstx"));
+    const QString folder = path(QStringLiteral("folder.prstx"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<Presets><Preset caption=\"mine\"");
+    damaged.close();
+    const QByteArray before = readAll(file);
+    // A damaged file, and a folder where the file should be.
+    for (const QString& stored : {file, folder}) {
+        SCOPED_TRACE(stored.toStdString());
+        projectStore().setValue(QStringLiteral("presets_file"), stored);
+        auto reading = answerNextBox(QMessageBox::Ok);
+        openExample();
+        ASSERT_TRUE(windowtest::waitFor([&] { return reading->seen; }, 60000));
+        EXPECT_EQ(reading->title, QStringLiteral("Presets file"));
+        EXPECT_TRUE(reading->text.contains(stored)) << reading->text.toStdString();
+        EXPECT_TRUE(captions(window->presets()).isEmpty());
+
+        select({group});
+        EditorWatch editors;
+        auto refusal = answerNextBox(QMessageBox::Ok);
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(windowtest::waitFor([&] { return refusal->seen; }, 60000));
+        EXPECT_EQ(refusal->title, QStringLiteral("Presets file"));
+        EXPECT_TRUE(refusal->text.contains(stored)) << refusal->text.toStdString();
+        EXPECT_EQ(editors.shown, 0);
+        EXPECT_EQ(readAll(file), before);
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        window.reset();
+    }
+}
+
+// A presets file read at start-up that cannot be written when the preset
+// is made is reported, and stays what it is.
+TEST_F(LibraryCommands, APresetsFileThatCannotBeWrittenIsReported)
+{
+    const QString file = writeOldPresets();
+    projectStore().setValue(QStringLiteral("presets_file"), file);
+    openExample();
+    ASSERT_EQ(captions(window->presets()), QStringList{"old"});
+    // A folder takes the file's place after it was read.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
 
     select({group});
     auto writing = answerNextBox(QMessageBox::Ok);
@@ -244,8 +323,8 @@ TEST_F(LibraryCommands, APresetsFileThatCannotBeReadOrWrittenIsReported)
     action("actionCreate_preset")->trigger();
     ASSERT_TRUE(windowtest::waitFor([&] { return writing->seen; }, 60000));
     EXPECT_EQ(writing->title, QStringLiteral("Presets file"));
-    EXPECT_TRUE(writing->text.contains(folder)) << writing->text.toStdString();
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(writing->text.contains(file)) << writing->text.toStdString();
+    EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
 // ------------------------------------------------------------ New Gallery

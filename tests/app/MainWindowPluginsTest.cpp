@@ -86,3 +86,51 @@ TEST_F(MainWindowTest, PlugInsAreOfferedInTheActionsMenuAndAFormGeneratorAddsIts
     rosette->trigger();
     EXPECT_EQ(window->findChildren<QDockWidget*>().size(), docks);
 }
+
+// The plug-in panels are there from start-up, hidden, each in a dock of the
+// window; the Actions entry shows its panel, and closing the panel by its
+// title bar takes the entry's check away.
+TEST_F(MainWindowTest, PlugInPanelsExistFromStartUpAndTheirEntriesFollowThem)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    IFormGeneratorPlugin* generator = vPluginsManager::instance()->formGenerator(RosetteType);
+    ASSERT_TRUE(generator);
+    QWidget* panel = generator->widget();
+    ASSERT_TRUE(panel);
+    QDockWidget* holder = nullptr;
+    for (QWidget* up = panel->parentWidget(); up && !holder; up = up->parentWidget())
+        holder = qobject_cast<QDockWidget*>(up);
+    ASSERT_TRUE(holder) << "no dock made for the panel at start-up";
+    EXPECT_EQ(holder->parentWidget(), window.get());
+    EXPECT_FALSE(holder->isVisible());
+    QAction* entry = vPluginsManager::instance()->actionAt(RosetteType);
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->isChecked());
+
+    // The entry chosen in the open Actions menu shows the panel.
+    QMenu* actions = menu("menuActions");
+    actions->setEnabled(true);
+    actions->popup(window->mapToGlobal(QPoint(100, 100)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(actions));
+    QTest::mouseClick(actions, Qt::LeftButton, Qt::NoModifier, actions->actionGeometry(entry).center());
+    ASSERT_TRUE(waitFor([&] { return holder->isVisible(); }, 10000));
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_TRUE(panel->isVisible());
+
+    // Closed by the close button of its title bar: the entry follows.
+    auto* close = holder->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(holder->isVisible());
+    EXPECT_FALSE(entry->isChecked());
+
+    // Chosen again, it comes back in the same dock.
+    const int docks = window->findChildren<QDockWidget*>().size();
+    actions->popup(window->mapToGlobal(QPoint(100, 100)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(actions));
+    QTest::mouseClick(actions, Qt::LeftButton, Qt::NoModifier, actions->actionGeometry(entry).center());
+    ASSERT_TRUE(waitFor([&] { return holder->isVisible(); }, 10000));
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_EQ(window->findChildren<QDockWidget*>().size(), docks);
+}

@@ -48,6 +48,43 @@ TEST_F(MainWindowTest, ClosingWithAnUnsavedEditAsksAndACancelKeepsTheWindowAndWr
     EXPECT_NE(storeContents(), before);
 }
 
+// File > Quit, by the platform's key on the focused canvas, goes the way a
+// close goes: the question about unsaved work, a cancel that keeps all,
+// and the stores written when it goes.
+TEST_F(MainWindowTest, QuitByItsKeyClosesTheWayACloseDoes)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    QAction* quit = action("actionQuit");
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit"));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    ASSERT_FALSE(quit->shortcut().isEmpty());
+    EXPECT_EQ(menu("menuFile")->actions().last(), quit);
+
+    vProjectHandler::_instance->selectAll();
+    vProjectHandler::_instance->deleteSelected();
+    ASSERT_TRUE(window->view()->hasChanges());
+    const QMap<QString, QVariant> before = storeContents();
+    QWidget* canvas = window->view();
+    ASSERT_TRUE(testsupport::focusAndWait(*canvas));
+
+    auto box = answerNextBox(QMessageBox::Cancel);
+    QTest::keySequence(canvas, quit->shortcut());
+    EXPECT_TRUE(box->seen);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(storeContents(), before);
+
+    ASSERT_TRUE(testsupport::focusAndWait(*canvas));
+    box = answerNextBox(QMessageBox::Discard);
+    QTest::keySequence(canvas, quit->shortcut());
+    EXPECT_TRUE(box->seen);
+    EXPECT_FALSE(window->isVisible());
+    QSettings store = projectStore();
+    EXPECT_TRUE(store.contains(QStringLiteral("__geo_data")));
+    EXPECT_TRUE(store.contains(QStringLiteral("show_preview")));
+}
+
 TEST_F(MainWindowTest, TheDocksShownAtCloseAreShownAtTheNextStart)
 {
     struct Case

@@ -55,19 +55,19 @@ QRect inkBox(const QImage& image)
 TEST_F(OverlayTest, FadesInToFourFifthsInAFifthOfASecond)
 {
     make(false);
-    EXPECT_NEAR(overlay->windowOpacity(), 0.0, kOpacityStep);
-    double last = overlay->windowOpacity();
+    EXPECT_NEAR(overlay->opacity(), 0.0, kOpacityStep);
+    double last = overlay->opacity();
     for (int t = 20; t <= 200; t += 20) {
         ViewClock::advance(20);
-        const double opacity = overlay->windowOpacity();
+        const double opacity = overlay->opacity();
         // Linear in time, within one tick of the fade's timer.
         EXPECT_NEAR(opacity, 0.8 * t / 200.0, 0.8 * 10 / 200.0 + kOpacityStep) << t;
         EXPECT_GE(opacity, last) << t;
         last = opacity;
     }
-    EXPECT_NEAR(overlay->windowOpacity(), 0.8, kOpacityStep);
+    EXPECT_NEAR(overlay->opacity(), 0.8, kOpacityStep);
     ViewClock::advance(2000);
-    EXPECT_NEAR(overlay->windowOpacity(), 0.8, kOpacityStep);
+    EXPECT_NEAR(overlay->opacity(), 0.8, kOpacityStep);
     // Without the logo the overlay stays a plain ground.
     EXPECT_TRUE(inkBox(shot()).isEmpty());
 }
@@ -101,9 +101,38 @@ TEST_F(OverlayTest, TheFadeYieldsToAnOpacitySetMeanwhile)
 {
     make(false);
     ViewClock::advance(60);
-    overlay->setWindowOpacity(0.3);
+    overlay->setOpacity(0.3);
     ViewClock::advance(300);
-    EXPECT_NEAR(overlay->windowOpacity(), 0.3, kOpacityStep);
+    EXPECT_NEAR(overlay->opacity(), 0.3, kOpacityStep);
+}
+
+// Inside another widget the cover has no window opacity to lean on: it
+// paints its ground at its own strength over what it covers.
+TEST_F(OverlayTest, InsideAWindowItPaintsItsGroundAtItsStrengthOverTheWindow)
+{
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    host.setPalette(palette);
+    host.resize(300, 200);
+    auto* overlay = new OrvaneOvershadowForm(false, &host);
+    overlay->setGeometry(host.rect());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_FALSE(overlay->isWindow());
+    for (const int t : {0, 100, 200}) {
+        SCOPED_TRACE(t);
+        if (t > 0)
+            ViewClock::advance(100);
+        const double a = overlay->opacity();
+        EXPECT_NEAR(a, 0.8 * t / 200.0, 0.8 * 10 / 200.0 + kOpacityStep);
+        const QColor seen = host.grab().toImage().pixelColor(150, 100);
+        const auto mix = [a](int ground, int under) { return ground * a + under * (1.0 - a); };
+        EXPECT_NEAR(seen.red(), mix(kGround.red(), 255), 2.0);
+        EXPECT_NEAR(seen.green(), mix(kGround.green(), 255), 2.0);
+        EXPECT_NEAR(seen.blue(), mix(kGround.blue(), 255), 2.0);
+    }
 }
 
 } // namespace

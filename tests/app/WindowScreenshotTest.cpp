@@ -1,8 +1,11 @@
 // The README's picture of the window: the bundled example opened in a real
-// window, grabbed once the page is rendered. Written only where
-// QUILLION_SCREENSHOT names the file to write.
+// window with its layer selected, read back from the X server once the page
+// is rendered, so that the panels' own windows are in it as the screen shows
+// them. Written only where QUILLION_SCREENSHOT names the file to write.
 
 #include "app/MainWindow.h"
+#include "model/TGraphicsGroup.h"
+#include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectHandler.h"
 #include "view/vGLWidget.h"
@@ -17,7 +20,10 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QPainter>
+#include <QDockWidget>
+#include <QScreen>
+#include <QSet>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +42,7 @@ TEST(WindowScreenshot, TheExampleProjectInTheWindow)
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     MainWindow window;
     window.resize(1280, 800);
+    window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -49,15 +56,40 @@ TEST(WindowScreenshot, TheExampleProjectInTheWindow)
                      &QEventLoop::quit);
     idle.exec();
 
-    QImage shot = window.grab().toImage();
-    ASSERT_FALSE(shot.isNull());
     vGLWidget* view = window.view();
     ASSERT_NE(view, nullptr);
+    // The layer selected: Layers marks its row, Properties shows its pages.
+    const TGraphicsBase model = view->document().model();
+    ASSERT_FALSE(model.isNull());
+    ASSERT_GT(model->getChildsCount(), 0);
+    const TGraphicsBase layer = model->childAt(0);
+    view->setSelection({layer}, true);
     const QImage canvas = viewFramebuffer(*view);
-    const QRect place(view->mapTo(&window, QPoint(0, 0)), view->size());
-    {
-        QPainter painter(&shot);
-        painter.drawImage(place, canvas);
+    // The panels build their pages on timers of their own; then everything
+    // they set off is drawn.
+    QTest::qWait(2000);
+    idle.exec();
+
+    // The screen as the X server holds it, the panels' windows included,
+    // cut to the window's frame.
+    QScreen* screen = window.windowHandle()->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect frame = window.frameGeometry().intersected(screen->geometry());
+    const QImage shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    // Both panels show content: more than their ground colour.
+    for (const char* name : {"properties", "layers"}) {
+        auto* dock = window.findChild<QDockWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(dock, nullptr) << name;
+        ASSERT_TRUE(dock->isVisible()) << name;
+        const QRect area(dock->mapTo(&window, QPoint(0, 0)) + window.geometry().topLeft() - frame.topLeft(),
+                         dock->size());
+        QSet<QRgb> colours;
+        for (int y = area.top() + 30; y < area.bottom(); y += 3)
+            for (int x = area.left(); x < area.right(); x += 3)
+                if (shot.rect().contains(x, y))
+                    colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 20) << name << " shows nothing but its ground";
     }
     // A picture of the design: the rendered strokes put ink and paper on
     // the page inside the view, beside the grey around the page.

@@ -193,6 +193,36 @@ TEST(TransformBarOptions, LengthFieldsTakeNumbersFlagOnlyChangesAndMarkTheDocume
     EXPECT_EQ(s.entries(), 0);
 }
 
+// Local cutting belongs to the first style: for the others the switch
+// shows no change, and the project stays unmodified; with the first style
+// it changes the strokes and marks the project.
+TEST(TransformBarOptions, LocalCuttingMarksTheProjectOnlyWhereItCuts)
+{
+    struct Case
+    {
+        int style;
+        bool marked;
+    };
+    for (const Case& c : {Case{2, false}, Case{3, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.style);
+        TemplateScene s;
+        StrokesTemplateData* t = TStrokesTemplate(s.strokes).data();
+        t->style = c.style;
+        t->is_edge = true;
+        t->edge_global = true;
+        s.select({s.strokes});
+        ASSERT_TRUE(s.bar->buttonLocalStrokes->isEnabled());
+        s.clearFlags();
+        QTest::mouseClick(s.bar->buttonLocalStrokes, Qt::LeftButton);
+        s.settle();
+        if (c.style == 1) {
+            EXPECT_FALSE(t->edge_global) << "cut at the form's own edges";
+        }
+        EXPECT_EQ(s.view.hasChanges(), c.marked);
+        EXPECT_EQ(s.entries(), 0);
+    }
+}
+
 TEST(TransformBarOptions, DirectionEntriesAndStoredValuesOutsideTheMenu)
 {
     TemplateScene s;

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -37,6 +38,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -171,6 +173,35 @@ TEST_F(Wizard, OpensWithTheDropHintsAndOkDisabledAndThePageKindEnablesOk)
     pressImage();
     EXPECT_FALSE(wizard->finishButton->isEnabled());
     EXPECT_TRUE(wizard->dropLabel->isVisible());
+}
+
+// Every edit shows the whole of what is typed into it, unit included, up to
+// its largest value: none cuts "180.00 mm" to "180.00 mn".
+TEST_F(Wizard, TheEditsShowTheirWholeValueWithItsUnit)
+{
+    pressPage();
+    pressImage();
+    for (QAbstractSpinBox* edit : std::initializer_list<QAbstractSpinBox*>{
+             wizard->imageWidth, wizard->imageHeight, wizard->imageDPI, wizard->paperWidth, wizard->paperHeight,
+             wizard->intervalEdit, wizard->thicknessEdit, wizard->angleEdit}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        auto* lineEdit = edit->findChild<QLineEdit*>();
+        ASSERT_TRUE(lineEdit);
+        QStringList typed;
+        if (auto* real = qobject_cast<QDoubleSpinBox*>(edit))
+            typed << QStringLiteral("180") << QString::number(real->maximum(), 'f', real->decimals())
+                  << QString::number(real->minimum(), 'f', real->decimals());
+        else if (auto* whole = qobject_cast<QSpinBox*>(edit))
+            typed << QString::number(whole->maximum()) << QString::number(whole->minimum());
+        for (const QString& text : typed) {
+            type(edit, text);
+            const QString shown = lineEdit->text();
+            EXPECT_TRUE(shown.endsWith(edit->property("suffix").toString())) << shown.toStdString();
+            // A line edit keeps two pixels free on either side of its text.
+            const int room = lineEdit->contentsRect().marginsRemoved(lineEdit->textMargins()).width() - 4;
+            EXPECT_LE(lineEdit->fontMetrics().horizontalAdvance(shown), room) << shown.toStdString();
+        }
+    }
 }
 
 // Pictures of the table come in at the resolution and size of the rule.

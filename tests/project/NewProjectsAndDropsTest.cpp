@@ -10,6 +10,7 @@
 #include "library/PresetsFrame.h"
 #include "library/PresetsWidget.h"
 #include "library/ProjectWizard.h"
+#include "library/WizardPictureFile.h"
 #include "library/vPresetTemplate.h"
 #include "library/vPresetsPackage.h"
 #include "model/TLrSection.h"
@@ -684,6 +685,50 @@ TEST_F(Drops, APictureThatCannotBeReadIsReportedAndChangesNothing)
         EXPECT_TRUE(warnings.first().contains(QLatin1String(c.says))) << warnings.first().toStdString();
         EXPECT_TRUE(rows().isEmpty());
         EXPECT_EQ(section.sourcePict(false), original);
+    }
+}
+
+// Drops and the wizards keep one limit with one message: a picture the
+// wizard opens is taken when dropped, one it refuses is refused in the same
+// words.
+TEST_F(Drops, ADroppedPictureMeetsTheWizardsLimit)
+{
+    showWorkspace();
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        bool header;
+    };
+    // 31000 px a side passed the wizard and not the drops; 40000 and
+    // 20000 x 20000 (more than 2^28 pixels) pass neither.
+    for (const Case& c : {Case{"wide.png", QSize(31000, 3), false}, Case{"huge.png", QSize(40000, 40000), true},
+                          Case{"vast.png", QSize(20000, 20000), true}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        if (c.header)
+            ASSERT_TRUE(writeFile(file, pngHeader(c.size.width(), c.size.height())));
+        else
+            ASSERT_TRUE(solid(Qt::green, c.size.width(), c.size.height()).save(file));
+        QImage image;
+        QString wizardSays;
+        const bool wizardTakes = WizardPictureFile::read(file, image, wizardSays);
+        image = QImage();
+        EXPECT_EQ(wizardTakes, !c.header);
+
+        warnings.clear();
+        ModalWatch<PlaceImageDialog> asked;
+        EXPECT_TRUE(dropFile(file));
+        if (wizardTakes) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
+            EXPECT_EQ(asked.shown, 1);
+        } else {
+            EXPECT_EQ(asked.shown, 0);
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings.first().endsWith(QStringLiteral(": ") + wizardSays))
+                << warnings.first().toStdString() << " / " << wizardSays.toStdString();
+        }
+        EXPECT_TRUE(rows().isEmpty());
     }
 }
 

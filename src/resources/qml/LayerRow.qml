@@ -87,7 +87,8 @@ Item {
                     return
                 var id = row.modelItem.objectId()
                 if (mouse.button === Qt.RightButton) {
-                    dataServer.requestContextMenu(DataServer.LayersPanel, mouse.x, mouse.y)
+                    var at = area.mapToItem(null, mouse.x, mouse.y)
+                    dataServer.requestContextMenu(DataServer.LayersPanel, at.x, at.y)
                 } else if (mouse.modifiers & Qt.ControlModifier) {
                     dataServer.setSelected(id, !row.modelItem.isSelected(), DataServer.SelectAdd)
                 } else if (mouse.modifiers & Qt.ShiftModifier) {

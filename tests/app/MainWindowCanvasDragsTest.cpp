@@ -1,0 +1,182 @@
+// Pointer drags on the canvas of the real window, with presses, moves and
+// releases as the window system delivers them: the form's outline edited in
+// Frame Control, and a drag of a selection in which nothing may move.
+
+#include "MainWindowTestSupport.h"
+
+#include "model/TGraphicsGroup.h"
+#include "rendering/TFreeMesh.h"
+#include "support/ViewFramebuffer.h"
+#include "tools/vCurveControl.h"
+#include "view/vGLWidget.h"
+
+#include <QSignalSpy>
+#include <QUndoStack>
+
+using namespace windowtest;
+
+namespace {
+
+const unsigned int FreeMeshType = 0x1004101u;
+const unsigned int CurveEditControl = 0x1001004u;
+
+TFreeMesh meshIn(const TGraphicsBase& root)
+{
+    QList<TGraphicsBase> stack{root};
+    while (!stack.isEmpty()) {
+        const TGraphicsBase o = stack.takeFirst();
+        if (o.isNull())
+            continue;
+        if (o->objectType() == FreeMeshType)
+            return TFreeMesh(o);
+        for (int i = 0; i < o->getChildsCount(); ++i)
+            stack.append(o->childAt(i));
+    }
+    return TFreeMesh(vxGraphics());
+}
+
+// Pixels darker than the page's paper: the strokes' ink.
+int inkIn(const QImage& image, const QRect& box)
+{
+    int count = 0;
+    const QRect inside = box.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    return count;
+}
+
+class CanvasDrags : public MainWindowTest
+{
+protected:
+    void open()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        view = window->view();
+        mesh = meshIn(view->model());
+        ASSERT_FALSE(mesh.isNull());
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+    }
+
+    // The point of the window's surface that shows the scene point.
+    QPoint at(const QPointF& scene) const
+    {
+        return view->mapTo(window.get(), view->viewTransform().map(scene).toPoint());
+    }
+    QPointF sceneAt(const QPoint& windowPoint) const
+    {
+        return view->viewTransform().inverted().map(QPointF(view->mapFrom(window.get(), windowPoint)));
+    }
+
+    // Press, move in eight steps, release: a drag as a hand makes it.
+    void drag(const QPoint& from, const QPoint& to)
+    {
+        QWindow* surface = window->windowHandle();
+        QTest::mouseMove(surface, from);
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint p = from + (to - from) * step / 8;
+            QTest::mouseMove(surface, p);
+        }
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, to);
+        QCoreApplication::processEvents();
+    }
+
+    // Lets the render the last step asked for run to its end.
+    void awaitRender()
+    {
+        QSignalSpy finished(vEnvironment::instance(), &vEnvironment::renderingFinished);
+        for (int i = 0; i < 50 && finished.isEmpty(); ++i) {
+            ViewClock::advance(200);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QImage canvas() { return testsupport::viewFramebuffer(*view); }
+    int steps() const { return view->undoStack()->index(); }
+
+    vGLWidget* view = nullptr;
+    TFreeMesh mesh{vxGraphics()};
+};
+
+} // namespace
+
+// In Frame Control, a corner of the form's outline dragged outward moves the
+// form's corner and its strokes with it, as one step that one undo takes
+// back.
+TEST_F(CanvasDrags, FrameControlMovesTheFormsCornerAndItsStrokesInOneStep)
+{
+    open();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(action("actionFrame_Control")->isChecked());
+    ASSERT_TRUE(view->hasControl(CurveEditControl));
+
+    const QVector<vNode> outline = mesh.formCurve()->nodes();
+    const QRectF form = mesh.formCurve()->boundingRect();
+    // The top-right corner: the last node of the first row edge.
+    const int corner = mesh.rowsEdges().first()->nodesCount() - 1;
+    const QPointF was = outline.at(corner).position;
+    ASSERT_NEAR(was.x(), form.right(), 1e-6);
+    ASSERT_NEAR(was.y(), form.top(), 1e-6);
+
+    const QImage before = canvas();
+    const QPoint from = at(was);
+    const QPoint to = from + QPoint(60, -40);
+    const QPointF expected = sceneAt(to);
+    const int stepsBefore = steps();
+    drag(from, to);
+
+    ASSERT_EQ(steps(), stepsBefore + 1);
+    const QVector<vNode> moved = mesh.formCurve()->nodes();
+    ASSERT_EQ(moved.size(), outline.size());
+    // The corner went where the pointer let it go; both copies of it in the
+    // outline agree, and the far corner stayed.
+    EXPECT_NEAR(moved.at(corner).position.x(), expected.x(), 1.0);
+    EXPECT_NEAR(moved.at(corner).position.y(), expected.y(), 1.0);
+    EXPECT_EQ(moved.at(corner + 1).position, moved.at(corner).position);
+    EXPECT_EQ(moved.first().position, outline.first().position);
+
+    // The strokes follow into the corner's new place.
+    awaitRender();
+    const QImage after = canvas();
+    const QRect wedge = QRect(view->viewTransform().map(was).toPoint(),
+                              view->viewTransform().map(expected).toPoint())
+                            .normalized()
+                            .adjusted(4, 4, -4, -4);
+    ASSERT_FALSE(wedge.isEmpty());
+    EXPECT_GT(inkIn(after, wedge), inkIn(before, wedge) + 20);
+
+    // One undo takes the whole edit back, strokes and outline.
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps(), stepsBefore);
+    const QVector<vNode> undone = mesh.formCurve()->nodes();
+    ASSERT_EQ(undone.size(), outline.size());
+    for (int i = 0; i < undone.size(); ++i)
+        EXPECT_EQ(undone.at(i).position, outline.at(i).position) << i;
+    awaitRender();
+    EXPECT_LT(inkIn(canvas(), wedge), inkIn(after, wedge));
+}
+
+// A drag of a form that may not move leaves the form and the history as
+// they were.
+TEST_F(CanvasDrags, ADragThatMovesNothingLeavesNoStep)
+{
+    open();
+    mesh->enbl_move = false;
+    const QRectF form = mesh.formCurve()->boundingRect();
+    const QTransform placed = mesh->transform();
+    const QPoint from = at(form.center());
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    const int stepsBefore = steps();
+    drag(from, from + QPoint(50, 30));
+    EXPECT_EQ(steps(), stepsBefore);
+    EXPECT_EQ(mesh->transform(), placed);
+}
