@@ -73,7 +73,7 @@ void MainWindow::_read_presets(const QString& fileName)
     // A file not written yet is an empty package, not an error.
     if (!QFileInfo::exists(fileName))
         return;
-    if (!_presets->readDataFromFile(fileName)) {
+    if (!_presets.readFile(fileName)) {
         _presets = vPresetsPackage::createInstance();
         QMessageBox::warning(this, tr("Presets file"),
                              tr("Can't read the presets file %1; the presets start empty.").arg(fileName));
