@@ -90,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             layer->addChild(object);
         fuzzsupport::saveAndReload(object);
     }
-    vProjectHandler::clipboardPayload(objects);
+    // A paste copied again pastes as itself.
+    const QByteArray first = vProjectHandler::clipboardPayload(objects);
+    QList<TGraphicsBase> pasted;
+    const bool reread = vProjectHandler::readClipboardPayload(first, pasted);
+    const QByteArray second = reread ? vProjectHandler::clipboardPayload(pasted) : QByteArray();
+    fuzzsupport::expectSameSaves("clipboard", first, reread, second);
     return 0;
 }

@@ -17,8 +17,10 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 #include <QXmlStreamReader>
@@ -121,13 +123,61 @@ void saveAndReload(const vxGraphics& object)
         base->boundingRect();
 
     for (const bool compress : {false, true}) {
-        const QByteArray bytes = objectFile(object, QStringLiteral("Root"), compress);
+        const QByteArray first = objectFile(object, QStringLiteral("Root"), compress);
         QDomDocument doc;
-        if (!parseXmlDocument(bytes, doc, MaxXmlElementDepth))
-            continue;
-        QDomElement root = doc.documentElement();
-        vEnvironment::readObject(root);
+        TGraphicsPersistent back;
+        if (parseXmlDocument(first, doc, MaxXmlElementDepth)) {
+            QDomElement root = doc.documentElement();
+            back = vEnvironment::readObject(root);
+        }
+        const QByteArray second = objectFile(back, QStringLiteral("Root"), compress);
+        expectSameSaves(compress ? "object file (compressed curves)" : "object file", first, !back.isNull(), second);
     }
+}
+
+QByteArray renumberedIds(const QByteArray& file)
+{
+    static const QRegularExpression id(QStringLiteral("\\b(object_id|href_id)=\"(\\d+)\""));
+    const QString text = QString::fromUtf8(file);
+    QHash<QString, int> numbers;
+    QString out;
+    out.reserve(text.size());
+    int from = 0;
+    QRegularExpressionMatchIterator it = id.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        auto number = numbers.constFind(match.captured(2));
+        if (number == numbers.constEnd())
+            number = numbers.insert(match.captured(2), numbers.size() + 1);
+        out += text.midRef(from, match.capturedStart() - from);
+        out += match.captured(1) + QStringLiteral("=\"") + QString::number(number.value()) + QLatin1Char('"');
+        from = match.capturedEnd();
+    }
+    out += text.midRef(from);
+    return out.toUtf8();
+}
+
+void expectSameSaves(const char* what, const QByteArray& first, bool reread, const QByteArray& second)
+{
+    if (!reread) {
+        std::fprintf(stderr, "%s: the saved file does not read back\n", what);
+        if (qEnvironmentVariableIsSet("QUILLION_FUZZ_VERBOSE"))
+            std::fprintf(stderr, "--- saved:\n%s\n", first.constData());
+        std::abort();
+    }
+    const QByteArray a = renumberedIds(first);
+    const QByteArray b = renumberedIds(second);
+    if (a == b)
+        return;
+    int at = 0;
+    while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
+        ++at;
+    const int line = a.left(at).count('\n') + 1;
+    std::fprintf(stderr, "%s: the file read back saves otherwise, from line %d:\n--- first save:\n%s\n--- second save:\n%s\n",
+                 what, line, a.mid(qMax(0, at - 200), 400).constData(), b.mid(qMax(0, at - 200), 400).constData());
+    if (qEnvironmentVariableIsSet("QUILLION_FUZZ_VERBOSE"))
+        std::fprintf(stderr, "--- whole first save:\n%s\n--- whole second save:\n%s\n", a.constData(), b.constData());
+    std::abort();
 }
 
 QByteArray dictionaryEntry(const QByteArray& bytes)

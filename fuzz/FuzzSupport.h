@@ -40,8 +40,19 @@ QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compres
 
 // Whatever a reader hands out must survive what the program does next with
 // it: the change passes and its bounds (as when a document opens), being
-// saved (plain and with compressed curves), read back and dropped.
+// saved (plain and with compressed curves) and read back; the file read back
+// saves as the first save did (`expectSameSaves`). Ends the process when not.
 void saveAndReload(const vxGraphics& object);
+
+// The file with its "object_id" and "href_id" values renumbered 1, 2, … in
+// the order they first appear: two saves of equal trees compare equal,
+// whatever ids the objects were given.
+QByteArray renumberedIds(const QByteArray& file);
+
+// A save read again must save as it did: `second` is the save of what
+// `first` read back as (`reread` false when it did not read back at all).
+// Ends the process, naming `what` and the first difference, when not.
+void expectSameSaves(const char* what, const QByteArray& first, bool reread, const QByteArray& second);
 
 // A libFuzzer dictionary of every element and attribute name in the XML
 // files: the fuzzer then mutates names, not letters.

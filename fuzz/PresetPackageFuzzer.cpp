@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.fill(data, size))
         return 0;
     vPresetsPackage package = vPresetsPackage::createInstance();
-    if (!package->readDataFromFile(file.path()))
+    if (!package.readFile(file.path()))
         return 0;
     for (const TGraphicsBase& child : package->children()) {
         const vPresetTemplate preset(child);

@@ -26,6 +26,8 @@
 #include <QImage>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -101,6 +103,26 @@ bool writeSeeds(const QString& dir)
     return ok && fuzzsupport::writeDictionary(dir, fuzzsupport::xmlDictionary({xmlProject(true)}));
 }
 
+// File ▸ Save of what a reader opened, read again as File ▸ Open does and
+// saved again: the reread must succeed and save the same file.
+void saveReopenSave(const char* what, const vDocument& document)
+{
+    const QColor page(0x12, 0x34, 0x56);
+    QByteArray first;
+    if (!vProjectHandler::projectFileBytes(document, page, first)) {
+        std::fprintf(stderr, "%s: an opened project cannot be saved\n", what);
+        std::abort();
+    }
+    QBuffer buffer(&first);
+    buffer.open(QIODevice::ReadOnly);
+    vXProjectReader reader(QStringLiteral("fuzz-saved.strx"), true, nullptr);
+    const bool reread = reader.readFrom(&buffer);
+    QByteArray second;
+    if (reread)
+        vProjectHandler::projectFileBytes(reader.document(), page, second);
+    fuzzsupport::expectSameSaves(what, first, reread, second);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -117,8 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         vXProjectReader reader(QStringLiteral("fuzz.strx"), true, nullptr);
-        if (reader.readFrom(&buffer))
+        if (reader.readFrom(&buffer)) {
+            saveReopenSave("project", reader.document());
             fuzzsupport::saveAndReload(reader.document());
+        }
     }
 
     static MemoryFile file;
@@ -129,8 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (stream.validateHeader()) {
                 vQLPProjectReader reader(QStringLiteral("fuzz.qlp"), nullptr);
                 reader._install = true;
-                if (reader.readFrom(stream) == 0)
+                if (reader.readFrom(stream) == 0) {
+                    saveReopenSave("old project", reader.document());
                     fuzzsupport::saveAndReload(reader.document());
+                }
             }
         }
     }

@@ -74,7 +74,7 @@ void MainWindow::_read_presets(const QString& fileName)
     // A file not written yet is an empty package, not an error.
     if (!QFileInfo::exists(fileName))
         return;
-    if (!_presets->readDataFromFile(fileName)) {
+    if (!_presets.readFile(fileName)) {
         _presets = vPresetsPackage::createInstance();
         // The empty package stands for presets it could not read: written
         // there, it would take the user's presets for good.

@@ -212,7 +212,7 @@ bool EditPresetsForm::_open_presets(const QString& fileName)
     // Read aside and swapped in only once whole: a file that fails leaves
     // the package shown, and every row of the list, as they were.
     vPresetsPackage opened;
-    if (!opened->readDataFromFile(fileName)) {
+    if (!opened.readFile(fileName)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Presets file"), QStringLiteral("Error when reading..."),
                         QMessageBox::Close, this);
         box.exec();

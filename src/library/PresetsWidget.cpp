@@ -55,7 +55,7 @@ bool PresetsWidget::loadPackage(const QString& path)
         _package = cached.value();
     } else {
         vPresetsPackage package = vPresetsPackage::createInstance();
-        if (!package->readDataFromFile(path)) {
+        if (!package.readFile(path)) {
             QMessageBox box(QMessageBox::Warning, tr("Presets file"),
                             tr("Can't open presets file: %1").arg(path), QMessageBox::Close, this);
             box.exec();

@@ -12,6 +12,8 @@ public:
 
     unsigned int objectType() const override;
     GraphicsData* createData() const override;
+    // Keeps only the presets among the children read.
+    bool readData(const QDomElement& element, StorageData* storage) override;
 };
 
 class vPresetsPackage : public TGraphicsGroup
@@ -25,6 +27,14 @@ public:
 
     // A handle to a new, empty package.
     static vPresetsPackage createInstance();
+
+    // Reads a package file into this group (a package or a plain group):
+    // false when the file cannot be opened or parsed. Children that are no
+    // presets are dropped, and said so in the log: every list and click of
+    // the browser takes each child for a preset.
+    bool readFile(const QString& fileName) const;
+    // Drops the children of the group that are no presets; the number dropped.
+    static int dropNonPresets(GraphicsGroupData* group);
 };
 
 Q_DECLARE_METATYPE(vPresetsPackage)

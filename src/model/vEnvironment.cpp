@@ -298,17 +298,19 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     if (!ok)
         return TGraphicsPersistent();
 
-    TGraphicsPersistent object;
-    bool isNew = true;
+    // An id names one object. A second element bearing an id already read
+    // is where a writer put that object again in full (a project's document
+    // repeats the project; objects written outside the shared context keep
+    // their ids): it stands for the object as first read, which is never
+    // read again, since a second reading could empty what was read and
+    // checked, or make the object hold one of its own owners. Of another
+    // kind, it names nothing and is refused. Objects enter the table only
+    // once read whole, so no element can name one of its own owners.
     const auto it = id != 0 ? storage->objects.constFind(id) : storage->objects.constEnd();
-    if (it != storage->objects.constEnd()) {
-        if (!sameKind(it.value(), code))
-            return TGraphicsPersistent();
-        object = it.value();
-        isNew = false;
-    } else {
-        object = TObjects::createObject(code);
-    }
+    if (it != storage->objects.constEnd())
+        return sameKind(it.value(), code) ? it.value() : TGraphicsPersistent();
+
+    const TGraphicsPersistent object = TObjects::createObject(code);
     if (object.isNull())
         return TGraphicsPersistent();
 
@@ -316,15 +318,17 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     const bool read = object->readData(element, storage);
     --storage->depth;
     if (!read) {
-        // What a new object read before it failed names it as owner (a
-        // mesh's templates, a group's children): closed here, or they and
-        // the object keep each other alive once it is dropped.
-        if (isNew)
-            object->clearAll();
+        // What the object read before it failed names it as owner (a mesh's
+        // templates, a group's children): closed here, or they and the
+        // object keep each other alive once it is dropped.
+        object->clearAll();
         return TGraphicsPersistent();
     }
 
-    if (isNew && id != 0)
+    // An element inside this one may have borne the same id and entered the
+    // table first; the table then names the outer object, as the writer
+    // meant.
+    if (id != 0)
         storage->objects.insert(id, object);
 
     TObjects::moveToGuiThread(object);

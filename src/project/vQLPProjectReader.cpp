@@ -73,6 +73,13 @@ int vQLPProjectReader::readFrom(ObjStreamReader& reader)
         if (!reader.readObject(read) || read.isNull())
             return BadStream;
     }
+    // Only a graphic object can be the root; anything else is checked before
+    // any graphic object's operation touches it.
+    if (!dynamic_cast<GraphicsBaseData*>(read.data())) {
+        qWarning().noquote() << _original_file_name << "holds no project: its root is no graphic object";
+        read->clearAll();
+        return UnsupportedFormat;
+    }
     const TGraphicsBase root(read);
 
     if (_install) {

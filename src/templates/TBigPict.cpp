@@ -64,6 +64,12 @@ GraphicsData* BigPictData::createData() const
     return new BigPictData(QImage(), 1.0, 1.0, true);
 }
 
+void BigPictData::clearAll()
+{
+    PictData::clearAll();
+    _child = TGraphicsPersistent();
+}
+
 bool BigPictData::readFromStream(ObjStreamReader* reader)
 {
     if (!GraphicsBaseData::readFromStream(reader) || !readStreamOffset(reader))
@@ -82,6 +88,12 @@ bool BigPictData::readFromStream(ObjStreamReader* reader)
         return false;
     if (!reader->readObjectCh(_child))
         return false;
+    // The stream's extra object is kept, never used: one that reaches a
+    // record still being read (this picture, say) would hold it forever.
+    if (reader->reachesOpenRecord(_child.data())) {
+        qWarning("picture: skipped an extra object that encloses the picture");
+        _child = TGraphicsPersistent();
+    }
     bool dropped = false;
     qint32 size = 0;
     if (!reader->readBool(_stream_flag) || !reader->readBool(dropped) || !reader->readInt(size))

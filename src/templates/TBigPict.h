@@ -19,6 +19,9 @@ public:
     // keeps drawing on the canvas.
     GraphicsData* createData() const override;
     bool readFromStream(ObjStreamReader* reader) override;
+    // Also lets go of the old stream's extra object, which may hold the
+    // picture back.
+    void clearAll() override;
     void paintGl(PaintParams* params) override;
     // The large picture is never hit by the pointer.
     bool getHitObject(const QPointF& point, ObjectInfo& info) override;

@@ -3,6 +3,7 @@
 // what the reader does with files that lie about their tree.
 
 #include "support/CanonicalXml.h"
+#include "support/TestSupport.h"
 
 #include "library/vGallery.h"
 #include "model/StorageData.h"
@@ -432,6 +433,31 @@ TEST_F(GalleryFile, AWriteThatFailsLeavesTheOldFileAndTheFileName)
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(gallery.save());
     EXPECT_NE(readAll(file), before);
+}
+
+// A file whose top items group repeats the id of a template's source curves,
+// and lists the strokes group that holds that template: read into the
+// source curves, it closed a loop (template, source curves, strokes group,
+// template) that every save followed until the stack ran out.
+TEST_F(GalleryFile, ARepeatedIdClosesNoLoopAndTheFileSavesReadsAndSavesTheSame)
+{
+    vGallery read{vxGraphics()};
+    ASSERT_TRUE(read.read(testsupport::dataPath("repeated-id-cycle.glrx")));
+    const QString first = path("first.glrx");
+    StorageData storage;
+    ASSERT_TRUE(read.save(first, &storage));
+    const QByteArray written = readAll(first);
+    // The one strokes group of the file, with its template, is still there,
+    // written once.
+    EXPECT_EQ(written.count("<StrokesGroup"), 1);
+    EXPECT_EQ(written.count("<LinearStrokesTmpl"), 1);
+
+    vGallery again{vxGraphics()};
+    ASSERT_TRUE(again.read(first));
+    const QString second = path("second.glrx");
+    StorageData secondStorage;
+    ASSERT_TRUE(again.save(second, &secondStorage));
+    EXPECT_EQ(canonicalXml(renumberedIds(written)), canonicalXml(renumberedIds(readAll(second))));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and out of a preset, and the odd elements older and broken files carry.
 
 #include "PresetTestSupport.h"
+#include "support/ObjStreamBuilder.h"
 
 #include "model/vEnvironment.h"
 #include "rendering/TStrokesGroup.h"
@@ -12,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace presettest;
 
@@ -262,6 +266,78 @@ TEST(PresetPackage, PlainGroupRootReadsLikePackageRoot)
     EXPECT_EQ(a->children().size(), 2);
     EXPECT_EQ(canonical(readAll(again)), canonical(readAll(again2)));
     EXPECT_FALSE(canonical(readAll(again)).isEmpty());
+}
+
+// A package may list objects of any kind; the browser takes every child for
+// a preset. Only presets are kept, whatever group reads the file, and the
+// log says what was dropped.
+TEST(PresetPackage, ChildrenThatAreNoPresetsAreDroppedAndNamed)
+{
+    QTemporaryDir dir;
+    const QString mixed = dir.filePath(QStringLiteral("mixed.prstx"));
+    QFile file(mixed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Presets are 0x1000112 (16777490); a project group is 0x1000111
+    // (16777489) and a curve 0x1002400 (16786432).
+    file.write("<Presets type=\"16777491\" caption=\"Mixed\"><Objects>"
+               "<PresetTemplate type=\"16777490\" caption=\"one\"/>"
+               "<PresetTemplate type=\"16777489\" caption=\"group\"/>"
+               "<PresetTemplate type=\"16777490\" caption=\"two\"/>"
+               "<Curve type=\"16786432\" caption=\"curve\"><Nodes/></Curve>"
+               "</Objects></Presets>");
+    file.close();
+
+    struct Case
+    {
+        const char* name;
+        QString path;
+        std::function<bool(const QString&, vPresetsPackage&)> read;
+        QStringList captions;
+        int droppedNamed;
+    };
+    const auto packageRead = [](const QString& path, vPresetsPackage& out) {
+        out = vPresetsPackage::createInstance();
+        return out.readFile(path);
+    };
+    const auto plainRead = [](const QString& path, vPresetsPackage& out) {
+        out = vPresetsPackage();
+        return out.readFile(path);
+    };
+    const auto packageObjectRead = [](const QString& path, vPresetsPackage& out) {
+        out = vPresetsPackage::createInstance();
+        return out->readDataFromFile(path);
+    };
+    const QStringList both{QStringLiteral("one"), QStringLiteral("two")};
+    const QString found = testsupport::dataPath("project-group-in-package.prstx");
+    const Case cases[] = {
+        {"package", mixed, packageRead, both, 2},
+        {"plain group", mixed, plainRead, both, 2},
+        {"package object read by itself", mixed, packageObjectRead, both, 2},
+        {"the fuzzers' file", found, packageRead, {}, 1},
+        {"the fuzzers' file, plain group", found, plainRead, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WarningLog log;
+        vPresetsPackage package;
+        ASSERT_TRUE(c.read(c.path, package));
+        QStringList captions;
+        for (const TGraphicsBase& child : package->children()) {
+            EXPECT_EQ(child->objectType(), 0x1000112u);
+            EXPECT_NE(dynamic_cast<PresetTemplateData*>(child.vxGraphics::data()), nullptr);
+            captions.append(child->caption());
+        }
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_TRUE(log.contains(QStringLiteral("dropped %1 object(s) that are no presets").arg(c.droppedNamed)))
+            << log.all().toStdString();
+        if (c.path == mixed) {
+            EXPECT_TRUE(log.contains(QStringLiteral("0x1000111"))) << log.all().toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("0x1002400"))) << log.all().toStdString();
+        }
+        // Every kept child serves as a preset.
+        for (const TGraphicsBase& child : package->children())
+            EXPECT_TRUE(vPresetTemplate(child).templates().isEmpty());
+    }
 }
 
 // Hand-made elements: previews that are only the trailer, and presets whose

@@ -664,8 +664,8 @@ TEST(GraphicsGroupXml, ChildrenThatAreNoGraphicObjectsAreSkipped)
 
 TEST(GraphicsGroupXml, HostileReferencesAreRefused)
 {
-    // The second element with id 5 reads into the first object again, and
-    // would put that group inside itself.
+    // The second element with id 5 would, read into the first object again,
+    // put that group inside itself: it stands for the group as first read.
     const QString cyclic = QStringLiteral(
         "<Root type=\"16777472\"><Objects>"
         "<G type=\"16777472\" object_id=\"5\" caption=\"five\"/>"
@@ -673,8 +673,10 @@ TEST(GraphicsGroupXml, HostileReferencesAreRefused)
         "</Objects></Root>");
     const TGraphicsBase root = readTree(cyclic);
     ASSERT_FALSE(root.isNull());
-    ASSERT_EQ(root->getChildsCount(), 1);
+    ASSERT_EQ(root->getChildsCount(), 2);
+    EXPECT_EQ(root->childAt(1), root->childAt(0));
     EXPECT_EQ(root->childAt(0)->getChildsCount(), 0);
+    EXPECT_EQ(root->childAt(0)->caption(), QStringLiteral("five"));
 
     // A repeated id of another kind is not taken for the earlier object.
     const QString retyped = QStringLiteral(

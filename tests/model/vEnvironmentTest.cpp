@@ -615,7 +615,8 @@ TEST(vEnvironmentReadObject, ReferencesAreCheckedForKind)
         {LeafType, "href_id", "5", false},       // a group is no leaf
         {0x1000100, "href_id", "6", false},      // unknown to the context
         {0x1000100, "href_id", "x", false},
-        {0x1000100, "object_id", "5", true},     // read again into the same object
+        {0x1000100, "object_id", "5", true},     // the object first read, not read again
+        {0x1000100, "object_id", "05", true},    // the same number
         {LeafType, "object_id", "5", false},
         {0x1000100, "object_id", "-3", false},
     };
@@ -635,7 +636,7 @@ TEST(vEnvironmentReadObject, ReferencesAreCheckedForKind)
     QDomElement again = element(doc, 0x1000100, "href_id", "5");
     again.setAttribute("caption", "second");
     vEnvironment::readObject(again, &storage);
-    EXPECT_EQ(read->caption(), QString());   // re-read above by object id, which had no caption
+    EXPECT_EQ(read->caption(), QStringLiteral("first"));
     storage.rereadReferences = true;
     vEnvironment::readObject(again, &storage);
     EXPECT_EQ(read->caption(), QStringLiteral("second"));
@@ -649,6 +650,63 @@ TEST(vEnvironmentReadObject, ReferencesAreCheckedForKind)
     EXPECT_TRUE(vEnvironment::readObject(unknown).isNull());
     QDomElement leaf = element(doc, LeafType);
     EXPECT_EQ(vEnvironment::readObject(leaf)->objectType(), LeafType);
+}
+
+TEST(vEnvironmentReadObject, ARepeatedIdNamesTheObjectFirstReadWhichIsNeverReadAgain)
+{
+    // A group (id 5) holding a leaf (id 6), then elements that repeat those
+    // ids: each stands for the object first read, or for nothing.
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral(
+        "<Root type=\"16777472\"><Objects>"
+        "<G type=\"16777472\" object_id=\"5\" caption=\"first\"><Objects>"
+        "<L type=\"%1\" object_id=\"6\" caption=\"leaf\"/></Objects></G>"
+        "</Objects></Root>").arg(LeafType)));
+    QDomElement root = doc.documentElement();
+    StorageData storage;
+    const TGraphicsGroup tree(vEnvironment::readObject(root, &storage));
+    ASSERT_FALSE(tree.isNull());
+    ASSERT_EQ(LeafType, 16779761u);
+    const TGraphicsGroup group(tree->childAt(0));
+    ASSERT_EQ(group->getChildsCount(), 1);
+    const TGraphicsBase leaf = group->childAt(0);
+
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        GraphicsData* expected; // null: refused
+    };
+    const Case cases[] = {
+        {"group again, with other content",
+         "<G type=\"16777472\" object_id=\"5\" caption=\"second\"><Objects/></G>", group.data()},
+        {"group again, naming itself inside",
+         "<G type=\"16777472\" object_id=\"5\"><Objects><G type=\"16777472\" href_id=\"5\"/></Objects></G>",
+         group.data()},
+        {"group again, written 05", "<G type=\"16777472\" object_id=\"05\" caption=\"third\"/>", group.data()},
+        {"leaf again (type 0x10009f1)", "<L type=\"16779761\" object_id=\"6\" caption=\"other\"/>", leaf.data()},
+        {"leaf id as a group, holding what holds the leaf",
+         "<G type=\"16777472\" object_id=\"6\"><Objects><G type=\"16777472\" href_id=\"5\"/></Objects></G>",
+         nullptr},
+        {"group id as a leaf", "<L type=\"16779761\" object_id=\"5\"/>", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDomDocument d;
+        ASSERT_TRUE(d.setContent(QString::fromUtf8(c.xml)));
+        QDomElement e = d.documentElement();
+        const TGraphicsPersistent result = vEnvironment::readObject(e, &storage);
+        EXPECT_EQ(result.data(), c.expected);
+        // What was read first stays as read: no second reading emptied the
+        // group or put it inside itself.
+        EXPECT_EQ(group->caption(), QStringLiteral("first"));
+        ASSERT_EQ(group->getChildsCount(), 1);
+        EXPECT_EQ(group->childAt(0), leaf);
+        EXPECT_EQ(leaf->caption(), QStringLiteral("leaf"));
+        EXPECT_EQ(storage.objects.value(5).data(), group.data());
+        EXPECT_EQ(storage.objects.value(6).data(), leaf.data());
+    }
+    tree->clearAll();
 }
 
 TEST(vEnvironmentReadObject, FreeMeshesReadOnAWorkerBelongToTheGuiThread)

@@ -16,6 +16,7 @@
 #include "rendering/TFreeMesh.h"
 #include "rendering/vHiddenLayer.h"
 #include "rendering/vStrokesProcessor.h"
+#include "support/TestSupport.h"
 #include "templates/PictImageCodec.h"
 #include "templates/TCircleStrokesTemplate.h"
 #include "templates/TLinearStrokesTemplate.h"
@@ -269,6 +270,30 @@ TEST(LiveObjects, EveryMalformedInputTheFuzzersKeptIsFreedOnceRead)
     const qint64 before = GraphicsData::liveObjectCount();
     readFuzzCorpus();
     EXPECT_EQ(GraphicsData::liveObjectCount(), before);
+}
+
+// Old streams whose records end up holding each other: a free mesh read
+// inside the mask objects of another mesh's record; picture records that
+// fail after their extra object was pointed back at the picture itself.
+TEST(LiveObjects, OldStreamsWhoseRecordsWouldHoldEachOtherAreFreedOnceRead)
+{
+    for (const char* name : {"mesh-inside-mesh-mask-objects.acs", "picture-record-fails.acs",
+                             "picture-record-fails-2.acs"}) {
+        SCOPED_TRACE(name);
+        const QString path = testsupport::dataPath(name);
+        ASSERT_TRUE(QFile::exists(path));
+        auto read = [&] {
+            TGraphicsBase root;
+            QFileDevice::FileError error = QFileDevice::NoError;
+            TObjectsReaderHelper::readFile(path, root, error);
+            vEnvironment::readObjects(path);
+        };
+        // The first read makes what lives for the whole process.
+        read();
+        const qint64 before = GraphicsData::liveObjectCount();
+        read();
+        EXPECT_EQ(GraphicsData::liveObjectCount(), before);
+    }
 }
 
 TEST(LiveObjects, ProjectReadsThatFailOrDisagreeKeepNothing)

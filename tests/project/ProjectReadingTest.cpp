@@ -5,13 +5,17 @@
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
 #include "project/vXProjectReader.h"
+#include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
+#include "support/CanonicalXml.h"
 #include "support/ObjStreamBuilder.h"
+#include "support/TestSupport.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 #include "view/ViewClock.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QSettings>
 #include <QUndoStack>
 #include <QtEndian>
@@ -99,6 +103,53 @@ quint32 crc32(const QByteArray& bytes)
     return crc ^ 0xffffffffu;
 }
 
+// The free meshes of a tree, and the smallest node count of any of their
+// grid edges (-1 without meshes).
+void meshesOf(const TGraphicsBase& object, QSet<const GraphicsData*>& seen, int& meshes, int& fewestNodes)
+{
+    if (object.isNull() || seen.contains(object.vxGraphics::data()))
+        return;
+    seen.insert(object.vxGraphics::data());
+    if (dynamic_cast<FreeMeshData*>(object.vxGraphics::data())) {
+        const TFreeMesh mesh(object);
+        ++meshes;
+        for (const QList<vCurve>& edges : {mesh.rowsEdges(), mesh.colsEdges()}) {
+            for (const vCurve& edge : edges)
+                fewestNodes = fewestNodes < 0 ? edge->nodesCount() : qMin(fewestNodes, edge->nodesCount());
+        }
+        return;
+    }
+    if (dynamic_cast<GraphicsGroupData*>(object.vxGraphics::data())) {
+        for (int i = 0; i < object->getChildsCount(); ++i)
+            meshesOf(object->childAt(i), seen, meshes, fewestNodes);
+    }
+}
+
+struct OpenedProject
+{
+    bool read = false;
+    int meshes = 0;
+    int fewestEdgeNodes = -1;
+    QByteArray saved;
+};
+
+// Opens the bytes as File ▸ Open does and saves them as File ▸ Save does.
+OpenedProject openAndSave(const QByteArray& bytes)
+{
+    OpenedProject out;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    vXProjectReader reader(QStringLiteral("opened.strx"), true, nullptr);
+    out.read = reader.readFrom(&buffer);
+    if (!out.read)
+        return out;
+    QSet<const GraphicsData*> seen;
+    meshesOf(reader.document().model(), seen, out.meshes, out.fewestEdgeNodes);
+    vProjectHandler::projectFileBytes(reader.document(), Qt::white, out.saved);
+    return out;
+}
+
 QString projectFileOf(const TGraphicsGroup& project)
 {
     return project.isNull() ? QString() : project->dynamicProperty("project_file_name").toString();
@@ -118,6 +169,25 @@ protected:
         return readFile(name);
     }
 };
+
+// Grid edges whose ids another curve of the file repeats (once as "05" for
+// 5): the repeat read into the edge again and emptied it, Save wrote the
+// mesh without nodes and the next open dropped the form without a word.
+TEST(ProjectFiles, ARepeatedIdLosesNoFormOverSaveAndReopen)
+{
+    for (const char* name : {"mesh-edge-id-repeated.strx", "mesh-edge-id-05.strx"}) {
+        SCOPED_TRACE(name);
+        const OpenedProject first = openAndSave(readFile(testsupport::dataPath(name)));
+        ASSERT_TRUE(first.read);
+        ASSERT_GE(first.meshes, 1);
+        EXPECT_GE(first.fewestEdgeNodes, 2);
+        const OpenedProject second = openAndSave(first.saved);
+        ASSERT_TRUE(second.read);
+        EXPECT_EQ(second.meshes, first.meshes);
+        EXPECT_GE(second.fewestEdgeNodes, 2);
+        EXPECT_EQ(testsupport::renumberedIds(second.saved), testsupport::renumberedIds(first.saved));
+    }
+}
 
 TEST_F(ProjectReading, TheSuffixChoosesTheReaderOrRefusesTheFile)
 {
@@ -201,6 +271,7 @@ TEST_F(ProjectReading, AFileThatCannotBeReadReportsItsErrorCode)
         {"cut-records.qlp", early.build(), 3, true},
         {"no-tools.qlp", oldProject(104005, false), 4, true},
         {"no-picture.qlp", oldProject(104005, true, false), 4, true},
+        {"root-not-graphic.qlp", readFile(testsupport::dataPath("root-not-graphic.qlp")), 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
