@@ -732,6 +732,10 @@ void MainWindow::_rendering_progress(const QString&, int)
 
 void MainWindow::_rendering_finished(bool)
 {
+    // A render still under way elsewhere (the canvas's while a batch item
+    // ends, or the other way round) keeps the window busy.
+    if (vEnvironment::instance()->_rendering_active.anyOpen())
+        return;
     _status_busy_strip->hide();
     _update_status_bar();
     ui->actionRender->setEnabled(true);

@@ -18,6 +18,8 @@ SmtpClient::~SmtpClient()
 
 void SmtpClient::send(const QByteArray& line, int timeout)
 {
+    if (timeout < 0)
+        timeout = _response_timeout;
     _socket.write(line);
     while (_socket.bytesToWrite() > 0) {
         if (!_socket.waitForBytesWritten(timeout))
@@ -30,7 +32,7 @@ int SmtpClient::reply()
     // The server's bytes are read in small pieces, and no more once a reply
     // is whole: what a server sends is held only up to the parser's bounds.
     constexpr int ReadChunk = 4096;
-    QDeadlineTimer deadline(ResponseTimeout);
+    QDeadlineTimer deadline(_response_timeout);
     SmtpReplyParser::Status status = _replies.status();
     while (status == SmtpReplyParser::Status::NeedMore) {
         if (_socket.bytesAvailable() == 0) {
@@ -158,5 +160,5 @@ void SmtpClient::quit()
     }
     _socket.disconnectFromHost();
     if (_socket.state() != QAbstractSocket::UnconnectedState)
-        _socket.waitForDisconnected(ResponseTimeout);
+        _socket.waitForDisconnected(_response_timeout);
 }

@@ -30,6 +30,10 @@ public:
     void setPassword(const QString& password) { _password = password; }
     // Empty: the system's certificate authorities.
     void setCaCertificates(const QList<QSslCertificate>& certificates) { _authorities = certificates; }
+    // The bound of the wait for one reply (ResponseTimeout unless set): a
+    // test's misbehaving server need not be waited out for seconds.
+    void setResponseTimeout(int milliseconds) { _response_timeout = milliseconds; }
+    int responseTimeout() const { return _response_timeout; }
 
     // The TLS connection, the server's greeting and the EHLO exchange.
     bool connectToHost();
@@ -46,9 +50,10 @@ private:
     {
     };
 
-    // Sends one command line; waits until it is written.
-    void send(const QByteArray& line, int timeout = ResponseTimeout);
-    // Reads one whole reply, several lines or one, within ResponseTimeout
+    // Sends one command line; waits until it is written, within the reply
+    // bound when no other is given.
+    void send(const QByteArray& line, int timeout = -1);
+    // Reads one whole reply, several lines or one, within the reply bound
     // however slowly its bytes come, and gives its code (-1 when the bytes
     // break the protocol or the connection closes).
     int reply();
@@ -59,6 +64,7 @@ private:
     QString _user;
     QString _password;
     QList<QSslCertificate> _authorities;
+    int _response_timeout = ResponseTimeout;
     QSslSocket _socket;
     SmtpReplyParser _replies;
     QString _error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,49 @@ double polish(double x, double a, double b, double c, double d)
 {
     const double next = N4Step(x, a, b, c, d);
     return std::fabs(quartic(next, a, b, c, d)) < std::fabs(quartic(x, a, b, c, d)) ? next : x;
+}
+
+// The closed form for coefficients of at most 1 in size, where neither q^3
+// nor r^2 can overflow or lose the cubic to underflow; its margins are thus
+// relative to the size of the roots.
+int solveScaledCubic(double* x, double a, double b, double c)
+{
+    const double a2 = a * a;
+    const double q = (a2 - 3.0 * b) / 9.0;
+    const double r = (a * (2.0 * a2 - 9.0 * b) + 27.0 * c) / 54.0;
+    const double r2 = r * r;
+    const double q3 = q * q * q;
+    const double shift = a / 3.0;
+    // The test is relative: an absolute margin would call x^3 - 1e-9, whose
+    // r and q are tiny, a cubic of three real roots.
+    if (r2 <= q3 + Eps * std::max(r2, std::fabs(q3))) {
+        // Only q = r = 0 reaches here with q <= 0: a triple root, where
+        // r / sqrt(q^3) would be 0 / 0.
+        if (q3 <= 0.0) {
+            x[0] = x[1] = x[2] = -shift;
+            return 3;
+        }
+        double t = r / std::sqrt(q3);
+        t = std::max(-1.0, std::min(1.0, t));
+        const double theta = std::acos(t);
+        const double m = -2.0 * std::sqrt(q);
+        x[0] = m * std::cos(theta / 3.0) - shift;
+        x[1] = m * std::cos((theta + TwoPi) / 3.0) - shift;
+        x[2] = m * std::cos((theta - TwoPi) / 3.0) - shift;
+        return 3;
+    }
+    double A = root3(std::fabs(r) + std::sqrt(r2 - q3));
+    if (r >= 0.0)
+        A = -A;
+    const double B = A == 0.0 ? 0.0 : q / A;
+    x[0] = (A + B) - shift;
+    x[1] = -0.5 * (A + B) - shift;
+    x[2] = 0.5 * std::sqrt(3.0) * (A - B);
+    if (std::fabs(x[2]) < Eps) {
+        x[2] = x[1];
+        return 2;
+    }
+    return 1;
 }
 
 } // namespace
@@ -68,42 +112,24 @@ int SolveP2(double* x, double a, double b)
 
 int SolveP3(double* x, double a, double b, double c)
 {
-    const double a2 = a * a;
-    const double q = (a2 - 3.0 * b) / 9.0;
-    const double r = (a * (2.0 * a2 - 9.0 * b) + 27.0 * c) / 54.0;
-    const double r2 = r * r;
-    const double q3 = q * q * q;
-    const double shift = a / 3.0;
-    // The test is relative: an absolute margin would call x^3 - 1e-9, whose
-    // r and q are tiny, a cubic of three real roots.
-    if (r2 <= q3 + Eps * std::max(r2, std::fabs(q3))) {
-        // Only q = r = 0 reaches here with q <= 0: a triple root, where
-        // r / sqrt(q^3) would be 0 / 0.
-        if (q3 <= 0.0) {
-            x[0] = x[1] = x[2] = -shift;
-            return 3;
-        }
-        double t = r / std::sqrt(q3);
-        t = std::max(-1.0, std::min(1.0, t));
-        const double theta = std::acos(t);
-        const double m = -2.0 * std::sqrt(q);
-        x[0] = m * std::cos(theta / 3.0) - shift;
-        x[1] = m * std::cos((theta + TwoPi) / 3.0) - shift;
-        x[2] = m * std::cos((theta - TwoPi) / 3.0) - shift;
-        return 3;
+    // With x = 2^e * y the cubic becomes y^3 + (a / 2^e) y^2 + (b / 4^e) y +
+    // c / 8^e, whose coefficients are below 1 for the e taken here. Unscaled,
+    // huge coefficients overflow r^2 or q^3 (x^3 + 1e300 read as a triple
+    // root 0) and tiny ones underflow. A power of two scales without rounding.
+    const double size = std::max({std::fabs(a), std::sqrt(std::fabs(b)), std::cbrt(std::fabs(c))});
+    int e = 0;
+    if (std::isfinite(size) && size > 0.0)
+        std::frexp(size, &e);
+    const int count = solveScaledCubic(x, std::ldexp(a, -e), std::ldexp(b, -2 * e), std::ldexp(c, -3 * e));
+    // The roots of finite coefficients lie within the doubles; one that a
+    // rounding carries past the largest is the largest.
+    for (int i = 0; i < 3; ++i) {
+        const double scaledRoot = x[i];
+        x[i] = std::ldexp(scaledRoot, e);
+        if (std::isinf(x[i]) && std::isfinite(scaledRoot))
+            x[i] = std::copysign(std::numeric_limits<double>::max(), scaledRoot);
     }
-    double A = root3(std::fabs(r) + std::sqrt(r2 - q3));
-    if (r >= 0.0)
-        A = -A;
-    const double B = A == 0.0 ? 0.0 : q / A;
-    x[0] = (A + B) - shift;
-    x[1] = -0.5 * (A + B) - shift;
-    x[2] = 0.5 * std::sqrt(3.0) * (A - B);
-    if (std::fabs(x[2]) < Eps) {
-        x[2] = x[1];
-        return 2;
-    }
-    return 1;
+    return count;
 }
 
 void CSqrt(double x, double y, double& a, double& b)

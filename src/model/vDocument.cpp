@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QLocale>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
 #include <QPainter>
@@ -42,6 +43,13 @@ void paintOnto(const TPict& target, const TGraphicsBase& picture)
     painter.drawImage(place, source, QRectF(0, 0, source.width(), source.height()));
 }
 
+// Shortest text that reads back as exactly the same double: a page of a
+// fraction of a millimetre keeps its pixels through save and open.
+QString preciseNumber(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 double attributeDouble(const QDomElement& element, const QString& name, const char* def)
 {
     return element.attribute(name, QString::fromLatin1(def)).toDouble();
@@ -63,8 +71,14 @@ DocumentData::DocumentData(const QSizeF& sizeMM, double dpi) : _size_mm(sizeMM),
 DocumentData::DocumentData(const TPict& picture, const TGraphicsBase& model) : _model(model)
 {
     if (!picture.isNull()) {
-        _size_mm = picture.sizeMM();
-        _dpi = picture.resolutionDPI();
+        // The page is the picture's size exactly: in whole millimetres it
+        // would lose up to a millimetre a side on the first save, and all of
+        // a picture smaller than one.
+        const int dpi = picture.resolutionDPI();
+        const double millimetresPerPixel = MillimetresPerInch / (dpi > 0 ? dpi : 72);
+        const QSize pixels = picture.image().size();
+        _size_mm = QSizeF(pixels.width() * millimetresPerPixel, pixels.height() * millimetresPerPixel);
+        _dpi = dpi;
         _doc_pict = TBigPict(picture.image().size(), QImage::Format_ARGB32, picture.hResolution(),
                              picture.vResolution(), true);
     }
@@ -359,9 +373,9 @@ void DocumentData::writeData(QDomElement& element, QDomDocument& doc, StorageDat
         _doc_pict->writeData(picture, doc, storage);
     element.appendChild(picture);
 
-    element.setAttribute(QStringLiteral("width_mm"), _size_mm.width());
-    element.setAttribute(QStringLiteral("height_mm"), _size_mm.height());
-    element.setAttribute(QStringLiteral("dpi"), _dpi);
+    element.setAttribute(QStringLiteral("width_mm"), preciseNumber(_size_mm.width()));
+    element.setAttribute(QStringLiteral("height_mm"), preciseNumber(_size_mm.height()));
+    element.setAttribute(QStringLiteral("dpi"), preciseNumber(_dpi));
     element.setAttribute(QStringLiteral("single_workspace"), _single_workspace ? 1 : 0);
 
     if (!_areas.isEmpty()) {

@@ -357,15 +357,18 @@ TGraphicsPersistent vEnvironment::readObjects(const QString& fileName)
     return root;
 }
 
+// Each renderer's notification is its thread's: a batch export finishing on
+// its worker leaves the canvas render's notification open and its progress
+// flowing.
 void vEnvironment::_rendering_begin(const QString& title)
 {
-    _rendering_active = true;
+    _rendering_active.open();
     emit renderingBegin(title);
 }
 
 bool vEnvironment::_rendering_progress(const QString& title, int percent)
 {
-    if (!_rendering_active)
+    if (!_rendering_active.isOpenHere())
         return false;
     emit renderingProgress(title, percent);
     return true;
@@ -373,7 +376,7 @@ bool vEnvironment::_rendering_progress(const QString& title, int percent)
 
 void vEnvironment::_rendering_finished(bool success)
 {
-    _rendering_active = false;
+    _rendering_active.close();
     emit renderingFinished(success);
 }
 

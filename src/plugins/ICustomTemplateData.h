@@ -26,9 +26,10 @@ public:
     virtual void reserved() = 0;
     // 1 lines; anything else solid shapes.
     virtual int templateMode() const = 0;
-    // The host lends the owner for the call of sourceTemplate that follows and
-    // takes it back with a null handle right after: a plug-in that keeps the
-    // handle never keeps its owner alive.
+    // The host lends the owner while the plug-in works for the template (the
+    // call of sourceTemplate, and the generation: createPaths, templateMode
+    // and objectData) and takes it back with a null handle when that ends: a
+    // plug-in that keeps the handle never keeps its owner alive.
     virtual void setOwner(const TGraphicsBase& owner) = 0;
     // A null handle: the template reuses no other template's strokes.
     virtual TGraphicsBase sourceTemplate() const = 0;

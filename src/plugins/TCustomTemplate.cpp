@@ -152,18 +152,36 @@ bool CustomTemplateData::checkChanges_s()
     return changed;
 }
 
+// The plug-in sees the template's owner while it works for the template:
+// when it names its source template and while it generates. It may keep the
+// handle it is given as a counting one; left with it between times, it would
+// keep the owner (and with it this template and the plug-in's state) alive
+// for good, as the plug-in's state outlives the template. So the owner is
+// lent for the work and taken back when it ends.
+class CustomTemplateData::OwnerLoan
+{
+public:
+    explicit OwnerLoan(CustomTemplateData* t) : _t(t), _lock(&t->_owner_lending)
+    {
+        _t->dataObject->setOwner(_t->owner());
+    }
+    ~OwnerLoan() { _t->dataObject->setOwner(TGraphicsBase()); }
+    OwnerLoan(const OwnerLoan&) = delete;
+    OwnerLoan& operator=(const OwnerLoan&) = delete;
+
+private:
+    CustomTemplateData* _t;
+    QMutexLocker _lock;
+};
+
 void CustomTemplateData::_take_source_template()
 {
     if (!dataObject)
         return;
-    // The plug-in may keep the handle it is given as a counting one; held for
-    // longer, it would keep the owner (and with it this template and the
-    // plug-in's state) alive for good. So the owner is lent for the question
-    // and taken back at once.
-    const QMutexLocker lock(&_owner_lending);
-    dataObject->setOwner(owner());
-    sourceTemplate = dataObject->sourceTemplate();
-    dataObject->setOwner(TGraphicsBase());
+    {
+        const OwnerLoan loan(this);
+        sourceTemplate = dataObject->sourceTemplate();
+    }
     is_clone_strokes = false;
 }
 
@@ -238,8 +256,13 @@ void CustomTemplateData::createStrokes(RenderStrokesData* ctx)
     if (!dataObject)
         return;
 
-    const QList<QPainterPath> paths = dataObject->createPaths(rect);
-    style = dataObject->templateMode() == 1 ? 1 : 2;
+    QList<QPainterPath> paths;
+    {
+        const OwnerLoan loan(this);
+        paths = dataObject->createPaths(rect);
+        style = dataObject->templateMode() == 1 ? 1 : 2;
+        object_data = dataObject->objectData();
+    }
     const QColor red(255, 0, 0);
     const QColor clear(0, 0, 0, 0);
     QList<TGraphicsBase> sources;
@@ -273,7 +296,6 @@ void CustomTemplateData::createStrokes(RenderStrokesData* ctx)
         }
     }
     source_curves = TGraphicsGroup(sources);
-    object_data = dataObject->objectData();
 }
 
 TCustomTemplate::TCustomTemplate(ICustomTemplatePlugin* plugin)

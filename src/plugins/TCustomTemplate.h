@@ -54,12 +54,14 @@ private slots:
     void _template_changed();
 
 private:
+    class OwnerLoan;
+
     void _attach(ICustomTemplatePlugin* plugin);
     void _take_source_template();
 
     ICustomTemplatePlugin* _plugin = nullptr;
-    // Lending the owner to the plug-in and taking it back is one step, whichever
-    // thread asks.
+    // Lending the owner to the plug-in, its work and taking the owner back are
+    // one step, whichever thread asks.
     QMutex _owner_lending;
 };
 

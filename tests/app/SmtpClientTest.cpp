@@ -29,6 +29,12 @@ namespace {
 const int ServerLimitSeconds = 20;
 // Room for the TLS handshake and a loaded machine beyond one reply's deadline.
 const qint64 Slack = 4000;
+// The reply's deadline the client is given, and the pause between the bytes
+// of a dripped reply: the longest reply (EHLO's, 60 bytes) drips in a fifth
+// of the deadline, and a reply that never ends or stalls is given up in two
+// seconds rather than the program's five.
+const int ReplyTimeout = 2000;
+const char* const DripPause = "0.006";
 
 enum class Outcome { Delivered, TimedOut, Closed };
 
@@ -65,7 +71,8 @@ public:
         _server.start(QStringLiteral("/usr/bin/python3"),
                       {QStringLiteral(QUILLION_TEST_DATA_DIR "/drip_smtps_server.py"),
                        authorities.serverCertificate(), authorities.serverKey(), QString::fromLatin1(c.step),
-                       QString::fromLatin1(c.mode), QString::number(ServerLimitSeconds)});
+                       QString::fromLatin1(c.mode), QString::number(ServerLimitSeconds),
+                       QString::fromLatin1(DripPause)});
         _port = testsupport::announcedPort(_server);
         return _port > 0;
     }
@@ -119,6 +126,7 @@ TEST_P(SmtpClientDrip, FinishesWithinOneReplysDeadline)
     client.setUser(QStringLiteral("robot@example.test"));
     client.setPassword(QStringLiteral("s3cret-pass"));
     client.setCaCertificates(QSslCertificate::fromPath(authorities.authority("ca")));
+    client.setResponseTimeout(ReplyTimeout);
     MimeMessage message;
     message.setSender({QStringLiteral("robot@example.test"), QStringLiteral("Robot")});
     message.addRecipient({QStringLiteral("support@example.test"), QStringLiteral("Support")});
@@ -145,12 +153,12 @@ TEST_P(SmtpClientDrip, FinishesWithinOneReplysDeadline)
         if (c.outcome == Outcome::TimedOut) {
             EXPECT_NE(why.find("did not answer in time"), std::string::npos) << why;
             // It waited out the reply's deadline, and not much longer.
-            EXPECT_GE(took, SmtpClient::ResponseTimeout - 100);
-            EXPECT_LE(took, SmtpClient::ResponseTimeout + Slack);
+            EXPECT_GE(took, ReplyTimeout - 100);
+            EXPECT_LE(took, ReplyTimeout + Slack);
         } else {
             EXPECT_NE(why.find("closed the connection"), std::string::npos) << why;
             // A hang-up is seen when it comes, not at the deadline.
-            EXPECT_LT(took, SmtpClient::ResponseTimeout);
+            EXPECT_LT(took, ReplyTimeout);
         }
         break;
     }
@@ -158,7 +166,7 @@ TEST_P(SmtpClientDrip, FinishesWithinOneReplysDeadline)
         QElapsedTimer clock;
         clock.start();
         client.quit();
-        EXPECT_LE(clock.elapsed(), SmtpClient::ResponseTimeout + Slack);
+        EXPECT_LE(clock.elapsed(), ReplyTimeout + Slack);
     }
     // The reply did come in many small writes (the endless one counts none
     // until it ends).

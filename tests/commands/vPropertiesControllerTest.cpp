@@ -60,6 +60,11 @@ struct Tree
     StrokesTemplateData* tb() const { return b.data(); }
 };
 
+LinearStrokesTemplateData* linear(StrokesTemplateData* t)
+{
+    return static_cast<LinearStrokesTemplateData*>(t);
+}
+
 long long keyOf(const QMultiMap<long long, TGraphicsBase>& map, const TGraphicsBase& object)
 {
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -133,6 +138,32 @@ TEST(vPropertiesController, TemplatesShareAKeyExactlyWhenTheirSettingsOfTheGroup
              b->base_width = 0.1239;
          },
          false},
+        {"interval 3 flat against interval 2 raised by 10", Parameters, SameForm,
+         [](auto* a, auto* b) {
+             linear(a)->interval = 3;
+             linear(a)->vert_disp = 0;
+             linear(b)->interval = 2;
+             linear(b)->vert_disp = 10;
+         },
+         false},
+        {"angle 1 against interval 100 more", Parameters, SameForm,
+         [](auto* a, auto* b) {
+             linear(a)->angle = 1;
+             linear(b)->interval = linear(a)->interval + 100;
+         },
+         false},
+        {"dispersion 10 against vertical displacement 1", Parameters, SameForm,
+         [](auto* a, auto* b) {
+             linear(a)->dispersion = 10;
+             linear(b)->vert_disp = 1;
+         },
+         false},
+        {"intervals 2.8301 and 2.83015", Parameters, SameForm,
+         [](auto* a, auto* b) {
+             linear(a)->interval = 2.8301;
+             linear(b)->interval = 2.83015;
+         },
+         false},
         {"lower limits 32 bits apart", Continuity, SameForm,
          [](auto* a, auto* b) {
              a->downlimit = 0;
@@ -178,6 +209,44 @@ TEST(vPropertiesController, TemplatesShareAKeyExactlyWhenTheirSettingsOfTheGroup
         QList<long long> distinct = objects.uniqueKeys();
         std::sort(keys.begin(), keys.end());
         EXPECT_EQ(keys, distinct);
+    }
+}
+
+// Two linear templates whose weighted sums of parameters meet, and a clone of
+// the first: the clone holds the first one's parameters and shares its page,
+// the second has a page of its own.
+TEST(vPropertiesController, TheParametersPageKeysOnTheParametersThemselves)
+{
+    Tree tree(OtherForm);
+    linear(tree.ta())->interval = 3;
+    linear(tree.ta())->vert_disp = 0;
+    linear(tree.tb())->interval = 2;
+    linear(tree.tb())->vert_disp = 10;
+    const TLinearStrokesTemplate clone(tree.ta()->cloneStrokes());
+    ASSERT_FALSE(clone.isNull());
+    tree.forms[SameForm]->addTemplate(clone);
+
+    vPropertiesController controller;
+    QList<long long> keys;
+    QMultiMap<long long, TGraphicsBase> objects;
+    ASSERT_TRUE(controller.getControls(TGraphicsGroup(tree.model), Parameters, keys, objects));
+    ASSERT_EQ(objects.size(), 3);
+    EXPECT_EQ(keys.size(), 2);
+    EXPECT_EQ(keyOf(objects, tree.a), keyOf(objects, clone));
+    EXPECT_NE(keyOf(objects, tree.a), keyOf(objects, tree.b));
+    // Every template under one key holds the values its page shows.
+    for (const long long key : objects.uniqueKeys()) {
+        const QList<TGraphicsBase> sharing = objects.values(key);
+        const auto* first = dynamic_cast<LinearStrokesTemplateData*>(sharing.first().data());
+        ASSERT_NE(first, nullptr);
+        for (const TGraphicsBase& t : sharing) {
+            const auto* other = dynamic_cast<LinearStrokesTemplateData*>(t.data());
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(other->interval, first->interval);
+            EXPECT_EQ(other->vert_disp, first->vert_disp);
+            EXPECT_EQ(other->angle, first->angle);
+            EXPECT_EQ(other->dispersion, first->dispersion);
+        }
     }
 }
 

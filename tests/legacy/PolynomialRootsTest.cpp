@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,6 +338,80 @@ TEST(PolynomialRoots, MultipleRootsLeaveSmallResiduals)
                 for (const Complex& z : s.roots)
                     EXPECT_LE(relativeResidual(c, z), 1e-9) << z;
             }
+        }
+    }
+}
+
+// Cubics whose coefficients are far from 1 in size, either way: every root
+// is finite and true. Judged in long double, whose range holds the cubes of
+// these roots: the residual and Vieta's sums against the coefficients' size
+// (the largest of |a|, |b|^1/2 and |c|^1/3), the known roots against it too.
+TEST(PolynomialRoots, CubicsOfHugeAndTinyCoefficientsGiveFiniteTrueRoots)
+{
+    using LComplex = std::complex<long double>;
+    const double r3 = std::sqrt(3.0) / 2;
+    struct Case
+    {
+        const char* name;
+        double a, b, c;
+        std::vector<Complex> roots; // empty: judged by residual and sums alone
+        int realRoots;
+    };
+    auto scaled = [](std::vector<Complex> roots, double s) {
+        for (Complex& z : roots)
+            z *= s;
+        return roots;
+    };
+    const std::vector<Complex> cubeRootsOfMinusOne{-1.0, Complex(0.5, r3), Complex(0.5, -r3)};
+    const double huge = std::numeric_limits<double>::max();
+    const Case cases[] = {
+        {"x^3 + 1e300", 0, 0, 1e300, scaled(cubeRootsOfMinusOne, 1e100), 1},
+        {"x^3 + 3e154", 0, 0, 3e154, scaled(cubeRootsOfMinusOne, std::cbrt(3e154)), 1},
+        {"x^3 - 1e300", 0, 0, -1e300, scaled(cubeRootsOfMinusOne, -1e100), 1},
+        {"x^3 + 1e120 x", 0, 1e120, 0, {0.0, Complex(0, 1e60), Complex(0, -1e60)}, 1},
+        {"x^3 - 1e200 x", 0, -1e200, 0, {0.0, 1e100, -1e100}, 3},
+        {"x^3 + 1e300 x^2", 1e300, 0, 0, {0.0, 0.0, -1e300}, -1},
+        {"x^3 - max x^2", -huge, 0, 0, {0.0, 0.0, huge}, -1},
+        {"x^3 + max", 0, 0, huge, scaled(cubeRootsOfMinusOne, std::cbrt(huge)), 1},
+        {"(x - 1e100)(x - 2e100)(x - 3e100)", -6e100, 11e200, -6e300, {1e100, 2e100, 3e100}, 3},
+        {"(x - 1e-100)(x - 2e-100)(x - 3e-100)", -6e-100, 11e-200, -6e-300, {1e-100, 2e-100, 3e-100}, 3},
+        {"x^3 + 1e-300", 0, 0, 1e-300, scaled(cubeRootsOfMinusOne, 1e-100), 1},
+        {"x^3 + 1e-320", 0, 0, 1e-320, scaled(cubeRootsOfMinusOne, std::cbrt(1e-320)), 1},
+        {"x^3 - 1e-300 x", 0, -1e-300, 0, {0.0, 1e-150, -1e-150}, 3},
+        {"(x - 1e90)(x^2 - 2e90 x + 5e180)", -3e90, 7e180, -5e270,
+         {1e90, Complex(1e90, 2e90), Complex(1e90, -2e90)}, 1},
+        {"(x + 1e-90)(x^2 + 4e-180)", 1e-90, 4e-180, 4e-270, {-1e-90, Complex(0, 2e-90), Complex(0, -2e-90)}, 1},
+        {"1e150-spread coefficients", 1e150, -1e100, 1e-200, {}, -1},
+        {"x^3 + x^2 + 1e-300", 1, 0, 1e-300, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Solved s = solve({c.a, c.b, c.c});
+        ASSERT_EQ(s.roots.size(), 3u);
+        for (const Complex& z : s.roots)
+            ASSERT_TRUE(std::isfinite(z.real()) && std::isfinite(z.imag())) << describe(s.roots);
+        if (c.realRoots >= 0) {
+            EXPECT_EQ(s.realRoots, c.realRoots) << describe(s.roots);
+        }
+
+        const long double a = c.a;
+        const long double b = c.b;
+        const long double k = c.c;
+        const long double size = std::max({std::fabs(a), std::sqrt(std::fabs(b)), std::cbrt(std::fabs(k))});
+        for (const Complex& root : s.roots) {
+            const LComplex z(root.real(), root.imag());
+            const LComplex value = ((z + a) * z + b) * z + k;
+            const long double reach = size + std::abs(z);
+            EXPECT_LE(std::abs(value), 1e-12L * reach * reach * reach) << root;
+        }
+        const LComplex z0(s.roots[0].real(), s.roots[0].imag());
+        const LComplex z1(s.roots[1].real(), s.roots[1].imag());
+        const LComplex z2(s.roots[2].real(), s.roots[2].imag());
+        EXPECT_LE(std::abs(z0 + z1 + z2 + a), 1e-12L * size);
+        EXPECT_LE(std::abs(z0 * z1 + z0 * z2 + z1 * z2 - b), 1e-12L * size * size);
+        EXPECT_LE(std::abs(z0 * z1 * z2 + k), 1e-12L * size * size * size);
+        if (!c.roots.empty()) {
+            EXPECT_LE(worstMatch(c.roots, s.roots), 1e-12 * double(size)) << describe(s.roots);
         }
     }
 }

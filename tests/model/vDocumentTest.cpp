@@ -105,8 +105,9 @@ TEST(Document, FromPictureTakesItsSizeAndKeepsItAsBackground)
     TLrSection model;
     const vDocument document(source, model);
     EXPECT_EQ(document.resolutionDPI(), 144.0);
-    // Whole millimetres of the picture: 300 pixels at 144 dpi are 52.9 mm.
-    EXPECT_EQ(document.sizeMM(), QSizeF(int(300 * 25.4 / 144), int(150 * 25.4 / 144)));
+    // The picture's size exactly: 300 pixels at 144 dpi are 52.916... mm.
+    EXPECT_DOUBLE_EQ(document.sizeMM().width(), 300 * 25.4 / 144);
+    EXPECT_DOUBLE_EQ(document.sizeMM().height(), 150 * 25.4 / 144);
     EXPECT_EQ(document.documentPict().image().size(), QSize(300, 150));
     EXPECT_EQ(document.model(), TGraphicsBase(model));
     EXPECT_EQ(model->owner(), TGraphicsBase(document));
@@ -117,6 +118,58 @@ TEST(Document, FromPictureTakesItsSizeAndKeepsItAsBackground)
     runPasses(document);
     EXPECT_EQ(document.documentPict().image().pixelColor(150, 75), QColor(Qt::red));
     EXPECT_EQ(document.documentPict()->caption(), QStringLiteral("doc_pict"));
+}
+
+// A page made from a picture keeps the picture's pixels through a save and
+// a read, however far its size lies from whole millimetres.
+TEST(Document, PageMadeFromAPictureKeepsItsPixelsThroughSaveAndRead)
+{
+    struct Case {
+        int width;
+        int height;
+        int dpi;
+    };
+    const Case cases[] = {{2480, 3508, 300}, {6, 4, 144}, {590, 413, 150}, {1, 1, 600}, {333, 777, 96}, {4000, 3, 72}};
+    for (const Case& c : cases) {
+        const TPict source = picture(c.width, c.height, c.dpi / 72.0, Qt::red);
+        const vDocument document(source, TLrSection());
+        const QSizeF expectedMM(c.width * 25.4 / c.dpi, c.height * 25.4 / c.dpi);
+        EXPECT_NEAR(document.sizeMM().width(), expectedMM.width(), 1e-9) << c.width << "x" << c.height << "@" << c.dpi;
+        EXPECT_NEAR(document.sizeMM().height(), expectedMM.height(), 1e-9) << c.width << "x" << c.height << "@" << c.dpi;
+
+        QDomDocument doc;
+        StorageData storage;
+        QDomElement element = writeDocument(document, doc, storage);
+        const vDocument back = readDocument(element);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.sizeMM(), document.sizeMM()) << c.width << "x" << c.height << "@" << c.dpi;
+        EXPECT_EQ(back.resolutionDPI(), c.dpi);
+        EXPECT_EQ(back->pagePictSize(), QSize(c.width, c.height)) << c.width << "x" << c.height << "@" << c.dpi;
+        EXPECT_EQ(back.documentPict().image().size(), QSize(c.width, c.height));
+
+        // Saved again, the page reads the same once more.
+        QDomDocument again;
+        StorageData againStorage;
+        QDomElement second = writeDocument(back, again, againStorage);
+        EXPECT_EQ(second.attribute(QStringLiteral("width_mm")), element.attribute(QStringLiteral("width_mm")));
+        EXPECT_EQ(second.attribute(QStringLiteral("height_mm")), element.attribute(QStringLiteral("height_mm")));
+    }
+}
+
+// Pages stored in whole millimetres, as every earlier save wrote them, read as before.
+TEST(Document, WholeMillimetrePagesReadAsBefore)
+{
+    const vDocument document(QSizeF(209, 297), 300);
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement element = writeDocument(document, doc, storage);
+    EXPECT_EQ(element.attribute(QStringLiteral("width_mm")), QStringLiteral("209"));
+    EXPECT_EQ(element.attribute(QStringLiteral("height_mm")), QStringLiteral("297"));
+    EXPECT_EQ(element.attribute(QStringLiteral("dpi")), QStringLiteral("300"));
+    const vDocument back = readDocument(element);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.sizeMM(), QSizeF(209, 297));
+    EXPECT_EQ(back->pagePictSize(), QSize(int(std::lround(209 * 300 / 25.4)), int(std::lround(297 * 300 / 25.4))));
 }
 
 TEST(Document, BackgroundPicturesComposedAtTheirPixels)

@@ -551,6 +551,37 @@ TEST(vEnvironmentState, RenderingRelay)
     EXPECT_EQ(events, QStringList({"begin Render", "progress Render 40", "begin Again", "finished 1", "finished 0"}));
 }
 
+// Two renderers on two threads, as the canvas and the batch export run: one
+// ending closes its own notification, not the other's, whose progress goes on.
+TEST(vEnvironmentState, EachThreadsRenderingNotificationIsItsOwn)
+{
+    vEnvironment hub;
+    hub._rendering_begin("Canvas");
+    std::atomic<bool> otherProgress{false};
+    std::atomic<bool> otherLate{true};
+    std::thread other([&] {
+        hub._rendering_begin("Batch");
+        otherProgress = hub._rendering_progress("Batch", 50);
+        hub._rendering_finished(true);
+        otherLate = hub._rendering_progress("Batch", 90);
+    });
+    other.join();
+    EXPECT_TRUE(otherProgress);
+    EXPECT_FALSE(otherLate) << "the batch's notification stays open after its end";
+    EXPECT_TRUE(hub._rendering_active) << "the batch's end closed the canvas's notification";
+    EXPECT_TRUE(hub._rendering_progress("Canvas", 60));
+
+    // A thread that never began reports nothing, while the canvas renders.
+    std::atomic<bool> stray{true};
+    std::thread never([&] { stray = hub._rendering_progress("Stray", 10); });
+    never.join();
+    EXPECT_FALSE(stray);
+
+    hub._rendering_finished(true);
+    EXPECT_FALSE(hub._rendering_active);
+    EXPECT_FALSE(hub._rendering_progress("Canvas", 100));
+}
+
 TEST(vEnvironmentState, ProjectRegistryAndRequests)
 {
     vEnvironment* hub = vEnvironment::instance();

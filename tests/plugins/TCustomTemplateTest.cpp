@@ -124,6 +124,31 @@ TEST(TCustomTemplate, ThePluginSeesTheOwnerForItsSourceButKeepsNoHoldOnIt)
     EXPECT_EQ(GraphicsData::liveObjectCount(), before) << "the group and its templates were not freed";
 }
 
+// While it generates, the plug-in sees the owner (here it draws a line for
+// each of the owner's children); afterwards it holds no handle on it.
+TEST(TCustomTemplate, ThePluginSeesTheOwnerWhileGeneratingButKeepsNoHoldOnIt)
+{
+    const qint64 before = GraphicsData::liveObjectCount();
+    {
+        const TCustomTemplate generating = newTemplate();
+        ASSERT_FALSE(generating.isNull());
+        generating.pluginData()->setObjectData(QStringLiteral("mode=1 owner"));
+        const TGraphicsGroup group;
+        group->addChild(generating);
+        group->addChild(newTemplate());
+        group->addChild(newTemplate());
+        FormCalculator form = rectangleForm();
+        EXPECT_EQ(buildSources(generating, form).size(), 3) << "one line for each child the plug-in saw";
+        EXPECT_EQ(int(group.data()->ref.loadRelaxed()), 1) << "the plug-in holds the owner";
+
+        // Without an owner it sees none.
+        const TCustomTemplate alone = newTemplate();
+        alone.pluginData()->setObjectData(QStringLiteral("mode=1 owner"));
+        EXPECT_TRUE(buildSources(alone, form).isEmpty());
+    }
+    EXPECT_EQ(GraphicsData::liveObjectCount(), before) << "the group and its templates were not freed";
+}
+
 TEST(TCustomTemplate, SavesItsStateAndReadsItBack)
 {
     const TCustomTemplate t = newTemplate();

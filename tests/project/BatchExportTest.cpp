@@ -20,6 +20,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSpinBox>
@@ -278,6 +280,100 @@ TEST_F(BatchExport, StopDuringTheSecondOfThreeExportsOnlyTheFirst)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("two.png.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("three.png.pdf"))));
     EXPECT_EQ(section.sourcePict(true), before);
+}
+
+// The canvas renders on the GUI thread while a batch export renders and
+// exports a picture on its worker: the batch item ending leaves the canvas
+// render's notification open, its progress goes on to its own "finished" at
+// 100 and its own end; the batch has its own beginning and ends.
+TEST_F(BatchExport, ABatchItemEndingDuringTheCanvasRenderLeavesTheCanvasItsProgress)
+{
+    ASSERT_TRUE(flatPicture(100).save(path(QStringLiteral("during.png"))));
+    vEnvironment* hub = vEnvironment::instance();
+    QThread* gui = QThread::currentThread();
+    struct Event
+    {
+        bool canvas;
+        QString what;
+    };
+    QMutex lock;
+    QVector<Event> events;
+    auto record = [&](const QString& what) {
+        const QMutexLocker locker(&lock);
+        events.append({QThread::currentThread() == gui, what});
+    };
+    QObject context;
+    QObject::connect(hub, &vEnvironment::renderingBegin, &context,
+                     [&](const QString& title) { record(QStringLiteral("begin ") + title); }, Qt::DirectConnection);
+    QObject::connect(hub, &vEnvironment::renderingProgress, &context,
+                     [&](const QString& title, int percent) {
+                         record(QStringLiteral("progress %1 %2").arg(title).arg(percent));
+                     },
+                     Qt::DirectConnection);
+    QObject::connect(hub, &vEnvironment::renderingFinished, &context,
+                     [&](bool ok) { record(QStringLiteral("finished %1").arg(ok)); }, Qt::DirectConnection);
+
+    QSemaphore atJob;
+    QSemaphore goOn;
+    bool batchRan = false;
+    openBatch([&](BatchDialog* dialog) {
+        addFiles(dialog, {QStringLiteral("during.png")});
+        chooseFormat(dialog, QStringLiteral("PN"));
+        BatchThread* worker = dialog->worker();
+        worker->setJobHook([&](int) {
+            atJob.release();
+            goOn.acquire();
+        });
+        QTest::mouseClick(button(dialog, "buttonStart"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return atJob.available() > 0; }));
+        // At the canvas render's first progress the batch item runs to its end.
+        const QMetaObject::Connection during = QObject::connect(
+            hub, &vEnvironment::renderingProgress, &context,
+            [&](const QString&, int) {
+                if (batchRan || QThread::currentThread() != gui)
+                    return;
+                batchRan = true;
+                goOn.release();
+                EXPECT_TRUE(worker->wait(300000)) << "the batch item did not end";
+            },
+            Qt::DirectConnection);
+        controller->doStartRendering(false, true);
+        QObject::disconnect(during);
+        ASSERT_TRUE(batchRan) << "the canvas render reported no progress";
+        ASSERT_TRUE(waitFor([&] { return button(dialog, "buttonStart")->isEnabled(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(items(dialog), QStringList(QStringLiteral("during.png ok")));
+    });
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("during.png.png"))));
+
+    const QMutexLocker locker(&lock);
+    QStringList canvas;
+    QStringList batch;
+    int batchEnd = -1;
+    for (int i = 0; i < events.size(); ++i) {
+        (events.at(i).canvas ? canvas : batch) << events.at(i).what;
+        if (!events.at(i).canvas && events.at(i).what.startsWith(QLatin1String("finished")))
+            batchEnd = i;
+    }
+    ASSERT_GE(batchEnd, 0) << batch.join(QLatin1Char('|')).toStdString();
+    // The canvas: begun before the batch, reporting after the batch's end,
+    // up to its own "finished" at 100, then its own end.
+    ASSERT_FALSE(canvas.isEmpty());
+    EXPECT_EQ(canvas.first(), QStringLiteral("begin Rendering"));
+    EXPECT_EQ(canvas.last(), QStringLiteral("finished 1")) << canvas.join(QLatin1Char('|')).toStdString();
+    QStringList canvasAfterBatch;
+    for (int i = batchEnd + 1; i < events.size(); ++i) {
+        if (events.at(i).canvas)
+            canvasAfterBatch << events.at(i).what;
+    }
+    EXPECT_TRUE(canvasAfterBatch.contains(QStringLiteral("progress finished 100")))
+        << canvasAfterBatch.join(QLatin1Char('|')).toStdString();
+    // The batch: its render and its export, each begun and ended.
+    EXPECT_EQ(batch.count(QStringLiteral("begin Rendering")), 1) << batch.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(batch.count(QStringLiteral("begin Export PNG/JPG")), 1) << batch.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(batch.contains(QStringLiteral("progress finished 100"))) << batch.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(batch.filter(QRegularExpression(QStringLiteral("^finished"))).size(), 2);
+    EXPECT_FALSE(hub->_rendering_active) << "a notification was left open";
 }
 
 TEST_F(BatchExport, UnreadablePicturesAndFailedWritesAreMarkedFailedAndNotExported)

@@ -5,6 +5,7 @@
 #include "model/TLrSection.h"
 #include "model/ViewServices.h"
 #include "support/RequiredTool.h"
+#include "templates/TPict.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -214,6 +215,31 @@ TEST_F(ExportToFiles, TheControllerExportsThePageOfTheDocument)
     EXPECT_FALSE(controller->exportProject(path(QStringLiteral("no/such/page.svg")), ExportSVG, 300));
     EXPECT_FALSE(controller->exportProject(path(QStringLiteral("no/such/page.pdf")), ExportPDF, 300));
     EXPECT_FALSE(controller->exportProject(path(QStringLiteral("no/such/page.png")), ExportPNG, 300));
+}
+
+// A page made from a picture exports at the picture's own size: 590 x 413
+// pixels at 150 dpi are a page of 99.9 x 69.9 mm, not of 99 x 69.
+TEST_F(ExportToFiles, APageMadeFromAPictureExportsAtThePicturesSize)
+{
+    const struct {
+        int width;
+        int height;
+        int dpi;
+    } cases[] = {{590, 413, 150}, {2480, 3508, 300}, {6, 4, 144}};
+    for (const auto& c : cases) {
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const TPict picture(image, c.dpi / 72.0, c.dpi / 72.0);
+        const vDocument document(picture, TLrSection());
+        view->installDocument(document);
+        const QString png = path(QStringLiteral("picture-%1.png").arg(c.width));
+        ASSERT_TRUE(controller->exportProject(png, ExportPNG, c.dpi)) << c.width;
+        // The page's millimetres at 2.83 points each, in pixels of the
+        // resolution: the picture's pixels, give or take the 2.83's rounding.
+        const double perPixel = 25.4 / c.dpi * 2.83 * c.dpi / 72.0;
+        const QSize expected(int(c.width * perPixel), int(c.height * perPixel));
+        EXPECT_EQ(QImage(png).size(), expected) << c.width << "x" << c.height << "@" << c.dpi;
+    }
 }
 
 // The outputs' own account of their page, in points, read by their consumers.

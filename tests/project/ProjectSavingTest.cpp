@@ -326,3 +326,54 @@ TEST_F(ProjectSaving, TheSourcePictureOfASelectedSectionSavesAsPng)
     EXPECT_FALSE(controller->saveSourceImage());
     EXPECT_EQ(warnings.size(), 1);
 }
+
+// A project that holds no page of its own (no "Document" element, or an old
+// stream) takes the page from its picture. Saved and opened again, the page
+// keeps the picture's pixels, however small the picture or far its size from
+// whole millimetres.
+TEST_F(ProjectSaving, APageTakenFromThePictureKeepsItsSizeThroughSaveAndOpen)
+{
+    const char* const fixtures[] = {"page-size-no-document.strx", "page-size-no-document.min.strx",
+                                    "page-size-old-stream.qlp"};
+    int n = 0;
+    for (const char* fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        const QString source = path(QStringLiteral("source-%1-%2").arg(n).arg(QString::fromLatin1(fixture)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLION_TEST_DATA_DIR "/") + QString::fromLatin1(fixture), source));
+        ASSERT_TRUE(read(source).finished);
+        const vDocument opened = view->document();
+        ASSERT_FALSE(opened.isNull());
+        ASSERT_EQ(opened.backgroundPicts().size(), 1);
+        const TPict picture(opened.backgroundPicts().first());
+        const QSize pixels = picture.image().size();
+        ASSERT_FALSE(pixels.isEmpty());
+        EXPECT_EQ(opened->pagePictSize(), pixels);
+        const int dpi = picture.resolutionDPI();
+        EXPECT_NEAR(opened.sizeMM().width(), pixels.width() * 25.4 / dpi, 1e-9);
+        EXPECT_NEAR(opened.sizeMM().height(), pixels.height() * 25.4 / dpi, 1e-9);
+
+        const QString saved = path(QStringLiteral("saved-%1.strx").arg(n));
+        ASSERT_TRUE(controller->saveProject(saved));
+        ASSERT_TRUE(read(saved).finished);
+        const vDocument reopened = view->document();
+        ASSERT_FALSE(reopened.isNull());
+        EXPECT_EQ(reopened->pagePictSize(), pixels);
+        EXPECT_EQ(reopened.documentPict().image().size(), pixels);
+        EXPECT_EQ(reopened.sizeMM(), opened.sizeMM());
+        EXPECT_EQ(reopened.resolutionDPI(), opened.resolutionDPI());
+
+        // And the second save writes the same page as the first.
+        const QString again = path(QStringLiteral("again-%1.strx").arg(n));
+        ASSERT_TRUE(controller->saveProject(again));
+        QDomDocument first;
+        QDomDocument second;
+        ASSERT_TRUE(first.setContent(readFile(saved)));
+        ASSERT_TRUE(second.setContent(readFile(again)));
+        const QDomElement a = first.documentElement().lastChildElement(QStringLiteral("Document"));
+        const QDomElement b = second.documentElement().lastChildElement(QStringLiteral("Document"));
+        ASSERT_FALSE(a.isNull());
+        for (const char* attribute : {"width_mm", "height_mm", "dpi"})
+            EXPECT_EQ(a.attribute(QLatin1String(attribute)), b.attribute(QLatin1String(attribute))) << attribute;
+        ++n;
+    }
+}

@@ -3,7 +3,7 @@
 # (printed as "PORT n"), one connection. Every reply is plain and prompt
 # except the one of STEP, which is sent as MODE says:
 #
-#   drip     the whole reply, one byte per write, 20 ms apart
+#   drip     the whole reply, one byte per write, PAUSE seconds apart
 #   endless  continuation lines one byte per write, never the last line
 #   stall    half the reply one byte per write, then silence
 #   close    half the reply one byte per write, then the connection closed
@@ -11,8 +11,8 @@
 # However the client behaves, the server ends the connection after LIMIT
 # seconds, so a client that waits for ever is seen by its time, not hung.
 #
-#   drip_smtps_server.py CERT KEY STEP MODE LIMIT
-#   STEP: greeting, ehlo, auth or message
+#   drip_smtps_server.py CERT KEY STEP MODE LIMIT [PAUSE]
+#   STEP: greeting, ehlo, auth or message; PAUSE 0.02 unless given
 import socket
 import ssl
 import sys
@@ -20,6 +20,7 @@ import time
 
 cert, key, step, mode, limit = sys.argv[1:6]
 limit = float(limit)
+PAUSE = float(sys.argv[6]) if len(sys.argv) > 6 else 0.02
 
 REPLIES = {
     "greeting": b"220 localhost ESMTP ready\r\n",
@@ -27,8 +28,6 @@ REPLIES = {
     "auth": b"235 2.7.0 Authentication successful\r\n",
     "message": b"250 2.0.0 Queued as 12345\r\n",
 }
-PAUSE = 0.02
-
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

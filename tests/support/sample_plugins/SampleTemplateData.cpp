@@ -29,6 +29,18 @@ QList<QPainterPath> SampleTemplateData::createPaths(const QRectF& rect)
     QList<QPainterPath> paths;
     const QStringList lines = _state.split(QLatin1Char('\n'));
     const bool fixed = !lines.isEmpty() && lines.first().contains(QLatin1String("fixed"));
+    // A state whose first line holds "owner" draws one line across for each
+    // child of the owner it sees while generating, and nothing without one.
+    if (!lines.isEmpty() && lines.first().contains(QLatin1String("owner"))) {
+        const int count = _owner.isNull() ? 0 : _owner->getChildsCount();
+        for (int i = 0; i < count; ++i) {
+            const double y = rect.y() + rect.height() * (i + 1) / (count + 1);
+            QPainterPath path(QPointF(rect.x(), y));
+            path.lineTo(rect.right(), y);
+            paths.append(path);
+        }
+        return paths;
+    }
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList words = lines.at(i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QPainterPath path;

@@ -7,7 +7,8 @@ class PluginNotifier;
 // The state of one sample template: its mode on the first line, then one
 // path a line ("M x y L x y ..."). The paths are scaled from the unit square
 // to the rectangle asked for unless the first line says "fixed". A state whose
-// first line starts "reuse" names its owner's first child as its source.
+// first line starts "reuse" names its owner's first child as its source; one
+// whose first line holds "owner" draws a line for each of its owner's children.
 class SampleTemplateData : public ICustomTemplateData
 {
 public:
