@@ -2,7 +2,6 @@
 
 #include "commands/commEditVectorMask.h"
 #include "geometry/GeometryUtils.h"
-#include "geometry/vMinSqr.h"
 #include "model/Shape.h"
 #include "model/TLayer.h"
 #include "model/vDocument.h"
@@ -11,6 +10,7 @@
 #include "rendering/TFreeMesh.h"
 #include "templates/TPict.h"
 #include "tools/MaskTarget.h"
+#include "tools/OutlineFit.h"
 #include "tools/vCursors.h"
 #include "tools/vToolFactory.h"
 #include "view/vGLWidget.h"
@@ -47,15 +47,6 @@ void loadCursors(const QWidget* widget)
     loadedCursors->_remove_cursor = creatorCursor(widget, "lasso_remove_cursor", 11);
     loadedCursors->_line_cursor = creatorCursor(widget, "lasso_line_cursor", 11);
     FormCreatorToolData::_cursors_loaded = true;
-}
-
-QVector<QPointF> outlinePoints(const QPainterPath& path)
-{
-    QVector<QPointF> points;
-    points.reserve(path.elementCount());
-    for (int i = 0; i < path.elementCount(); ++i)
-        points.append(QPointF(path.elementAt(i)));
-    return points;
 }
 
 vAbstractTool makeFormCreatorTool(vGLWidget* view)
@@ -331,7 +322,7 @@ void FormCreatorToolData::_finalize_vector_mask()
     _preview->clear();
     if (view())
         view()->removeControl(_preview);
-    const QVector<QPointF> points = outlinePoints(_outline);
+    const QVector<QPointF> points = OutlineFit::pointsOf(_outline);
     _outline = QPainterPath();
     const QRectF bounds = QPolygonF(points).boundingRect();
     // A flat outline (all points on one line) encloses nothing to scale or add.
@@ -347,8 +338,7 @@ void FormCreatorToolData::_finalize_vector_mask()
     mapped.reserve(points.size());
     for (const QPointF& p : points)
         mapped.append(toFit.map(p));
-    vMinSqr fit(mapped, false);
-    const vCurve fitted = fit.simplify(1.0, 10);
+    const vCurve fitted = OutlineFit::fit(mapped, 1.0, 10);
     if (fitted.isNull() || fitted->nodesCount() < 2)
         return;
     const vCurve shape = fitted->cloneMapped(back);

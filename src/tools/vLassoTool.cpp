@@ -3,11 +3,11 @@
 #include "commands/commEditMask.h"
 #include "commands/commEditVectorMask.h"
 #include "geometry/vCurve.h"
-#include "geometry/vMinSqr.h"
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/WrinkleRec.h"
 #include "tools/MaskTarget.h"
+#include "tools/OutlineFit.h"
 #include "tools/vCursors.h"
 #include "tools/vCurveControl.h"
 #include "tools/vToolFactory.h"
@@ -37,20 +37,9 @@ QCursor lassoCursor(const QWidget* widget, const char* name)
     return picture.isNull() ? QCursor() : QCursor(picture, 20, 20);
 }
 
-// Every point of the outline, in the order it was drawn.
-QVector<QPointF> outlinePoints(const QPainterPath& path)
-{
-    QVector<QPointF> points;
-    points.reserve(path.elementCount());
-    for (int i = 0; i < path.elementCount(); ++i)
-        points.append(QPointF(path.elementAt(i)));
-    return points;
-}
-
 vCurve fittedOutline(const QPainterPath& path)
 {
-    vMinSqr fit(outlinePoints(path), false);
-    return fit.simplify(1.0, 10);
+    return OutlineFit::fit(OutlineFit::pointsOf(path), 1.0, 10);
 }
 
 vAbstractTool makeLassoTool(vGLWidget* view)

@@ -15,6 +15,7 @@
 #include "tools/vZoomTool.h"
 #include "view/ViewTimer.h"
 #include "view/vGLWidget.h"
+#include "view/vTransformControl.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -437,7 +438,15 @@ bool vGLWidget::_key_released(QKeyEvent* event)
         } else if (event->key() == Qt::Key_Backtab) {
             _activate_next(true);
         } else if (event->key() == Qt::Key_Escape && fetchSelection() && QApplication::focusWidget() == this) {
-            if (hasControl(AbstractToolData::TransformControl) || hasControl(AbstractToolData::CurveEditControl)) {
+            TGraphicsBase frame;
+            const vTransformControl transform =
+                getControl(AbstractToolData::TransformControl, frame) ? vTransformControl(frame) : vTransformControl();
+            if (!transform.isNull() && transform.hasChanges()) {
+                // A frame that holds a change gives the change up and stays for another try;
+                // the next Escape removes it.
+                transform.cancelTransform();
+            } else if (hasControl(AbstractToolData::TransformControl)
+                       || hasControl(AbstractToolData::CurveEditControl)) {
                 clearControls(AbstractToolData::TransformControl);
                 clearControls(AbstractToolData::CurveEditControl);
             } else {

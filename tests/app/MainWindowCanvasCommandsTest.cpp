@@ -465,6 +465,62 @@ TEST_F(CanvasCommands, EscapeCancelsTheFirstOfFrameCurveAndSelection)
     EXPECT_EQ(root->getChildsCount(), 1);
 }
 
+// Keys pressed and released on the focused canvas, where a person's keys
+// go: Tab hides the panels and a second Tab shows them, and the focus stays
+// on the canvas rather than stepping to the next widget.
+TEST_F(CanvasCommands, TabOnTheFocusedCanvasHidesAndShowsThePanels)
+{
+    openExample();
+    focusView();
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "second Tab" : "first Tab");
+        QTest::keyClick(view, Qt::Key_Tab);
+        for (const char* name : {"layers", "properties", "history"})
+            EXPECT_EQ(dock(name)->isVisible(), shown) << name;
+        EXPECT_EQ(QApplication::focusWidget(), view);
+    }
+}
+
+// Ctrl+T on the focused canvas frames the form; a corner dragged outward
+// enlarges it. Escape gives the enlargement up and keeps the frame for
+// another try; a second Escape removes the frame, the form as it was.
+TEST_F(CanvasCommands, EscapeOnTheCanvasCancelsTheFramesChangeThenRemovesTheFrame)
+{
+    openExample();
+    focusView();
+    const QRectF before = mesh->boundingRect();
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+    TGraphicsBase found;
+    ASSERT_TRUE(view->getControl(AbstractToolData::TransformControl, found));
+    const vTransformControl frame(found);
+    ASSERT_FALSE(frame.hasChanges());
+    const QPoint corner = view->viewTransform().map(frame->frame()._bottom_right).toPoint();
+    const QPoint outward = corner + QPoint(60, 40);
+    QTest::mouseMove(view, corner);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mouseMove(view, corner + QPoint(1, 0));
+    QTest::mouseMove(view, (corner + outward) / 2);
+    QTest::mouseMove(view, outward);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, outward);
+    ASSERT_TRUE(frame.hasChanges());
+    EXPECT_GT(mesh->boundingRect().width(), before.width() + 10);
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(view->hasControl(AbstractToolData::TransformControl)) << "the frame stays";
+    EXPECT_FALSE(frame.hasChanges());
+    const QRectF after = mesh->boundingRect();
+    EXPECT_NEAR(after.left(), before.left(), 1e-6);
+    EXPECT_NEAR(after.top(), before.top(), 1e-6);
+    EXPECT_NEAR(after.width(), before.width(), 1e-6);
+    EXPECT_NEAR(after.height(), before.height(), 1e-6);
+    EXPECT_TRUE(view->fetchSelection());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->hasControl(AbstractToolData::TransformControl));
+    EXPECT_TRUE(view->fetchSelection()) << "the selection stays while a frame went";
+    EXPECT_EQ(mesh->boundingRect(), after);
+}
+
 TEST_F(CanvasCommands, BackspaceInAPanelFieldDeletesNothingAndOnTheCanvasDeletes)
 {
     openExample();

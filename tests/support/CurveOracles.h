@@ -118,6 +118,30 @@ inline double distanceToPolyline(const QVector<QPointF>& poly, const QPointF& p,
     return best;
 }
 
+// The larger of the two directed distances between closed polylines: how
+// far a point of either outline lies from the other. The vertices of `b`
+// are walked in steps of at most `step` so that its edges count as well.
+inline double hausdorff(const QVector<QPointF>& a, const QVector<QPointF>& b, double step = 0.25)
+{
+    auto walked = [step](const QVector<QPointF>& poly) {
+        QVector<QPointF> out;
+        for (int i = 0; i < poly.size(); ++i) {
+            const QPointF p = poly[i];
+            const QPointF q = poly[(i + 1) % poly.size()];
+            const int n = std::max(1, int(std::ceil(std::hypot(q.x() - p.x(), q.y() - p.y()) / step)));
+            for (int k = 0; k < n; ++k)
+                out.append(p + (q - p) * (double(k) / n));
+        }
+        return out;
+    };
+    double worst = 0.0;
+    for (const QPointF& p : walked(a))
+        worst = std::max(worst, distanceToPolyline(b, p));
+    for (const QPointF& p : walked(b))
+        worst = std::max(worst, distanceToPolyline(a, p));
+    return worst;
+}
+
 // Distance from p to the nearest piece of any of the curves, by Newton
 // refinement of the nearest of many samples.
 inline double distanceToCurves(const QList<vCurve>& curves, const QPointF& p)

@@ -301,3 +301,64 @@ TEST_F(CreatorScene, ClickQuestionFreeOutlinesAndEscape)
     EXPECT_EQ(standard.count(), 1);
     EXPECT_EQ(esc.count(), 0);
 }
+
+// A free outline dragged at a hand's pace, the pointer reporting a point
+// every few points of the page: the new form's mask follows the drawn path
+// within the fitting tolerance (a twenty-fifth of the outline's height) and
+// encloses the drawn polygon's area (shoelace), however far apart the
+// reports were.
+TEST_F(CreatorScene, AFreeOutlineFollowsThePathAtAnyPointerSpeed)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    shape(Shape::FreeOutline);
+    QPolygonF round;
+    for (int i = 0; i < 72; ++i)
+        round << QPointF(120 + 55 * std::cos(i * M_PI / 36), 70 + 45 * std::sin(i * M_PI / 36));
+    const QPolygonF arrow({QPointF(40, 30), QPointF(200, 45), QPointF(120, 75), QPointF(190, 125), QPointF(50, 115)});
+    struct Case
+    {
+        const char* name;
+        QPolygonF shape;
+        double step;
+    };
+    const QList<Case> cases{
+        {"round, slow", round, 2},   {"round, brisk", round, 9},   {"round, sweeping", round, 20},
+        {"arrow, slow", arrow, 2},   {"arrow, brisk", arrow, 9},   {"arrow, sweeping", arrow, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.view.unselectAll(false);
+        // The vertices walked `step` points at a time from the middle of
+        // the first edge round to it again, on the view's half-point grid.
+        QVector<QPointF> drawn;
+        const int n = c.shape.size();
+        for (int e = 0; e <= n; ++e) {
+            QPointF a = c.shape.at(e % n), b = c.shape.at((e + 1) % n);
+            if (e == 0)
+                a = (a + b) / 2;
+            if (e == n)
+                b = (a + b) / 2;
+            const int steps = std::max(1, int(std::ceil(std::hypot(b.x() - a.x(), b.y() - a.y()) / c.step)));
+            for (int i = 0; i < steps; ++i) {
+                const QPointF p = a + (b - a) * (double(i) / steps);
+                drawn << QPointF(std::round(2 * p.x()) / 2, std::round(2 * p.y()) / 2);
+            }
+        }
+        drawn << drawn.first();
+        const int children = root()->getChildsCount();
+        canvas.press(drawn.first());
+        for (const QPointF& p : drawn)
+            canvas.move(p);
+        canvas.release(drawn.last());
+        ASSERT_EQ(root()->getChildsCount(), children + 1);
+        const TFreeMesh made(root()->childAt(children));
+        ASSERT_EQ(made->vectorMask().size(), 1);
+        const QVector<QPointF> outline = oracle::dense(vCurve(made->vectorMask().first()), 50);
+        const double tolerance = QPolygonF(drawn).boundingRect().height() / 25;
+        EXPECT_LT(oracle::hausdorff(outline, drawn), 1.5 * tolerance);
+        const double ratio = std::fabs(oracle::signedArea(outline)) / std::fabs(oracle::signedArea(drawn));
+        EXPECT_NEAR(ratio, 1.0, 0.04);
+        canvas.view.undo();
+        ASSERT_EQ(root()->getChildsCount(), children);
+    }
+}

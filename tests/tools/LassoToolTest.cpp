@@ -371,3 +371,43 @@ TEST_F(LassoScene, PolylinesAndEscape)
     drawAlong(walk(Lasso), Qt::AltModifier);
     EXPECT_EQ(history()->index(), 2);
 }
+
+// A hand that sweeps reports its points far apart. Whatever the distance
+// between the pointer's reports, the vector outline follows the drawn path
+// within the fitting tolerance and a little corner rounding, and encloses
+// the area the drawn polygon does (shoelace of the drawn points).
+TEST_F(LassoScene, AVectorOutlineFollowsThePathAtAnyPointerSpeed)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    vEnvironment::instance()->setMaskPaintingMode(vEnvironment::VectorMask);
+    QPolygonF round;
+    for (int i = 0; i < 72; ++i)
+        round << QPointF(120 + 50 * std::cos(i * M_PI / 36), 70 + 45 * std::sin(i * M_PI / 36));
+    struct Case
+    {
+        const char* name;
+        QPolygonF shape;
+        double step; // points between two reports of the pointer
+    };
+    const QList<Case> cases{
+        {"concave, slow", Lasso, 2},    {"concave, brisk", Lasso, 9},   {"concave, sweeping", Lasso, 24},
+        {"round, slow", round, 2},      {"round, brisk", round, 9},     {"round, sweeping", round, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.view.unselectAll(false);
+        const int children = root()->getChildsCount();
+        const QList<QPointF> drawn = walk(c.shape, true, c.step);
+        drawAlong(drawn, Qt::NoModifier);
+        ASSERT_EQ(root()->getChildsCount(), children + 1);
+        const TFreeMesh made(root()->childAt(children));
+        ASSERT_EQ(made->vectorMask().size(), 1);
+        const QVector<QPointF> outline = oracle::dense(vCurve(made->vectorMask().first()), 50);
+        const QVector<QPointF> path = drawn.toVector();
+        EXPECT_LT(oracle::hausdorff(outline, path), 2.5);
+        const double ratio = std::fabs(oracle::signedArea(outline)) / std::fabs(oracle::signedArea(path));
+        EXPECT_NEAR(ratio, 1.0, 0.03);
+        canvas.view.undo();
+        ASSERT_EQ(root()->getChildsCount(), children);
+    }
+}
