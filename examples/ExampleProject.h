@@ -9,7 +9,7 @@
 #include "model/vDocument.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TLinearStrokesTemplate.h"
-#include "templates/TPict.h"
+#include "templates/TBigPict.h"
 
 #include <QImage>
 #include <QPainter>
@@ -67,8 +67,11 @@ inline vDocument exampleDocument()
     model->setCaption(QStringLiteral("example"));
     const QRectF page(0, 0, PageWidthMM * pointsPerMM(), PageHeightMM * pointsPerMM());
     const double resolution = PageDpi / 72.0;
-    model.setSourcePict(TPict(drawnPicture(int(page.width() * resolution), int(page.height() * resolution)),
-                              resolution, resolution));
+    // The canvas draws a source picture as one texture, which only the
+    // large picture kind knows how to do: a plain picture would render the
+    // engravings but never show on the page.
+    model.setSourcePict(TBigPict(drawnPicture(int(page.width() * resolution), int(page.height() * resolution)),
+                                 resolution, resolution, true));
     TFreeMesh mesh(page);
     mesh->setCaption(QStringLiteral("sphere"));
     mesh->addTemplate(engraving(30.0, 2.5));

@@ -188,7 +188,8 @@ void MainWindow::on_actionNew_Gallery_triggered()
 
 void MainWindow::on_actionOpen_Gallery_triggered()
 {
-    QFileDialog dialog(this, tr("Open gallery"), QString(), tr("Gallery (*.glrx)"));
+    // Where New Gallery writes, not wherever the program was started from.
+    QFileDialog dialog(this, tr("Open gallery"), NewStrokesGallery::galleriesLocation(), tr("Gallery (*.glrx)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -274,5 +275,14 @@ QUrl MainWindow::manualsUrl()
 
 void MainWindow::on_actionManuals_triggered()
 {
-    QDesktopServices::openUrl(manualsUrl());
+    const QUrl address = manualsUrl();
+    if (QDesktopServices::openUrl(address))
+        return;
+    // Without a browser the click would show nothing at all: the user is
+    // told so, with the address to open elsewhere.
+    QMessageBox box(QMessageBox::Information, tr("Manuals"),
+                    tr("No web browser could be started. The manuals are at %1").arg(address.toDisplayString()),
+                    QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
 }

@@ -30,6 +30,8 @@ void commChangeTemplates::redo()
     }
     vEnvironment* hub = vEnvironment::instance();
     emit hub->maskChanged();
+    // The panels show the templates the forms hold now, not the ones they held.
+    emit hub->updateUIRequest();
     emit hub->startRender();
 }
 
@@ -42,5 +44,7 @@ void commChangeTemplates::undo()
     }
     vEnvironment* hub = vEnvironment::instance();
     emit hub->maskChanged();
+    // The panels show the templates the forms hold now, not the ones they held.
+    emit hub->updateUIRequest();
     emit hub->startRender();
 }

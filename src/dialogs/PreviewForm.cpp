@@ -10,8 +10,10 @@
 #include "view/vGLWidget.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QGraphicsBlurEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -209,8 +211,13 @@ void PreviewForm::_parameters_changed(int) {}
 
 void PreviewForm::_start_rendering()
 {
-    if (isVisible())
-        _processor->render();
+    if (!isVisible())
+        return;
+    // The whole page is painted on this thread and the window answers no
+    // click or key until it is done: it shows that it is busy meanwhile.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    _processor->render();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 // ------------------------------------------------------------ pictures

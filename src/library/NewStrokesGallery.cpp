@@ -81,10 +81,8 @@ NewStrokesGallery::NewStrokesGallery(QWidget* parent)
     _check_name();
 
     QSettings store = galleryStore();
-    QString location = store.value(LocationKey, QString()).toString();
-    if (location.isEmpty()) {
-        // The program's folder is often not the user's to write in.
-        location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString location = galleriesLocation();
+    if (store.value(LocationKey, QString()).toString().isEmpty()) {
         QDir().mkpath(location);
         store.setValue(LocationKey, location);
     }
@@ -92,6 +90,13 @@ NewStrokesGallery::NewStrokesGallery(QWidget* parent)
 }
 
 NewStrokesGallery::~NewStrokesGallery() = default;
+
+QString NewStrokesGallery::galleriesLocation()
+{
+    const QString stored = galleryStore().value(LocationKey, QString()).toString();
+    // The program's folder is often not the user's to write in.
+    return stored.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : stored;
+}
 
 QString NewStrokesGallery::nameProblem(const QString& name)
 {

@@ -23,6 +23,9 @@ public:
     // Why the text cannot name a gallery file (empty, a folder separator,
     // "." or ".."), or empty when it can: the file must land in the folder.
     static QString nameProblem(const QString& name);
+    // The folder new gallery files go in: the stored one, or the program's
+    // data folder before one was stored. Nothing is written.
+    static QString galleriesLocation();
 
 private slots:
     void on_buttonBox_accepted();

@@ -4,11 +4,14 @@
 #include "model/StorageData.h"
 #include "model/vEnvironment.h"
 
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 
 vGalleriesManager* vGalleriesManager::_instance = nullptr;
@@ -89,6 +92,37 @@ bool vGalleriesManager::readGallery(const QString& path, vGallery& gallery)
     return true;
 }
 
+namespace {
+
+// A floating gallery opens over the window that asked for it and wholly
+// inside the screen's usable area, at a size that fits there: a floating
+// dock otherwise keeps a place of its own, which can lie partly off the
+// screen.
+void placeOnScreen(QDockWidget* dock, QMainWindow* window)
+{
+    QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Room for the frame a window manager adds around it.
+    const QMargins frame(8, 32, 8, 8);
+    const QRect room = area.marginsRemoved(frame);
+    if (room.width() <= 0 || room.height() <= 0)
+        return;
+    const QSize wanted = dock->sizeHint().expandedTo(QSize(280, 240));
+    const QSize size = wanted.boundedTo(room.size());
+    QRect seen = window ? window->frameGeometry().intersected(room) : QRect();
+    if (seen.isEmpty())
+        seen = room;
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(seen.center());
+    placed.moveLeft(qBound(room.left(), placed.left(), room.right() - size.width() + 1));
+    placed.moveTop(qBound(room.top(), placed.top(), room.bottom() - size.height() + 1));
+    dock->setGeometry(placed);
+}
+
+} // namespace
+
 void vGalleriesManager::checkGalleryWindow(const vGallery& gallery, bool floating, bool visible, QMainWindow* window)
 {
     if (gallery.isNull())
@@ -109,6 +143,8 @@ void vGalleriesManager::checkGalleryWindow(const vGallery& gallery, bool floatin
     if (window)
         window->addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->setFloating(floating);
+    if (floating)
+        placeOnScreen(dock, window);
     dock->setVisible(visible);
     auto* action = new QAction(dock->windowTitle(), window);
     action->setCheckable(true);

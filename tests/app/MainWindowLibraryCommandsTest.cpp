@@ -8,6 +8,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "support/ClipboardLock.h"
+#include "support/Eventually.h"
 #include "support/RequiredTool.h"
 
 #include "library/EditPresetsForm.h"
@@ -20,6 +21,7 @@
 #include "model/TObjects.h"
 #include "model/vDocument.h"
 #include "rendering/TStrokesGroup.h"
+#include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 #include "view/vGLWidget.h"
 
@@ -30,6 +32,9 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -400,6 +405,110 @@ TEST_F(LibraryCommands, AGalleryFileThatCannotBeWrittenIsReportedAndNoDockStands
     ASSERT_TRUE(windowtest::waitFor([&] { return warned->seen; }, 60000));
     EXPECT_TRUE(warned->text.contains(QStringLiteral("G2.glrx"))) << warned->text.toStdString();
     EXPECT_FALSE(window->findChild<QDockWidget*>(QStringLiteral("G2")));
+}
+
+// Open Gallery starts where New Gallery writes; a new gallery's dock opens
+// inside the screen, over the window.
+TEST_F(LibraryCommands, GalleriesOpenFromTheirFolderAndOnTheScreen)
+{
+    const QString folder = QDir(files.path()).absoluteFilePath(QStringLiteral("galleries"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QSettings(QStringLiteral("quillion_config"), QStringLiteral("gallery_config"))
+        .setValue(QStringLiteral("gallery_location"), folder);
+    openExample();
+    // The window away from the screen's top left corner.
+    QScreen* screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    window->resize(area.width() / 2, area.height() / 2);
+    window->move(area.left() + area.width() / 2 - 20, area.top() + area.height() / 2 - 20);
+    QCoreApplication::processEvents();
+
+    nameTheGallery(QStringLiteral("G5"));
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuFile"), action("actionNew_Gallery")));
+    ASSERT_TRUE(QFileInfo::exists(QDir(folder).absoluteFilePath(QStringLiteral("G5.glrx"))));
+    auto* galleryDock = window->findChild<QDockWidget*>(QStringLiteral("G5"));
+    ASSERT_TRUE(galleryDock);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(galleryDock));
+    EXPECT_TRUE(galleryDock->isFloating());
+    const QRect placed = galleryDock->frameGeometry();
+    EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                       << placed.height();
+    EXPECT_TRUE(window->frameGeometry().contains(placed.center()));
+
+    auto dialog = windowtest::answerNextFileDialog(QString());
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuFile"), action("actionOpen_Gallery")));
+    ASSERT_TRUE(windowtest::waitFor([&] { return dialog->seen; }, 60000));
+    EXPECT_EQ(dialog->title, QStringLiteral("Open gallery"));
+    EXPECT_EQ(QDir(dialog->folder).absolutePath(), QDir(folder).absolutePath());
+}
+
+// What the Properties panel's angle fields show.
+QList<double> anglesShown()
+{
+    QList<double> values;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item)
+            return;
+        if (item->isVisible() && item->property("suffix").toString() == QString(QChar(0x00b0))
+            && item->property("value").isValid() && item->property("kind").isNull())
+            values << item->property("value").toDouble();
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        auto* panel = qobject_cast<QQuickView*>(w);
+        if (panel && panel->source().toString().endsWith(QStringLiteral("GroupPanel.qml")))
+            walk(panel->contentItem());
+    }
+    return values;
+}
+
+TEST_F(LibraryCommands, AGalleryItemAppliedShowsItsValuesInThePropertiesAtOnce)
+{
+    // A gallery of one form whose lines run at 45 degrees.
+    const QString file = path(QStringLiteral("angles.glrx"));
+    {
+        vGallery top(QStringLiteral("angles"), vGallery(vxGraphics()));
+        TStrokesGroup form;
+        form->setCaption(QStringLiteral("diagonal"));
+        TLinearStrokesTemplate lines;
+        lines->angle = 45;
+        lines->interval = 2.0;
+        form->add(lines);
+        top.addItem(form);
+        StorageData storage;
+        ASSERT_TRUE(top.save(file, &storage));
+    }
+    openExample();
+    auto opened = windowtest::answerNextFileDialog(file);
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuFile"), action("actionOpen_Gallery")));
+    ASSERT_TRUE(windowtest::waitFor([&] { return opened->seen; }, 60000));
+    auto* galleryDock = window->findChild<QDockWidget*>(QStringLiteral("angles"));
+    ASSERT_TRUE(galleryDock);
+    auto* items = galleryDock->findChild<QListWidget*>();
+    ASSERT_TRUE(items);
+
+    // The example's form: its first lines run at 30 degrees.
+    select({group});
+    EVENTUALLY(anglesShown().contains(30.0));
+    EXPECT_FALSE(anglesShown().contains(45.0));
+
+    QListWidgetItem* diagonal = nullptr;
+    EVENTUALLY((diagonal = [&]() -> QListWidgetItem* {
+                   for (int i = 0; i < items->count(); ++i) {
+                       if (items->item(i)->text() == QStringLiteral("diagonal"))
+                           return items->item(i);
+                   }
+                   return nullptr;
+               }()) != nullptr);
+    const QPoint at = items->visualItemRect(diagonal).center();
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(TLinearStrokesTemplate(group->childAt(0))->angle, 45.0);
+    // The panel shows the applied form without another selection.
+    EVENTUALLY(anglesShown().contains(45.0));
+    EXPECT_FALSE(anglesShown().contains(30.0));
 }
 
 // ------------------------------------------------------------ Add to Gallery

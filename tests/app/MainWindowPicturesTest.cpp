@@ -5,6 +5,8 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "ExampleProject.h"
+
 #include "support/ViewFramebuffer.h"
 #include "support/WindowFocus.h"
 
@@ -542,6 +544,116 @@ TEST_F(MainWindowPictures, BackgroundMenuListsThePicturesAndShowsTheChosenOne)
     emit vEnvironment::instance()->sourcesPictListChanged({});
     EXPECT_FALSE(background->isEnabled());
     EXPECT_TRUE(background->actions().isEmpty());
+}
+
+// The bundled example as a new user meets it: the picture under its
+// engravings shows on the page when Source is on, in the strength the user
+// picks, and as "Image 0" of the Background menu.
+TEST_F(MainWindowPictures, TheExamplesPictureShowsOnThePageInEachStrength)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    view = window->view();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+
+    // The page's pixels in the view, two pixels in from its edge.
+    const QRectF pagePoints(0, 0, example::PageWidthMM * example::pointsPerMM(),
+                            example::PageHeightMM * example::pointsPerMM());
+    const QRect page = view->viewTransform().mapRect(pagePoints).toAlignedRect().adjusted(2, 2, -2, -2)
+                           .intersected(QRect(QPoint(0, 0), view->size()));
+    ASSERT_GT(page.width(), 100);
+    ASSERT_GT(page.height(), 60);
+    struct Seen
+    {
+        double mean = 0;
+        double darkShare = 0;
+    };
+    auto seen = [&] {
+        ViewClock::advance(1000);
+        QCoreApplication::processEvents();
+        const QImage shown = testsupport::viewFramebuffer(*view);
+        Seen s;
+        qint64 dark = 0;
+        for (int y = page.top(); y <= page.bottom(); ++y) {
+            for (int x = page.left(); x <= page.right(); ++x) {
+                const int g = qGray(shown.pixel(x, y));
+                s.mean += g;
+                dark += g < 200 ? 1 : 0;
+            }
+        }
+        const double n = double(page.width()) * page.height();
+        s.mean /= n;
+        s.darkShare = dark / n;
+        return s;
+    };
+    // The picture's own mean grey, worked out from the drawing itself.
+    const QImage drawn = example::drawnPicture(709, 472);
+    double pictureMean = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            pictureMean += qGray(drawn.pixel(x, y));
+    pictureMean /= double(drawn.width()) * drawn.height();
+    ASSERT_LT(pictureMean, 200.0);
+
+    // Each strength shows the strokes again; Ctrl+6 hides them, as a user
+    // would to see the picture alone.
+    auto hideStrokes = [&] {
+        ViewClock::advance(1000);
+        QCoreApplication::processEvents();
+        if (view->model()->isVisible())
+            QTest::keyClick(view, Qt::Key_6, Qt::ControlModifier);
+        return !view->model()->isVisible();
+    };
+
+    // Strokes hidden, Source on: the page shows the picture, not plain white.
+    ASSERT_TRUE(hideStrokes());
+    if (!vEnvironment::_source_visible)
+        QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(vEnvironment::_source_visible);
+    const Seen sourceOn = seen();
+    EXPECT_GT(sourceOn.darkShare, 0.2);
+
+    // Each strength blends the picture over the white page by its own amount.
+    struct Strength
+    {
+        Qt::Key key;
+        const char* name;
+    };
+    const Strength strengths[] = {{Qt::Key_9, "Strong"}, {Qt::Key_8, "Middle"}, {Qt::Key_7, "Light"}};
+    double previous = 0;
+    for (const Strength& strength : strengths) {
+        QTest::keyClick(view, strength.key, Qt::ControlModifier);
+        ASSERT_TRUE(hideStrokes());
+        const double alpha = vEnvironment::_source_opacity;
+        const Seen blended = seen();
+        const double expected = alpha * pictureMean + (1.0 - alpha) * 255.0;
+        EXPECT_NEAR(blended.mean, expected, 8.0) << strength.name << " at opacity " << alpha;
+        EXPECT_GT(blended.mean, previous + 10.0) << strength.name << " is no lighter than the one before";
+        previous = blended.mean;
+    }
+
+    // Source off: the page is white again.
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    ASSERT_FALSE(vEnvironment::_source_visible);
+    EXPECT_LT(seen().darkShare, 0.01);
+
+    // Background > Image 0 is the layer's picture, drawn when Source is on.
+    QTest::keyClick(view, Qt::Key_9, Qt::ControlModifier);
+    ASSERT_TRUE(hideStrokes());
+    QMenu* background = menu("menuBackground");
+    ASSERT_TRUE(background->isEnabled());
+    QAction* image0 = nullptr;
+    for (QAction* entry : background->actions()) {
+        if (entry->text() == QStringLiteral("Image 0"))
+            image0 = entry;
+    }
+    ASSERT_NE(image0, nullptr);
+    background->popup(view->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(background));
+    QTest::mouseClick(background, Qt::LeftButton, Qt::NoModifier, background->actionGeometry(image0).center());
+    EXPECT_TRUE(image0->isChecked());
+    EXPECT_FALSE(view->backgroundPict().isNull());
+    EXPECT_GT(seen().darkShare, 0.2);
 }
 
 } // namespace

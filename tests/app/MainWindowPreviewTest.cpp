@@ -10,6 +10,8 @@
 #include "model/vDocument.h"
 #include "view/vGLWidget.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QToolButton>
 
 namespace {
@@ -68,6 +70,44 @@ TEST_F(PreviewDock, RendersOnlyWhileShownAndOnce200MsAfterShowing)
     EXPECT_EQ(renders, hidden + 1);
     const QImage& image = qobject_cast<PreviewForm*>(preview->widget())->previewImage();
     EXPECT_EQ(std::max(image.width(), image.height()), 8000);
+}
+
+// The preview paints the whole page on the window's thread: meanwhile the
+// window answers no click, and shows that it is busy.
+TEST_F(PreviewDock, TheWindowShowsItIsBusyWhileThePreviewPaints)
+{
+    open();
+    QDockWidget* preview = dock("preview");
+    ASSERT_NE(preview, nullptr);
+    auto* processor = window->findChild<PreviewProcessor*>();
+    ASSERT_NE(processor, nullptr);
+    // The cursor every picture of the preview was handed out under.
+    QList<int> cursors;
+    QObject::connect(processor, &PreviewProcessor::updatePreview, [&cursors](const QImage&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursors << (cursor ? int(cursor->shape()) : -1);
+    });
+    if (preview->isVisible())
+        action("actionPreview")->trigger();
+    EVENTUALLY(!preview->isVisible());
+    ViewClock::advance(1000);
+
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuWindow"), action("actionPreview")));
+    EVENTUALLY(preview->isVisible());
+    ViewClock::advance(200);
+    ASSERT_FALSE(cursors.isEmpty()) << "no preview was painted";
+    for (int shape : cursors)
+        EXPECT_EQ(shape, int(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy sign stays after the preview";
+
+    // After each render the renderer asks for the preview again: busy again.
+    cursors.clear();
+    emit vEnvironment::instance()->previewStart();
+    ViewClock::advance(200);
+    ASSERT_FALSE(cursors.isEmpty());
+    for (int shape : cursors)
+        EXPECT_EQ(shape, int(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(PreviewDock, ABookmarkIsSavedReadBackAndAskedAboutOnClose)

@@ -13,6 +13,8 @@
 #include "support/Eventually.h"
 
 #include <QDesktopServices>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -291,6 +293,35 @@ TEST_F(QuickHelp, ManualsOpensTheOnlineManual)
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened.first(), MainWindow::manualsUrl());
     EXPECT_TRUE(catcher.opened.first().isValid());
+}
+
+// With no browser to start, the click still shows something: a message that
+// says so and gives the address.
+TEST_F(QuickHelp, ManualsWithoutABrowserSaysSoWithTheAddress)
+{
+    openExample();
+    // Nothing on the search path and no browser named: none can be started.
+    QTemporaryDir nothing;
+    ASSERT_TRUE(nothing.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", QFile::encodeName(nothing.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    auto told = windowtest::answerNextBox(QMessageBox::Ok);
+    const bool chosen = windowtest::chooseFromMenuBar(*window, menu("menuHelp"), action("actionManuals"));
+    const bool seen = windowtest::waitFor([&] { return told->seen; }, 10000);
+    qputenv("PATH", path);
+    if (!browser.isEmpty())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isEmpty())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(seen) << "Manuals showed nothing";
+    EXPECT_EQ(told->title, QStringLiteral("Manuals"));
+    EXPECT_TRUE(told->text.contains(MainWindow::manualsUrl().toString())) << told->text.toStdString();
+    EXPECT_TRUE(told->text.contains(QStringLiteral("browser"))) << told->text.toStdString();
 }
 
 // Pages are files beside the program that anyone may have edited: whatever

@@ -175,6 +175,25 @@ void onNextModal(std::function<void(T*)> act, int attempts = 6000)
     });
 }
 
+// Chooses `entry` of a menu of the window's menu bar with the pointer:
+// a click on the menu's title, then on the entry once the menu shows.
+// False when the menu never showed.
+inline bool chooseFromMenuBar(QMainWindow& window, QMenu* menu, QAction* entry)
+{
+    QMenuBar* bar = window.menuBar();
+    if (!bar || !menu || !entry)
+        return false;
+    const QRect title = bar->actionGeometry(menu->menuAction());
+    if (title.isEmpty())
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title.center());
+    if (!QTest::qWaitForWindowExposed(menu))
+        return false;
+    QTest::mouseMove(menu, menu->actionGeometry(entry).center());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+    return true;
+}
+
 class MainWindowTest : public ::testing::Test
 {
 protected:
