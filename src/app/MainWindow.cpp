@@ -24,6 +24,7 @@
 #include "view/ViewClock.h"
 #include "view/ViewTimer.h"
 #include "view/vBackground.h"
+#include "view/vGLRuler.h"
 #include "view/vGLWidget.h"
 
 #include <QActionGroup>
@@ -343,6 +344,12 @@ void MainWindow::_init()
     _overshadow_timer = new QTimer(this);
     _overshadow_timer->setInterval(100);
     connect(_overshadow_timer, &QTimer::timeout, this, &MainWindow::_on_adjust_geometry_overshadow_timer);
+
+    // The rulers wear the window's dark colours.
+    const QColor rulerBand(0x3a, 0x3d, 0x48);
+    const QColor rulerLine(0x8d, 0x91, 0x99);
+    _view->ruler()->setColors(QBrush(rulerBand), QBrush(rulerBand), QPen(QBrush(rulerLine), 1, Qt::SolidLine),
+                              QPen(rulerLine), QPen(QColor(0xb5, 0xb9, 0xc2)));
 
     connect(hub, &vEnvironment::renderingBegin, this, &MainWindow::_rendering_begin);
     connect(hub, &vEnvironment::renderingProgress, this, &MainWindow::_rendering_progress);

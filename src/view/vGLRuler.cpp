@@ -55,8 +55,19 @@ vGLRuler::vGLRuler(QObject* parent)
       _band_brush(QColor(240, 240, 240, 220)),
       _corner_brush(QColor(210, 210, 210, 210)),
       _tick_pen(QColor(0, 0, 0, 100), 1),
+      _edge_pen(_tick_pen),
       _text_pen(QColor(0, 0, 0, 180))
 {
+}
+
+void vGLRuler::setColors(const QBrush& band, const QBrush& corner, const QPen& tick, const QPen& edge,
+                         const QPen& text)
+{
+    _band_brush = band;
+    _corner_brush = corner;
+    _tick_pen = tick;
+    _edge_pen = edge;
+    _text_pen = text;
 }
 
 vGLRuler::~vGLRuler() = default;
@@ -169,7 +180,7 @@ void vGLRuler::_drawScale(QPainter* painter, int kind, const QTransform& transfo
         clip.addRect(band);
         painter->setClipPath(clip);
         painter->fillRect(band, _band_brush);
-        painter->setPen(_tick_pen);
+        painter->setPen(_edge_pen);
         painter->drawLine(QPointF(16, 15.5), QPointF(16 + width, 15.5));
         const double w = QFontMetricsF(painter->font()).horizontalAdvance(_unit_text);
         labelLimit = int(width - (w + 2) - 1);
@@ -179,7 +190,7 @@ void vGLRuler::_drawScale(QPainter* painter, int kind, const QTransform& transfo
         clip.addRect(band);
         painter->setClipPath(clip);
         painter->fillRect(band, _band_brush);
-        painter->setPen(_tick_pen);
+        painter->setPen(_edge_pen);
         painter->drawLine(QPointF(15.5, 16), QPointF(15.5, 16 + height));
         limit = 16 + height - _view.top();
     } else {
@@ -187,10 +198,10 @@ void vGLRuler::_drawScale(QPainter* painter, int kind, const QTransform& transfo
         clip.addRect(corner);
         painter->setClipPath(clip);
         painter->fillRect(corner, _corner_brush);
-        painter->setPen(_tick_pen);
+        painter->setPen(_edge_pen);
         painter->drawLine(QPointF(4, 8), QPointF(12, 8));
         painter->drawLine(QPointF(8, 4), QPointF(8, 12));
-        painter->fillRect(QRectF(15, 15, 2, 2), _tick_pen.color());
+        painter->fillRect(QRectF(15, 15, 2, 2), _edge_pen.color());
         return;
     }
 

@@ -25,6 +25,16 @@ public:
     // `view` is the view's geometry in the painter's coordinates.
     void drawRuler(QPainter* painter, const QRect& view, const QTransform& transform);
 
+    // The window's colours: the backgrounds of the two bands and of the
+    // corner square, the pen of the ticks, the pen of the bands' inner edges
+    // and the corner's marks, and the pen of the numbers and the unit.
+    void setColors(const QBrush& band, const QBrush& corner, const QPen& tick, const QPen& edge, const QPen& text);
+    const QBrush& bandBrush() const { return _band_brush; }
+    const QBrush& cornerBrush() const { return _corner_brush; }
+    const QPen& tickPen() const { return _tick_pen; }
+    const QPen& edgePen() const { return _edge_pen; }
+    const QPen& textPen() const { return _text_pen; }
+
     double _get_current_dimension() const;
     QString _get_current_dimension_text() const;
 
@@ -62,6 +72,7 @@ private:
     QBrush _band_brush;
     QBrush _corner_brush;
     QPen _tick_pen;
+    QPen _edge_pen;
     QPen _text_pen;
     double _unit_factor = 1.0;
     QString _unit_text;

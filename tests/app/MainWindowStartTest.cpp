@@ -272,3 +272,45 @@ TEST(MainWindowProcess, ABareStartWritesTheUsageLinesToStandardError)
     EXPECT_TRUE(err.contains(QStringLiteral("--reset_settings"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("--export"))) << err.toStdString();
 }
+
+// The rulers wear the window's dark colours: the bands and the corner in
+// #3a3d48, ticks and edges in #8d9199, the numbers in #b5b9c2.
+TEST_F(MainWindowTest, TheRulersWearTheWindowsColours)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    auto* holder = window->findChild<CnetralGlWidget*>();
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->layout()->contentsMargins().left(), CnetralGlWidget::RulerBand);
+    const QImage shot = holder->grab().toImage();
+    ASSERT_GT(shot.width(), 300);
+    const QColor band(0x3a, 0x3d, 0x48), line(0x8d, 0x91, 0x99), text(0xb5, 0xb9, 0xc2);
+    const auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+    EXPECT_EQ(at(2, 2), band) << "the corner";
+    EXPECT_EQ(at(8, 8), line) << "the corner's cross";
+    EXPECT_EQ(at(shot.width() / 2, 15), line) << "the top band's inner edge";
+    EXPECT_EQ(at(15, shot.height() / 2), line) << "the left band's inner edge";
+    int bandPixels = 0, tickPixels = 0, textPixels = 0, others = 0;
+    for (int y = 0; y < CnetralGlWidget::RulerBand - 1; ++y) {
+        for (int x = CnetralGlWidget::RulerBand; x < shot.width(); ++x) {
+            const QColor c = at(x, y);
+            const auto gap = [&](const QColor& o) {
+                return std::abs(c.red() - o.red()) + std::abs(c.green() - o.green()) + std::abs(c.blue() - o.blue());
+            };
+            if (c == band)
+                ++bandPixels;
+            else if (c == line)
+                ++tickPixels;
+            else if (gap(text) < 30)
+                ++textPixels;
+            else
+                ++others;
+        }
+    }
+    // Mostly background, ticks in their colour, and numbers in theirs (their
+    // edges blend into the background).
+    EXPECT_GT(bandPixels, tickPixels + textPixels + others)
+        << tickPixels << " tick, " << textPixels << " text, " << others << " other pixels";
+    EXPECT_GT(tickPixels, 20);
+    EXPECT_GT(textPixels, 10);
+}

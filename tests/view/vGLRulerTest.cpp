@@ -228,3 +228,47 @@ TEST(RulerDrawing, TheUnitComesFromTheSettings)
     EXPECT_EQ(ruler._get_current_dimension(), 1.0);
     EXPECT_TRUE(ruler._get_current_dimension_text().isEmpty());
 }
+
+// Colours given to the ruler paint its parts: the bands and the corner
+// square their backgrounds, the ticks, the bands' inner edges and the
+// corner's cross, and the numbers and unit.
+TEST(RulerDrawing, GivenColoursPaintTheirParts)
+{
+    TempSettings settings;
+    QSettings("quillion_config").setValue("measurement", 0);
+    const QColor band(200, 30, 30), corner(30, 200, 30), tick(30, 30, 200), edge(200, 200, 30), text(200, 30, 200);
+    vGLRuler ruler;
+    ruler.setColors(QBrush(band), QBrush(corner), QPen(QBrush(tick), 1), QPen(edge), QPen(text));
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ruler.drawRuler(&painter, QRect(16, 16, 384, 284), QTransform::fromScale(8, 8));
+    }
+    const auto at = [&](int x, int y) { return QColor(image.pixel(x, y)); };
+    EXPECT_EQ(at(2, 2), corner);
+    EXPECT_EQ(at(8, 8), edge) << "the corner's cross";
+    EXPECT_EQ(at(200, 15), edge) << "the top band's inner edge";
+    EXPECT_EQ(at(15, 200), edge) << "the left band's inner edge";
+    // Ticks every 4 pixels from x 20: between two of them the band shows.
+    EXPECT_EQ(at(22, 13), band);
+    EXPECT_EQ(at(2, 150), band);
+    int ticks = 0;
+    for (int x = 17; x < 300; ++x)
+        ticks += at(x, 13) == tick;
+    EXPECT_GE(ticks, 60);
+    // The numbers: somewhere in the top band a pixel nearer the text colour
+    // than anything else given.
+    int lettered = 0;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 17; x < 380; ++x) {
+            const QColor c = at(x, y);
+            const auto gap = [&](const QColor& o) {
+                return std::abs(c.red() - o.red()) + std::abs(c.green() - o.green()) + std::abs(c.blue() - o.blue());
+            };
+            if (gap(text) < 60)
+                ++lettered;
+        }
+    }
+    EXPECT_GT(lettered, 10);
+}
