@@ -184,6 +184,13 @@ protected:
     }
 
     int entries() const { return view->undoStack()->index(); }
+    QString history() const
+    {
+        QStringList steps;
+        for (int i = 0; i < view->undoStack()->index(); ++i)
+            steps << view->undoStack()->text(i);
+        return steps.join(QStringLiteral(", "));
+    }
     QString lastEntry() const { return view->undoStack()->text(view->undoStack()->index() - 1); }
 
     // Dark pixels of the canvas inside a scene rectangle (its middle part).
@@ -284,6 +291,8 @@ TEST_F(MainWindowInUse, UndoOfAKindChangeRendersTheStrokesBefore)
             code = QVariant(it.key());
     ASSERT_TRUE(code.isValid());
     page->setVariantValue(code, TemplateTypeProperty, CirclesKind);
+    page->notifyValuesChanged();
+    page->editFinished();
     settle();
     ASSERT_EQ(form->childAt(0)->objectType(), CirclesKind);
     const int circles = inkIn(place);
@@ -468,10 +477,10 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAClick)
     QTest::keyClicks(bar->editX, QStringLiteral("70"));
     QTest::keyClick(bar->editX, Qt::Key_Return);
     settle();
-    EXPECT_EQ(entries(), before + 1);
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
     EXPECT_EQ(lastEntry(), QStringLiteral("edit x"));
     EXPECT_NEAR(placeOf(form).left(), 70 * 2.83, 0.2);
-    EXPECT_EQ(placeOf(form).width(), was.width());
+    EXPECT_NEAR(placeOf(form).width(), was.width(), 1e-6);
     EXPECT_EQ(bar->editX->text(), QStringLiteral("70"));
 
     // A field left as it stands changes nothing and adds no step.
@@ -481,7 +490,7 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAClick)
     ASSERT_TRUE(testsupport::focusAndWait(*bar->editW));
     QTest::keyClick(bar->editW, Qt::Key_Tab);
     settle();
-    EXPECT_EQ(entries(), before + 1) << lastEntry().toStdString();
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
 
     // The unit labels stand clear of the values they name.
     for (QWidget* field : {static_cast<QWidget*>(bar->editW), static_cast<QWidget*>(bar->editH)}) {
