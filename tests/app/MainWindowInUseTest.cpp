@@ -290,13 +290,17 @@ TEST_F(MainWindowInUse, UndoOfAKindChangeRendersTheStrokesBefore)
         if (it.value() == lines)
             code = QVariant(it.key());
     ASSERT_TRUE(code.isValid());
+    QSignalSpy changed(vEnvironment::instance(), &vEnvironment::renderingFinished);
     page->setVariantValue(code, TemplateTypeProperty, CirclesKind);
     page->notifyValuesChanged();
     page->editFinished();
     settle();
+    if (changed.isEmpty())
+        changed.wait(60000);
+    settle();
     ASSERT_EQ(form->childAt(0)->objectType(), CirclesKind);
     const int circles = inkIn(place);
-    ASSERT_GT(circles, 0) << "the circles are drawn";
+    ASSERT_NE(circles, before) << "the circles are drawn";
 
     focusCanvas();
     QSignalSpy rendered(vEnvironment::instance(), &vEnvironment::renderingFinished);
@@ -310,8 +314,11 @@ TEST_F(MainWindowInUse, UndoOfAKindChangeRendersTheStrokesBefore)
     EXPECT_NEAR(after, before, before / 10) << "circles " << circles;
 
     // Redo brings the circles back the same way.
+    rendered.clear();
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(form->childAt(0)->objectType(), CirclesKind);
+    if (rendered.isEmpty())
+        rendered.wait(60000);
     settle();
     EXPECT_NEAR(inkIn(place), circles, circles / 10 + 1);
 }
@@ -497,7 +504,12 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAClick)
         const QRect fieldPlace(field->mapTo(bar, QPoint(0, 0)), field->size());
         for (YSelector* units : {bar->unitsW, bar->unitsH}) {
             const QRect unitsPlace(units->mapTo(bar, QPoint(0, 0)), units->size());
-            EXPECT_FALSE(fieldPlace.intersects(unitsPlace)) << units->objectName().toStdString();
+            EXPECT_FALSE(fieldPlace.intersects(unitsPlace))
+                << bar->widgetSize->width() << " max " << bar->widgetSize->maximumWidth() << " min "
+                << bar->widgetSize->layout()->minimumSize().width() << " bar " << bar->width() << " "
+                << bar->minimumSizeHint().width() << " "
+                << field->objectName().toStdString() << " " << fieldPlace.x() << "+" << fieldPlace.width() << " "
+                << units->objectName().toStdString() << " " << unitsPlace.x() << "+" << unitsPlace.width();
         }
     }
 }
