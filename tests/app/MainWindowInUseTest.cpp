@@ -299,6 +299,10 @@ TEST_F(MainWindowInUse, UndoOfAKindChangeRendersTheStrokesBefore)
         changed.wait(60000);
     settle();
     ASSERT_EQ(form->childAt(0)->objectType(), CirclesKind);
+    // A selected template is shown without its strokes: the ink is read
+    // with nothing selected.
+    view->unselectAll(true);
+    settle();
     const int circles = inkIn(place);
     ASSERT_NE(circles, before) << "the circles are drawn";
 
@@ -308,6 +312,8 @@ TEST_F(MainWindowInUse, UndoOfAKindChangeRendersTheStrokesBefore)
     ASSERT_NE(form->childAt(0)->objectType(), CirclesKind);
     if (rendered.isEmpty())
         rendered.wait(60000);
+    settle();
+    view->unselectAll(true);
     settle();
     const int after = inkIn(place);
     // The lines again, as much ink as before within a tenth.
@@ -319,6 +325,8 @@ TEST_F(MainWindowInUse, UndoOfAKindChangeRendersTheStrokesBefore)
     ASSERT_EQ(form->childAt(0)->objectType(), CirclesKind);
     if (rendered.isEmpty())
         rendered.wait(60000);
+    settle();
+    view->unselectAll(true);
     settle();
     EXPECT_NEAR(inkIn(place), circles, circles / 10 + 1);
 }
