@@ -618,6 +618,10 @@ void MainWindow::_show_workspace()
     vGalleriesManager::setVisibleGalleries(true);
     for (QDockWidget* dock : {_properties_dock, _layers_dock, _history_dock})
         dock->setMaximumWidth(QWIDGETSIZE_MAX);
+    // The page is fitted once the docks have taken their room and the view
+    // has its drawing context, as after reading a project: before that the
+    // view either cannot zoom or has a size it is about to lose.
+    _after(101, [this] { _view->zoomToFit(); });
 }
 
 // ------------------------------------------------------------ reading and rendering

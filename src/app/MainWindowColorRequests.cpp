@@ -57,7 +57,9 @@ bool MainWindow::_choose_color(int panel, const QPoint& panel_pos, const TGraphi
     // The dialog starts from the colour the swatch shows.
     if (!current.isNull()) {
         const QVariant stored = current->getPropertyVariant(StrokeColor, QVariant());
-        if (stored.isValid())
+        if (stored.userType() == QMetaType::QColor)
+            dialog.setCurrentColor(stored.value<QColor>());
+        else if (stored.isValid())
             dialog.setCurrentColor(QColor::fromRgba(stored.toUInt()));
     }
     dialog.move(onScreen(QRect(at, dialog.sizeHint()), at));

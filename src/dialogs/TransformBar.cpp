@@ -136,6 +136,8 @@ TransformBar::TransformBar(QWidget* parent)
     }
     for (QLineEdit* field : {editX, editY, editW, editH})
         field->installEventFilter(this);
+    for (QWidget* group : {widgetPosition, widgetSize})
+        group->installEventFilter(this);
     _fit_fields();
     selectorCenter->setCenter(BottomLeft);
 
@@ -222,8 +224,20 @@ void TransformBar::setDarkUI(bool dark)
 bool TransformBar::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == unitsW || watched == unitsH)
-        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
         _fit_units_label(static_cast<YSelector*>(watched));
+    }
+    // A group whose contents grew (a label's font, a field's width) is given
+    // the room they need, or the layout would lay them over one another.
+    if ((watched == widgetPosition || watched == widgetSize) && event->type() == QEvent::LayoutRequest) {
+        auto* group = static_cast<QWidget*>(watched);
+        const int designed = group == widgetPosition ? 190 : 200;
+        if (QLayout* layout = group->layout()) {
+            const int width = std::max(designed, layout->minimumSize().width());
+            if (group->maximumWidth() != width)
+                group->setMaximumWidth(width);
+        }
+    }
     if ((watched == editX || watched == editY || watched == editW || watched == editH)
         && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         _fit_fields();
@@ -701,7 +715,8 @@ void TransformBar::doEditY() { _edit_position(editY, false); }
 
 void TransformBar::_edit_position(QLineEdit* edit, bool horizontal)
 {
-    if (!_edits_enabled || _collected_meshes.isEmpty())
+    // A field left as it was shown changes nothing and adds no step.
+    if (!_edits_enabled || _collected_meshes.isEmpty() || !edit->isModified())
         return;
     double number = 0;
     if (!readNumber(edit, number))
@@ -725,7 +740,7 @@ void TransformBar::_edit_size(bool width)
 {
     const double current = width ? _current_rect.width() : _current_rect.height();
     QLineEdit* edit = width ? editW : editH;
-    if (!(current > 0) || !_edits_enabled || _collected_meshes.isEmpty())
+    if (!(current > 0) || !_edits_enabled || _collected_meshes.isEmpty() || !edit->isModified())
         return;
     double number = 0;
     // A size of zero or below has no inverse: undo could not give it back.

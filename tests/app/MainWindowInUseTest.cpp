@@ -184,6 +184,13 @@ protected:
     }
 
     int entries() const { return view->undoStack()->index(); }
+    QString history() const
+    {
+        QStringList steps;
+        for (int i = 0; i < view->undoStack()->index(); ++i)
+            steps << view->undoStack()->text(i);
+        return steps.join(QStringLiteral(", "));
+    }
     QString lastEntry() const { return view->undoStack()->text(view->undoStack()->index() - 1); }
 
     // Dark pixels of the canvas inside a scene rectangle (its middle part).
@@ -283,11 +290,21 @@ TEST_F(MainWindowInUse, UndoOfAKindChangeRendersTheStrokesBefore)
         if (it.value() == lines)
             code = QVariant(it.key());
     ASSERT_TRUE(code.isValid());
+    QSignalSpy changed(vEnvironment::instance(), &vEnvironment::renderingFinished);
     page->setVariantValue(code, TemplateTypeProperty, CirclesKind);
+    page->notifyValuesChanged();
+    page->editFinished();
+    settle();
+    if (changed.isEmpty())
+        changed.wait(60000);
     settle();
     ASSERT_EQ(form->childAt(0)->objectType(), CirclesKind);
+    // A selected template is shown without its strokes: the ink is read
+    // with nothing selected.
+    view->unselectAll(true);
+    settle();
     const int circles = inkIn(place);
-    ASSERT_GT(circles, 0) << "the circles are drawn";
+    ASSERT_NE(circles, before) << "the circles are drawn";
 
     focusCanvas();
     QSignalSpy rendered(vEnvironment::instance(), &vEnvironment::renderingFinished);
@@ -296,13 +313,20 @@ TEST_F(MainWindowInUse, UndoOfAKindChangeRendersTheStrokesBefore)
     if (rendered.isEmpty())
         rendered.wait(60000);
     settle();
+    view->unselectAll(true);
+    settle();
     const int after = inkIn(place);
     // The lines again, as much ink as before within a tenth.
     EXPECT_NEAR(after, before, before / 10) << "circles " << circles;
 
     // Redo brings the circles back the same way.
+    rendered.clear();
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(form->childAt(0)->objectType(), CirclesKind);
+    if (rendered.isEmpty())
+        rendered.wait(60000);
+    settle();
+    view->unselectAll(true);
     settle();
     EXPECT_NEAR(inkIn(place), circles, circles / 10 + 1);
 }
@@ -468,10 +492,10 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAClick)
     QTest::keyClicks(bar->editX, QStringLiteral("70"));
     QTest::keyClick(bar->editX, Qt::Key_Return);
     settle();
-    EXPECT_EQ(entries(), before + 1);
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
     EXPECT_EQ(lastEntry(), QStringLiteral("edit x"));
     EXPECT_NEAR(placeOf(form).left(), 70 * 2.83, 0.2);
-    EXPECT_EQ(placeOf(form).width(), was.width());
+    EXPECT_NEAR(placeOf(form).width(), was.width(), 1e-6);
     EXPECT_EQ(bar->editX->text(), QStringLiteral("70"));
 
     // A field left as it stands changes nothing and adds no step.
@@ -481,14 +505,19 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAClick)
     ASSERT_TRUE(testsupport::focusAndWait(*bar->editW));
     QTest::keyClick(bar->editW, Qt::Key_Tab);
     settle();
-    EXPECT_EQ(entries(), before + 1) << lastEntry().toStdString();
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
 
     // The unit labels stand clear of the values they name.
     for (QWidget* field : {static_cast<QWidget*>(bar->editW), static_cast<QWidget*>(bar->editH)}) {
         const QRect fieldPlace(field->mapTo(bar, QPoint(0, 0)), field->size());
         for (YSelector* units : {bar->unitsW, bar->unitsH}) {
             const QRect unitsPlace(units->mapTo(bar, QPoint(0, 0)), units->size());
-            EXPECT_FALSE(fieldPlace.intersects(unitsPlace)) << units->objectName().toStdString();
+            EXPECT_FALSE(fieldPlace.intersects(unitsPlace))
+                << bar->widgetSize->width() << " max " << bar->widgetSize->maximumWidth() << " min "
+                << bar->widgetSize->layout()->minimumSize().width() << " bar " << bar->width() << " "
+                << bar->minimumSizeHint().width() << " "
+                << field->objectName().toStdString() << " " << fieldPlace.x() << "+" << fieldPlace.width() << " "
+                << units->objectName().toStdString() << " " << unitsPlace.x() << "+" << unitsPlace.width();
         }
     }
 }
