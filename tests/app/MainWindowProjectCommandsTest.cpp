@@ -3,6 +3,8 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "support/ViewFramebuffer.h"
+
 #include "app/BuildInfo.h"
 #include "app/DlgAbout.h"
 #include "dialogs/DlgPreferences.h"
@@ -23,7 +25,10 @@
 #include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QUndoStack>
+
+#include <cstdlib>
 
 namespace {
 
@@ -278,6 +283,72 @@ TEST_F(ProjectCommands, AddTemplateAddsOneTemplateToTheSelectedStrokesGroup)
     ASSERT_EQ(selected->getChildsCount(), 1);
     EXPECT_EQ(selected->childAt(0)->owner().data(), group.data());
     EXPECT_TRUE(TObjects::isStrokesTemplate(selected->childAt(0)->objectType()));
+}
+
+// The new template's strokes show on the canvas as soon as it is rendered:
+// selected, in the selection colour; once the selection moves on, in its own.
+TEST_F(ProjectCommands, AddTemplatesStrokesShowOnceRendered)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    vGLWidget* canvas = view();
+    const TGraphicsBase group = firstStrokesGroup(canvas->model());
+    ASSERT_FALSE(group.isNull());
+    // The render that opening started has ended before the window settled.
+    ASSERT_TRUE(waitFor([] {
+        ViewClock::advance(500);
+        return !vEnvironment::instance()->_rendering_active;
+    }));
+    QSignalSpy rendered(vEnvironment::instance(), &vEnvironment::renderingFinished);
+    // The page's pixels, two shares of them: ink, and the selection's blue.
+    const QRectF page = canvas->document()->boundingRect();
+    const QRect shownPage = canvas->viewTransform().mapRect(page).toAlignedRect().adjusted(3, 3, -3, -3)
+                                .intersected(QRect(QPoint(0, 0), canvas->size()));
+    ASSERT_GT(shownPage.width(), 100);
+    struct Shares
+    {
+        double ink = 0;
+        double blue = 0;
+    };
+    auto shares = [&] {
+        ViewClock::advance(1000);
+        QCoreApplication::processEvents();
+        const QImage shown = testsupport::viewFramebuffer(*canvas);
+        const QColor selection = QColor::fromRgba(0xffa4cdfdu);
+        qint64 ink = 0, blue = 0;
+        for (int y = shownPage.top(); y <= shownPage.bottom(); ++y) {
+            for (int x = shownPage.left(); x <= shownPage.right(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                ink += qGray(p) < 100 ? 1 : 0;
+                blue += std::abs(qRed(p) - selection.red()) < 40 && std::abs(qGreen(p) - selection.green()) < 40
+                                && std::abs(qBlue(p) - selection.blue()) < 40
+                            ? 1
+                            : 0;
+            }
+        }
+        const double n = double(shownPage.width()) * shownPage.height();
+        return Shares{ink / n, blue / n};
+    };
+    // Strokes only: the picture under them would blur the count.
+    vEnvironment::setSourceVisible(false);
+
+    canvas->setSelection({group}, true);
+    QCoreApplication::processEvents();
+    const Shares before = shares();
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuStrokes"), action("actionNew_strokes")));
+    ASSERT_EQ(group->getChildsCount(), 3);
+    ASSERT_TRUE(waitFor([&] {
+        ViewClock::advance(500);
+        return !rendered.isEmpty() && !vEnvironment::instance()->_rendering_active;
+    }));
+    const Shares added = shares();
+    EXPECT_GT(added.blue, before.blue + 0.02) << "the new, selected template drew no strokes";
+
+    canvas->setSelection({group}, true);
+    QCoreApplication::processEvents();
+    const Shares reselected = shares();
+    EXPECT_GT(reselected.ink, before.ink + 0.02);
+    EXPECT_LT(reselected.blue, added.blue - 0.02);
 }
 
 TEST_F(ProjectCommands, NewLayerWithoutAnActiveLayerDoesNothing)
