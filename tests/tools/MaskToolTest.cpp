@@ -5,11 +5,14 @@
 #include "view/InputTestSupport.h"
 
 #include "commands/MaskPicture.h"
+#include "model/TLrSection.h"
 #include "model/TObjects.h"
+#include "templates/TPict.h"
 #include "project/vProjectHandler.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TStrokesTemplate.h"
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
+#include "templates/advanced/THalftoneStrokesTemplate.h"
 #include "tools/vMaskTool.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +307,13 @@ TStrokesTemplate bandKind(unsigned int type)
         free.addTemplateCurve(vCurve(QPointF(0.0, 0.8), QPointF(1.0, 0.2)));
         return free;
     }
+    if (type == 0x1001106u) {
+        THalftoneStrokesTemplate halftone;
+        halftone.insertBasicItemTo(vCurve(
+            QVector<QPointF>{QPointF(0, 0), QPointF(10, 0), QPointF(10, 10), QPointF(0, 10)}, true));
+        halftone->cell_size = 2.0;
+        return halftone;
+    }
     TStrokesTemplate strokes(TGraphicsBase(TObjects::createObject(type)));
     strokes->setPropertyDouble(0x11000001u, 1.5);
     return strokes;
@@ -325,6 +335,10 @@ TEST_F(BrushScene, AnAltBandCutsTheFormsStrokesOnTheCanvasAndSurvivesSaving)
         canvas.view.update();
         return canvas.grab();
     };
+    // A mid-grey picture under the page: the strokes follow it.
+    QImage grey(200, 120, QImage::Format_RGB32);
+    grey.fill(qRgb(110, 110, 110));
+    TLrSection(root()).setSourcePict(TPict(grey, 1.0, 1.0));
     brush()->setRadius(20);
     const QRectF band(30, 53, 140, 14);
     const QRectF above(30, 25, 140, 18);
