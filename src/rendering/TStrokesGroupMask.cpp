@@ -188,7 +188,7 @@ QImage StrokesGroupData::rasterMaskCoverage() const
     const QSize size(picture.width(), picture.height());
     QList<TGraphicsBase> objects;
     if (!MaskData::maskObjects.isNull())
-        objects = MaskData::maskObjects->children();
+        objects = maskObjects()->children();
     QVector<const void*> key;
     key.reserve(objects.size());
     for (const TGraphicsBase& object : qAsConst(objects))
@@ -223,7 +223,7 @@ void StrokesGroupData::paintMaskImage(double scale, const QRectF& fallback)
             // image of that area alone is quicker to make and to read.
             QRectF shown(QPointF(0, 0), QSizeF(coverage.size()));
             const QList<TGraphicsBase> objects =
-                MaskData::maskObjects.isNull() ? QList<TGraphicsBase>() : MaskData::maskObjects->children();
+                MaskData::maskObjects.isNull() ? QList<TGraphicsBase>() : maskObjects()->children();
             if (!invert_mask && !RasterMask::groundShows(objects))
                 shown = shown.intersected(RasterMask::bounds(objects).adjusted(-2, -2, 2, 2));
             shown = pixelsToScene.mapRect(shown);
