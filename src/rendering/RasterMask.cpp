@@ -51,7 +51,7 @@ void forEachEdit(const QList<TGraphicsBase>& objects, const std::function<void(c
 // The ground the edits are laid on: a mask that starts by cutting cuts from
 // everything, one that starts by adding adds to nothing, and an empty one
 // hides nothing.
-bool groundShows(const QList<TGraphicsBase>& objects)
+bool groundOf(const QList<TGraphicsBase>& objects)
 {
     for (const TGraphicsBase& object : objects) {
         if (CurveData* curve = curveOf(object))
@@ -61,6 +61,11 @@ bool groundShows(const QList<TGraphicsBase>& objects)
 }
 
 } // namespace
+
+bool RasterMask::groundShows(const QList<TGraphicsBase>& objects)
+{
+    return groundOf(objects);
+}
 
 bool RasterMask::holdsCurves(const QList<TGraphicsBase>& objects)
 {
@@ -89,7 +94,7 @@ void RasterMask::draw(const QList<TGraphicsBase>& objects, bool invert, QImage& 
     const QColor black = QColor::fromRgba(0xff000000u);
     const QColor white = QColor::fromRgba(0xffffffffu);
     const bool any = holdsCurves(objects);
-    image.fill(groundShows(objects) != invert ? black : white);
+    image.fill(groundOf(objects) != invert ? black : white);
     if (!any)
         return;
     QPainter painter(&image);
@@ -109,7 +114,7 @@ QImage RasterMask::coverage(const QList<TGraphicsBase>& objects, bool invert, co
     if (image.isNull())
         return image;
     const bool any = holdsCurves(objects);
-    image.fill(groundShows(objects) != invert ? 255 : 0);
+    image.fill(groundOf(objects) != invert ? 255 : 0);
     if (!any)
         return image;
     QPainter painter(&image);

@@ -37,6 +37,9 @@ public:
     // Whether any object is a curve: a mask without curves hides nothing.
     static bool holdsCurves(const QList<TGraphicsBase>& objects);
 
+    // Whether the ground the edits lie on shows the strokes (before inversion).
+    static bool groundShows(const QList<TGraphicsBase>& objects);
+
     // Bounds of the curves in their own coordinates; empty when there are none.
     static QRectF bounds(const QList<TGraphicsBase>& objects);
 };

@@ -188,7 +188,7 @@ QImage StrokesGroupData::rasterMaskCoverage() const
     const QSize size(picture.width(), picture.height());
     QList<TGraphicsBase> objects;
     if (!MaskData::maskObjects.isNull())
-        objects = MaskData::maskObjects->children();
+        objects = maskObjects()->children();
     QVector<const void*> key;
     key.reserve(objects.size());
     for (const TGraphicsBase& object : qAsConst(objects))
@@ -222,8 +222,10 @@ void StrokesGroupData::paintMaskImage(double scale, const QRectF& fallback)
             // The strokes can show only where the mask shows them: a mask
             // image of that area alone is quicker to make and to read.
             QRectF shown(QPointF(0, 0), QSizeF(coverage.size()));
-            if (!invert_mask)
-                shown = shown.intersected(RasterMask::bounds(MaskData::maskObjects->children()).adjusted(-2, -2, 2, 2));
+            const QList<TGraphicsBase> objects =
+                MaskData::maskObjects.isNull() ? QList<TGraphicsBase>() : maskObjects()->children();
+            if (!invert_mask && !RasterMask::groundShows(objects))
+                shown = shown.intersected(RasterMask::bounds(objects).adjusted(-2, -2, 2, 2));
             shown = pixelsToScene.mapRect(shown);
             area = area.isEmpty() ? shown : area.intersected(shown);
             if (area.isEmpty())

@@ -123,7 +123,7 @@ void StrokesGroupData::writeData(QDomElement& element, QDomDocument& doc, Storag
     }
     // The painted raster mask, under a name that readers which do not know
     // it pass over.
-    if (!MaskData::maskObjects.isNull() && RasterMask::holdsCurves(MaskData::maskObjects->children())) {
+    if (!MaskData::maskObjects.isNull() && RasterMask::holdsCurves(maskObjects()->children())) {
         QDomElement objects = doc.createElement(QStringLiteral("MaskObjects"));
         writeMaskObjects(objects, doc, storage);
         element.appendChild(objects);
@@ -134,7 +134,7 @@ void StrokesGroupData::writeMaskObjects(QDomElement& element, QDomDocument& doc,
 {
     // Edits are numbered afresh in the file: one number per edit, in order.
     QHash<QString, int> numbers;
-    for (const TGraphicsBase& handle : MaskData::maskObjects->children()) {
+    for (const TGraphicsBase& handle : maskObjects()->children()) {
         CurveData* curve = curveData(handle);
         if (!curve)
             continue;
@@ -262,7 +262,7 @@ bool StrokesGroupData::readData(const QDomElement& element, StorageData* storage
     if (!maskObjects.isNull()) {
         if (!readMaskObjects(maskObjects, storage))
             return false;
-    } else if (!MaskData::maskObjects.isNull() && MaskData::maskObjects->getChildsCount() > 0) {
+    } else if (!MaskData::maskObjects.isNull() && StrokesGroupData::maskObjects()->getChildsCount() > 0) {
         // A group written without mask objects has none.
         setMaskCurves(QList<TGraphicsBase>());
     }
