@@ -425,6 +425,10 @@ bool SelectionToolData::_click_to_free_curve(const QPointF& point, bool replace)
     TGraphicsBase owner;
     QTransform curveTx;
     if (isOfType(first, CurveType)) {
+        // Only a click on the selected curve itself opens it: anywhere else
+        // the click selects, or no other object could ever be picked.
+        if (_click_target != first && !view()->hasControl(TransformControlType))
+            return false;
         curve = vCurve(first);
         owner = first->owner();
     } else if (!first.isNull() && TObjects::isFreeMesh(first->objectType())) {
