@@ -111,16 +111,23 @@ QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compres
     return doc.toByteArray(1);
 }
 
-void saveAndReload(const vxGraphics& object)
+void settle(const vxGraphics& object)
 {
-    if (object.isNull())
-        return;
     GraphicsData* data = object.data();
+    if (!data)
+        return;
     checkPart(data);
     updatePart(data);
     resetPart(data);
     if (auto* base = dynamic_cast<GraphicsBaseData*>(data))
         base->boundingRect();
+}
+
+void saveAndReload(const vxGraphics& object)
+{
+    if (object.isNull())
+        return;
+    settle(object);
 
     for (const bool compress : {false, true}) {
         const QByteArray first = objectFile(object, QStringLiteral("Root"), compress);
@@ -130,6 +137,9 @@ void saveAndReload(const vxGraphics& object)
             QDomElement root = doc.documentElement();
             back = vEnvironment::readObject(root);
         }
+        // What the passes derive (a page picture, say) is saved too: the
+        // object read back goes through them as the first did.
+        settle(back);
         const QByteArray second = objectFile(back, QStringLiteral("Root"), compress);
         expectSameSaves(compress ? "object file (compressed curves)" : "object file", first, !back.isNull(), second);
     }

@@ -38,6 +38,9 @@ QByteArray encodedImage(const QImage& image, const char* format);
 // named `tag`, curves in their compressed form when asked.
 QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compressCurves);
 
+// The change passes and the bounds over the object, as when a document opens.
+void settle(const vxGraphics& object);
+
 // Whatever a reader hands out must survive what the program does next with
 // it: the change passes and its bounds (as when a document opens), being
 // saved (plain and with compressed curves) and read back; the file read back

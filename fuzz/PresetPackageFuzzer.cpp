@@ -9,10 +9,12 @@
 #include "library/vPresetsPackage.h"
 #include "model/RenderParameters.h"
 #include "model/StorageData.h"
+#include "model/XmlParsing.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TSigmoidStrokesTemplate.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -127,6 +129,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    fuzzsupport::saveAndReload(package);
+    // The factory makes no package: it is saved as the editor saves one and
+    // read back as the browser opens one; each preset goes the common way.
+    const QByteArray first = fuzzsupport::objectFile(package, QStringLiteral("Presets"), false);
+    QDomDocument doc;
+    const vPresetsPackage back = vPresetsPackage::createInstance();
+    StorageData storage;
+    const bool reread = parseXmlDocument(first, doc, MaxXmlElementDepth)
+        && back->readData(doc.documentElement(), &storage);
+    const QByteArray second = reread ? fuzzsupport::objectFile(back, QStringLiteral("Presets"), false) : QByteArray();
+    fuzzsupport::expectSameSaves("presets package", first, reread, second);
+    for (const TGraphicsBase& child : package->children())
+        fuzzsupport::saveAndReload(child);
     return 0;
 }

@@ -108,6 +108,9 @@ bool writeSeeds(const QString& dir)
 void saveReopenSave(const char* what, const vDocument& document)
 {
     const QColor page(0x12, 0x34, 0x56);
+    // The page picture is derived, not read: each document is brought to
+    // the state an opened one reaches before it is saved.
+    fuzzsupport::settle(document);
     QByteArray first;
     if (!vProjectHandler::projectFileBytes(document, page, first)) {
         std::fprintf(stderr, "%s: an opened project cannot be saved\n", what);
@@ -118,8 +121,10 @@ void saveReopenSave(const char* what, const vDocument& document)
     vXProjectReader reader(QStringLiteral("fuzz-saved.strx"), true, nullptr);
     const bool reread = reader.readFrom(&buffer);
     QByteArray second;
-    if (reread)
+    if (reread) {
+        fuzzsupport::settle(reader.document());
         vProjectHandler::projectFileBytes(reader.document(), page, second);
+    }
     fuzzsupport::expectSameSaves(what, first, reread, second);
 }
 

@@ -6,6 +6,8 @@
 #include "model/TObjects.h"
 #include "rendering/TStrokesGroup.h"
 
+#include <QSet>
+
 namespace {
 
 // From this stream version on the record carries the mask-pinned flag.
@@ -42,6 +44,32 @@ void letGo(const TGraphicsBase& maskGroup)
         if (!child.isNull() && child->owner() == maskGroup)
             child->setOwner(TGraphicsBase());
     }
+}
+
+// Whether `target` is `from` or lies under it, through children and the
+// mask objects of strokes groups: a strokes group given mask objects that
+// hold it would hold itself.
+bool holds(const TGraphicsBase& from, const GraphicsData* target)
+{
+    QSet<const GraphicsData*> seen;
+    QList<TGraphicsBase> stack{from};
+    while (!stack.isEmpty()) {
+        const TGraphicsBase node = stack.takeLast();
+        const GraphicsData* data = node.vxGraphics::data();
+        if (!data || seen.contains(data))
+            continue;
+        if (data == target)
+            return true;
+        seen.insert(data);
+        auto* base = dynamic_cast<GraphicsBaseData*>(node.vxGraphics::data());
+        if (!base)
+            continue;
+        for (int i = 0; i < base->getChildsCount(); ++i)
+            stack.append(base->childAt(i));
+        if (auto* strokes = dynamic_cast<StrokesGroupData*>(base))
+            stack.append(TGraphicsBase(strokes->maskObjects()));
+    }
+    return false;
 }
 
 } // namespace
@@ -111,6 +139,10 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
         auto* group = dynamic_cast<StrokesGroupData*>(child.vxGraphics::data());
         if (!group)
             continue;
+        if (holds(TGraphicsBase(maskObjects), group)) {
+            qWarning("EngToolsLayerData::readFromStream: mask objects that hold a strokes group are not its mask");
+            continue;
+        }
         maskTaken = true;
         const TGraphicsBase previous = group->maskObjects();
         if (previous != TGraphicsBase(maskObjects) && !replaced.contains(previous))

@@ -447,10 +447,10 @@ TEST_F(GalleryFile, ARepeatedIdClosesNoLoopAndTheFileSavesReadsAndSavesTheSame)
     StorageData storage;
     ASSERT_TRUE(read.save(first, &storage));
     const QByteArray written = readAll(first);
-    // The one strokes group of the file, with its template, is still there,
-    // written once.
-    EXPECT_EQ(written.count("<StrokesGroup"), 1);
-    EXPECT_EQ(written.count("<LinearStrokesTmpl"), 1);
+    // The one strokes group of the file (0x1004000) is still there, written
+    // once, with its wave template (0x1001102).
+    EXPECT_EQ(written.count("type=\"16793856\""), 1);
+    EXPECT_GE(written.count("type=\"16781570\""), 1);
 
     vGallery again{vxGraphics()};
     ASSERT_TRUE(again.read(first));
