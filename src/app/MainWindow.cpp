@@ -11,6 +11,7 @@
 #include "dialogs/CnetralGlWidget.h"
 #include "dialogs/PreviewForm.h"
 #include "library/vGalleriesManager.h"
+#include "model/RenderingNotifications.h"
 #include "model/vEnvironment.h"
 #include "panels/QtQuick2ApplicationViewer.h"
 #include "panels/vDataServer.h"
@@ -746,7 +747,7 @@ void MainWindow::_rendering_finished(bool)
 {
     // A render still under way elsewhere (the canvas's while a batch item
     // ends, or the other way round) keeps the window busy.
-    if (vEnvironment::instance()->_rendering_active.anyOpen())
+    if (RenderingNotifications::of(vEnvironment::instance()).anyOpen())
         return;
     _status_busy_strip->hide();
     _update_status_bar();

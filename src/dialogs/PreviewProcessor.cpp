@@ -2,6 +2,7 @@
 
 #include "model/MaxLevelsCounter.h"
 #include "model/RenderParameters.h"
+#include "model/RenderingNotifications.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
@@ -30,7 +31,7 @@ qint64 roundHalfUp(double value)
 
 bool mainRenderRunning()
 {
-    return vEnvironment::instance()->_rendering_active;
+    return RenderingNotifications::of(vEnvironment::instance()).anyOpen();
 }
 
 } // namespace

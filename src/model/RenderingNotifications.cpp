@@ -1,7 +1,10 @@
 #include "model/RenderingNotifications.h"
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -10,26 +13,59 @@ void* callingThread()
     return QThread::currentThreadId();
 }
 
-} // namespace
-
-void RenderingNotifications::open()
+struct Registry
 {
-    const QMutexLocker locker(&_lock);
-    if (!_threads.contains(callingThread())) {
-        _threads.insert(callingThread());
-        ++_open;
-    }
+    QMutex lock;
+    QHash<const void*, std::shared_ptr<RenderingNotifications>> hubs;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
 }
 
-void RenderingNotifications::close()
+} // namespace
+
+RenderingNotifications& RenderingNotifications::of(const void* hub)
+{
+    Registry& r = registry();
+    const QMutexLocker locker(&r.lock);
+    std::shared_ptr<RenderingNotifications>& entry = r.hubs[hub];
+    if (!entry)
+        entry = std::make_shared<RenderingNotifications>();
+    return *entry;
+}
+
+void RenderingNotifications::forget(const void* hub)
+{
+    Registry& r = registry();
+    const QMutexLocker locker(&r.lock);
+    r.hubs.remove(hub);
+}
+
+void RenderingNotifications::open(bool& anyOpen)
 {
     const QMutexLocker locker(&_lock);
-    if (_threads.remove(callingThread()))
-        --_open;
+    _threads.insert(callingThread());
+    anyOpen = true;
+}
+
+void RenderingNotifications::close(bool& anyOpen)
+{
+    const QMutexLocker locker(&_lock);
+    _threads.remove(callingThread());
+    anyOpen = !_threads.isEmpty();
 }
 
 bool RenderingNotifications::isOpenHere() const
 {
     const QMutexLocker locker(&_lock);
     return _threads.contains(callingThread());
+}
+
+bool RenderingNotifications::anyOpen() const
+{
+    const QMutexLocker locker(&_lock);
+    return !_threads.isEmpty();
 }

@@ -1,5 +1,7 @@
 #include "model/vEnvironment.h"
 
+#include "model/RenderingNotifications.h"
+
 #include "geometry/vCurve.h"
 #include "library/vGallery.h"
 #include "model/ObjStreamReader.h"
@@ -123,7 +125,10 @@ vEnvironment::vEnvironment()
     _hidden_image_defaults.validationThickness = 0.3;
 }
 
-vEnvironment::~vEnvironment() = default;
+vEnvironment::~vEnvironment()
+{
+    RenderingNotifications::forget(this);
+}
 
 vGLWidget* vEnvironment::glWidget()
 {
@@ -359,16 +364,17 @@ TGraphicsPersistent vEnvironment::readObjects(const QString& fileName)
 
 // Each renderer's notification is its thread's: a batch export finishing on
 // its worker leaves the canvas render's notification open and its progress
-// flowing.
+// flowing. The flag tells whether any is open; it is written only under the
+// notifications' lock, and readers on other threads ask the notifications.
 void vEnvironment::_rendering_begin(const QString& title)
 {
-    _rendering_active.open();
+    RenderingNotifications::of(this).open(_rendering_active);
     emit renderingBegin(title);
 }
 
 bool vEnvironment::_rendering_progress(const QString& title, int percent)
 {
-    if (!_rendering_active.isOpenHere())
+    if (!RenderingNotifications::of(this).isOpenHere())
         return false;
     emit renderingProgress(title, percent);
     return true;
@@ -376,9 +382,10 @@ bool vEnvironment::_rendering_progress(const QString& title, int percent)
 
 void vEnvironment::_rendering_finished(bool success)
 {
-    _rendering_active.close();
+    RenderingNotifications::of(this).close(_rendering_active);
     emit renderingFinished(success);
 }
+
 
 void vEnvironment::setMaskPaintingMode(MaskPaintingMode mode)
 {

@@ -10,7 +10,6 @@
 #include <atomic>
 
 #include "legacy/ZevuroDiziziProjectData.h"
-#include "model/RenderingNotifications.h"
 #include "model/TGraphicsPersistent.h"
 
 class QAction;
@@ -167,9 +166,7 @@ public:
     bool _preview_rendering = false;
     bool _panel_editing = false;
     MaskPaintingMode _mask_painting_mode = RasterMask;
-    // Open while a render or an export runs, on any thread; each thread's
-    // own notification is opened and closed by that thread's renderer.
-    RenderingNotifications _rendering_active;
+    bool _rendering_active = false;
     bool _quick_help_visible = false;
     ZevuroDiziziProjectData _hidden_image_defaults;
 

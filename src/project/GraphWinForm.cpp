@@ -2,6 +2,7 @@
 
 #include "model/MaxLevelsCounter.h"
 #include "model/RenderParameters.h"
+#include "model/RenderingNotifications.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
@@ -176,7 +177,7 @@ void paintChildren(const TGraphicsBase& model, QPainter& painter, RenderParamete
         }
         if (!child->isVisibleInOwners())
             continue;
-        if (hub->_rendering_active) {
+        if (RenderingNotifications::of(hub).anyOpen()) {
             qDebug() << "vEnvironment::isRenderingStarted()!!!";
             return;
         }
@@ -229,7 +230,7 @@ void renderPreview(PreviewRecord& record)
         MaxLevelsCounter counter;
         record.model->iterate(&counter);
         for (int level = 0; level < counter.levels; ++level) {
-            if (vEnvironment::instance()->_rendering_active)
+            if (RenderingNotifications::of(vEnvironment::instance()).anyOpen())
                 break;
             params.templateIndex = level;
             paintChildren(record.model, painter, params);
