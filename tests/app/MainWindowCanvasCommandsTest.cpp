@@ -481,9 +481,9 @@ TEST_F(CanvasCommands, TabOnTheFocusedCanvasHidesAndShowsThePanels)
     }
 }
 
-// Ctrl+T on the focused canvas frames the form; a corner dragged outward
-// enlarges it. Escape gives the enlargement up and keeps the frame for
-// another try; a second Escape removes the frame, the form as it was.
+// Ctrl+T on the focused canvas frames the form; its corner dragged resizes
+// it. Escape gives the change up and keeps the frame for another try; a
+// second Escape removes the frame, the form as it was.
 TEST_F(CanvasCommands, EscapeOnTheCanvasCancelsTheFramesChangeThenRemovesTheFrame)
 {
     openExample();
@@ -495,15 +495,16 @@ TEST_F(CanvasCommands, EscapeOnTheCanvasCancelsTheFramesChangeThenRemovesTheFram
     const vTransformControl frame(found);
     ASSERT_FALSE(frame.hasChanges());
     const QPoint corner = view->viewTransform().map(frame->frame()._bottom_right).toPoint();
-    const QPoint outward = corner + QPoint(60, 40);
+    const QPoint inward = corner - QPoint(120, 80);
+    QTest::mouseMove(view, corner - QPoint(3, 3));
     QTest::mouseMove(view, corner);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, corner);
     QTest::mouseMove(view, corner + QPoint(1, 0));
-    QTest::mouseMove(view, (corner + outward) / 2);
-    QTest::mouseMove(view, outward);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, outward);
+    QTest::mouseMove(view, (corner + inward) / 2);
+    QTest::mouseMove(view, inward);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, inward);
     ASSERT_TRUE(frame.hasChanges());
-    EXPECT_GT(mesh->boundingRect().width(), before.width() + 10);
+    EXPECT_LT(mesh->boundingRect().width(), before.width() - 10);
 
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(view->hasControl(AbstractToolData::TransformControl)) << "the frame stays";
