@@ -31,6 +31,7 @@
 #include <QActionGroup>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -494,21 +495,30 @@ TEST_F(CanvasCommands, EscapeOnTheCanvasCancelsTheFramesChangeThenRemovesTheFram
     ASSERT_TRUE(view->getControl(AbstractToolData::TransformControl, found));
     const vTransformControl frame(found);
     ASSERT_FALSE(frame.hasChanges());
-    const QPoint corner = view->viewTransform().map(frame->frame()._bottom_right).toPoint();
+    const QPointF framedCorner = frame->frame()._bottom_right;
+    const QPoint corner = view->viewTransform().map(framedCorner).toPoint();
     const QPoint inward = corner - QPoint(120, 80);
-    QTest::mouseMove(view, corner - QPoint(3, 3));
-    QTest::mouseMove(view, corner);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, corner);
-    QTest::mouseMove(view, corner + QPoint(1, 0));
-    QTest::mouseMove(view, (corner + inward) / 2);
-    QTest::mouseMove(view, inward);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, inward);
+    // Pointer events as the window system delivers them, the button held
+    // through the moves.
+    auto pointer = [this](QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    pointer(QEvent::MouseMove, corner - QPoint(3, 3), Qt::NoButton);
+    pointer(QEvent::MouseMove, corner, Qt::NoButton);
+    pointer(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    pointer(QEvent::MouseMove, corner + QPoint(1, 0), Qt::LeftButton);
+    pointer(QEvent::MouseMove, (corner + inward) / 2, Qt::LeftButton);
+    pointer(QEvent::MouseMove, inward, Qt::LeftButton);
+    pointer(QEvent::MouseButtonRelease, inward, Qt::NoButton);
     ASSERT_TRUE(frame.hasChanges());
-    EXPECT_LT(mesh->boundingRect().width(), before.width() - 10);
+    EXPECT_LT(frame->frame()._bottom_right.x(), framedCorner.x() - 10) << "the frame was not resized";
 
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(view->hasControl(AbstractToolData::TransformControl)) << "the frame stays";
     EXPECT_FALSE(frame.hasChanges());
+    EXPECT_EQ(frame->frame()._bottom_right, framedCorner);
     const QRectF after = mesh->boundingRect();
     EXPECT_NEAR(after.left(), before.left(), 1e-6);
     EXPECT_NEAR(after.top(), before.top(), 1e-6);
