@@ -202,7 +202,6 @@ void MainWindow::_init()
     _central = new CnetralGlWidget(this, 6);
     _central->hide();
     _view = _central->centralWidget();
-    _view->installEventFilter(this);
     CrashHandler::watchView(_view);
     _view->background = vBackground(QRectF(-100000, -100000, 200000, 200000), QColor(0x74, 0x77, 0x84));
 

@@ -362,9 +362,6 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
-    // Tab over the focused canvas: the panels' switch (the canvas's parents
-    // would step the focus with it instead).
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:

@@ -244,37 +244,17 @@ void MainWindow::_fit_to_zoom_update_workspace()
 
 // ------------------------------------------------------------ keys
 
-namespace {
-
-bool isPanelSwitch(const QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    return key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
-
-} // namespace
-
 bool MainWindow::event(QEvent* event)
 {
     // Tab belongs to the panels' switch, not to the focus chain of the window.
-    if (isPanelSwitch(event)) {
-        keyPressEvent(static_cast<QKeyEvent*>(event));
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
     }
     return QMainWindow::event(event);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // The canvas's tool and model had the key first (the view's own filter
-    // on the application): what they left is the window's.
-    if (watched == _view && isPanelSwitch(event)) {
-        keyPressEvent(static_cast<QKeyEvent*>(event));
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

@@ -388,6 +388,16 @@ bool vGLWidget::_key_pressed(QObject* receiver, QKeyEvent* event)
         _alt_zoom = true;
 
     _release_handled = false;
+    // Tab on the canvas is the window's switch of its panels: on its way to
+    // the canvas the focus chain of the canvas's parents would take it.
+    if (!taken && receiver == this && event->key() == Qt::Key_Tab
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget* top = window();
+        if (top && top != this) {
+            QCoreApplication::sendEvent(top, event);
+            return true;
+        }
+    }
     if (!taken && !_temporary_hand && hasFocus()) {
         if (event->key() == Qt::Key_Z) {
             if (typeOf(_tool) != AbstractToolData::ZoomTool) {

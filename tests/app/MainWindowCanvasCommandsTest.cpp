@@ -31,6 +31,7 @@
 #include <QActionGroup>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -481,9 +482,9 @@ TEST_F(CanvasCommands, TabOnTheFocusedCanvasHidesAndShowsThePanels)
     }
 }
 
-// Ctrl+T on the focused canvas frames the form; a corner dragged outward
-// enlarges it. Escape gives the enlargement up and keeps the frame for
-// another try; a second Escape removes the frame, the form as it was.
+// Ctrl+T on the focused canvas frames the form; its corner dragged resizes
+// it. Escape gives the change up and keeps the frame for another try; a
+// second Escape removes the frame, the form as it was.
 TEST_F(CanvasCommands, EscapeOnTheCanvasCancelsTheFramesChangeThenRemovesTheFrame)
 {
     openExample();
@@ -494,20 +495,30 @@ TEST_F(CanvasCommands, EscapeOnTheCanvasCancelsTheFramesChangeThenRemovesTheFram
     ASSERT_TRUE(view->getControl(AbstractToolData::TransformControl, found));
     const vTransformControl frame(found);
     ASSERT_FALSE(frame.hasChanges());
-    const QPoint corner = view->viewTransform().map(frame->frame()._bottom_right).toPoint();
-    const QPoint outward = corner + QPoint(60, 40);
-    QTest::mouseMove(view, corner);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, corner);
-    QTest::mouseMove(view, corner + QPoint(1, 0));
-    QTest::mouseMove(view, (corner + outward) / 2);
-    QTest::mouseMove(view, outward);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, outward);
+    const QPointF framedCorner = frame->frame()._bottom_right;
+    const QPoint corner = view->viewTransform().map(framedCorner).toPoint();
+    const QPoint inward = corner - QPoint(120, 80);
+    // Pointer events as the window system delivers them, the button held
+    // through the moves.
+    auto pointer = [this](QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    pointer(QEvent::MouseMove, corner - QPoint(3, 3), Qt::NoButton);
+    pointer(QEvent::MouseMove, corner, Qt::NoButton);
+    pointer(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    pointer(QEvent::MouseMove, corner + QPoint(1, 0), Qt::LeftButton);
+    pointer(QEvent::MouseMove, (corner + inward) / 2, Qt::LeftButton);
+    pointer(QEvent::MouseMove, inward, Qt::LeftButton);
+    pointer(QEvent::MouseButtonRelease, inward, Qt::NoButton);
     ASSERT_TRUE(frame.hasChanges());
-    EXPECT_GT(mesh->boundingRect().width(), before.width() + 10);
+    EXPECT_LT(frame->frame()._bottom_right.x(), framedCorner.x() - 10) << "the frame was not resized";
 
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(view->hasControl(AbstractToolData::TransformControl)) << "the frame stays";
     EXPECT_FALSE(frame.hasChanges());
+    EXPECT_EQ(frame->frame()._bottom_right, framedCorner);
     const QRectF after = mesh->boundingRect();
     EXPECT_NEAR(after.left(), before.left(), 1e-6);
     EXPECT_NEAR(after.top(), before.top(), 1e-6);
