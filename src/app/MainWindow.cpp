@@ -801,6 +801,9 @@ void MainWindow::_hide_overshadow()
         _overshadow = nullptr;
         _fading.removeAll(nullptr);
         _fading.append(overlay);
+        // The job is done: the pointer reaches the canvas under the fading
+        // cover at once.
+        overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
         // The fade runs on the view's clock, as the overlay's own fade-in does.
         auto* fade = new ViewTimer(overlay);
         fade->setObjectName(QStringLiteral("fadeOut"));

@@ -1,6 +1,7 @@
 // Pointer drags on the canvas of the real window, with presses, moves and
 // releases as the window system delivers them: the form's outline edited in
-// Frame Control, and a drag of a selection in which nothing may move.
+// Frame Control, a drag of a selection in which nothing may move, and the
+// canvas within reach as soon as a render is done.
 
 #include "MainWindowTestSupport.h"
 
@@ -105,9 +106,7 @@ protected:
 // In Frame Control, a corner of the form's outline dragged outward moves the
 // form's corner and its strokes with it, as one step that one undo takes
 // back.
-// Not yet passing: the drag below reaches no outline node (no step is
-// pushed), and why is still open.
-TEST_F(CanvasDrags, DISABLED_FrameControlMovesTheFormsCornerAndItsStrokesInOneStep)
+TEST_F(CanvasDrags, FrameControlMovesTheFormsCornerAndItsStrokesInOneStep)
 {
     open();
     view->setSelection({mesh}, true);
@@ -164,6 +163,18 @@ TEST_F(CanvasDrags, DISABLED_FrameControlMovesTheFormsCornerAndItsStrokesInOneSt
         EXPECT_EQ(undone.at(i).position, outline.at(i).position) << i;
     awaitRender();
     EXPECT_LT(inkIn(canvas(), wedge), inkIn(after, wedge));
+}
+
+// The busy cover fades out after the render on the view's clock; the pointer
+// reaches the canvas under it at once, not once the fade is over.
+TEST_F(CanvasDrags, ThePointerReachesTheCanvasAsSoonAsTheRenderIsDone)
+{
+    open();
+    awaitRender();
+    const QPoint middle = at(mesh.formCurve()->boundingRect().center());
+    QWidget* under = window->childAt(middle);
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under == view || view->isAncestorOf(under)) << under->metaObject()->className();
 }
 
 // A drag of a form that may not move leaves the form and the history as
