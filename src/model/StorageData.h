@@ -3,12 +3,18 @@
 #include "model/TGraphicsPersistent.h"
 
 #include <QMap>
+#include <QSet>
 
 // Context of one save or one load.
 class StorageData
 {
 public:
     QMap<unsigned int, TGraphicsPersistent> objects;
+    // Ids whose element this load has read, or is reading. An object the
+    // caller put in `objects` beforehand (an undo step restoring objects in
+    // place) is read into once; every other element bearing a known id
+    // stands for the object already read.
+    QSet<unsigned int> readIds;
     bool compressCurves = false;
     bool writePictures = true;
     bool writePreviews = false;

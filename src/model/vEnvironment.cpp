@@ -309,13 +309,25 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     // their ids): it stands for the object as first read, which is never
     // read again, since a second reading could empty what was read and
     // checked, or make the object hold one of its own owners. Of another
-    // kind, it names nothing and is refused. Objects enter the table only
-    // once read whole, so no element can name one of its own owners.
+    // kind, it names nothing and is refused. Only an object the caller
+    // placed in the table before the load (an undo step restoring objects
+    // it wrote itself in place) is read into, once. A load of outside bytes
+    // starts with an empty table, so there no object enters it before it is
+    // read whole and no element can name one of its own owners.
+    TGraphicsPersistent object;
+    bool isNew = true;
     const auto it = id != 0 ? storage->objects.constFind(id) : storage->objects.constEnd();
-    if (it != storage->objects.constEnd())
-        return sameKind(it.value(), code) ? it.value() : TGraphicsPersistent();
-
-    const TGraphicsPersistent object = TObjects::createObject(code);
+    if (it != storage->objects.constEnd()) {
+        if (!sameKind(it.value(), code))
+            return TGraphicsPersistent();
+        if (storage->readIds.contains(id))
+            return storage->objects.value(id);
+        object = it.value();
+        isNew = false;
+        storage->readIds.insert(id);
+    } else {
+        object = TObjects::createObject(code);
+    }
     if (object.isNull())
         return TGraphicsPersistent();
 
@@ -323,18 +335,21 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     const bool read = object->readData(element, storage);
     --storage->depth;
     if (!read) {
-        // What the object read before it failed names it as owner (a mesh's
-        // templates, a group's children): closed here, or they and the
-        // object keep each other alive once it is dropped.
-        object->clearAll();
+        // What a new object read before it failed names it as owner (a
+        // mesh's templates, a group's children): closed here, or they and
+        // the object keep each other alive once it is dropped.
+        if (isNew)
+            object->clearAll();
         return TGraphicsPersistent();
     }
 
     // An element inside this one may have borne the same id and entered the
     // table first; the table then names the outer object, as the writer
     // meant.
-    if (id != 0)
+    if (id != 0) {
         storage->objects.insert(id, object);
+        storage->readIds.insert(id);
+    }
 
     TObjects::moveToGuiThread(object);
     return object;

@@ -24,10 +24,12 @@ struct GlTrash
     QList<unsigned int> textures;
 };
 
+// Never destroyed: a picture held by another static may die after this file's
+// statics, and its GL names must still have somewhere to go.
 GlTrash& glTrash()
 {
-    static GlTrash trash;
-    return trash;
+    static GlTrash* const trash = new GlTrash;
+    return *trash;
 }
 
 double usableResolution(double value)
