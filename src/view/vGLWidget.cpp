@@ -179,28 +179,48 @@ void vGLWidget::executeStoreUndoData(const QString& text, int id, const QList<TG
     execute(new commEditProperties(text, id, objects, this), false);
 }
 
+namespace {
+
+// Runs an undo or redo and tells whether it asked for a render itself.
+template <typename Step>
+bool stepRequestsRender(Step step)
+{
+    bool requested = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        vEnvironment::instance(), &vEnvironment::startRender, [&requested] { requested = true; });
+    step();
+    QObject::disconnect(watch);
+    return requested;
+}
+
+} // namespace
+
 void vGLWidget::undo()
 {
-    _undo_stack->undo();
+    const bool rendered = stepRequestsRender([this] { _undo_stack->undo(); });
     updateModel();
     update();
     emit vEnvironment::instance()->commandExecuted();
     vEnvironment::notifySelectionChanged(_selection, true);
     // The strokes the step changed are drawn anew, as the step itself had
-    // them drawn (the render follows the Auto Render switch).
-    emit vEnvironment::instance()->startRender();
+    // them drawn (the render follows the Auto Render switch); a step that
+    // asked for the render itself is not rendered twice.
+    if (!rendered)
+        emit vEnvironment::instance()->startRender();
 }
 
 void vGLWidget::redo()
 {
-    _undo_stack->redo();
+    const bool rendered = stepRequestsRender([this] { _undo_stack->redo(); });
     updateModel();
     update();
     emit vEnvironment::instance()->commandExecuted();
     vEnvironment::notifySelectionChanged(_selection, true);
     // The strokes the step changed are drawn anew, as the step itself had
-    // them drawn (the render follows the Auto Render switch).
-    emit vEnvironment::instance()->startRender();
+    // them drawn (the render follows the Auto Render switch); a step that
+    // asked for the render itself is not rendered twice.
+    if (!rendered)
+        emit vEnvironment::instance()->startRender();
 }
 
 bool vGLWidget::canUndo() const

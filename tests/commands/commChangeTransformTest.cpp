@@ -235,5 +235,7 @@ TEST(commApplyTransform, FirstRunKeepsTheBakedStateLaterRunsBakeAgain)
     expectPositions(curve, original, 1e-9, "undone");
     view.redo();
     expectPositions(curve, baked, 1e-9, "redone");
-    EXPECT_EQ(hub.startRender, 0);
+    // Baking asks for no render, but undo and redo draw the changed strokes
+    // anew, once each.
+    EXPECT_EQ(hub.startRender, 2);
 }
