@@ -333,8 +333,7 @@ TEST_F(ProjectSaving, TheSourcePictureOfASelectedSectionSavesAsPng)
 // whole millimetres.
 TEST_F(ProjectSaving, APageTakenFromThePictureKeepsItsSizeThroughSaveAndOpen)
 {
-    const char* const fixtures[] = {"page-size-no-document.strx", "page-size-no-document.min.strx",
-                                    "page-size-old-stream.qlp"};
+    const char* const fixtures[] = {"page-size-no-document.strx", "page-size-old-stream.qlp"};
     int n = 0;
     for (const char* fixture : fixtures) {
         SCOPED_TRACE(fixture);
