@@ -39,8 +39,17 @@ void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush
     QList<TGraphicsBase> curves;
     vCurve::convertPath(whole, curves, true, QColor(0, 0, 0, 0), colour, 1.0);
     const int serial = RasterMask::nextEditSerial();
-    for (const TGraphicsBase& curve : qAsConst(curves))
+    for (const TGraphicsBase& curve : qAsConst(curves)) {
+        // A subpath ends on its first point again; a closed curve read back
+        // from a file or an undo snapshot drops that node, so it goes now and
+        // the mask reads back equal to what was painted.
+        vCurve c(curve);
+        if (c->isClosed()) {
+            c->setClosed(false);
+            c->setClosed(true);
+        }
         curve->setDynamicProperty(RasterMask::editTag(), serial);
+    }
     objects += curves;
 }
 

@@ -182,6 +182,7 @@ void vProjectHandler::actionFrameTransform(bool on)
     const vCurveControl control(view);
     control.setCurve(mesh.formCurve(), QTransform());
     control->setOwner(mesh);
+    control->setFormOutline(true);
     view->appendControl(control);
 
     view->updateModel();

@@ -43,6 +43,10 @@ public:
     explicit CurveControlData(vGLWidget* view);
     ~CurveControlData() override;
 
+    // The curve is the outline of the form that owns this control, made for
+    // the edit: its nodes reach the form only as a move of the form's grid.
+    void setFormOutline(bool outline) { _form_outline = outline; }
+
     unsigned int objectType() const override;
     void controlActivated() override;
     void controlDeactivated() override;
@@ -138,8 +142,7 @@ private:
     void _rebuild_parallel_clones(const QPointF& pointer, double distance);
     void _refresh_free_template();
     void _rerender_form();
-    // The curve is the outline of the form that owns this control, made for
-    // the edit: its nodes reach the form only through _commit_outline.
+    // Set by setFormOutline and the control's owner is a form.
     bool _is_form_outline() const;
     // Gives the form the outline's node positions, as one undo step.
     void _commit_outline(const QString& text);
@@ -179,6 +182,7 @@ private:
     bool _hovered = false;
     bool _closed_copy = false;
     bool _is_vector_mask = false;
+    bool _form_outline = false;
     int _hovered_segment_ix = -1;
     double _hit_t0 = -1.0;
     double _hit_t1 = -1.0;

@@ -574,7 +574,7 @@ void CurveControlData::endDrag(QGraphicsSceneMouseEvent*)
 
 bool CurveControlData::_is_form_outline() const
 {
-    return !_curve.isNull() && _curve->owner().isNull() && isOfType(owner(), FreeMeshType);
+    return _form_outline && !_curve.isNull() && isOfType(owner(), FreeMeshType);
 }
 
 void CurveControlData::_commit_outline(const QString& text)

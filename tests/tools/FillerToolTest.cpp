@@ -271,8 +271,12 @@ TEST_F(FillerFixture, ModifiersEditTheSelectedFormsMask)
     ASSERT_GT(cut.size(), added.size());
     EXPECT_EQ(vCurve(cut.last())->brushColor().rgba(), 0xffffffffu);
 
+    // Shift and Alt clear the whole mask: one white sheet over the picture
+    // takes the place of everything painted before.
     ASSERT_TRUE(click(QPointF(50, 40), Qt::ShiftModifier | Qt::AltModifier));
-    EXPECT_TRUE(form->maskObjects()->children().isEmpty());
+    const QList<TGraphicsBase> cleared = form->maskObjects()->children();
+    ASSERT_EQ(cleared.size(), 1);
+    EXPECT_EQ(vCurve(cleared.first())->brushColor().rgba(), 0xffffffffu);
 
     view.undo();
     EXPECT_EQ(form->maskObjects()->children(), cut);
