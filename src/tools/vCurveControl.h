@@ -142,6 +142,7 @@ private:
     void _rebuild_parallel_clones(const QPointF& pointer, double distance);
     void _refresh_free_template();
     void _rerender_form();
+    void _rerender_mesh(const TFreeMesh& mesh);
     // Set by setFormOutline and the control's owner is a form.
     bool _is_form_outline() const;
     // Gives the form the outline's node positions, as one undo step.

@@ -524,22 +524,8 @@ void CurveControlData::endDrag(QGraphicsSceneMouseEvent*)
         return;
     }
     const TGraphicsBase owner = _curve->owner();
-    if (isOfType(owner, FreeMeshType)) {
-        TFreeMesh mesh(owner);
-        mesh->setNeedRender(47);
-        for (int i = 0; i < mesh->getChildsCount(); ++i) {
-            const TGraphicsBase child = mesh->childAt(i);
-            if (!isOfType(child, FreeCurveTemplateType))
-                continue;
-            const TGraphicsGroup curves = TFreeStrokesTemplate(child).templateCurves();
-            if (curves.isNull())
-                continue;
-            for (const TGraphicsBase& c : curves->children()) {
-                if (!c.isNull())
-                    c->doChanged_s();
-            }
-        }
-    }
+    if (isOfType(owner, FreeMeshType))
+        _rerender_mesh(TFreeMesh(owner));
     bool notify = false;
     if (!_curve->isClosed() && _close) {
         QVector<vNode>& nodes = _curve->nodesRef();
@@ -572,6 +558,25 @@ void CurveControlData::endDrag(QGraphicsSceneMouseEvent*)
     emit vEnvironment::instance()->startRender();
 }
 
+void CurveControlData::_rerender_mesh(const TFreeMesh& mesh)
+{
+    // The mesh renders again from its first step, and its free-curve
+    // templates see their curves as changed, so their strokes follow.
+    mesh->setNeedRender(47);
+    for (int i = 0; i < mesh->getChildsCount(); ++i) {
+        const TGraphicsBase child = mesh->childAt(i);
+        if (!isOfType(child, FreeCurveTemplateType))
+            continue;
+        const TGraphicsGroup curves = TFreeStrokesTemplate(child).templateCurves();
+        if (curves.isNull())
+            continue;
+        for (const TGraphicsBase& c : curves->children()) {
+            if (!c.isNull())
+                c->doChanged_s();
+        }
+    }
+}
+
 bool CurveControlData::_is_form_outline() const
 {
     return _form_outline && !_curve.isNull() && isOfType(owner(), FreeMeshType);
@@ -592,19 +597,7 @@ void CurveControlData::_commit_outline(const QString& text)
         _sync_outline();
         return;
     }
-    mesh->setNeedRender(47);
-    for (int i = 0; i < mesh->getChildsCount(); ++i) {
-        const TGraphicsBase child = mesh->childAt(i);
-        if (!isOfType(child, FreeCurveTemplateType))
-            continue;
-        const TGraphicsGroup curves = TFreeStrokesTemplate(child).templateCurves();
-        if (curves.isNull())
-            continue;
-        for (const TGraphicsBase& c : curves->children()) {
-            if (!c.isNull())
-                c->doChanged_s();
-        }
-    }
+    _rerender_mesh(mesh);
     mesh->needUpdatePaintData();
     change->endTransaction();
     if (view())
