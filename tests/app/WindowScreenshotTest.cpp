@@ -91,15 +91,16 @@ TEST(WindowScreenshot, TheExampleProjectInTheWindow)
                     colours.insert(shot.pixel(x, y));
         EXPECT_GT(colours.size(), 20) << name << " shows nothing but its ground";
     }
-    // A picture of the design: the rendered strokes put ink and paper on
-    // the page inside the view, beside the grey around the page.
+    // A picture of the design: the rendered strokes put ink on the page
+    // inside the view and leave light between them, where the source picture
+    // shows through at the window's starting strength.
     int samples = 0, ink = 0, paper = 0;
     for (int y = 0; y < canvas.height(); y += 4) {
         for (int x = 0; x < canvas.width(); x += 4) {
             const int grey = qGray(canvas.pixel(x, y));
             ++samples;
             ink += grey < 64 ? 1 : 0;
-            paper += grey > 224 ? 1 : 0;
+            paper += grey > 160 ? 1 : 0;
         }
     }
     EXPECT_GT(ink, samples / 20);
