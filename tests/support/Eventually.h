@@ -22,7 +22,9 @@ constexpr int EventuallyDeadlineMs = 10000;
 
 #define EVENTUALLY_WITHIN(condition, timeoutMs)                                                                \
     do {                                                                                                       \
-        QTest::qWaitFor([&] { return bool(condition); }, (timeoutMs));                                         \
+        /* The assertion below reads the condition once more and reports it. */                             \
+        const bool eventuallyHeld_ = QTest::qWaitFor([&] { return bool(condition); }, (timeoutMs));            \
+        Q_UNUSED(eventuallyHeld_);                                                                             \
         ASSERT_TRUE(condition);                                                                                \
     } while (0)
 
@@ -30,7 +32,9 @@ constexpr int EventuallyDeadlineMs = 10000;
 
 #define EVENTUALLY_EQ(actual, expected)                                                                        \
     do {                                                                                                       \
-        QTest::qWaitFor([&] { return (actual) == (expected); }, ::testsupport::EventuallyDeadlineMs);          \
+        const bool eventuallyHeld_ =                                                                           \
+            QTest::qWaitFor([&] { return (actual) == (expected); }, ::testsupport::EventuallyDeadlineMs);      \
+        Q_UNUSED(eventuallyHeld_);                                                                             \
         ASSERT_EQ(actual, expected);                                                                           \
     } while (0)
 
