@@ -285,7 +285,10 @@ TEST_F(BatchExport, StopDuringTheSecondOfThreeExportsOnlyTheFirst)
 // The canvas renders on the GUI thread while a batch export renders and
 // exports a picture on its worker: the batch item ending leaves the canvas
 // render's notification open, its progress goes on to its own "finished" at
-// 100 and its own end; the batch has its own beginning and ends.
+// 100 and its own end; the batch has its own beginning and ends. The batch's
+// end asks for the canvas to be drawn anew: that render waits for the one
+// under way and, when its timer fires before the test stops listening,
+// follows it with a notification of its own.
 TEST_F(BatchExport, ABatchItemEndingDuringTheCanvasRenderLeavesTheCanvasItsProgress)
 {
     ASSERT_TRUE(flatPicture(100).save(path(QStringLiteral("during.png"))));
@@ -349,30 +352,77 @@ TEST_F(BatchExport, ABatchItemEndingDuringTheCanvasRenderLeavesTheCanvasItsProgr
     const QMutexLocker locker(&lock);
     QStringList canvas;
     QStringList batch;
+    int batchBegin = -1;
     int batchEnd = -1;
     for (int i = 0; i < events.size(); ++i) {
         (events.at(i).canvas ? canvas : batch) << events.at(i).what;
-        if (!events.at(i).canvas && events.at(i).what.startsWith(QLatin1String("finished")))
+        if (events.at(i).canvas)
+            continue;
+        if (batchBegin < 0)
+            batchBegin = i;
+        if (events.at(i).what.startsWith(QLatin1String("finished")))
             batchEnd = i;
     }
-    ASSERT_GE(batchEnd, 0) << batch.join(QLatin1Char('|')).toStdString();
-    // The canvas: begun before the batch, reporting after the batch's end,
-    // up to its own "finished" at 100, then its own end.
-    ASSERT_FALSE(canvas.isEmpty());
-    EXPECT_EQ(canvas.first(), QStringLiteral("begin Rendering"));
-    EXPECT_EQ(canvas.last(), QStringLiteral("finished 1")) << canvas.join(QLatin1Char('|')).toStdString();
-    QStringList canvasAfterBatch;
-    for (int i = batchEnd + 1; i < events.size(); ++i) {
-        if (events.at(i).canvas)
-            canvasAfterBatch << events.at(i).what;
+    const std::string all = [&] {
+        QStringList lines;
+        for (const Event& e : events)
+            lines << (e.canvas ? QStringLiteral("canvas ") : QStringLiteral("batch ")) + e.what;
+        return lines.join(QLatin1Char('|')).toStdString();
+    }();
+    ASSERT_GE(batchBegin, 0) << all;
+    ASSERT_GE(batchEnd, 0) << all;
+
+    // The render under test: the canvas's first notification, begun before
+    // the batch's and closed by its own end after the batch's end, with its
+    // "finished" at 100 in between.
+    int canvasBegin = -1;
+    int canvasEnd = -1;
+    for (int i = 0; i < events.size() && canvasEnd < 0; ++i) {
+        if (!events.at(i).canvas)
+            continue;
+        if (canvasBegin < 0)
+            canvasBegin = i;
+        else if (events.at(i).what.startsWith(QLatin1String("finished")))
+            canvasEnd = i;
     }
-    EXPECT_TRUE(canvasAfterBatch.contains(QStringLiteral("progress finished 100")))
-        << canvasAfterBatch.join(QLatin1Char('|')).toStdString();
+    ASSERT_GE(canvasBegin, 0) << all;
+    EXPECT_EQ(events.at(canvasBegin).what, QStringLiteral("begin Rendering")) << all;
+    EXPECT_LT(canvasBegin, batchBegin) << all;
+    ASSERT_GT(canvasEnd, batchEnd) << "the canvas render ended with the batch: " << all;
+    EXPECT_EQ(events.at(canvasEnd).what, QStringLiteral("finished 1")) << all;
+    bool hundredAfterBatch = false;
+    for (int i = batchEnd + 1; i < canvasEnd; ++i) {
+        if (events.at(i).canvas && events.at(i).what == QLatin1String("progress finished 100"))
+            hundredAfterBatch = true;
+    }
+    EXPECT_TRUE(hundredAfterBatch) << all;
+    // Whatever the canvas reports later belongs to renders of its own, each
+    // begun and ended.
+    int open = 0;
+    for (int i = canvasEnd + 1; i < events.size(); ++i) {
+        if (!events.at(i).canvas)
+            continue;
+        const QString& what = events.at(i).what;
+        if (what.startsWith(QLatin1String("begin"))) {
+            EXPECT_EQ(open, 0) << "renders nested: " << all;
+            ++open;
+        } else if (what.startsWith(QLatin1String("finished"))) {
+            EXPECT_EQ(open, 1) << "an end without a beginning: " << all;
+            --open;
+        } else {
+            EXPECT_EQ(open, 1) << "progress outside a render: " << all;
+        }
+    }
+    EXPECT_EQ(open, 0) << all;
+    EXPECT_EQ(canvas.count(QStringLiteral("begin Rendering")),
+              canvas.filter(QRegularExpression(QStringLiteral("^finished"))).size())
+        << all;
+
     // The batch: its render and its export, each begun and ended.
-    EXPECT_EQ(batch.count(QStringLiteral("begin Rendering")), 1) << batch.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(batch.count(QStringLiteral("begin Export PNG/JPG")), 1) << batch.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(batch.contains(QStringLiteral("progress finished 100"))) << batch.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(batch.filter(QRegularExpression(QStringLiteral("^finished"))).size(), 2);
+    EXPECT_EQ(batch.count(QStringLiteral("begin Rendering")), 1) << all;
+    EXPECT_EQ(batch.count(QStringLiteral("begin Export PNG/JPG")), 1) << all;
+    EXPECT_TRUE(batch.contains(QStringLiteral("progress finished 100"))) << all;
+    EXPECT_EQ(batch.filter(QRegularExpression(QStringLiteral("^finished"))).size(), 2) << all;
     EXPECT_FALSE(hub->_rendering_active) << "a notification was left open";
 }
 

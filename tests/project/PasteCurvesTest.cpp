@@ -69,6 +69,27 @@ void expectNear(const QPointF& a, const QPointF& b, const char* what)
     EXPECT_NEAR(a.y(), b.y(), 1e-6) << what;
 }
 
+// A form brought onto the page keeps the proportions of what it held: its
+// outline has the drawing's aspect ratio, lies inside the page, reaches the
+// page's edges on the side that limits it, and sits in the page's middle.
+void expectFittedOnPage(const QRectF& outline, const QRectF& drawing, const QRectF& page)
+{
+    const double tolerance = 1e-6;
+    ASSERT_GT(outline.width(), 0);
+    ASSERT_GT(outline.height(), 0);
+    EXPECT_NEAR(outline.width() * drawing.height(), outline.height() * drawing.width(),
+                tolerance * drawing.width() * drawing.height())
+        << "aspect ratio " << outline.width() << "x" << outline.height();
+    EXPECT_TRUE(page.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(outline))
+        << outline.x() << "," << outline.y() << " " << outline.width() << "x" << outline.height();
+    const bool widthLimited = drawing.width() / drawing.height() >= page.width() / page.height();
+    if (widthLimited)
+        EXPECT_NEAR(outline.width(), page.width(), tolerance);
+    else
+        EXPECT_NEAR(outline.height(), page.height(), tolerance);
+    expectNear(outline.center(), page.center(), "centred on the page");
+}
+
 TFreeCurveStrokesTemplate onlyTemplate(const TFreeMesh& form)
 {
     if (form.isNull() || form->getChildsCount() != 1)
@@ -153,22 +174,24 @@ TEST_F(PasteScene, MaskPlacementOnFormAndOnPage)
     }
 }
 
-// As a template, a new form is made around the drawing in the section (or
-// the page when the drawing does not fit on it) with one template "Import"
-// whose curves fill the unit square; a flat drawing is centred in the square
-// instead of divided by its zero height.
+// As a template, a new form is made around the drawing in the section with
+// one template "Import" whose curves fill the unit square; a flat drawing is
+// centred in the square instead of divided by its zero height. A drawing that
+// does not fit on the page is scaled alike in both directions onto it, so the
+// form keeps the drawing's proportions (a circle stays a circle).
 TEST_F(PasteScene, TemplateInNewFormFillsTheUnitSquare)
 {
     struct Case
     {
         const char* name;
         QList<TGraphicsBase> curves;
-        QRectF span;      // the curves' rectangle that maps onto the unit square
-        QRectF formRect;  // the new form's outline
+        QRectF span;     // the curves' rectangle that maps onto the unit square
+        QRectF formRect; // the new form's outline; empty: fitted onto the page
     };
     const QList<Case> cases{
         {"inside the page", drawing(), QRectF(40, 50, 60, 30), QRectF(40, 50, 60, 30)},
-        {"past the page", {vCurve(QRectF(-50, 20, 400, 40))}, QRectF(-50, 20, 400, 40), page()},
+        {"past the page, wide", {vCurve(QRectF(-50, 20, 400, 40))}, QRectF(-50, 20, 400, 40), QRectF()},
+        {"past the page, tall", {vCurve(QRectF(30, -100, 40, 400))}, QRectF(30, -100, 40, 400), QRectF()},
         {"flat", {vCurve(QPointF(10, 30), QPointF(70, 30))}, QRectF(10, 0, 60, 60), QRectF(10, 0, 60, 60)},
     };
     for (const Case& c : cases) {
@@ -183,8 +206,13 @@ TEST_F(PasteScene, TemplateInNewFormFillsTheUnitSquare)
         ASSERT_EQ(TGraphicsGroup(canvas.root)->getChildsCount(), children + 1);
         const TFreeMesh form(TGraphicsGroup(canvas.root)->childAt(children));
         const QRectF outline = form->boundingRect();
-        expectNear(outline.topLeft(), c.formRect.topLeft(), "form");
-        expectNear(outline.bottomRight(), c.formRect.bottomRight(), "form");
+        if (c.formRect.isEmpty()) {
+            ASSERT_FALSE(page().contains(c.span)) << "the case must not fit on the page";
+            expectFittedOnPage(outline, c.span, page());
+        } else {
+            expectNear(outline.topLeft(), c.formRect.topLeft(), "form");
+            expectNear(outline.bottomRight(), c.formRect.bottomRight(), "form");
+        }
         const TFreeCurveStrokesTemplate made = onlyTemplate(form);
         ASSERT_FALSE(made.isNull());
         EXPECT_EQ(made->caption(), QStringLiteral("Import"));
@@ -208,11 +236,13 @@ TEST_F(PasteScene, TemplateInNewFormFillsTheUnitSquare)
 }
 
 // Into a given form, the drawing is taken into the form's template space and
-// fills it. A form that reaches past the page gets the page as its outline in
-// the same undo step: undo gives the old outline back with the file.
+// fills it. A form that reaches past the page is scaled alike in both
+// directions onto the page in the same undo step, keeping its proportions:
+// undo gives the old outline back with the file.
 TEST_F(PasteScene, TemplateIntoAGivenFormFitsItToThePageInsideTheStep)
 {
-    for (const QRectF& outline : {QRectF(20, 10, 120, 90), QRectF(-40, -30, 300, 200)}) {
+    for (const QRectF& outline : {QRectF(20, 10, 120, 90), QRectF(-40, -30, 300, 200), QRectF(50, -200, 60, 500)}) {
+        SCOPED_TRACE(outline.width());
         const TFreeMesh form(outline);
         form->addTemplate(TLinearStrokesTemplate());
         TGraphicsGroup(canvas.root)->addChild(form);
@@ -223,7 +253,10 @@ TEST_F(PasteScene, TemplateIntoAGivenFormFitsItToThePageInsideTheStep)
         const QList<TGraphicsBase> curves = drawing();
         controller()->_paste_curves(curves, section(), form, QStringLiteral("paste"));
 
-        EXPECT_EQ(form->boundingRect(), fits ? outline : page());
+        if (fits)
+            EXPECT_EQ(form->boundingRect(), outline);
+        else
+            expectFittedOnPage(form->boundingRect(), outline, page());
         ASSERT_EQ(form->getChildsCount(), 2);
         const TFreeCurveStrokesTemplate made(form->childAt(1));
         ASSERT_EQ(made->objectType(), FreeCurveTemplateType);
