@@ -974,11 +974,10 @@ void TransformBar::on_buttonCrossedStrokes_clicked(bool on)
 {
     if (!_current_template.isNull()) {
         StrokesTemplateData* t = _current_template.data();
+        // Only the first style crosses its strokes: for the others the
+        // switch shows no change, and the project stays as it was marked.
         if (_current_template.style() != 1) {
-            if (t->edged_strokes) {
-                t->edged_strokes = false;
-                _mark_modified();
-            }
+            t->edged_strokes = false;
         } else if (t->edged_strokes != on) {
             t->edged_strokes = on;
             _current_template.setNeedRender(RenderAll);

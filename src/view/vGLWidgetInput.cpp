@@ -169,8 +169,13 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
             _reset_gesture();
             return false;
         }
-        if (!forView)
+        if (!forView) {
+            // A press elsewhere gives the keyboard to what was pressed: a
+            // field clicked just after the pointer crossed the canvas keeps it.
+            if (_focus_timer)
+                _focus_timer->stop();
             return false;
+        }
         _event_to_press_event(event);
         _event_to_scene_event(event);
         return _perform_mouse_btn_press(event);
@@ -214,6 +219,11 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
         if (_workspace_controls)
             _workspace_controls->move(width() - _workspace_controls->width() - 6,
                                       height() - _workspace_controls->height() - 6);
+        return false;
+    case QEvent::Leave:
+        // The keyboard follows the pointer only while the pointer stays.
+        if (forView && _focus_timer)
+            _focus_timer->stop();
         return false;
     case QEvent::Enter:
         if (forView) {

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSignalSpy>
@@ -159,6 +160,18 @@ protected:
         for (int i = 1; i <= 10; ++i)
             moveTo(from + (to - from) * i / 10.0);
         release(to);
+        settle();
+    }
+    // The pointer goes from a scene point over the canvas up to a widget
+    // outside it, as a hand does, and clicks there: the last moves pass over
+    // the canvas just before the click.
+    void clickFromCanvas(const QPointF& scene, QWidget* target)
+    {
+        const QPoint from = windowPixel(scene);
+        const QPoint to = target->mapTo(window.get(), target->rect().center());
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(window->windowHandle(), from + (to - from) * i / 10);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, to);
         settle();
     }
     // A key pressed and released on the widget that has the keyboard.
@@ -520,6 +533,67 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAClick)
                 << units->objectName().toStdString() << " " << unitsPlace.x() << "+" << unitsPlace.width();
         }
     }
+}
+
+// A form pasted with Ctrl+V is the new selection: the first X a person types
+// into the bar moves the pasted form, and only it, as one step.
+TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAPaste)
+{
+    openTwoForms();
+    auto* bar = window->findChild<TransformBar*>();
+    ASSERT_TRUE(bar);
+    const TGraphicsBase original = forms.last();
+    const QRectF was = placeOf(original);
+    click(was.center());
+    ASSERT_TRUE(original->isSelected());
+    focusCanvas();
+    key(Qt::Key_C, Qt::ControlModifier);
+    const int beforePaste = entries();
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(entries(), beforePaste + 1) << history().toStdString();
+
+    QList<TGraphicsBase> now = collect(view->model(), FreeMeshKind);
+    for (const TGraphicsBase& old : forms)
+        now.removeAll(old);
+    ASSERT_EQ(now.size(), 1);
+    const TGraphicsBase pasted = now.first();
+    ASSERT_TRUE(pasted->isSelected());
+    ASSERT_FALSE(original->isSelected());
+    const QRectF pastedWas = placeOf(pasted);
+    ASSERT_TRUE(bar->editX->isEnabled());
+    // The bar shows the pasted form: its bottom left corner, in millimetres.
+    EXPECT_NEAR(bar->editX->text().toDouble(), pastedWas.left() / 2.83, 0.06) << bar->editX->text().toStdString();
+
+    // Into the field with the pointer, from the canvas where the hand was,
+    // its text selected and replaced by keys.
+    const int before = entries();
+    clickFromCanvas(pastedWas.center(), bar->editX);
+    ASSERT_EQ(QApplication::focusWidget(), bar->editX)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(bar->editX->selectedText(), bar->editX->text());
+    QTest::keyClicks(bar->editX, QStringLiteral("70"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
+    EXPECT_EQ(lastEntry(), QStringLiteral("edit x"));
+    EXPECT_NEAR(placeOf(pasted).left(), 70 * 2.83, 0.2);
+    EXPECT_NEAR(placeOf(pasted).top(), pastedWas.top(), 1e-6);
+    EXPECT_NEAR(placeOf(pasted).width(), pastedWas.width(), 1e-6);
+    EXPECT_EQ(placeOf(original), was) << "the copied form stays where it was";
+    EXPECT_EQ(bar->editX->text(), QStringLiteral("70"));
+
+    // Fields a person passes through without changing them push nothing.
+    for (QLineEdit* field : {bar->editY, bar->editW, bar->editH, bar->editX}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        clickFromCanvas(placeOf(pasted).center(), field);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        key(Qt::Key_Return);
+        clickFromCanvas(placeOf(pasted).center(), field);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        key(Qt::Key_Tab);
+    }
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
+    EXPECT_NEAR(placeOf(pasted).left(), 70 * 2.83, 0.2);
 }
 
 // ------------------------------------------------------------ the colour dialog

@@ -223,6 +223,37 @@ TEST(TransformBarOptions, LocalCuttingMarksTheProjectOnlyWhereItCuts)
     }
 }
 
+// Crossed strokes belong to the first style too: for the others a press
+// changes nothing the user sees and leaves the project unmodified; with the
+// first style each press turns the crossing on or off and marks the project.
+TEST(TransformBarOptions, CrossedStrokesMarkTheProjectOnlyWhereTheyCross)
+{
+    struct Case
+    {
+        int style;
+        bool storedBefore;
+        bool storedAfter;
+        bool marked;
+    };
+    for (const Case& c : {Case{2, true, false, false}, Case{3, true, false, false}, Case{2, false, false, false},
+                          Case{1, true, false, true}, Case{1, false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " crossed " << c.storedBefore);
+        TemplateScene s;
+        StrokesTemplateData* t = TStrokesTemplate(s.strokes).data();
+        t->style = c.style;
+        t->edged_strokes = c.storedBefore;
+        s.select({s.strokes});
+        ASSERT_TRUE(s.bar->buttonCrossedStrokes->isEnabled());
+        s.clearFlags();
+        QTest::mouseClick(s.bar->buttonCrossedStrokes, Qt::LeftButton);
+        s.settle();
+        EXPECT_EQ(t->edged_strokes, c.storedAfter);
+        EXPECT_EQ(s.flagged(), c.marked);
+        EXPECT_EQ(s.view.hasChanges(), c.marked);
+        EXPECT_EQ(s.entries(), 0);
+    }
+}
+
 TEST(TransformBarOptions, DirectionEntriesAndStoredValuesOutsideTheMenu)
 {
     TemplateScene s;
