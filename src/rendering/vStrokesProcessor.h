@@ -174,7 +174,13 @@ private:
                       QList<QSharedPointer<TaskPaintMask>>& groups, double resolution);
     void _render_mask(TaskPaintMask& rootTask, const QList<QSharedPointer<TaskPaintMask>>& groups,
                       const TGraphicsBase& section, const QRectF& rect, bool compose);
-    void composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage);
+    // `image` holds what the masks above the task's take away (a null image
+    // while they take nothing: a page of transparent pixels is made only when
+    // a mask is drawn into it); with `keepImage` false the caller reads
+    // nothing of it afterwards, so it is neither copied nor drawn into.
+    void composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage, bool keepImage = true);
+    // The size of the composed page of the run's mask composition.
+    QSize _mask_page_size;
 
     // The progress value of the units done so far: 0 to 98, never lower
     // than the last one sent in this run.

@@ -30,12 +30,19 @@ bool rectEmpty(const QRectF& r)
     return !(r.width() > 0.0) || !(r.height() > 0.0);
 }
 
-// Draws a group's mask image into `target` over the group's mask rectangle.
-void drawMaskInto(QImage& target, const QImage& mask, const QRectF& maskRect, double opacity,
+// Draws a group's mask image into `target` over the group's mask rectangle;
+// a null target is a transparent page of `page` pixels until then.
+void drawMaskInto(QImage& target, const QSize& page, const QImage& mask, const QRectF& maskRect, double opacity,
                   const QTransform& toImage)
 {
-    if (target.isNull() || mask.isNull())
+    if (mask.isNull())
         return;
+    if (target.isNull()) {
+        target = QImage(page, QImage::Format_ARGB32_Premultiplied);
+        if (target.isNull())
+            return;
+        target.fill(Qt::transparent);
+    }
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(opacity / 100.0);
@@ -137,45 +144,50 @@ void vStrokesProcessor::_render_mask(TaskPaintMask& rootTask, const QList<QShare
     if (compose && data && anyMask) {
         const TPict picture = data->sourcePict(true);
         if (!picture.isNull() && !picture.image().isNull()) {
-            QImage above(picture.image().size(), QImage::Format_ARGB32_Premultiplied);
-            if (!above.isNull()) {
-                above.fill(Qt::transparent);
-                composeMask(rootTask, above, picture.toImageTx());
-            }
+            // Nothing is above the first mask: the page is made when a mask
+            // is first drawn into it.
+            _mask_page_size = picture.image().size();
+            QImage above;
+            composeMask(rootTask, above, picture.toImageTx(), false);
         }
     }
     qDebug() << "Render mask time:" << time.elapsed();
 }
 
-void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage)
+void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage,
+                                    bool keepImage)
 {
     if (task.group.isNull()) {
-        QImage inner = image.copy();
-        for (const QSharedPointer<TaskPaintMask>& child : task.children)
-            composeMask(*child, inner, toImage);
-        if (task.transparent)
+        // The children paint into a picture of their own, which nothing reads
+        // after the last of them; a page of pixels is only copied when the
+        // caller reads its own picture afterwards.
+        QImage inner = keepImage ? image.copy() : std::move(image);
+        for (int i = 0; i < task.children.size(); ++i)
+            composeMask(*task.children.at(i), inner, toImage, i + 1 < task.children.size());
+        if (!keepImage || task.transparent)
             return;
         for (const QSharedPointer<TaskPaintMask>& child : task.children) {
             const TStrokesGroup& g = child->group;
             if (g.isNull())
                 continue;
             QMutexLocker locker(&g->imageLock());
-            const QImage mask = g->maskImage().copy();
             if (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
-                drawMaskInto(image, mask, g->maskRect(), child->opacity, toImage);
+                drawMaskInto(image, _mask_page_size, g->maskImage(), g->maskRect(), child->opacity, toImage);
         }
         return;
     }
 
     const TStrokesGroup& g = task.group;
     QMutexLocker locker(&g->imageLock());
-    const QImage before = g->maskImage().copy();
+    const bool drawsBack =
+        keepImage && !task.transparent && (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty());
+    const QImage before = drawsBack ? g->maskImage().copy() : QImage();
     QImage& mask = g->maskImage();
     if (!mask.isNull() && !image.isNull()) {
         QPainter painter(&mask);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         painter.drawImage(-toImage.map(g->maskRect().topLeft()), image);
     }
-    if (!task.transparent && (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty()))
-        drawMaskInto(image, before, g->maskRect(), task.opacity, toImage);
+    if (drawsBack)
+        drawMaskInto(image, _mask_page_size, before, g->maskRect(), task.opacity, toImage);
 }
