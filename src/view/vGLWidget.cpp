@@ -193,10 +193,21 @@ bool stepRequestsRender(Step step)
     return requested;
 }
 
+// Whether undoing or redoing the step changes strokes that must be drawn
+// anew. A step that only puts whole objects into the tree, or takes them out
+// again, changes none: they carry their strokes with them, and the step
+// started no render when it was done. Rendering after it would draw whatever
+// else waits for a render, and change the project the undo gives back.
+bool changesStrokes(const QUndoCommand* step)
+{
+    return step && !dynamic_cast<const commAddToModel*>(step);
+}
+
 } // namespace
 
 void vGLWidget::undo()
 {
+    const bool render = changesStrokes(_undo_stack->command(_undo_stack->index() - 1));
     const bool rendered = stepRequestsRender([this] { _undo_stack->undo(); });
     updateModel();
     update();
@@ -205,12 +216,13 @@ void vGLWidget::undo()
     // The strokes the step changed are drawn anew, as the step itself had
     // them drawn (the render follows the Auto Render switch); a step that
     // asked for the render itself is not rendered twice.
-    if (!rendered)
+    if (render && !rendered)
         emit vEnvironment::instance()->startRender();
 }
 
 void vGLWidget::redo()
 {
+    const bool render = changesStrokes(_undo_stack->command(_undo_stack->index()));
     const bool rendered = stepRequestsRender([this] { _undo_stack->redo(); });
     updateModel();
     update();
@@ -219,7 +231,7 @@ void vGLWidget::redo()
     // The strokes the step changed are drawn anew, as the step itself had
     // them drawn (the render follows the Auto Render switch); a step that
     // asked for the render itself is not rendered twice.
-    if (!rendered)
+    if (render && !rendered)
         emit vEnvironment::instance()->startRender();
 }
 

@@ -1,11 +1,15 @@
 #include "UndoTestSupport.h"
 
 #include "commands/commAddToModel.h"
+#include "commands/commApplyTransform.h"
+#include "model/vEnvironment.h"
 #include "view/vGLWidget.h"
 
 #include <gtest/gtest.h>
 
 #include <QUndoStack>
+
+#include <functional>
 
 using namespace undotest;
 
@@ -154,4 +158,56 @@ TEST(commAddToModel, RedoRestoresTheSelectionOfItsFirstRunAndUndoUnselects)
     EXPECT_EQ(view.selection(false)->children(), QList<TGraphicsBase>{sample.second});
     EXPECT_TRUE(sample.second->isSelected());
     EXPECT_FALSE(sample.first->isSelected());
+}
+
+// Undo and redo draw anew only the strokes their step changes. A step that
+// puts whole objects into the tree, or takes them out, changes none: after it
+// the render would draw whatever else waits (a form never drawn yet) and the
+// project the undo gives back would differ from the one before the step. A
+// step that moves curves still has its strokes drawn anew, once per run.
+TEST(commAddToModel, UndoAndRedoOfAnAddStartNoRenderWhereAChangedCurveStartsOne)
+{
+    struct Case {
+        const char* name;
+        std::function<QUndoCommand*(const SampleDocument&, vGLWidget*)> step;
+        int renders; // started by one undo and one redo
+    };
+    const Case cases[] = {
+        {"a layer added to the section",
+         [](const SampleDocument& s, vGLWidget* view) -> QUndoCommand* {
+             return new commAddToModel(QStringLiteral("Create Layer"), s.model, TLayer(), view);
+         },
+         0},
+        {"a template added to the form",
+         [](const SampleDocument& s, vGLWidget* view) -> QUndoCommand* {
+             return new commAddToModel(QStringLiteral("Clone"), TGraphicsGroup(s.form), TLinearStrokesTemplate(),
+                                       view);
+         },
+         0},
+        {"a curve's transform baked",
+         [](const SampleDocument& s, vGLWidget* view) -> QUndoCommand* {
+             const vCurve curve(s.first->childAt(0));
+             const QTransform t = QTransform::fromTranslate(3, 4);
+             curve->applyTransform(t);
+             return new commApplyTransform(QStringLiteral("Apply"), {curve}, t, view);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleDocument sample;
+        vGLWidget view;
+        view.installDocument(sample.document);
+        view.execute(c.step(sample, &view), false);
+        ASSERT_EQ(view.undoStack()->count(), 1);
+
+        int renders = 0;
+        QObject context;
+        QObject::connect(vEnvironment::instance(), &vEnvironment::startRender, &context, [&renders] { ++renders; });
+        view.undo();
+        EXPECT_EQ(view.undoStack()->index(), 0);
+        view.redo();
+        EXPECT_EQ(view.undoStack()->index(), 1);
+        EXPECT_EQ(renders, c.renders);
+    }
 }

@@ -375,7 +375,11 @@ TEST_F(ProjectReading, TheXmlReaderTakesItsDefaultsFromTheRoot)
         EXPECT_EQ(reader.document().model(), TGraphicsBase(reader.project()));
         // 64 x 48 pixels at 300 dpi.
         EXPECT_NEAR(reader.document().resolutionDPI(), 300, 1e-9);
-        EXPECT_EQ(reader.document().sizeMM(), TPict(TLrSection(reader.project()).sourcePict(false)).sizeMM());
+        // The page is the picture's exact size, not its whole millimetres
+        // (5 x 4): a save keeps all of its pixels.
+        EXPECT_NEAR(reader.document().sizeMM().width(), 64 * 25.4 / 300, 1e-9);
+        EXPECT_NEAR(reader.document().sizeMM().height(), 48 * 25.4 / 300, 1e-9);
+        EXPECT_EQ(TPict(TLrSection(reader.project()).sourcePict(false)).image().size(), QSize(64, 48));
     }
 }
 
