@@ -1,0 +1,177 @@
+// Vector-mask lassos drawn across the example's form in the real window and
+// taken back with Ctrl+Z: the form shows the strokes of the state the undo
+// returns to, on the canvas and in its rendered strokes.
+
+#include "MainWindowTestSupport.h"
+
+#include "model/TGraphicsGroup.h"
+#include "rendering/TFreeMesh.h"
+#include "support/ViewFramebuffer.h"
+#include "support/WindowFocus.h"
+#include "view/vGLWidget.h"
+
+#include <QSignalSpy>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace vectormaskundo {
+
+using windowtest::MainWindowTest;
+
+constexpr unsigned int FreeMeshKind = 0x1004101u;
+
+TFreeMesh firstForm(const TGraphicsBase& root)
+{
+    QList<TGraphicsBase> pending{root};
+    while (!pending.isEmpty()) {
+        const TGraphicsBase o = pending.takeFirst();
+        if (o.isNull())
+            continue;
+        if (o->objectType() == FreeMeshKind)
+            return TFreeMesh(o);
+        for (int i = 0; i < o->getChildsCount(); ++i)
+            pending.append(o->childAt(i));
+    }
+    return TFreeMesh(vxGraphics());
+}
+
+// The strokes the last builds left in the form's templates.
+int renderedStrokes(const TFreeMesh& form)
+{
+    int count = 0;
+    for (int i = 0; i < form->getChildsCount(); ++i) {
+        const TGraphicsBase child = form->childAt(i);
+        if (!child.isNull())
+            count += child->getChildsCount();
+    }
+    return count;
+}
+
+// Pixels darker than the paper: the strokes' ink.
+int inkWithin(const QImage& image, const QRect& box)
+{
+    int count = 0;
+    const QRect inside = box.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    return count;
+}
+
+class VectorMaskUndo : public MainWindowTest
+{
+protected:
+    void open()
+    {
+        // The mask tools are shown in the Tools menu.
+        windowtest::projectStore().setValue(QStringLiteral("raster_mask_tools"), true);
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        view = window->view();
+        ASSERT_TRUE(view);
+        form = firstForm(view->model());
+        ASSERT_FALSE(form.isNull());
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        awaitRender();
+    }
+
+    // The point of the view that shows the scene point.
+    QPoint viewPoint(const QPointF& scene) const { return view->viewTransform().map(scene).toPoint(); }
+    QPoint windowPoint(const QPointF& scene) const { return view->mapTo(window.get(), viewPoint(scene)); }
+
+    // A closed lasso drawn as a hand draws it: press, pointer moves round a
+    // circle, release where it started.
+    void lasso(const QPointF& centre, double radius)
+    {
+        QWindow* surface = window->windowHandle();
+        const int corners = 32;
+        auto around = [&](int i) {
+            const double a = 2.0 * M_PI * i / corners;
+            return windowPoint(centre + QPointF(radius * std::cos(a), radius * std::sin(a)));
+        };
+        QTest::mouseMove(surface, around(0));
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, around(0));
+        for (int i = 1; i <= corners; ++i)
+            QTest::mouseMove(surface, around(i));
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, around(corners));
+        QCoreApplication::processEvents();
+    }
+
+    // Lets the render the last step asked for run to its end.
+    void awaitRender()
+    {
+        QSignalSpy finished(vEnvironment::instance(), &vEnvironment::renderingFinished);
+        for (int i = 0; i < 50 && finished.isEmpty(); ++i) {
+            ViewClock::advance(200);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void undoByKey()
+    {
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+
+    QImage canvas() { return testsupport::viewFramebuffer(*view); }
+    int steps() const { return view->undoStack()->index(); }
+
+    vGLWidget* view = nullptr;
+    TFreeMesh form{vxGraphics()};
+};
+
+// Two lassos of the vector-mask tool across the selected form, then two
+// Ctrl+Z: the form has its strokes again, rendered as before the edits and
+// drawn on the canvas where they were.
+TEST_F(VectorMaskUndo, TwoUndosOfTwoLassosGiveTheFormItsStrokesBack)
+{
+    open();
+    const QRectF area = form.formCurve()->boundingRect();
+    ASSERT_FALSE(area.isEmpty());
+
+    // The form is chosen with the pointer, the tool from the Tools menu.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPoint(area.center()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->fetchSelection(), true);
+    ASSERT_TRUE(view->selection(false)->getChildsCount() == 1
+                && view->selection(false)->childAt(0).data() == form.data());
+    awaitRender();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuTools"), action("actionVectorMask")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(action("actionVectorMask")->isChecked());
+
+    const QRect box = QRect(viewPoint(area.topLeft()), viewPoint(area.bottomRight())).normalized().adjusted(2, 2, -2, -2);
+    const int strokesBefore = renderedStrokes(form);
+    const int maskBefore = form->vectorMask().size();
+    const QImage before = canvas();
+    const int inkBefore = inkWithin(before, box);
+    ASSERT_GT(strokesBefore, 0);
+    ASSERT_GT(inkBefore, 100);
+
+    const int stepsBefore = steps();
+    const double radius = std::min(area.width(), area.height()) / 5;
+    lasso(area.center() - QPointF(area.width() / 5, 0), radius);
+    awaitRender();
+    lasso(area.center() + QPointF(area.width() / 5, 0), radius);
+    awaitRender();
+    ASSERT_EQ(steps(), stepsBefore + 2);
+    EXPECT_EQ(form->vectorMask().size(), maskBefore + 2);
+
+    undoByKey();
+    awaitRender();
+    undoByKey();
+    awaitRender();
+    ASSERT_EQ(steps(), stepsBefore);
+    EXPECT_EQ(form->vectorMask().size(), maskBefore);
+
+    // Rendering may differ by a stroke where the picture's samples fall
+    // otherwise; the form's strokes are all there again.
+    EXPECT_GE(renderedStrokes(form), strokesBefore * 95 / 100);
+    const int inkAfter = inkWithin(canvas(), box);
+    EXPECT_GE(inkAfter, inkBefore * 9 / 10) << "ink in the form's box: before " << inkBefore;
+}
+
+} // namespace vectormaskundo
