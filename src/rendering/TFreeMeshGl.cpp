@@ -475,7 +475,10 @@ void FreeMeshData::_paintGL_template(QOpenGLFunctions_2_1* f, StrokesTemplateDat
     }
     if (isCachedKind(strokesTemplate->objectType())) {
         _cache_timer.stop();
-        if (!sameRect(cacheRect, visibleRect) || pathCache.isEmpty())
+        // An undo puts back a template under a new id: the pictures of the
+        // one it replaced do not stand for it.
+        const bool missing = strokesTemplate->style == 2 && !pathCache.contains(strokesTemplate->objectId());
+        if (!sameRect(cacheRect, visibleRect) || pathCache.isEmpty() || missing)
             _cache_timer.start();
     }
     const auto cached = imageCache.constFind(strokesTemplate->objectId());

@@ -3,12 +3,14 @@
 // history, by what the view shows and by the exported picture.
 
 #include "view/InputTestSupport.h"
+#include "support/Eventually.h"
 
 #include "commands/MaskPicture.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "templates/TPict.h"
 #include "project/vProjectHandler.h"
+#include "project/vProjectReader.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TStrokesTemplate.h"
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -284,20 +287,98 @@ TEST_F(BrushScene, ExportAndViewShowTheStroke)
 
 namespace {
 
-// Ink of the grabbed canvas over the rows of scene heights [top, bottom]
-// and the columns of scene widths [left, right], from 0 (white) to 1.
-double canvasInk(const QImage& shot, const CanvasView&, const QRectF& scene)
+double inkOf(QRgb p)
 {
-    const QRect pixels = scene.toRect();
+    return (255 - qGray(p)) / 255.0 * qAlpha(p) / 255.0;
+}
+
+// Mean ink of a picture over a rectangle of its pixels, from 0 (white) to 1.
+double meanInk(const QImage& image, const QRect& pixels)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = std::max(pixels.top(), 0); y <= std::min(pixels.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(pixels.left(), 0); x <= std::min(pixels.right(), image.width() - 1); ++x) {
+            sum += inkOf(image.pixel(x, y));
+            ++n;
+        }
+    return n ? sum / n : 0.0;
+}
+
+// Ink of the page exported at one pixel a point over a scene rectangle.
+double pageInk(const QImage& page, const QRectF& scene)
+{
+    return meanInk(page, scene.toRect());
+}
+
+// Ink of the grabbed canvas over a scene rectangle, mapped as the view shows
+// it. Only dark pixels count: the view draws the selected form's template
+// curves and the brush's outline in colour over the strokes.
+double canvasInk(const QImage& shot, const CanvasView& canvas, const QRectF& scene)
+{
+    const QRectF shown = canvas.view.viewTransform().mapRect(scene);
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect pixels = QRectF(shown.topLeft() * ratio, shown.size() * ratio).toRect();
     double sum = 0.0;
     int n = 0;
     for (int y = std::max(pixels.top(), 0); y <= std::min(pixels.bottom(), shot.height() - 1); ++y)
         for (int x = std::max(pixels.left(), 0); x <= std::min(pixels.right(), shot.width() - 1); ++x) {
             const QRgb p = shot.pixel(x, y);
-            sum += (255 - qGray(p)) / 255.0 * qAlpha(p) / 255.0;
+            sum += (255 - std::max({qRed(p), qGreen(p), qBlue(p)})) / 255.0 * qAlpha(p) / 255.0;
             ++n;
         }
     return n ? sum / n : 0.0;
+}
+
+// The canvas once the view has come to rest: the solid kinds (halftone)
+// are drawn from a picture of them made a moment after the last paint.
+QImage restingCanvas(CanvasView& canvas)
+{
+    canvas.grab();
+    const TGraphicsBase model = canvas.view.document().model();
+    const auto resting = [&] {
+        for (int i = 0; !model.isNull() && i < model->getChildsCount(); ++i) {
+            auto* mesh = dynamic_cast<FreeMeshData*>(model->childAt(i).vxGraphics::data());
+            if (mesh && mesh->cacheTimer().isActive())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(resting, testsupport::EventuallyDeadlineMs));
+    return canvas.grab();
+}
+
+// What a render leaves: the exported page and the canvas grabbed from the view.
+struct Rendered
+{
+    QImage page;
+    QImage canvas;
+};
+
+// Opens a project file as File > Open does and waits until the reading has
+// ended; true when it ended without an error.
+bool openProject(vProjectHandler* controller, const QString& fileName)
+{
+    bool done = false;
+    bool failed = false;
+    QList<QMetaObject::Connection> connections;
+    connections << QObject::connect(controller, &vProjectHandler::readingError, [&](vProjectReader*, int) {
+        failed = true;
+        done = true;
+    });
+    // The last thing the controller does once a read has finished.
+    connections << QObject::connect(vEnvironment::instance(), &vEnvironment::sourcePictChanged,
+                                    [&] { done = true; });
+    const bool started = controller->readProject(fileName);
+    QElapsedTimer clock;
+    clock.start();
+    while (started && !done && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The reader thread ends and its deletion runs.
+    QCoreApplication::processEvents();
+    for (const auto& c : connections)
+        QObject::disconnect(c);
+    return started && done && !failed;
 }
 
 TStrokesTemplate bandKind(unsigned int type)
@@ -324,9 +405,10 @@ TStrokesTemplate bandKind(unsigned int type)
 } // namespace
 
 // An Alt stroke across a selected form cuts a band from its mask: after the
-// render the page has no ink in the band and the same ink elsewhere, for a
-// linear, a halftone and a free template; undo brings the ink back; the
-// saved file keeps the masks.
+// render neither the canvas nor the exported page has ink in the band, and
+// both keep their ink elsewhere, for a linear, a halftone and a free
+// template; undo brings the ink back. Saved and opened again, the file keeps
+// the masks and exports the same page.
 TEST_F(BrushScene, AnAltBandCutsTheFormsStrokesAndIsSaved)
 {
     REQUIRE_CANVAS_VIEW(canvas);
@@ -334,13 +416,17 @@ TEST_F(BrushScene, AnAltBandCutsTheFormsStrokesAndIsSaved)
     vProjectHandler* controller = vProjectHandler::_instance;
     QTemporaryDir pages;
     int shots = 0;
-    // The page as the render leaves it, exported at one pixel a point.
-    const auto render = [&] {
-        controller->doStartRendering(false, true);
-        canvas.view.update();
+    const auto exportPage = [&] {
         const QString file = pages.filePath(QStringLiteral("page%1.png").arg(++shots));
         EXPECT_TRUE(controller->exportProject(file, ExportPNG, 72));
         return QImage(file).convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto render = [&] {
+        controller->doStartRendering(false, true);
+        Rendered out;
+        out.canvas = restingCanvas(canvas);
+        out.page = exportPage();
+        return out;
     };
     // A mid-grey picture under the page: the strokes follow it.
     QImage grey(200, 120, QImage::Format_RGB32);
@@ -350,6 +436,10 @@ TEST_F(BrushScene, AnAltBandCutsTheFormsStrokesAndIsSaved)
     const QRectF band(30, 53, 140, 14);
     const QRectF above(30, 25, 140, 18);
     const QRectF below(30, 77, 140, 18);
+    const auto rest = [&](const Rendered& r) {
+        return std::make_pair(pageInk(r.page, above) + pageInk(r.page, below),
+                              canvasInk(r.canvas, canvas, above) + canvasInk(r.canvas, canvas, below));
+    };
     TFreeMesh last = TFreeMesh(vxGraphics());
     for (unsigned int type : {0x1001101u, 0x1001106u, 0x100110au}) {
         SCOPED_TRACE(type);
@@ -362,26 +452,35 @@ TEST_F(BrushScene, AnAltBandCutsTheFormsStrokesAndIsSaved)
         canvas.view.setSelection(QList<TGraphicsBase>{form}, false);
         last = form;
 
-        const QImage before = render();
-        const double bandBefore = canvasInk(before, canvas, band);
-        const double restBefore = canvasInk(before, canvas, above) + canvasInk(before, canvas, below);
+        const Rendered before = render();
+        ASSERT_FALSE(before.canvas.isNull());
+        const double bandBefore = pageInk(before.page, band);
+        const double shownBefore = canvasInk(before.canvas, canvas, band);
+        const auto restBefore = rest(before);
         ASSERT_GT(bandBefore, 0.02);
-        ASSERT_GT(restBefore, 0.02);
+        ASSERT_GT(restBefore.first, 0.02);
+        ASSERT_GT(shownBefore, 0.02) << "the canvas shows no strokes to cut";
+        ASSERT_GT(restBefore.second, 0.02);
 
         const int entries = history()->count();
         stroke(QPointF(15, 60), QPointF(185, 60), Qt::AltModifier);
         ASSERT_EQ(history()->count(), entries + 1);
         EXPECT_EQ(history()->text(entries), QStringLiteral("edit mask"));
-        const QImage cut = render();
-        EXPECT_LT(canvasInk(cut, canvas, band), 0.02 * bandBefore);
-        EXPECT_NEAR((canvasInk(cut, canvas, above) + canvasInk(cut, canvas, below)) / restBefore, 1.0, 0.1);
+        const Rendered cut = render();
+        EXPECT_LT(pageInk(cut.page, band), 0.02 * bandBefore);
+        EXPECT_LT(canvasInk(cut.canvas, canvas, band), 0.02 * shownBefore);
+        const auto restCut = rest(cut);
+        EXPECT_NEAR(restCut.first / restBefore.first, 1.0, 0.1);
+        EXPECT_NEAR(restCut.second / restBefore.second, 1.0, 0.1);
 
         canvas.view.undo();
-        const QImage undone = render();
-        EXPECT_NEAR(canvasInk(undone, canvas, band) / bandBefore, 1.0, 0.1);
+        const Rendered undone = render();
+        EXPECT_NEAR(pageInk(undone.page, band) / bandBefore, 1.0, 0.1);
+        EXPECT_NEAR(canvasInk(undone.canvas, canvas, band) / shownBefore, 1.0, 0.1);
         canvas.view.redo();
         render();
     }
+    const Rendered saving = render();
 
     // Saved, the file holds the painted masks of the three forms.
     QTemporaryDir dir;
@@ -390,5 +489,26 @@ TEST_F(BrushScene, AnAltBandCutsTheFormsStrokesAndIsSaved)
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().count("<MaskObjects"), 3);
+
+    // Opened again as a person opens it, the project shows and exports the
+    // page it had when it was saved.
+    ASSERT_TRUE(openProject(controller, file));
+    const TGraphicsBase model = canvas.view.document().model();
+    ASSERT_FALSE(model.isNull());
+    ASSERT_NE(model, canvas.root);
+    // Opening fits the page to the view and selects nothing; the canvas is
+    // judged at the zoom it was judged at before, with the form selected again
+    // (the view tints a selected form's strokes).
+    canvas.view.setViewTransform(QTransform::fromScale(2.0, 2.0));
+    ASSERT_EQ(model->getChildsCount(), 3);
+    canvas.view.setSelection(QList<TGraphicsBase>{model->childAt(model->getChildsCount() - 1)}, false);
+    controller->doStartRendering(false, true);
+    const QImage reopened = exportPage();
+    ASSERT_FALSE(reopened.isNull());
+    EXPECT_EQ(reopened.size(), saving.page.size());
+    EXPECT_EQ(reopened, saving.page);
+    const QImage shown = restingCanvas(canvas);
+    EXPECT_LT(canvasInk(shown, canvas, band), 0.02 * canvasInk(saving.canvas, canvas, above));
+    EXPECT_NEAR(rest(Rendered{reopened, shown}).second / rest(saving).second, 1.0, 0.1);
     delete vProjectHandler::_instance;
 }
