@@ -111,11 +111,18 @@ void vProjectHandler::_paste_curves(const QList<TGraphicsBase>& curves, const TL
 
     const TGraphicsGroup group(curves);
     TFreeMesh form = mesh;
-    if (newForm)
+    if (newForm) {
         form = TFreeMesh(spanOf(group->boundingRect()));
-    else
-        group->applyTransform(mesh.meshToTemplTx());
-    group->applyTransform(toUnitSquare(spanOf(group->boundingRect())));
+        group->applyTransform(toUnitSquare(spanOf(group->boundingRect())));
+    } else {
+        // Into a given form the drawing keeps its proportions: scaled alike in
+        // both directions, it just fits the form and sits in its middle, and
+        // only then goes into the form's template coordinates.
+        const QRectF drawn = spanOf(group->boundingRect());
+        const QRectF placed = fittedInside(drawn, form->boundingRect());
+        group->applyTransform(toUnitSquare(drawn) * toUnitSquare(placed).inverted());
+        group->applyTransform(form.meshToTemplTx());
+    }
 
     const TFreeCurveStrokesTemplate drawing;
     drawing.appendImportedCurves(curves);

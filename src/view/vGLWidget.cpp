@@ -147,6 +147,20 @@ void vGLWidget::_update_workspace()
 
 void (*vGLWidget::executeWatcher)(vGLWidget*, const QString&) = nullptr;
 
+namespace {
+
+// Counts a step done, undone or redone as a change; the title's unsaved mark
+// follows the first one.
+void markChanged(vGLWidget& view)
+{
+    const bool wasChanged = view.hasChanges();
+    view.setHasChanges(true);
+    if (!wasChanged)
+        emit vEnvironment::instance()->updateStatusBarRequest();
+}
+
+} // namespace
+
 void vGLWidget::execute(QUndoCommand* command, bool notify)
 {
     if (!command)
@@ -155,11 +169,7 @@ void vGLWidget::execute(QUndoCommand* command, bool notify)
     if (executeWatcher)
         executeWatcher(this, _current_command_text);
     _undo_stack->push(command);
-    // The title's unsaved mark follows the first change.
-    const bool wasChanged = _has_changes;
-    _has_changes = true;
-    if (!wasChanged)
-        emit vEnvironment::instance()->updateStatusBarRequest();
+    markChanged(*this);
     // A command that merged into its predecessor is gone after the push; the
     // text to lower is the one on top of the stack.
     const int top = _undo_stack->index() - 1;
@@ -207,6 +217,10 @@ bool changesStrokes(const QUndoCommand* step)
 
 void vGLWidget::undo()
 {
+    // A step taken back after a save leaves the project unlike its file: the
+    // close and New ask before it is lost.
+    if (_undo_stack->canUndo())
+        markChanged(*this);
     const bool render = changesStrokes(_undo_stack->command(_undo_stack->index() - 1));
     const bool rendered = stepRequestsRender([this] { _undo_stack->undo(); });
     updateModel();
@@ -222,6 +236,8 @@ void vGLWidget::undo()
 
 void vGLWidget::redo()
 {
+    if (_undo_stack->canRedo())
+        markChanged(*this);
     const bool render = changesStrokes(_undo_stack->command(_undo_stack->index()));
     const bool rendered = stepRequestsRender([this] { _undo_stack->redo(); });
     updateModel();

@@ -235,8 +235,8 @@ TEST_F(PasteScene, TemplateInNewFormFillsTheUnitSquare)
     }
 }
 
-// Into a given form, the drawing is taken into the form's template space and
-// fills it. A form that reaches past the page is scaled alike in both
+// Into a given form, the drawing keeps its proportions: it just fits the
+// form, centred, in the form's template space. A form that reaches past the page is scaled alike in both
 // directions onto the page in the same undo step, keeping its proportions:
 // undo gives the old outline back with the file.
 TEST_F(PasteScene, TemplateIntoAGivenFormFitsItToThePageInsideTheStep)
@@ -260,11 +260,13 @@ TEST_F(PasteScene, TemplateIntoAGivenFormFitsItToThePageInsideTheStep)
         ASSERT_EQ(form->getChildsCount(), 2);
         const TFreeCurveStrokesTemplate made(form->childAt(1));
         ASSERT_EQ(made->objectType(), FreeCurveTemplateType);
+        // On the form the drawing keeps its proportions: back in scene
+        // coordinates it just fits the form's outline, centred on it.
         QRectF spread;
         for (const TGraphicsBase& curve : curves)
             spread |= curve->boundingRect();
-        expectNear(spread.topLeft(), QPointF(0, 0), "unit square");
-        expectNear(spread.bottomRight(), QPointF(1, 1), "unit square");
+        const QRectF onForm = form.meshToTemplTx().inverted().mapRect(spread);
+        expectFittedOnPage(onForm, QRectF(40, 50, 60, 30), form->boundingRect());
         ASSERT_EQ(history()->index(), entries + 1);
         EXPECT_EQ(history()->text(entries), QStringLiteral("paste"));
         canvas.view.undo();

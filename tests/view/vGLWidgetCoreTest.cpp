@@ -168,19 +168,25 @@ TEST(ViewUndo, UndoAndRedoStepTheStackAndAnnounceTheSelection)
     EXPECT_EQ(value, 0);
     EXPECT_FALSE(view.canUndo());
     EXPECT_TRUE(view.canRedo());
-    EXPECT_EQ(hub.names, QStringList({"commandExecuted", "selectionGroupChanged", "selectionChanged",
-                                      "selectionChangedDetails"}));
+    // A step taken back after a save (which clears the changes) leaves the
+    // project unlike its file: it counts as a change, and the title hears of it.
+    EXPECT_TRUE(view.hasChanges());
+    EXPECT_EQ(hub.names, QStringList({"updateStatusBarRequest", "commandExecuted", "selectionGroupChanged",
+                                      "selectionChanged", "selectionChangedDetails"}));
     EXPECT_EQ(hub.lastGroup->children(), QList<TGraphicsBase>{box});
     EXPECT_TRUE(hub.lastDetailsGroup);
+    view.setHasChanges(false);
     view.redo();
     EXPECT_EQ(value, 1);
-    // Stepping does not count as a change of its own.
-    EXPECT_FALSE(view.hasChanges());
+    EXPECT_TRUE(view.hasChanges());
 
-    // At the ends of the stack the step does nothing but still announces.
+    // At the ends of the stack the step does nothing, changes nothing, but
+    // still announces.
+    view.setHasChanges(false);
     hub.names.clear();
     view.redo();
     EXPECT_EQ(value, 1);
+    EXPECT_FALSE(view.hasChanges());
     EXPECT_EQ(hub.count("commandExecuted"), 1);
     EXPECT_EQ(hub.count("selectionChanged"), 1);
 }
