@@ -3,6 +3,7 @@
 // Frame Control, a drag of a selection in which nothing may move, and the
 // canvas within reach as soon as a render is done.
 
+#include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 
 #include "model/TGraphicsGroup.h"
@@ -18,34 +19,7 @@ using namespace windowtest;
 
 namespace {
 
-const unsigned int FreeMeshType = 0x1004101u;
 const unsigned int CurveEditControl = 0x1001004u;
-
-TFreeMesh meshIn(const TGraphicsBase& root)
-{
-    QList<TGraphicsBase> stack{root};
-    while (!stack.isEmpty()) {
-        const TGraphicsBase o = stack.takeFirst();
-        if (o.isNull())
-            continue;
-        if (o->objectType() == FreeMeshType)
-            return TFreeMesh(o);
-        for (int i = 0; i < o->getChildsCount(); ++i)
-            stack.append(o->childAt(i));
-    }
-    return TFreeMesh(vxGraphics());
-}
-
-// Pixels darker than the page's paper: the strokes' ink.
-int inkIn(const QImage& image, const QRect& box)
-{
-    int count = 0;
-    const QRect inside = box.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
-    return count;
-}
 
 class CanvasDrags : public MainWindowTest
 {
@@ -55,7 +29,7 @@ protected:
         start({fixture()});
         ASSERT_TRUE(waitForWorkspace());
         view = window->view();
-        mesh = meshIn(view->model());
+        mesh = firstFormIn(view->model());
         ASSERT_FALSE(mesh.isNull());
         ASSERT_TRUE(testsupport::focusAndWait(*view));
     }

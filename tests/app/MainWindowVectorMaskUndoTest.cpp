@@ -2,6 +2,7 @@
 // taken back with Ctrl+Z: the form shows the strokes of the state the undo
 // returns to, on the canvas and in its rendered strokes.
 
+#include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 
 #include "model/TGraphicsGroup.h"
@@ -18,23 +19,8 @@
 namespace vectormaskundo {
 
 using windowtest::MainWindowTest;
-
-constexpr unsigned int FreeMeshKind = 0x1004101u;
-
-TFreeMesh firstForm(const TGraphicsBase& root)
-{
-    QList<TGraphicsBase> pending{root};
-    while (!pending.isEmpty()) {
-        const TGraphicsBase o = pending.takeFirst();
-        if (o.isNull())
-            continue;
-        if (o->objectType() == FreeMeshKind)
-            return TFreeMesh(o);
-        for (int i = 0; i < o->getChildsCount(); ++i)
-            pending.append(o->childAt(i));
-    }
-    return TFreeMesh(vxGraphics());
-}
+using windowtest::firstFormIn;
+using windowtest::inkIn;
 
 // The strokes the last builds left in the form's templates.
 int renderedStrokes(const TFreeMesh& form)
@@ -48,16 +34,6 @@ int renderedStrokes(const TFreeMesh& form)
     return count;
 }
 
-// Pixels darker than the paper: the strokes' ink.
-int inkWithin(const QImage& image, const QRect& box)
-{
-    int count = 0;
-    const QRect inside = box.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
-    return count;
-}
 
 class VectorMaskUndo : public MainWindowTest
 {
@@ -70,7 +46,7 @@ protected:
         ASSERT_TRUE(waitForWorkspace());
         view = window->view();
         ASSERT_TRUE(view);
-        form = firstForm(view->model());
+        form = firstFormIn(view->model());
         ASSERT_FALSE(form.isNull());
         ASSERT_TRUE(testsupport::focusAndWait(*view));
         awaitRender();
@@ -147,7 +123,7 @@ TEST_F(VectorMaskUndo, TwoUndosOfTwoLassosGiveTheFormItsStrokesBack)
     const int strokesBefore = renderedStrokes(form);
     const int maskBefore = form->vectorMask().size();
     const QImage before = canvas();
-    const int inkBefore = inkWithin(before, box);
+    const int inkBefore = inkIn(before, box);
     ASSERT_GT(strokesBefore, 0);
     ASSERT_GT(inkBefore, 100);
 
@@ -170,7 +146,7 @@ TEST_F(VectorMaskUndo, TwoUndosOfTwoLassosGiveTheFormItsStrokesBack)
     // Rendering may differ by a stroke where the picture's samples fall
     // otherwise; the form's strokes are all there again.
     EXPECT_GE(renderedStrokes(form), strokesBefore * 95 / 100);
-    const int inkAfter = inkWithin(canvas(), box);
+    const int inkAfter = inkIn(canvas(), box);
     EXPECT_GE(inkAfter, inkBefore * 9 / 10) << "ink in the form's box: before " << inkBefore;
 }
 
