@@ -1,13 +1,18 @@
 #pragma once
 
-// The first form of a project's tree and the ink a canvas shows over a box,
-// for window tests that judge a form's strokes by the pixels on screen.
+// The first form of a project's tree, the render a step asked for awaited on
+// the test clock, and the ink a canvas shows over a box: for window tests that
+// judge a form's strokes by the pixels on screen.
 
+#include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
+#include "view/ViewClock.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSignalSpy>
 
 namespace windowtest {
 
@@ -26,6 +31,18 @@ inline TFreeMesh firstFormIn(const TGraphicsBase& root)
             pending.append(o->childAt(i));
     }
     return TFreeMesh(vxGraphics());
+}
+
+// Lets the render the last step asked for run to its end: the render timer
+// runs on the test clock.
+inline void awaitRender()
+{
+    QSignalSpy finished(vEnvironment::instance(), &vEnvironment::renderingFinished);
+    for (int i = 0; i < 50 && finished.isEmpty(); ++i) {
+        ViewClock::advance(200);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
 }
 
 // Pixels darker than the page's paper inside the box: the strokes' ink.

@@ -58,15 +58,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Lets the render the last step asked for run to its end.
-    void awaitRender()
-    {
-        QSignalSpy finished(vEnvironment::instance(), &vEnvironment::renderingFinished);
-        for (int i = 0; i < 50 && finished.isEmpty(); ++i) {
-            ViewClock::advance(200);
-            QCoreApplication::processEvents();
-        }
-    }
+    void awaitRender() { windowtest::awaitRender(); }
 
     QImage canvas() { return testsupport::viewFramebuffer(*view); }
     int steps() const { return view->undoStack()->index(); }

@@ -74,16 +74,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Lets the render the last step asked for run to its end.
-    void awaitRender()
-    {
-        QSignalSpy finished(vEnvironment::instance(), &vEnvironment::renderingFinished);
-        for (int i = 0; i < 50 && finished.isEmpty(); ++i) {
-            ViewClock::advance(200);
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
-    }
+    void awaitRender() { windowtest::awaitRender(); }
 
     void undoByKey()
     {
