@@ -2,6 +2,7 @@
 // the view's selection, editing a form with one history entry, and an
 // option change that makes closing ask to save.
 
+#include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 
 #include "dialogs/TransformBar.h"
@@ -16,23 +17,6 @@
 using namespace windowtest;
 
 namespace {
-
-const unsigned int FreeMeshType = 0x1004101u;
-
-TFreeMesh firstMesh(const TGraphicsBase& root)
-{
-    QList<TGraphicsBase> stack{root};
-    while (!stack.isEmpty()) {
-        const TGraphicsBase o = stack.takeFirst();
-        if (o.isNull())
-            continue;
-        if (o->objectType() == FreeMeshType)
-            return TFreeMesh(o);
-        for (int i = 0; i < o->getChildsCount(); ++i)
-            stack.append(o->childAt(i));
-    }
-    return TFreeMesh();
-}
 
 class ContextBarWindowTest : public MainWindowTest
 {
@@ -51,7 +35,7 @@ TEST_F(ContextBarWindowTest, TheBarEditsTheSelectedFormInTheWindow)
     EXPECT_EQ(QColor(picture.pixel(gap)), QColor(0x44, 0x47, 0x51));
 
     vGLWidget* view = window->view();
-    const TFreeMesh mesh = firstMesh(view->model());
+    const TFreeMesh mesh = windowtest::firstFormIn(view->model());
     ASSERT_FALSE(mesh.isNull());
     view->setSelection({mesh}, true);
     QCoreApplication::processEvents();
