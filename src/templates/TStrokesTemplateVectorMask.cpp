@@ -14,6 +14,7 @@
 #include "rendering/TStrokesGroup.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 
@@ -165,14 +166,34 @@ void StrokesTemplateData::renderVectorMask(RenderStrokesData* ctx, QList<TGraphi
     // masked by its colour's pixels, must together cover the picture once.
     const bool painted = ctx->maskData && group->hasRasterMask();
     QImage image = raster;
+    QTransform toPixels = group->getMaskTx(ctx->resolution);
     if ((ctx->vectorMaskBlur == 0.0 && !painted) || maskSources) {
-        Blur blur(MaskFeather, true);
-        // Without the soft edge the sharp mask still limits the strokes.
-        if (blur.process(raster))
-            image = blur.result();
+        // The image covers the mask's rectangle only, with a margin narrower
+        // than this edge: the edge gets room of its own, transparent like
+        // everything beyond the rectangle, so that it is neither cut off nor
+        // wrapped round from the opposite side, and the image's border stays
+        // clear of it.
+        const int room = int(std::ceil(MaskFeather)) + 2;
+        QImage padded(raster.width() + 2 * room, raster.height() + 2 * room, QImage::Format_ARGB32_Premultiplied);
+        if (!padded.isNull()) {
+            padded.fill(Qt::transparent);
+            {
+                QPainter painter(&padded);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(room, room, raster);
+            }
+            Blur blur(MaskFeather, true);
+            // Without the soft edge the sharp mask still limits the strokes.
+            if (blur.process(padded)) {
+                image = blur.result();
+                toPixels *= QTransform::fromTranslate(room, room);
+            }
+        }
     }
     const SmoothPixelGetter getter(&image, 0);
-    const QTransform toPixels = group->getMaskTx(ctx->resolution);
+    // Reads are held inside the image, which would stretch its border
+    // pixels over everything beyond it: there the mask hides.
+    const QRectF within(0, 0, image.width(), image.height());
 
     for (const TGraphicsBase& item : qAsConst(strokes)) {
         if (!isCurve(item))
@@ -203,7 +224,7 @@ void StrokesTemplateData::renderVectorMask(RenderStrokesData* ctx, QList<TGraphi
                 }
                 const QPointF q = toPixels.map(p);
                 double a = 0.0;
-                if (std::isfinite(q.x()) && std::isfinite(q.y()))
+                if (std::isfinite(q.x()) && std::isfinite(q.y()) && within.contains(q))
                     a = getter.smoothAlfaFlAt(q.x(), q.y());
                 if (a > 0.0) {
                     nodes[i].position.ry() *= a;

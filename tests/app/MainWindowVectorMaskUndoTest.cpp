@@ -5,6 +5,9 @@
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 
+#include "geometry/vCurve.h"
+#include "geometry/vCurveCalculator.h"
+#include "geometry/vIntervals.h"
 #include "model/TGraphicsGroup.h"
 #include "rendering/TFreeMesh.h"
 #include "support/ViewFramebuffer.h"
@@ -34,6 +37,34 @@ int renderedStrokes(const TFreeMesh& form)
     return count;
 }
 
+// Calls `f` with points spread over the shown parts of every rendered line
+// stroke of the form.
+template <class F>
+void forShownPoints(const TFreeMesh& form, F&& f)
+{
+    constexpr unsigned int CurveKind = 0x1002400u;
+    for (int i = 0; i < form->getChildsCount(); ++i) {
+        const TGraphicsBase templ = form->childAt(i);
+        if (templ.isNull())
+            continue;
+        for (int j = 0; j < templ->getChildsCount(); ++j) {
+            const TGraphicsBase item = templ->childAt(j);
+            if (item.isNull() || item->objectType() != CurveKind)
+                continue;
+            const vCurve stroke(item);
+            const QVector<QVector<double>>& sets = stroke->allAuxValues();
+            if (sets.isEmpty())
+                continue;
+            const vIntervals shown(sets.first());
+            vCurveCalculator calc(stroke);
+            for (int k = 0; k < shown.pieceCount(); ++k) {
+                const vInterval piece = shown.piece(k);
+                for (int n = 0; n <= 20; ++n)
+                    f(calc.getFuncXY(piece.start + (piece.end - piece.start) * n / 20.0));
+            }
+        }
+    }
+}
 
 class VectorMaskUndo : public MainWindowTest
 {
@@ -139,6 +170,50 @@ TEST_F(VectorMaskUndo, TwoUndosOfTwoLassosGiveTheFormItsStrokesBack)
     EXPECT_GE(renderedStrokes(form), strokesBefore * 95 / 100);
     const int inkAfter = inkIn(canvas(), box);
     EXPECT_GE(inkAfter, inkBefore * 9 / 10) << "ink in the form's box: before " << inkBefore;
+}
+
+// The first lasso across the form leaves its strokes only where the lasso
+// was drawn: none show level with the lasso beside it, nor above or below
+// it (they did, thinned, in a cross of bands through the lasso's box as wide
+// as the form).
+TEST_F(VectorMaskUndo, FirstLassoShowsTheStrokesOnlyWithinIt)
+{
+    open();
+    const QRectF area = form.formCurve()->boundingRect();
+    ASSERT_FALSE(area.isEmpty());
+    ASSERT_TRUE(form->vectorMask().isEmpty());
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPoint(area.center()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->fetchSelection(), true);
+    awaitRender();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuTools"), action("actionVectorMask")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(action("actionVectorMask")->isChecked());
+
+    const double radius = std::min(area.width(), area.height()) / 5;
+    const QPointF centre = area.center() - QPointF(area.width() / 5, 0);
+    lasso(centre, radius);
+    awaitRender();
+    ASSERT_FALSE(form->vectorMask().isEmpty());
+
+    // The mask follows the drawn circle within the fitting and reaches past
+    // it by its soft edge: a few points at the document's resolution.
+    const double reach = radius * 1.15 + 12.0;
+    int inside = 0;
+    int beyond = 0;
+    QPointF first;
+    forShownPoints(form, [&](const QPointF& p) {
+        const double d = std::hypot(p.x() - centre.x(), p.y() - centre.y());
+        if (d <= reach) {
+            ++inside;
+        } else if (beyond++ == 0) {
+            first = p;
+        }
+    });
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(beyond, 0) << "first at " << first.x() << "," << first.y() << "; lasso at " << centre.x() << ","
+                         << centre.y() << " radius " << radius;
 }
 
 } // namespace vectormaskundo

@@ -326,6 +326,104 @@ struct MaskedGroup
 
 } // namespace
 
+namespace {
+
+// A straight stroke from a to b, visible whole, with a width function of
+// many nodes of width 2.
+vCurve straightStroke(const QPointF& a, const QPointF& b, int widthNodes)
+{
+    vCurve stroke(a, b);
+    stroke->updateCurve();
+    stroke->setAuxValues(0, vIntervals{0.0, 1.0});
+    QVector<vNode> nodes;
+    for (int i = 0; i < widthNodes; ++i)
+        nodes << vNode(0.0, 2.0, vNode::Corner);
+    stroke->setThicknesFunc(vCurve(nodes, false));
+    return stroke;
+}
+
+} // namespace
+
+// The mask image covers the mask's rectangle only, the curves' bounds with a
+// narrow margin. Beyond it the mask hides everything: strokes that pass the
+// rectangle level with the points where the curve touches its edges must not
+// show there (they did, as a cross of faint bands through the mask's box).
+TEST(TemplateVectorMask, MaskHidesEverythingBeyondItsFeatherAlsoLevelWithItsBox)
+{
+    const struct
+    {
+        QPointF centre;
+        double radius;
+    } circles[] = {{QPointF(50, 50), 30.0}, {QPointF(35, 62), 12.0}};
+    const double reachPixels = 5.0 + 1.0 + 1.5; // the feather, its last pixel and the interpolation
+    for (const auto& c : circles) {
+        for (double resolution : {0.5, 1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "circle " << c.radius << " resolution " << resolution);
+            const vCurve outline = vCurve::createCircle(
+                QRectF(c.centre.x() - c.radius, c.centre.y() - c.radius, 2 * c.radius, 2 * c.radius));
+            TStrokesGroup group;
+            group->appendVectorMask(QList<TGraphicsBase>{outline});
+            group->vectorMaskIntf()->paintMask(resolution, QRectF(0, 0, 100, 100), group->vectorMask());
+            ASSERT_FALSE(group->maskImage().isNull());
+            RenderStrokesData ctx;
+            ctx.templateVectorMask = group->vectorMask();
+            ctx.resolution = resolution;
+            TLinearStrokesTemplate t;
+            {
+                CurrentDocumentScope none{TGraphicsBase()};
+                t = TLinearStrokesTemplate();
+            }
+            group->addTemplate(t);
+
+            // Rows and columns of strokes reaching far past the form, among
+            // them the ones through the circle's centre and its extreme points.
+            const int nodes = 361;
+            QList<TGraphicsBase> strokes;
+            QList<bool> throughCentre;
+            for (double o = -c.radius - 4.0; o <= c.radius + 4.0; o += 1.0) {
+                strokes << straightStroke(QPointF(-80, c.centre.y() + o), QPointF(180, c.centre.y() + o), nodes);
+                strokes << straightStroke(QPointF(c.centre.x() + o, -80), QPointF(c.centre.x() + o, 180), nodes);
+                throughCentre << (o == 0.0) << (o == 0.0);
+            }
+            const QList<TGraphicsBase> probes = strokes;
+            t->renderVectorMask(&ctx, strokes);
+            ASSERT_EQ(strokes, probes);
+
+            const double reach = c.radius + reachPixels / resolution;
+            auto distance = [&](const QPointF& p) { return std::hypot(p.x() - c.centre.x(), p.y() - c.centre.y()); };
+            for (int s = 0; s < strokes.size(); ++s) {
+                const vCurve stroke(strokes.at(s));
+                int outside = 0;
+                QPointF worst;
+                forVisibleSamples(stroke, [&](const QPointF& p) {
+                    if (distance(p) > reach) {
+                        if (outside++ == 0)
+                            worst = p;
+                    }
+                });
+                EXPECT_EQ(outside, 0) << "stroke " << s << " shows at " << worst.x() << "," << worst.y();
+
+                // Widths change only under the mask and its soft edge.
+                vCurveCalculator calc(stroke);
+                const QVector<vNode>& widths = widthsOf(stroke)->nodes();
+                ASSERT_EQ(widths.size(), nodes);
+                const double step = double(calc.count()) / (nodes - 1);
+                int thinnedOutside = 0;
+                for (int i = 0; i < nodes; ++i) {
+                    const QPointF p = calc.getFuncXY(i == nodes - 1 ? double(calc.count()) : i * step);
+                    if (distance(p) > reach && widths.at(i).position.y() != 2.0)
+                        ++thinnedOutside;
+                }
+                EXPECT_EQ(thinnedOutside, 0) << "stroke " << s;
+
+                if (throughCentre.at(s)) {
+                    EXPECT_GE(visibleLength(stroke), 2.0 * c.radius - 2.0) << "stroke " << s;
+                }
+            }
+        }
+    }
+}
+
 TEST(TemplateVectorMask, StrokesWithoutAUsableWidthFunctionEndInvisibleWithoutNaN)
 {
     for (int widthNodes : {-1, 0, 1}) {
