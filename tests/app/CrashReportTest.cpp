@@ -334,15 +334,19 @@ public:
         const QString shape = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         const int w = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shape).captured(1).toInt();
         const int h = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(shape).captured(1).toInt();
-        // Each edit renders the project again, which the log shows; a drag
-        // the window did not take yet is tried again, as a person would. The
-        // wait is long: on a loaded machine a render takes many seconds, and
-        // a drag tried again that had been taken would be an edit too many.
+        // Each edit renders the project again, which the log shows as soon
+        // as the render starts; a drag the window did not take (it ignores
+        // the pointer while it is busy, just after the first render) is
+        // tried again, as a person would. A taken drag starts its render at
+        // once, so its start is awaited briefly; its end may take many
+        // seconds on a loaded machine.
+        const QString started = QStringLiteral("Render mask time");
         const QString rendered = QStringLiteral("elapsed time");
         for (int i = 0; i < edits; ++i) {
             bool taken = false;
             for (int attempt = 0; attempt < 20 && !taken; ++attempt) {
                 const int before = log().count(rendered);
+                const int starts = log().count(started);
                 QStringList moves{QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"),
                                   QStringLiteral("--window"), window, QString::number(w * CanvasX),
                                   QString::number(h * CanvasY + i * 2), QStringLiteral("sleep"), QStringLiteral("0.2"),
@@ -352,7 +356,8 @@ public:
                           << QStringLiteral("0") << QStringLiteral("sleep") << QStringLiteral("0.05");
                 moves << QStringLiteral("mouseup") << QStringLiteral("1");
                 xdotool(moves);
-                taken = waitForLog(rendered, before + 1, 45000);
+                if (waitForLog(started, starts + 1, 15000))
+                    taken = waitForLog(rendered, before + 1, 120000);
             }
             if (!taken) {
                 ADD_FAILURE() << "the window took no drag: " << log().toStdString();

@@ -28,7 +28,7 @@ namespace {
 
 using namespace windowtest;
 
-class Preferences : public MainWindowTest
+class MainWindowPreferences : public MainWindowTest
 {
 };
 
@@ -154,7 +154,7 @@ void typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
     EVENTUALLY(!editor || !editor->isVisible());
 }
 
-TEST_F(Preferences, ReadersFollowWhatOkStored)
+TEST_F(MainWindowPreferences, ReadersFollowWhatOkStored)
 {
     start({fixture()});
     ASSERT_TRUE(waitForWorkspace());
@@ -197,7 +197,7 @@ TEST_F(Preferences, ReadersFollowWhatOkStored)
 
 // The view reads the selection colour when it paints: the next paint after
 // OK draws the selected form's frame in the colour chosen in the dialog.
-TEST_F(Preferences, TheNextPaintDrawsTheSelectionInTheColourOkStored)
+TEST_F(MainWindowPreferences, TheNextPaintDrawsTheSelectionInTheColourOkStored)
 {
     start({fixture()});
     ASSERT_TRUE(waitForWorkspace());
@@ -249,7 +249,7 @@ TEST_F(Preferences, TheNextPaintDrawsTheSelectionInTheColourOkStored)
 // shortcut cell is the action's after OK and is what the window stores for
 // the next start; text typed into a command cell renames nothing and stores
 // nothing.
-TEST_F(Preferences, TypedShortcutsAreStoredAndACommandCellChangesNoAction)
+TEST_F(MainWindowPreferences, TypedShortcutsAreStoredAndACommandCellChangesNoAction)
 {
     start({fixture()});
     ASSERT_TRUE(waitForWorkspace());

@@ -23,6 +23,9 @@ int pinDriver(dl_phdr_info* info, size_t, void*)
     return 0;
 }
 
+// The status CTest reads as "skipped".
+const int SkippedStatus = 77;
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,5 +48,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int status = RUN_ALL_TESTS();
     dl_iterate_phdr(pinDriver, nullptr);
+    // CTest runs a suite per process: a run whose every case skipped itself
+    // (a missing tool, no file to write) says so, rather than passing.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (status == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0)
+        return SkippedStatus;
     return status;
 }
