@@ -14,6 +14,7 @@
 #include "rendering/TStrokesGroup.h"
 
 #include <QImage>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -146,7 +147,13 @@ void StrokesTemplateData::renderVectorMask(RenderStrokesData* ctx, QList<TGraphi
     if (owner.isNull())
         return;
     StrokesGroupData* group = TStrokesGroup(owner).data();
-    const QImage raster = group->maskImage();
+    // The form's mask picture is made again by other renders (a batch
+    // export's beside the canvas's): copy the handle under its lock.
+    QImage raster;
+    {
+        QMutexLocker locker(&group->imageLock());
+        raster = group->maskImage();
+    }
     if (raster.isNull())
         return;
     if (style == 2) {
