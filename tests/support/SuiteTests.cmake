@@ -2,12 +2,12 @@
 # suite in chunks of a few tests each) instead of one per case.
 #
 # Every test is a process of its own: with the sanitizers, loading a test
-# program and checking it for leaks at its end costs about a second, and a
-# window test's own X server and window system connection another two, which
-# across two and a half thousand cases was most of a run on two cores. One
-# process per suite keeps that cost to a few hundred processes; the suites'
-# fixtures already set up and tear down each case. Chunks bound how long one
-# process runs, and so how long the last of a parallel run waits for it.
+# program and checking it for leaks at its end costs about a second, which
+# across the two thousand cases that draw no window was a good part of a run
+# on two cores. One process per suite keeps that cost to a few hundred
+# processes; the suites' fixtures already set up and tear down each case.
+# Chunks bound how long one process runs, and so how long the last of a
+# parallel run waits for it; a chunk of one case names the test by its case.
 #
 # The list is taken when CTest runs, as the program's cases are listed by the
 # program itself; it is listed again only when the program changes.
