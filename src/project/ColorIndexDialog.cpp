@@ -341,7 +341,7 @@ void ColorIndexDialog::addSection(const Source& source, const TLrSection& sectio
     source.view->execute(new commAddToModel(tr("Index Image"), TGraphicsGroup(source.layer), section, source.view),
                          true);
     // The copies are what was made: they become the selection, which the
-    // render asked for below builds, so they show on the page at once.
+    // render that Start asks for next builds, so they show on the page at once.
     const QList<TGraphicsBase> copies = section->children();
     if (!copies.isEmpty())
         source.view->setSelection(copies, true);
