@@ -53,23 +53,22 @@ void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush
     objects += curves;
 }
 
-QVector<QList<TGraphicsBase>> traceColours(const QImage& picture, const QVector<QRgb>& colours)
+namespace {
+
+// The mask objects of a picture split into areas: `indexOf` tells the area
+// of each RGB value (-1 for none). Runs of one area on a row become
+// rectangles; a run equal to one of the row above (same ends, same area)
+// makes that rectangle one row taller.
+template <class IndexOf>
+QVector<QList<TGraphicsBase>> traceAreas(const QImage& picture, int areas, IndexOf indexOf)
 {
-    QVector<QList<TGraphicsBase>> result(colours.size());
-    if (picture.isNull() || colours.isEmpty())
+    QVector<QList<TGraphicsBase>> result(areas);
+    if (picture.isNull() || areas < 1)
         return result;
-    QHash<quint32, int> indexOf;
-    for (int i = 0; i < colours.size(); ++i) {
-        const quint32 rgb = colours.at(i) & 0x00ffffffu;
-        if (!indexOf.contains(rgb))
-            indexOf.insert(rgb, i);
-    }
     const QImage pixels = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32
                               ? picture
                               : picture.convertToFormat(QImage::Format_ARGB32);
 
-    // A run of one colour on a row; a run equal to one of the row above
-    // (same ends, same colour) makes that rectangle one row taller.
     struct Run
     {
         int x0;
@@ -96,10 +95,11 @@ QVector<QList<TGraphicsBase>> traceColours(const QImage& picture, const QVector<
             const quint32 rgb = value & 0x00ffffffu;
             if (lastIndex == -2 || rgb != lastRgb) {
                 lastRgb = rgb;
-                lastIndex = indexOf.value(rgb, -1);
+                lastIndex = indexOf(rgb);
             }
             if (lastIndex >= 0) {
-                // Neighbouring runs that differ only in alpha are one area.
+                // Neighbouring runs of one area (other alpha, or another
+                // colour of the same area) are one run.
                 if (!row.isEmpty() && row.last().x1 == x && row.last().colour == lastIndex) {
                     row.last().x1 = end;
                 } else {
@@ -135,6 +135,45 @@ QVector<QList<TGraphicsBase>> traceColours(const QImage& picture, const QVector<
         result[rectColour.at(i)].append(vCurve(corners, true, QColor(0, 0, 0, 0), QColor(Qt::black)));
     }
     return result;
+}
+
+} // namespace
+
+QVector<QList<TGraphicsBase>> traceColours(const QImage& picture, const QVector<QRgb>& colours)
+{
+    QHash<quint32, int> indexOf;
+    for (int i = 0; i < colours.size(); ++i) {
+        const quint32 rgb = colours.at(i) & 0x00ffffffu;
+        if (!indexOf.contains(rgb))
+            indexOf.insert(rgb, i);
+    }
+    return traceAreas(picture, colours.size(), [&indexOf](quint32 rgb) { return indexOf.value(rgb, -1); });
+}
+
+QVector<QList<TGraphicsBase>> traceNearestColours(const QImage& picture, const QVector<QRgb>& colours)
+{
+    // Each distinct value is matched once; a picture has few of them.
+    QHash<quint32, int> nearest;
+    const auto indexOf = [&](quint32 rgb) {
+        const auto known = nearest.constFind(rgb);
+        if (known != nearest.constEnd())
+            return known.value();
+        int best = -1;
+        qint64 bestDistance = 0;
+        for (int i = 0; i < colours.size(); ++i) {
+            const qint64 dr = qRed(rgb) - qRed(colours.at(i));
+            const qint64 dg = qGreen(rgb) - qGreen(colours.at(i));
+            const qint64 db = qBlue(rgb) - qBlue(colours.at(i));
+            const qint64 distance = dr * dr + dg * dg + db * db;
+            if (best < 0 || distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        nearest.insert(rgb, best);
+        return best;
+    };
+    return traceAreas(picture, colours.size(), indexOf);
 }
 
 } // namespace MaskPicture

@@ -29,4 +29,10 @@ void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush
 // elsewhere: rectangles of whole pixels, found in one pass over the picture.
 QVector<QList<TGraphicsBase>> traceColours(const QImage& picture, const QVector<QRgb>& colours);
 
+// For each colour, the mask objects black on the pixels of `picture` whose
+// RGB lies nearest to that colour (a tie goes to the earlier colour): the
+// masks together cover the picture once, and a pixel of one of the colours
+// belongs to that colour's mask.
+QVector<QList<TGraphicsBase>> traceNearestColours(const QImage& picture, const QVector<QRgb>& colours);
+
 } // namespace MaskPicture

@@ -45,12 +45,17 @@ QList<TStrokesTemplate> templatesOf(const TFreeMesh& mesh)
     return list;
 }
 
-// A copy of the form, apart from the original and not selected.
+// A copy of the form, apart from the original and not selected. It holds
+// none of the form's strokes: those lie at the form's angles over the whole
+// form, and a copy shown or saved with them before its own build would cover
+// the page once per copy.
 TFreeMesh copyOf(const TFreeMesh& mesh)
 {
     const TFreeMesh copy(mesh.clone());
-    if (!copy.isNull())
+    if (!copy.isNull()) {
         copy->setSelected(false);
+        copy->clearRendered();
+    }
     return copy;
 }
 
@@ -249,8 +254,10 @@ void ColorIndexDialog::_render_indexed(const Source& source)
     QVector<QRgb> colours;
     for (int i = 0; i < count; ++i)
         colours.append(table.at(i));
-    // Every colour's mask from one pass over the picture.
-    const QVector<QList<TGraphicsBase>> masks = MaskPicture::traceColours(source.picture.image(), colours);
+    // Every colour's mask from one pass over the picture. With fewer copies
+    // than the picture has colours, a pixel goes to the copy of the nearest
+    // colour: the copies together cover the picture once, as the form did.
+    const QVector<QList<TGraphicsBase>> masks = MaskPicture::traceNearestColours(source.picture.image(), colours);
     const QSize size = source.picture.image().size();
 
     TLrSection section;
@@ -333,4 +340,9 @@ void ColorIndexDialog::addSection(const Source& source, const TLrSection& sectio
 {
     source.view->execute(new commAddToModel(tr("Index Image"), TGraphicsGroup(source.layer), section, source.view),
                          true);
+    // The copies are what was made: they become the selection, which the
+    // render that Start asks for next builds, so they show on the page at once.
+    const QList<TGraphicsBase> copies = section->children();
+    if (!copies.isEmpty())
+        source.view->setSelection(copies, true);
 }

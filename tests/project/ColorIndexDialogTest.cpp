@@ -14,6 +14,7 @@
 #include "project/ColorIndexDialog.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TStrokesTemplate.h"
+#include "view/ViewClock.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,7 +25,9 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <climits>
 #include <map>
+#include <memory>
 
 using namespace projecttest;
 using namespace dialogtest;
@@ -460,4 +463,100 @@ TEST_F(ColorIndex, TheCopiesTogetherInkThePictureOnceLikeTheUnsplitForm)
         }
     ASSERT_GT(pixels, 0);
     EXPECT_LT(foreign / pixels, 0.002);
+}
+
+// The bundled example's grey picture has far more colours than copies: each
+// pixel goes to the copy of the nearest of the chosen colours, so four copies
+// ink the page about as the unsplit form does, and the file saved right after
+// Start (before any render) reads back to the same page.
+TEST_F(ColorIndex, FewerCopiesThanColoursCoverThePictureOnceAndReadBackAlike)
+{
+    vDocument document = example::exampleDocument();
+    section = TLrSection(document.model());
+    mesh = TFreeMesh(section->childAt(0));
+    view->installDocument(document);
+    view->setSelection({mesh}, false);
+    const QImage picture = section.sourcePict(true).image();
+    ASSERT_GT(coloursByCount(picture).size(), 4);
+    QTemporaryDir dir;
+    const auto exported = [&](const char* name) {
+        controller->doStartRendering(false, true);
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(controller->exportProject(file, ExportPNG, 72));
+        return QImage(file).convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage whole = exported("whole.png");
+    // The render Start asks for waits on the clock, which stands still here.
+    ViewClock::setManual(true);
+    const std::shared_ptr<void> clockBack(nullptr, [](void*) { ViewClock::setManual(false); });
+
+    run([](ColorIndexDialog* dialog) {
+        type(dialog, "colorEdit", 4);
+        type(dialog, "angleEdit", 10);
+        type(dialog, "overlapEdit", 0);
+        tick(dialog, "colouredBox", false);
+        click(dialog, "startButton");
+    });
+    const QList<TGraphicsBase> added = newSections();
+    ASSERT_EQ(added.size(), 1);
+    const TGraphicsGroup copies(added.first());
+    ASSERT_EQ(copies->getChildsCount(), 4);
+    // Until built, a copy holds none of the form's strokes (those lie at the
+    // form's angles over the whole form).
+    for (int i = 0; i < 4; ++i)
+        for (const TStrokesTemplate& t : templatesOf(copies->childAt(i)))
+            EXPECT_EQ(t->getChildsCount(), 0) << "copy " << i;
+
+    // Every pixel of the picture lies in exactly one copy's mask: the one of
+    // the chosen colour nearest to it.
+    const QVector<QRgb> chosen = coloursByCount(picture).mid(0, 4);
+    QVector<QImage> masks;
+    for (int i = 0; i < 4; ++i)
+        masks.append(MaskPicture::render(TFreeMesh(copies->childAt(i))->maskObjects()->children(), picture.size()));
+    int wrong = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            int nearest = 0;
+            int best = INT_MAX;
+            for (int i = 0; i < 4; ++i) {
+                const int dr = qRed(p) - qRed(chosen.at(i));
+                const int dg = qGreen(p) - qGreen(chosen.at(i));
+                const int db = qBlue(p) - qBlue(chosen.at(i));
+                if (dr * dr + dg * dg + db * db < best) {
+                    best = dr * dr + dg * dg + db * db;
+                    nearest = i;
+                }
+            }
+            for (int i = 0; i < 4; ++i) {
+                const bool black = (masks.at(i).pixel(x, y) & 0xffffffu) == 0u;
+                wrong += black != (i == nearest) ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+
+    const QString saved = dir.filePath(QStringLiteral("split.strx"));
+    ASSERT_TRUE(controller->saveProject(saved));
+    copies->setVisible(false);
+    const QImage wholeAgain = exported("whole-again.png");
+    copies->setVisible(true);
+    mesh->setVisible(false);
+    const QImage split = exported("split.png");
+    ASSERT_FALSE(whole.isNull());
+    ASSERT_FALSE(split.isNull());
+    const double wholeInk = pageInk(whole);
+    ASSERT_GT(wholeInk, 0.05);
+    EXPECT_NEAR(pageInk(wholeAgain) / wholeInk, 1.0, 0.01) << "the form itself draws as before";
+    EXPECT_NEAR(pageInk(split) / wholeInk, 1.0, 0.05);
+
+    // Read back: the copies keep their masks, the form shows again as saved.
+    ASSERT_TRUE(read(saved).finished);
+    const TGraphicsBase model = view->model();
+    ASSERT_FALSE(model.isNull());
+    mesh = TFreeMesh(model->childAt(0));
+    ASSERT_EQ(mesh->objectType(), 0x1004101u);
+    mesh->setVisible(false);
+    const QImage reread = exported("reread.png");
+    ASSERT_EQ(reread.size(), split.size());
+    EXPECT_NEAR(pageInk(reread) / pageInk(split), 1.0, 0.01);
 }
