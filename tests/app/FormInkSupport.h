@@ -56,4 +56,16 @@ inline int inkIn(const QImage& image, const QRect& box)
     return count;
 }
 
+// The strokes a form's templates hold from their last build.
+inline int renderedStrokes(const TGraphicsBase& form)
+{
+    int count = 0;
+    for (int i = 0; i < form->getChildsCount(); ++i) {
+        const TGraphicsBase child = form->childAt(i);
+        if (!child.isNull())
+            count += child->getChildsCount();
+    }
+    return count;
+}
+
 } // namespace windowtest

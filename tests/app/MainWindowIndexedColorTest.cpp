@@ -26,6 +26,7 @@ namespace indexedcolour {
 
 using windowtest::MainWindowTest;
 using windowtest::firstFormIn;
+using windowtest::renderedStrokes;
 
 // Stroke darkness over a box of a picture: the mean of how much darker than
 // the bare page each pixel is (0 nothing, 1 black everywhere).
@@ -52,19 +53,6 @@ double pageInk(const QImage& page)
         }
     return sum / (double(page.width()) * page.height());
 }
-
-// The strokes a form's templates hold from their last build.
-int renderedStrokes(const TGraphicsBase& form)
-{
-    int count = 0;
-    for (int i = 0; i < form->getChildsCount(); ++i) {
-        const TGraphicsBase child = form->childAt(i);
-        if (!child.isNull())
-            count += child->getChildsCount();
-    }
-    return count;
-}
-
 class IndexedColor : public MainWindowTest
 {
 protected:

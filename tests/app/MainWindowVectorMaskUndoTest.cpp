@@ -24,18 +24,7 @@ namespace vectormaskundo {
 using windowtest::MainWindowTest;
 using windowtest::firstFormIn;
 using windowtest::inkIn;
-
-// The strokes the last builds left in the form's templates.
-int renderedStrokes(const TFreeMesh& form)
-{
-    int count = 0;
-    for (int i = 0; i < form->getChildsCount(); ++i) {
-        const TGraphicsBase child = form->childAt(i);
-        if (!child.isNull())
-            count += child->getChildsCount();
-    }
-    return count;
-}
+using windowtest::renderedStrokes;
 
 // Calls `f` with points spread over the shown parts of every rendered line
 // stroke of the form.
