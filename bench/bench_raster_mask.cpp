@@ -4,7 +4,7 @@
 // objects, beside the floor of filling the same 200 outlines with QPainter
 // alone into a picture of the page's size; and a full render of the form
 // (one linear template of 400 lines) with the mask on, beside the same form
-// with the mask off.
+// with the mask off, and the first render after a mask edit.
 #include "BenchDocuments.h"
 
 #include "commands/MaskPicture.h"
@@ -112,14 +112,23 @@ void BM_RasterMaskQPainterFloor(benchmark::State& state)
 }
 BENCHMARK(BM_RasterMaskQPainterFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void render(benchmark::State& state, bool masked)
+// A render of a form whose mask is already drawn: the mask image is made
+// once after an edit and kept while nothing changes it (its cost is the
+// first benchmark's), so one render before the timing makes it, for the
+// masked and the unmasked form alike. `edited` marks the mask changed
+// before every render, which then draws the mask image as well.
+void render(benchmark::State& state, bool masked, bool edited = false)
 {
     MaskedPage page;
     page.mesh->setMaskEnabled(masked);
     vStrokesProcessor processor;
     processor.init(page.model, false, false, true, false);
-    for (auto _ : state)
+    processor.run(true);
+    for (auto _ : state) {
+        if (edited)
+            page.mesh->rasterMaskChanged();
         processor.run(true);
+    }
     int strokes = 0;
     for (const TGraphicsBase& t : page.mesh->GraphicsGroupData::children())
         strokes += t->getChildsCount();
@@ -130,13 +139,20 @@ void BM_RenderFormMasked(benchmark::State& state)
 {
     render(state, true);
 }
-BENCHMARK(BM_RenderFormMasked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RenderFormMasked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_RenderFormUnmasked(benchmark::State& state)
 {
     render(state, false);
 }
-BENCHMARK(BM_RenderFormUnmasked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RenderFormUnmasked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The first render after a mask edit: the mask image and the render.
+void BM_RenderFormMaskedAfterEdit(benchmark::State& state)
+{
+    render(state, true, true);
+}
+BENCHMARK(BM_RenderFormMaskedAfterEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsPersistent.h"
 #include "model/XmlParsing.h"
+#include "model/XmlWriting.h"
 #include "model/vEnvironment.h"
 #include "model/vxGraphics.h"
 #include "plugins/vPluginsManager.h"
@@ -108,7 +109,12 @@ QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compres
     storage.compressCurves = compressCurves;
     storage.writePreviews = true;
     doc.appendChild(object->createDomElement(tag, doc, &storage));
-    return doc.toByteArray(1);
+    // Written as the program writes its object files, with the characters
+    // XML cannot carry replaced, or a text no parser reads back would count
+    // as the reader's fault.
+    QByteArray bytes;
+    writeXmlDocument(doc, bytes, 1);
+    return bytes;
 }
 
 void settle(const vxGraphics& object)
@@ -167,6 +173,45 @@ QByteArray renumberedIds(const QByteArray& file)
     return out.toUtf8();
 }
 
+// The save with the pixels of its page pictures left out. A document's page
+// is a cache composed from its pictures, written but never read. An opaque
+// picture is stored as JPEG, so a page composed after a reopen is made from
+// the decoded JPEG rather than the pixels first read (a PNG, an old bitmap):
+// its pixels differ by the codec's loss though every picture saves the same.
+// The page's size and kind are still compared.
+static QByteArray withoutPagePixels(const QByteArray& file)
+{
+    static const QRegularExpression payload(
+        QStringLiteral("(<doc_pict\\b[^>]*>\\s*<ImageData\\b[^>]*><!\\[CDATA\\[)[^\\]]*(\\]\\]>)"));
+    if (!file.contains("<doc_pict"))
+        return file;
+    return QString::fromUtf8(file).replace(payload, QStringLiteral("\\1\\2")).toUtf8();
+}
+
+// The save with the state of every node in the plain form cut to its low
+// eight bits. The plain form keeps only those (the others carry no meaning);
+// the compressed form keeps all 32, so a curve read from it and saved plain
+// reads back with the high bits gone, as the format means it to.
+static QByteArray withPlainNodeStates(const QByteArray& file)
+{
+    static const QRegularExpression node(QStringLiteral("(<Node\\b[^>]*\\bstate=\")(\\d+)\""));
+    if (!file.contains("<Node"))
+        return file;
+    const QString text = QString::fromUtf8(file);
+    QString out;
+    out.reserve(text.size());
+    int from = 0;
+    QRegularExpressionMatchIterator it = node.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += text.midRef(from, match.capturedStart() - from);
+        out += match.captured(1) + QString::number(match.captured(2).toULongLong() & 0xFFu) + QLatin1Char('"');
+        from = match.capturedEnd();
+    }
+    out += text.midRef(from);
+    return out.toUtf8();
+}
+
 void expectSameSaves(const char* what, const QByteArray& first, bool reread, const QByteArray& second)
 {
     if (!reread) {
@@ -175,8 +220,8 @@ void expectSameSaves(const char* what, const QByteArray& first, bool reread, con
             std::fprintf(stderr, "--- saved:\n%s\n", first.constData());
         std::abort();
     }
-    const QByteArray a = renumberedIds(first);
-    const QByteArray b = renumberedIds(second);
+    const QByteArray a = renumberedIds(withPlainNodeStates(withoutPagePixels(first)));
+    const QByteArray b = renumberedIds(withPlainNodeStates(withoutPagePixels(second)));
     if (a == b)
         return;
     int at = 0;

@@ -54,6 +54,10 @@ QByteArray renumberedIds(const QByteArray& file);
 
 // A save read again must save as it did: `second` is the save of what
 // `first` read back as (`reread` false when it did not read back at all).
+// The pixels of a document's page picture are left out (a cache composed
+// from pictures that JPEG storage changes; see `withoutPagePixels`), and the
+// node states of the plain curve form are compared in the low eight bits it
+// keeps.
 // Ends the process, naming `what` and the first difference, when not.
 void expectSameSaves(const char* what, const QByteArray& first, bool reread, const QByteArray& second);
 

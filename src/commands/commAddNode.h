@@ -28,7 +28,7 @@ private:
     int _index;
     bool _taken = false;
     bool _close_on_first = true;
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     QDomDocument _doc;
     CurveSnapshot _before;
 };

@@ -20,7 +20,7 @@ public:
     void redo() override;
 
 private:
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     TGraphicsGroup _group;
     QTransform _transform;
     bool _first_redo_done = false;

@@ -22,12 +22,12 @@ public:
     int id() const override;
 
 private:
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     TLrSection _section;
     // The picture the section showed, perhaps its owner's or the document's.
     TPict _old;
     // The section's own picture; null when it inherited.
     TPict _own;
     TPict _new;
-    bool _flag;
+    [[maybe_unused]] bool _flag;
 };

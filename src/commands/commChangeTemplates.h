@@ -22,7 +22,7 @@ public:
     int id() const override;
 
 private:
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     QList<TStrokesGroup> _forms;
     QList<TGraphicsBase> _templates;
     QMap<unsigned int, QList<TGraphicsBase>> _former;

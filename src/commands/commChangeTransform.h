@@ -38,7 +38,7 @@ private:
     bool _kept_unbaked() const;
     void _finish();
 
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     QList<TGraphicsBase> _objects;
     QTransform _transform;
     QTransform _inverted;

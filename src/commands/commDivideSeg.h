@@ -28,7 +28,7 @@ private:
     vCurve _curve;
     int _segment;
     double _t;
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     QDomDocument _doc;
     CurveSnapshot _before;
     bool _taken = false;

@@ -31,7 +31,7 @@ private:
     // the operation searches and the form takes an edge on that side.
     bool _inserts();
 
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     TFreeMesh _mesh;
     vCurve _edge;
     int _operation;

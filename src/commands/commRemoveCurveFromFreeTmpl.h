@@ -24,7 +24,7 @@ public:
     int formerIndex() const { return _index; }
 
 private:
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     TFreeStrokesTemplate _template;
     vCurve _curve;
     qint32 _index = -1;

@@ -20,7 +20,7 @@ public:
     int id() const override;
 
 private:
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     TFreeMesh _form;
     vCurve _curve;
     qint32 _index = -1;

@@ -25,7 +25,7 @@ public:
     int id() const override;
 
 private:
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     TFreeMesh _mesh;
     vCurve _edge;
     // Written and read by this command alone: the edges read back are the

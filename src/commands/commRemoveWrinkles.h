@@ -22,7 +22,7 @@ public:
     int id() const override;
 
 private:
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     TStrokesGroup _mesh;
     vCurve _curve;
     qint32 _index = -1;

@@ -31,7 +31,7 @@ private:
     // Flags the templates of the affected groups that meet the area.
     static void flagRender(const QList<TGraphicsGroup>& groups, const QRectF& area);
 
-    vGLWidget* _view;
+    [[maybe_unused]] vGLWidget* _view;
     TGraphicsGroup _target;
     QList<TGraphicsBase> _objects;
     qint32 _position;

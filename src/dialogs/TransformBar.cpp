@@ -115,7 +115,7 @@ TransformBar::TransformBar(QWidget* parent)
     _zorder_timer->setInterval(300);
     _zorder_timer->setSingleShot(true);
 
-    const auto fillUnits = [this](QActionGroup* group, YSelector* selector) {
+    const auto fillUnits = [](QActionGroup* group, YSelector* selector) {
         group->setExclusive(true);
         QAction* mm = group->addAction(QStringLiteral("mm"));
         mm->setCheckable(true);

@@ -1,42 +1,16 @@
 #include "geometry/SmoothPixelGetter.h"
 
+#include "geometry/AlphaTiles.h"
+
 #include <QImage>
 
 #include <cmath>
 
 namespace {
 
-enum DirectRead { ReadThroughQImage = 0, ReadArgb32 = 1, ReadRgb32 = 2 };
-
-inline double interpolate(double tl, double tr, double bl, double br, double ax, double ay)
-{
-    return (tl * (1 - ax) + tr * ax) * (1 - ay) + (bl * (1 - ax) + br * ax) * ay;
-}
-
 inline unsigned int grey(unsigned int c)
 {
     return (11 * ((c >> 16) & 0xff) + 16 * ((c >> 8) & 0xff) + 5 * (c & 0xff)) / 32;
-}
-
-// Picks the two columns (or rows) around a position and the weight of the
-// second; the position is clamped first, NaN going to 0.
-inline void pickPair(double x, int size, int& first, int& second, double& weight)
-{
-    if (!(x >= 0))
-        x = 0;
-    if (x > size - 1)
-        x = size - 1;
-    const int i = int(x);
-    const double f = x - i;
-    if (f < 0.5) {
-        first = i > 0 ? i - 1 : 0;
-        second = i;
-        weight = f + 0.5;
-    } else {
-        first = i;
-        second = i + 1 < size ? i + 1 : size - 1;
-        weight = f - 0.5;
-    }
 }
 
 } // namespace
@@ -58,24 +32,34 @@ SmoothPixelGetter::SmoothPixelGetter(QImage* image, unsigned int outsideColor)
         default:
             _direct = ReadThroughQImage;
         }
+        // Read through the image's const side, which never detaches it: the
+        // rows stay where they are for as long as the getter reads them.
+        const QImage& constant = *_image;
+        _bits = constant.constBits();
+        _stride = constant.bytesPerLine();
     }
+}
+
+void SmoothPixelGetter::setAlphaTiles(const AlphaTiles* tiles)
+{
+    // A summary of another size describes some other picture.
+    _tiles = tiles && tiles->width() == _width && tiles->height() == _height ? tiles : nullptr;
 }
 
 unsigned int SmoothPixelGetter::readPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= _width || y >= _height)
         return _invert ? ~_outside : _outside;
-    const QImage& img = *_image;
     unsigned int c;
     switch (_direct) {
     case ReadArgb32:
-        c = reinterpret_cast<const unsigned int*>(img.constScanLine(y))[x];
+        c = reinterpret_cast<const unsigned int*>(_bits + qptrdiff(y) * _stride)[x];
         break;
     case ReadRgb32:
-        c = 0xff000000u | reinterpret_cast<const unsigned int*>(img.constScanLine(y))[x];
+        c = 0xff000000u | reinterpret_cast<const unsigned int*>(_bits + qptrdiff(y) * _stride)[x];
         break;
     default:
-        c = img.pixel(x, y);
+        c = _image->pixel(x, y);
     }
     return _invert ? ~c : c;
 }
@@ -123,7 +107,7 @@ unsigned int SmoothPixelGetter::smoothGsAt(double x, double y) const
     return (unsigned int)(interpolate(grey(t.tl), grey(t.tr), grey(t.bl), grey(t.br), t.ax, t.ay));
 }
 
-double SmoothPixelGetter::smoothAlfaFlAt(double x, double y) const
+double SmoothPixelGetter::alfaThroughTaps(double x, double y) const
 {
     Taps t;
     if (!taps(x, y, t))

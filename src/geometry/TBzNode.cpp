@@ -13,7 +13,8 @@ bool readControlNode(ObjStreamReader* reader, TNodeXY& node)
     TGraphicsPersistent object;
     if (!reader->readObject(object) || object.isNull())
         return false;
-    if (object->objectType() != 0x1000800u || typeid(*object.data()) != typeid(NodeXYData))
+    const GraphicsPersistentData* data = object.data();
+    if (object->objectType() != 0x1000800u || typeid(*data) != typeid(NodeXYData))
         return false;
     node = TNodeXY(object);
     return true;

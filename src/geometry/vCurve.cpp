@@ -249,9 +249,14 @@ bool bezierWithin(const RectUnion& bounds, const vNode* p)
 // Rounded half away from zero to four decimals, then the shortest text that
 // reads back as the same double (this DOM's own conversion would write
 // seventeen digits, "1.2345999999999999" for 1.2346).
+// A number too large to scale (beyond about 1.8e304) has no fraction to round
+// and is written as it is: scaled it would overflow to an infinity, which no
+// reader takes back.
 QString coordinateText(double v)
 {
-    return QString::number(std::round(v * 10000.0) / 10000.0, 'g', QLocale::FloatingPointShortest);
+    const double scaled = v * 10000.0;
+    const double rounded = std::isfinite(scaled) ? std::round(scaled) / 10000.0 : v;
+    return QString::number(rounded, 'g', QLocale::FloatingPointShortest);
 }
 
 QPointF cubicEnd(const vSegment& s)
@@ -451,15 +456,6 @@ void CurveData::_check_closed()
     const QPointF d = last.position - first.position;
     if (std::hypot(d.x(), d.y()) < RepeatedNodeDistance)
         _n().removeLast();
-}
-
-vNode CurveData::nodeAt(int index) const
-{
-    if (_packed_count == 0)
-        return _nodes.at(index);
-    if (_packed_pairs)
-        return vNode(_packed.at(2 * index), _packed.at(2 * index + 1), vNode::Corner);
-    return vNode(_packed_x, _packed.at(index), vNode::Corner);
 }
 
 bool CurveData::pack()

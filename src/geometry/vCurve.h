@@ -108,7 +108,23 @@ public:
     QVector<vNode>& nodesRef() { return _n(); }
     int nodesCount() const { return _packed_count > 0 ? _packed_count : _nodes.size(); }
     // Node `index` (0 <= index < nodesCount()), read without unpacking.
-    vNode nodeAt(int index) const;
+    vNode nodeAt(int index) const
+    {
+        if (_packed_count == 0)
+            return _nodes.at(index);
+        if (_packed_pairs)
+            return vNode(_packed.at(2 * index), _packed.at(2 * index + 1), vNode::Corner);
+        return vNode(_packed_x, _packed.at(index), vNode::Corner);
+    }
+    // Sets the y of node `index` without unpacking (a width of a stroke's
+    // width function); the caller marks the change.
+    void setNodeY(int index, double y)
+    {
+        if (_packed_count == 0)
+            _nodes[index].position.setY(y);
+        else
+            _packed[_packed_pairs ? 2 * index + 1 : index] = y;
+    }
 
     // Rendered strokes keep a width per device pixel of their length as an
     // open curve of corner nodes, most often all at one x. Packing keeps

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr unsigned int PresetType = 0x1000112u;
-constexpr unsigned int PlainGroupType = 0x1000100u;
 
 // A group read from an element, or an empty one when the element holds
 // nothing usable: a preset always has a group to copy from and render.

@@ -19,8 +19,6 @@ namespace {
 const int HeadSize = 16;
 const int HeaderSize = 88;
 const int TextFieldSize = 21;
-// An object record is a class id and an object index.
-const qint64 ObjectRecordSize = 8;
 // A classes-table entry is at least a length byte and a class id.
 const qint64 ClassEntrySize = 5;
 

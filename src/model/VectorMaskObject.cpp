@@ -191,47 +191,100 @@ QTransform VectorMaskObject::getMaskTx(double scale) const
     return QTransform::fromTranslate(-_mask_rect.left(), -_mask_rect.top()) * QTransform::fromScale(scale, scale);
 }
 
-void VectorMaskObject::paintMask(double scale, const QRectF& fallback, const QList<TGraphicsBase>& curves)
+QRect VectorMaskObject::filledPixels(const QRectF& rect, double scale) const
 {
-    QPainterPath path = getVectorMaskPath(curves);
-    bool soft = false;
-    if (path.isEmpty()) {
-        path = QPainterPath();
-        path.addRect(fallback);
-    } else {
-        soft = _blur_radius > 0;
+    // The pixels an aliased fill covers: those whose centres lie past the
+    // left and top edges and not past the right and bottom ones, the edges
+    // held to 1/64 pixel first, as the raster engine holds them.
+    const QRectF r = getMaskTx(scale).mapRect(rect);
+    const auto first = [](double edge) { return std::floor(std::round(edge * 64.0) / 64.0 - 0.5) + 1.0; };
+    const double left = first(r.left());
+    const double top = first(r.top());
+    const double right = first(r.right()) - 1.0;
+    const double bottom = first(r.bottom()) - 1.0;
+    const double limit = 1 << 30;
+    if (!(left <= right && top <= bottom) || !(std::fabs(left) < limit && std::fabs(top) < limit)
+        || !(std::fabs(right) < limit && std::fabs(bottom) < limit))
+        return QRect();
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+}
+
+QImage VectorMaskObject::rasteriseArea(double scale, const QRectF& area, bool filled, QRect& covered)
+{
+    covered = QRect();
+    QPainterPath path;
+    path.addRect(area);
+    QImage image = layOutMask(scale, path, 2.0);
+    if (image.isNull())
+        return image;
+    covered = filledPixels(area, scale).intersected(image.rect());
+    if (!filled || covered.isEmpty()) {
+        image.fill(Qt::transparent);
+        return image;
     }
+    // One pass over the pixels: the area black, then the narrow margin round it cleared.
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect all = image.rect();
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), covered.top() - all.top()), Qt::transparent);
+    painter.fillRect(QRect(QPoint(all.left(), covered.bottom() + 1), all.bottomRight()), Qt::transparent);
+    painter.fillRect(QRect(QPoint(all.left(), covered.top()), QPoint(covered.left() - 1, covered.bottom())),
+                     Qt::transparent);
+    painter.fillRect(QRect(QPoint(covered.right() + 1, covered.top()), QPoint(all.right(), covered.bottom())),
+                     Qt::transparent);
+    return image;
+}
+
+QImage VectorMaskObject::layOutMask(double scale, const QPainterPath& path, double margin)
+{
     const QRectF b = path.boundingRect();
     const double x0 = roundUp(b.left());
     const double y0 = roundUp(b.top());
     const double x1 = roundUp(b.right());
     const double y1 = roundUp(b.bottom());
-    const double m = double(_blur_radius) / scale + 2.0;
+    const double m = double(_blur_radius) / scale + margin;
     _mask_rect = QRectF(x0 - m, y0 - m, (x1 - x0) + 2.0 * m, (y1 - y0) + 2.0 * m);
 
     const double w = roundUp(roundUp(_mask_rect.width()) * scale);
     const double h = roundUp(roundUp(_mask_rect.height()) * scale);
-    QImage image;
-    if (std::isfinite(w) && std::isfinite(h) && w >= 1.0 && h >= 1.0 && w * h <= MaxMaskPixels) {
-        // An image rather than a pixmap: the renderer may paint masks off the GUI thread.
-        image = QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-        if (!image.isNull()) {
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QBrush(Qt::black, Qt::SolidPattern));
-            painter.drawPath(getMaskTx(scale).map(path));
-        }
-    } else {
+    if (!(std::isfinite(w) && std::isfinite(h) && w >= 1.0 && h >= 1.0 && w * h <= MaxMaskPixels)) {
         qDebug() << "vector mask too large to rasterise:" << w << "x" << h;
+        return QImage();
+    }
+    // An image rather than a pixmap: the renderer may paint masks off the GUI thread.
+    return QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+}
+
+void VectorMaskObject::storeMask(const QImage& image)
+{
+    QMutexLocker locker(&_image_lock);
+    _mask_image = image;
+}
+
+void VectorMaskObject::paintMask(double scale, const QRectF& fallback, const QList<TGraphicsBase>& curves)
+{
+    const QPainterPath path = getVectorMaskPath(curves);
+    if (path.isEmpty()) {
+        QRect covered;
+        storeMask(rasteriseArea(scale, fallback, true, covered));
+        return;
+    }
+    const bool soft = _blur_radius > 0;
+    QImage image = layOutMask(scale, path, 2.0);
+    if (!image.isNull()) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(Qt::black, Qt::SolidPattern));
+        painter.drawPath(getMaskTx(scale).map(path));
     }
     if (soft && !image.isNull()) {
         Blur blur(float(_blur_radius), true);
         image = blur.process(image) ? blur.result() : QImage();
     }
-    QMutexLocker locker(&_image_lock);
-    _mask_image = image;
+    storeMask(image);
 }
 
 bool VectorMaskObject::readVectorMask(const QDomElement& element, StorageData* storage,

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QMutex>
+#include <QRect>
 #include <QRectF>
 
 class QDomDocument;
@@ -75,6 +76,23 @@ public:
 protected:
     // Owners destroy the part with themselves, never through this base.
     ~VectorMaskObject();
+
+    // What paintMask makes when the curves give no area: a mask image over
+    // `area` (the mask rectangle set to hold it), transparent, with the
+    // pixels the area covers (`covered`, in image pixels) black when
+    // `filled`. Null when the image would be too large. The owner may draw
+    // into it before storing it.
+    QImage rasteriseArea(double scale, const QRectF& area, bool filled, QRect& covered);
+    // Replaces the mask image under the image lock.
+    void storeMask(const QImage& image);
+
+private:
+    // Sets the mask rectangle round the path's bounds (grown by the blur and
+    // `margin` points) and gives an unfilled image of it at `scale`; null
+    // when it would be too large.
+    QImage layOutMask(double scale, const QPainterPath& path, double margin);
+    // The image pixels an aliased fill of the scene rectangle covers.
+    QRect filledPixels(const QRectF& rect, double scale) const;
 
 private:
     // Takes the curve into the list with the mask's pen; false for anything that is no curve.

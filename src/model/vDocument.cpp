@@ -74,13 +74,17 @@ DocumentData::DocumentData(const TPict& picture, const TGraphicsBase& model) : _
         // The page is the picture's size exactly: in whole millimetres it
         // would lose up to a millimetre a side on the first save, and all of
         // a picture smaller than one.
-        const int dpi = picture.resolutionDPI();
-        const double millimetresPerPixel = MillimetresPerInch / (dpi > 0 ? dpi : 72);
+        // The page has one resolution, the picture's across; its picture is
+        // made as a read of the saved page makes it, or the page would save
+        // otherwise once opened again (a picture of unequal resolutions, or
+        // of one so small that it rounds to no dots per inch).
+        const int pictureDpi = picture.resolutionDPI();
+        const int dpi = pictureDpi > 0 ? pictureDpi : 72;
+        const double millimetresPerPixel = MillimetresPerInch / dpi;
         const QSize pixels = picture.image().size();
         _size_mm = QSizeF(pixels.width() * millimetresPerPixel, pixels.height() * millimetresPerPixel);
         _dpi = dpi;
-        _doc_pict = TBigPict(picture.image().size(), QImage::Format_ARGB32, picture.hResolution(),
-                             picture.vResolution(), true);
+        _doc_pict = TBigPict(pixels, QImage::Format_ARGB32, _dpi / 72.0, _dpi / 72.0, true);
     }
     if (!_model.isNull())
         _model->linkOwner(this);
@@ -124,8 +128,12 @@ void DocumentData::rebuildEmptyPict()
     // A page too large for any picture keeps no picture; every user of the
     // picture copes with its absence. A blank page is made when it is first
     // read: a render that never reads it (its pictures are the sections')
-    // should not hold a page of white pixels.
-    _blank_pending = pageFits(_size_mm, _dpi);
+    // should not hold a page of white pixels. A negative size is no page at
+    // all (a document made from no picture); it keeps no picture either, as
+    // it had none when it was saved, so a read saves what was read.
+    const double pixelsPerMM = _dpi / MillimetresPerInch;
+    _blank_pending = pageFits(_size_mm, _dpi) && std::round(_size_mm.width() * pixelsPerMM) >= 0
+                     && std::round(_size_mm.height() * pixelsPerMM) >= 0;
     _blank_caption = QStringLiteral("__is_empty");
 }
 

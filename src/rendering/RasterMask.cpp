@@ -108,27 +108,20 @@ void RasterMask::draw(const QList<TGraphicsBase>& objects, bool invert, QImage& 
     });
 }
 
-QImage RasterMask::coverage(const QList<TGraphicsBase>& objects, bool invert, const QSize& size)
+void RasterMask::paintEdits(const QList<TGraphicsBase>& objects, bool invert, QPainter& painter)
 {
-    QImage image(size, QImage::Format_Alpha8);
-    if (image.isNull())
-        return image;
-    const bool any = holdsCurves(objects);
-    image.fill(groundOf(objects) != invert ? 255 : 0);
-    if (!any)
-        return image;
-    QPainter painter(&image);
-    if (!painter.isActive())
-        return image;
+    if (!holdsCurves(objects) || !painter.isActive())
+        return;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setPen(Qt::NoPen);
-    const QColor shown(0, 0, 0, 255);
-    const QColor hidden(0, 0, 0, 0);
+    const QColor shown = QColor::fromRgba(0xff000000u);
+    const QColor hidden = QColor::fromRgba(0x00000000u);
     forEachEdit(objects, [&](const QPainterPath& area, bool shows) {
         painter.fillPath(area, shows != invert ? shown : hidden);
     });
-    return image;
+    painter.restore();
 }
 
 QRectF RasterMask::bounds(const QList<TGraphicsBase>& objects)

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QTransform>
 
+class QPainter;
+
 // The picture a form's raster mask objects make. The objects are closed
 // curves in the pixels of the form's source picture, laid down in order, each
 // filled with its brush: a dark brush shows the strokes there, a light one
@@ -29,10 +31,11 @@ public:
     // into the image. Only curves are drawn.
     static void draw(const QList<TGraphicsBase>& objects, bool invert, QImage& image, const QTransform& toImage);
 
-    // The same area as an 8-bit coverage picture of the given size in the
-    // objects' own coordinates: 255 where the strokes show, 0 where hidden,
-    // soft along the edges.
-    static QImage coverage(const QList<TGraphicsBase>& objects, bool invert, const QSize& size);
+    // Lays the edits over what the painter's device holds, smooth along
+    // their edges: opaque black where an edit shows the strokes, transparent
+    // where it hides them, through the painter's transform and clip. The
+    // ground is the caller's (see groundShows).
+    static void paintEdits(const QList<TGraphicsBase>& objects, bool invert, QPainter& painter);
 
     // Whether any object is a curve: a mask without curves hides nothing.
     static bool holdsCurves(const QList<TGraphicsBase>& objects);

@@ -198,10 +198,6 @@ public:
     // Whether the raster mask limits the strokes: it is on and holds curves,
     // or it is on and inverted (an empty inverted mask hides everything).
     bool hasRasterMask() const;
-    // The raster mask over the pixels of the source picture, 255 where the
-    // strokes show; drawn again only when the mask objects, their inversion
-    // or the picture's size change. Null without a picture.
-    QImage rasterMaskCoverage() const;
     // The mask image the build reads: the vector mask rasterised at `scale`
     // (over `fallback` when it has no curves), cut to the raster mask when
     // that limits the strokes and softened by the tolerance.
@@ -293,17 +289,6 @@ private:
     void deleteDisplayLists();
 
     TPict _own_pict;
-    // The last raster mask drawn and what it was drawn from.
-    struct RasterCache
-    {
-        QImage coverage;
-        QVector<const void*> objects;
-        bool invert = false;
-        QSize size;
-        quint64 revision = 0;
-    };
-    mutable RasterCache _raster_cache;
-    quint64 _raster_revision = 1;
     QRgb _mask_color = 0xff000000u;
     std::unique_ptr<RenderingProgressNotifier> _progress_notifier;
     double _interval_mul = 1.0;

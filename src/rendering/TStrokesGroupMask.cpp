@@ -83,7 +83,6 @@ void countInto(QRect& counted, int x, int y)
 void StrokesGroupData::setMaskObjects(const TGraphicsGroup& objects)
 {
     MaskData::maskObjects = TMaskGraphGroup(objects);
-    ++_raster_revision;
     maskChanged = true;
     clearMaskRect();
     doChanged_s();
@@ -175,88 +174,81 @@ bool StrokesGroupData::hasRasterMask() const
 
 void StrokesGroupData::rasterMaskChanged()
 {
-    ++_raster_revision;
     maskChanged = true;
     clearMaskRect();
-}
-
-QImage StrokesGroupData::rasterMaskCoverage() const
-{
-    const TPict picture = sourcePict();
-    if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
-        return QImage();
-    const QSize size(picture.width(), picture.height());
-    QList<TGraphicsBase> objects;
-    if (!MaskData::maskObjects.isNull())
-        objects = maskObjects()->children();
-    QVector<const void*> key;
-    key.reserve(objects.size());
-    for (const TGraphicsBase& object : qAsConst(objects))
-        key.append(object.isNull() ? nullptr : object.vxGraphics::data());
-    RasterCache& cache = _raster_cache;
-    if (!cache.coverage.isNull() && cache.objects == key && cache.invert == invert_mask && cache.size == size
-        && cache.revision == _raster_revision)
-        return cache.coverage;
-    cache.coverage = RasterMask::coverage(objects, invert_mask, size);
-    cache.objects = key;
-    cache.invert = invert_mask;
-    cache.size = size;
-    cache.revision = _raster_revision;
-    return cache.coverage;
 }
 
 void StrokesGroupData::paintMaskImage(double scale, const QRectF& fallback)
 {
     const QList<TGraphicsBase> curves = getCombinedVectorMask(TGraphicsBase());
-    const bool raster = hasRasterMask();
-    QImage coverage;
-    QTransform pixelsToScene;
+    if (!hasRasterMask()) {
+        paintMask(scale, fallback, curves);
+        return;
+    }
+    const QList<TGraphicsBase> objects =
+        MaskData::maskObjects.isNull() ? QList<TGraphicsBase>() : maskObjects()->children();
+    const bool groundShows = RasterMask::groundShows(objects) != invert_mask;
+    // The mask objects lie in the pixels of the source picture.
+    const TPict picture = sourcePict();
+    const bool sized = !picture.isNull() && picture.width() >= 1 && picture.height() >= 1;
+    bool invertible = false;
+    const QTransform pixelsToScene = sized ? sceneToMaskTx().inverted(&invertible) : QTransform();
+    if (!sized || !invertible) {
+        // A mask that cannot be placed on the picture hides everything
+        // rather than vanishing.
+        paintMask(scale, fallback, curves);
+        QMutexLocker locker(&imageLock());
+        maskImage().fill(Qt::transparent);
+        return;
+    }
+    const int softness = tolerance();
+
     QRectF area = fallback;
-    if (raster) {
-        coverage = rasterMaskCoverage();
-        bool invertible = false;
-        pixelsToScene = sceneToMaskTx().inverted(&invertible);
-        if (!invertible)
-            coverage = QImage();
-        if (!coverage.isNull() && curves.isEmpty()) {
-            // The strokes can show only where the mask shows them: a mask
-            // image of that area alone is quicker to make and to read.
-            QRectF shown(QPointF(0, 0), QSizeF(coverage.size()));
-            const QList<TGraphicsBase> objects =
-                MaskData::maskObjects.isNull() ? QList<TGraphicsBase>() : maskObjects()->children();
-            if (!invert_mask && !RasterMask::groundShows(objects))
-                shown = shown.intersected(RasterMask::bounds(objects).adjusted(-2, -2, 2, 2));
-            shown = pixelsToScene.mapRect(shown);
-            area = area.isEmpty() ? shown : area.intersected(shown);
-            if (area.isEmpty())
-                area = QRectF(shown.topLeft(), QSizeF(0, 0));
+    if (curves.isEmpty()) {
+        // The strokes can show only where the mask shows them: a mask image
+        // of that area alone is quicker to make and to read.
+        QRectF shown(QPointF(0, 0), QSizeF(picture.width(), picture.height()));
+        if (!invert_mask && !RasterMask::groundShows(objects))
+            shown = shown.intersected(RasterMask::bounds(objects).adjusted(-2, -2, 2, 2));
+        shown = pixelsToScene.mapRect(shown);
+        area = area.isEmpty() ? shown : area.intersected(shown);
+        if (area.isEmpty())
+            area = QRectF(shown.topLeft(), QSizeF(0, 0));
+        if (softness == 0) {
+            // The edits are laid straight into the mask image, within the
+            // pixels the area covers.
+            QRect covered;
+            QImage image = rasteriseArea(scale, area, groundShows, covered);
+            if (!image.isNull() && !covered.isEmpty()) {
+                QPainter painter(&image);
+                painter.setClipRect(covered);
+                painter.setTransform(pixelsToScene * getMaskTx(scale));
+                RasterMask::paintEdits(objects, invert_mask, painter);
+            }
+            storeMask(image);
+            return;
         }
     }
-    paintMask(scale, area, curves);
-    if (!raster)
-        return;
 
+    // The vector mask, cut to the raster mask laid out over the same pixels.
+    paintMask(scale, area, curves);
     QMutexLocker locker(&imageLock());
     QImage& image = maskImage();
     if (image.isNull())
         return;
-    if (coverage.isNull()) {
-        // A mask that cannot be placed on the picture hides everything
-        // rather than vanishing.
-        image.fill(Qt::transparent);
-        return;
-    }
-    const QTransform toImage = pixelsToScene * getMaskTx(scale);
-    const int softness = tolerance();
     QImage limit(image.size(), QImage::Format_ARGB32_Premultiplied);
     if (limit.isNull())
         return;
+    // Beyond the picture the raster mask hides, as it does where it shows nothing.
     limit.fill(Qt::transparent);
     {
+        const QRectF pixels(0, 0, picture.width(), picture.height());
         QPainter painter(&limit);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setTransform(toImage);
-        painter.drawImage(QPointF(0, 0), coverage);
+        painter.setTransform(pixelsToScene * getMaskTx(scale));
+        painter.setClipRect(pixels);
+        if (groundShows)
+            painter.fillRect(pixels, Qt::black);
+        RasterMask::paintEdits(objects, invert_mask, painter);
     }
     if (softness > 0) {
         // The same soft edge as the vector mask's: the tolerance lets

@@ -11,18 +11,34 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
 namespace {
 
 // Pictures die on any thread; their GL names wait here for the GUI thread's next paint.
+// A GL name is a name only within the contexts that share the group it was
+// made in: deleting it in another context would delete whatever that context
+// holds under the same number.
+struct GlName
+{
+    unsigned int name = 0;
+    QPointer<QOpenGLContextGroup> group;
+};
+
 struct GlTrash
 {
     QMutex mutex;
-    QList<unsigned int> lists;
-    QList<unsigned int> textures;
+    QList<GlName> lists;
+    QList<GlName> textures;
 };
+
+QOpenGLContextGroup* currentGroup()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? context->shareGroup() : nullptr;
+}
 
 // Never destroyed: a picture held by another static may die after this file's
 // statics, and its GL names must still have somewhere to go.
@@ -46,14 +62,25 @@ BigPictData::BigPictData(const QImage& image, double hResolution, double vResolu
 
 BigPictData::~BigPictData()
 {
+    releaseGlNames();
+}
+
+void BigPictData::releaseGlNames()
+{
     if (_display_list == 0 && _texture == 0)
         return;
-    GlTrash& trash = glTrash();
-    QMutexLocker lock(&trash.mutex);
-    if (_display_list != 0)
-        trash.lists.append(_display_list);
-    if (_texture != 0)
-        trash.textures.append(_texture);
+    // Names of a group that is gone died with it.
+    if (!_gl_group.isNull()) {
+        GlTrash& trash = glTrash();
+        QMutexLocker lock(&trash.mutex);
+        if (_display_list != 0)
+            trash.lists.append(GlName{_display_list, _gl_group});
+        if (_texture != 0)
+            trash.textures.append(GlName{_texture, _gl_group});
+    }
+    _display_list = 0;
+    _texture = 0;
+    setTextureDirty();
 }
 
 unsigned int BigPictData::objectType() const
@@ -119,14 +146,35 @@ bool BigPictData::readFromStream(ObjStreamReader* reader)
 
 void BigPictData::emptyTrash(QOpenGLFunctions_2_1* gl)
 {
+    QOpenGLContextGroup* const group = currentGroup();
     QList<unsigned int> textures;
     unsigned int list = 0;
     {
         GlTrash& trash = glTrash();
         QMutexLocker lock(&trash.mutex);
-        if (!trash.lists.isEmpty())
-            list = trash.lists.takeFirst();
-        textures.swap(trash.textures);
+        // Names of other groups wait for a paint there; those of groups that
+        // are gone are dropped.
+        for (int i = 0; i < trash.lists.size();) {
+            const GlName& entry = trash.lists.at(i);
+            if (entry.group.isNull()) {
+                trash.lists.removeAt(i);
+            } else if (list == 0 && entry.group == group) {
+                list = entry.name;
+                trash.lists.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+        for (int i = 0; i < trash.textures.size();) {
+            const GlName& entry = trash.textures.at(i);
+            if (entry.group.isNull() || entry.group == group) {
+                if (!entry.group.isNull())
+                    textures.append(entry.name);
+                trash.textures.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
     }
     if (list != 0)
         gl->glDeleteLists(list, 1);
@@ -138,7 +186,10 @@ QList<unsigned int> BigPictData::trash()
 {
     GlTrash& trash = glTrash();
     QMutexLocker lock(&trash.mutex);
-    return trash.lists;
+    QList<unsigned int> names;
+    for (const GlName& entry : trash.lists)
+        names.append(entry.name);
+    return names;
 }
 
 void BigPictData::uploadTexture(QOpenGLFunctions_2_1* gl)
@@ -207,6 +258,13 @@ void BigPictData::paintGl(PaintParams* params)
     gl->glPushMatrix();
     gl->glLoadMatrixd(matrix);
     emptyTrash(gl);
+    // Names made in another group mean nothing here: they go back to it, and
+    // this group gets names of its own.
+    QOpenGLContextGroup* const group = currentGroup();
+    if (_gl_group != group) {
+        releaseGlNames();
+        _gl_group = group;
+    }
 
     if (!_image.isNull()) {
         if (_use_display_list) {

@@ -2,6 +2,8 @@
 
 #include "templates/TPict.h"
 
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QSize>
 
 class QOpenGLFunctions_2_1;
@@ -39,12 +41,16 @@ private:
     void uploadTexture(QOpenGLFunctions_2_1* gl);
     void drawQuad(QOpenGLFunctions_2_1* gl);
     static void emptyTrash(QOpenGLFunctions_2_1* gl);
+    // Hands the picture's GL names to the trash of the group that made them.
+    void releaseGlNames();
 
     TGraphicsPersistent _child;
     QString _stream_text;
     bool _stream_flag = false;
     unsigned int _display_list = 0;
     bool _use_display_list = false;
+    // The context group the display list and texture were made in.
+    QPointer<QOpenGLContextGroup> _gl_group;
 };
 
 class TBigPict : public TPict

@@ -25,8 +25,7 @@ namespace {
 
 using namespace TemplateSteps;
 
-// Tags of the group's edges and of this template's own strokes.
-const int GroupTag = 0;
+// Tag of this template's own strokes (the group's edges carry 0).
 const int OwnTag = 1;
 
 vInterval ordered(double a, double b)

@@ -4,10 +4,10 @@
 #include "templates/TStrokesTemplate.h"
 #include "templates/TemplateStepSupport.h"
 
+#include "geometry/AlphaTiles.h"
+#include "templates/StrokeMaskReader.h"
 #include "geometry/Blur.h"
-#include "geometry/SmoothPixelGetter.h"
 #include "geometry/vCurve.h"
-#include "geometry/vCurveCalculator.h"
 #include "geometry/vIntervals.h"
 #include "geometry/vShape.h"
 #include "rendering/RenderStrokesData.h"
@@ -28,13 +28,6 @@ using namespace TemplateSteps;
 
 // The soft edge the step gives a mask that the group rasterised sharp.
 const float MaskFeather = 5.0f;
-
-// The width function as a curve; null when the stroke has none or it is no curve.
-vCurve widthFunction(const vCurve& stroke)
-{
-    CurveData* f = dynamic_cast<CurveData*>(stroke->thicknessFunc().data());
-    return f ? vCurve(f) : vCurve(static_cast<CurveData*>(nullptr));
-}
 
 // The region of the mask curves: where they overlap they unite, a curve
 // whose box lies inside another's cuts a hole (and one inside a hole fills
@@ -197,64 +190,23 @@ void StrokesTemplateData::renderVectorMask(RenderStrokesData* ctx, QList<TGraphi
             }
         }
     }
-    const SmoothPixelGetter getter(&image, 0);
-    // Reads are held inside the image, which would stretch its border
-    // pixels over everything beyond it: there the mask hides.
-    const QRectF within(0, 0, image.width(), image.height());
+    // The mask picture as the group keeps it is read on every render until
+    // the mask changes: its summary is made once and spares most reads.
+    QSharedPointer<const AlphaTiles> tiles;
+    if (image.cacheKey() == raster.cacheKey())
+        tiles = AlphaTiles::of(image);
+    const StrokeMaskReader reader(image, toPixels, tiles.data());
 
     for (const TGraphicsBase& item : qAsConst(strokes)) {
         if (!isCurve(item))
             continue;
         const vCurve stroke(item);
-        vCurveCalculator calc(stroke);
-        const int n = calc.count();
-        const vCurve width = widthFunction(stroke);
-        const int k = width.isNull() ? -1 : width->nodesCount();
-        vIntervals inside;
-        // One width node gives no step between nodes: such a stroke counts
-        // as one without widths.
-        if (k >= 2 && n > 0) {
-            const double step = double(n) / (k - 1);
-            QVector<vNode>& nodes = width->nodesRef();
-            bool open = false;
-            double e = -1.0;
-            double g = -1.0;
-            for (int i = 0; i < k; ++i) {
-                const double h = i == k - 1 ? double(n) : i * step;
-                QPointF p = calc.getFuncXY(h);
-                const double offset = nodes.at(i).position.x();
-                if (std::abs(offset) > 1e-12) {
-                    const QPointF normal = calc.getNormalAt(h, 0.001);
-                    const double length = std::hypot(normal.x(), normal.y());
-                    if (length > 0.0)
-                        p += normal * (offset / length);
-                }
-                const QPointF q = toPixels.map(p);
-                double a = 0.0;
-                if (std::isfinite(q.x()) && std::isfinite(q.y()) && within.contains(q))
-                    a = getter.smoothAlfaFlAt(q.x(), q.y());
-                if (a > 0.0) {
-                    nodes[i].position.ry() *= a;
-                    if (!open) {
-                        open = true;
-                        e = h + (1.0 - a) * step;
-                    }
-                    if (i == k - 1 && h > e)
-                        inside += vInterval(e, h);
-                    g = h;
-                } else {
-                    if (open && g > e)
-                        inside += vInterval(e, g);
-                    open = false;
-                    g = -1.0;
-                }
-            }
-            width->doChanged_s();
-        }
+        vIntervals shown;
+        reader.mask(stroke, shown);
         vIntervals visible = intervalSet(stroke, VisibleSet);
-        visible &= inside;
+        visible &= shown;
         stroke->setAuxValues(VisibleSet, visible);
-        stroke->setAuxValues(VectorMaskSet, inside);
+        stroke->setAuxValues(VectorMaskSet, shown);
     }
 }
 

@@ -73,6 +73,30 @@ TEST(SmoothPixelGetter, MatchesBilinearReference)
     }
 }
 
+// The alpha a mask is read by, from the 32-bit formats read straight from
+// their rows and from the others, plain and inverted.
+TEST(SmoothPixelGetter, AlphaMatchesBilinearReferenceInEveryFormatAndInverted)
+{
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> pos(-3.0, 14.0);
+    for (QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
+                                  QImage::Format_RGB32, QImage::Format_RGBA8888}) {
+        QImage img = randomImage(11, 8, format, 5 + format);
+        const Bilinear ref{img};
+        for (bool invert : {false, true}) {
+            SmoothPixelGetter getter(&img, 0x12345678u);
+            getter.setInvert(invert);
+            for (int k = 0; k < 1000; ++k) {
+                const double x = k < 100 ? (k % 11) + 0.5 * (k % 3) : pos(rng);
+                const double y = k < 100 ? (k % 8) + 0.5 * (k % 2) : pos(rng);
+                const double alpha = ref.at(x, y, [](QRgb p) { return double(qAlpha(p)); });
+                ASSERT_NEAR(getter.smoothAlfaFlAt(x, y), (invert ? 255.0 - alpha : alpha) / 255.0, 1e-12)
+                    << format << " " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(SmoothPixelGetter, EdgeCasesOfTheSampleRule)
 {
     QImage img(2, 2, QImage::Format_ARGB32);

@@ -184,6 +184,39 @@ TEST(CurvePacking, PackedCurveAnswersAsTheNodesItWasMadeOf)
     }
 }
 
+// Setting one node's width in place answers as the node vector written to
+// would, and leaves a packed curve packed: the mask step thins a width per
+// device pixel that way.
+TEST(CurvePacking, SettingAWidthKeepsTheCurvePackedAndTouchesThatNodeOnly)
+{
+    for (const PackCase& c : cases()) {
+        if (!c.packs)
+            continue;
+        SCOPED_TRACE(c.name);
+        for (bool pack : {true, false}) {
+            const vCurve curve(c.nodes, false);
+            if (pack)
+                ASSERT_TRUE(curve->pack());
+            QVector<vNode> expected = c.nodes;
+            const int n = expected.size();
+            for (int i : {0, n / 2, n - 1}) {
+                const double y = 0.25 * i - 1.5;
+                curve->setNodeY(i, y);
+                expected[i].position.setY(y);
+            }
+            EXPECT_EQ(curve->isPacked(), pack);
+            ASSERT_EQ(curve->nodesCount(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(sameNode(curve->nodeAt(i), expected.at(i))) << i;
+            const vCurve reference(expected, false);
+            curve->updateCurve();
+            reference->updateCurve();
+            EXPECT_EQ(curve->boundingRect(), reference->boundingRect());
+            EXPECT_EQ(written(curve, false), written(reference, false));
+        }
+    }
+}
+
 // Closing needs the node vector: a packed curve is unpacked first, and a
 // closed curve is not packed.
 TEST(CurvePacking, ClosedCurvesAreNotPacked)

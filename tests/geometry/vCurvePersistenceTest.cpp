@@ -14,6 +14,7 @@
 #include <QDomElement>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 using testsupport::OpenReader;
@@ -160,6 +161,31 @@ TEST(vCurveXml, RoundTripsKeepNodesStatesAndAttributes)
             EXPECT_EQ(back->caption(), curve->caption());
             EXPECT_EQ(back->segmentsCount(), curve->getSegments().size());
         }
+    }
+}
+
+// Coordinates so large that scaling them for the rounding to four decimals
+// overflows still save as themselves in the plain form: the compressed form
+// and the old stream read them, and a saved "inf" would never read back.
+TEST(vCurveXml, HugeCoordinatesSurviveThePlainForm)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const QVector<vNode> nodes = {vNode(-largest, 0, 1), vNode(1e305, -3.5e304, 1), vNode(-1.4418437029230535e+97, 2, 1)};
+    const vCurve curve(nodes, false);
+    QDomDocument doc;
+    const QDomElement element = write(curve, doc, false);
+    for (QDomElement e = element.firstChildElement(QStringLiteral("Nodes")).firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        EXPECT_FALSE(e.attribute(QStringLiteral("x")).contains(QLatin1String("inf"))) << e.attribute(QStringLiteral("x")).toStdString();
+        EXPECT_FALSE(e.attribute(QStringLiteral("y")).contains(QLatin1String("inf"))) << e.attribute(QStringLiteral("y")).toStdString();
+    }
+    const vCurve back = read(element);
+    ASSERT_FALSE(back.isNull());
+    ASSERT_EQ(back->nodesCount(), nodes.size());
+    // Past 2^52 a double holds no fraction: the rounding leaves it as it is.
+    for (int i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(back->nodes()[i].position.x(), nodes[i].position.x()) << i;
+        EXPECT_EQ(back->nodes()[i].position.y(), nodes[i].position.y()) << i;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "model/StorageData.h"
 #include "model/TLrSection.h"
 #include "model/vEnvironment.h"
+#include "support/CanonicalXml.h"
 #include "support/RequiredTool.h"
 #include "templates/TBigPict.h"
 
@@ -170,6 +171,90 @@ TEST(Document, WholeMillimetrePagesReadAsBefore)
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.sizeMM(), QSizeF(209, 297));
     EXPECT_EQ(back->pagePictSize(), QSize(int(std::lround(209 * 300 / 25.4)), int(std::lround(297 * 300 / 25.4))));
+}
+
+// The page made from a picture has one resolution, as a saved page has: its
+// picture is made as a read of the saved page makes it, so that the page
+// saves the same once opened again, whatever the picture's resolutions.
+TEST(Document, APageFromAPictureIsMadeAsAReadOfItMakesIt)
+{
+    struct Case {
+        double h;
+        double v;
+        int dpi; // the page's: the picture's across, or 72 where that rounds to none
+    };
+    const Case cases[] = {{2, 1, 144}, {3, 2, 216}, {1, 4, 72}, {0.001, 0.001, 72}, {0.001, 2, 72}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << " x " << c.v);
+        QImage image(6, 4, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        const vDocument document(TPict(image, c.h, c.v), TLrSection());
+        EXPECT_EQ(document.resolutionDPI(), c.dpi);
+        EXPECT_NEAR(document.sizeMM().width(), 6 * 25.4 / c.dpi, 1e-9);
+        EXPECT_NEAR(document.sizeMM().height(), 4 * 25.4 / c.dpi, 1e-9);
+        runPasses(document);
+        const TPict page = document.documentPict();
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.image().size(), QSize(6, 4));
+        EXPECT_EQ(page.hResolution(), c.dpi / 72.0);
+        EXPECT_EQ(page.vResolution(), c.dpi / 72.0);
+
+        QDomDocument doc;
+        StorageData storage;
+        QDomElement element = writeDocument(document, doc, storage);
+        const vDocument back = readDocument(element);
+        ASSERT_FALSE(back.isNull());
+        runPasses(back);
+        QDomDocument again;
+        StorageData againStorage;
+        const QDomElement second = writeDocument(back, again, againStorage);
+        for (const char* attribute : {"width_mm", "height_mm", "dpi"})
+            EXPECT_EQ(second.attribute(QLatin1String(attribute)), element.attribute(QLatin1String(attribute)))
+                << attribute;
+        const QDomElement a = element.firstChildElement(QStringLiteral("doc_pict"));
+        const QDomElement b = second.firstChildElement(QStringLiteral("doc_pict"));
+        for (const char* attribute : {"width", "height", "h_resolution", "v_resolution"})
+            EXPECT_EQ(b.attribute(QLatin1String(attribute)), a.attribute(QLatin1String(attribute))) << attribute;
+        EXPECT_EQ(back->pagePictSize(), document->pagePictSize());
+    }
+}
+
+// A document made from no picture has no page (a negative size) and no page
+// picture. Read back, it must stay so: a blank picture made for it would make
+// the second save differ from the first.
+TEST(Document, ADocumentWithNoPageSavesTheSameAfterARead)
+{
+    const vDocument document{TPict(), TLrSection()};
+    ASSERT_FALSE(document.sizeMM().isValid());
+    runPasses(document);
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement element = writeDocument(document, doc, storage);
+    doc.appendChild(element);
+    const QDomElement firstPict = element.firstChildElement(QStringLiteral("doc_pict"));
+    ASSERT_FALSE(firstPict.isNull());
+    EXPECT_FALSE(firstPict.hasChildNodes());
+
+    const vDocument back = readDocument(element);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.sizeMM(), document.sizeMM());
+    EXPECT_TRUE(back.documentPict().isNull());
+    runPasses(back);
+    QDomDocument again;
+    StorageData againStorage;
+    QDomElement second = writeDocument(back, again, againStorage);
+    again.appendChild(second);
+    EXPECT_FALSE(second.firstChildElement(QStringLiteral("doc_pict")).hasChildNodes());
+    const QByteArray firstSave = testsupport::canonicalXml(testsupport::renumberedIds(doc.toByteArray()));
+    ASSERT_FALSE(firstSave.isEmpty());
+    EXPECT_EQ(testsupport::canonicalXml(testsupport::renumberedIds(again.toByteArray())).toStdString(),
+              firstSave.toStdString());
+
+    // Pages of no size at all still get their (empty) blank picture, as
+    // before: files holding one read as they always did.
+    const vDocument zero(QSizeF(0, 0), 300);
+    EXPECT_FALSE(zero.documentPict().isNull());
+    EXPECT_EQ(zero->pagePictSize(), QSize(0, 0));
 }
 
 TEST(Document, BackgroundPicturesComposedAtTheirPixels)

@@ -307,6 +307,9 @@ TEST_F(PropertyControlsWindow, ThicknessDragLeavesOneEntryAndTheValueItsPlaceGiv
     QQuickItem* knob = named(QStringLiteral("thicknessMax"));
     // The knob sits where its value puts it: 1 on 0 … 2 is mid-track.
     EVENTUALLY_EQ(valueAt(knob, 3), 1.0);
+    // The sections grow for 400 ms after a selection: the press lands on the
+    // knob only once they stand still (on a loaded machine, long after).
+    EVENTUALLY(sectionsSettled() && reachable(knob));
     stack()->clear();
     const QByteArray before = saved();
     drag(knob, 37);
@@ -340,6 +343,7 @@ TEST_F(PropertyControlsWindow, ContinuityBlackPastWhiteSwapsTheLimitsAndOneUndoR
     // Shown as black = 255 − lower limit, white = 255 − upper limit.
     EVENTUALLY_EQ(black->property("value").toDouble(), 55.0);
     EVENTUALLY_EQ(white->property("value").toDouble(), 200.0);
+    EVENTUALLY(sectionsSettled() && reachable(black));
     stack()->clear();
     drag(black, int(white->x() - black->x()) + 40);
     EVENTUALLY_EQ(stack()->count(), 1);

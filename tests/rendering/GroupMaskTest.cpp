@@ -318,6 +318,100 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QPointF& p) { return QRectF(12, 6, 24, 8).contains(p); }}),
     [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------ mask image
+
+namespace {
+
+// A picture of 20 by 20 pixels over 100 by 100 points (5 points a pixel), a
+// mask image at 4 pixels a point: 20 mask pixels to a picture pixel. The
+// band runs down the picture between pixel columns 4.33 and 12.67, points
+// 21.65 and 63.35.
+const double BandLeft = 4.33;
+const double BandRight = 12.67;
+const double PointsPerPixel = 5.0;
+const double MaskScale = 4.0;
+
+struct MaskImageCase
+{
+    const char* name;
+    bool painted;     // the band painted black (shown); else cut white
+    bool invert;
+    bool vectorMask;  // a vector-mask square from 10 to 90 points as well
+};
+
+class MaskImageEdges : public ::testing::TestWithParam<MaskImageCase>
+{
+};
+
+} // namespace
+
+// The painted raster mask is laid into the mask image at the page's
+// resolution: its edge lies where the band's outline is, to the pixel,
+// however coarse the picture under it; the vector mask limits it as well.
+TEST_P(MaskImageEdges, TheBandsEdgeLiesOnItsOutlineAtThePagesResolution)
+{
+    const MaskImageCase c = GetParam();
+    CurrentDocumentScope none{TGraphicsBase()};
+    TStrokesGroup group;
+    group->setOwnSourcePict(TPict(QImage(20, 20, QImage::Format_RGB32), 1.0 / PointsPerPixel, 1.0 / PointsPerPixel));
+    ASSERT_NEAR(group->mapSceneToMaskMap(QPointF(100, 100)).x(), 20.0, 1e-9);
+    vCurve band(QVector<QPointF>{QPointF(BandLeft, -1), QPointF(BandRight, -1), QPointF(BandRight, 21),
+                                 QPointF(BandLeft, 21)},
+                true);
+    band->setBrushColor(c.painted ? QColor(Qt::black) : QColor(Qt::white));
+    group->setMaskCurves({band});
+    group->setInvertMask(c.invert);
+    group->setMaskEnabled(true);
+    if (c.vectorMask)
+        group->appendVectorMask(square(QRectF(10, 10, 80, 80)));
+    group->paintMaskImage(MaskScale, QRectF(0, 0, 100, 100));
+
+    const QImage image = group->maskImage();
+    ASSERT_FALSE(image.isNull());
+    const QRectF rect = group->maskRect();
+    const double left = BandLeft * PointsPerPixel;
+    const double right = BandRight * PointsPerPixel;
+    // The band must lie within the image, with room for a pixel either side.
+    ASSERT_LT(rect.left(), left - 1.0);
+    ASSERT_GT(rect.left() + image.width() / MaskScale, right + 1.0);
+    const bool bandShows = c.painted != c.invert;
+    const double half = 0.5 / MaskScale;
+    int judged = 0;
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const double sy = rect.top() + (y + 0.5) / MaskScale;
+        // Rows near the picture's border are not judged.
+        if (sy < 5.0 || sy > 95.0)
+            continue;
+        for (int x = 0; x < image.width(); ++x) {
+            const double sx = rect.left() + (x + 0.5) / MaskScale;
+            const bool within = sx - half >= left && sx + half <= right;
+            const bool beyond = sx + half <= left || sx - half >= right;
+            // A pixel the band's outline crosses may be partly covered.
+            if (!within && !beyond)
+                continue;
+            // Beyond the picture the raster mask hides.
+            bool shows = within == bandShows && sx > 0.0 && sx < 100.0;
+            if (c.vectorMask)
+                shows = shows && sx > 10.0 && sx < 90.0 && sy > 10.0 && sy < 90.0;
+            ++judged;
+            wrong += qAlpha(image.pixel(x, y)) == (shows ? 255 : 0) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(judged, 1000);
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaskImageEdges,
+                         ::testing::Values(MaskImageCase{"Painted", true, false, false},
+                                           MaskImageCase{"Cut", false, false, false},
+                                           MaskImageCase{"PaintedInverted", true, true, false},
+                                           MaskImageCase{"PaintedWithVectorMask", true, false, true},
+                                           MaskImageCase{"CutWithVectorMask", false, false, true}),
+                         [](const ::testing::TestParamInfo<MaskImageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // -------------------------------------------------------- vector-mask splice
 
 namespace {

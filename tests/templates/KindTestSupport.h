@@ -10,6 +10,9 @@
 #include "templates/FormCalculator.h"
 #include "templates/TStrokesTemplate.h"
 
+#include "support/ObjStreamBuilder.h"
+
+#include <QByteArray>
 #include <QPointF>
 #include <QRectF>
 #include <QVector>
@@ -23,6 +26,24 @@ namespace kindtest {
 constexpr double Pi = 3.14159265358979323846;
 // Centre offsets are millimetres of this size.
 constexpr double CentreMm = 2.83465;
+
+// A template record as the old writer laid it out, up to the kind's own
+// part: the template's common part with no rendered or source strokes.
+inline testsupport::StreamBuilder oldTemplateRecord(const QByteArray& className, qint32 kindClass, const char* name)
+{
+    testsupport::StreamBuilder s(104005);
+    s.cls(className, kindClass);
+    s.group(kindClass, -1, name, 0);
+    s.boolean(false);                // no source group
+    s.boolean(false).boolean(false); // flags, worked out again
+    s.boolean(true).boolean(false).i32(2).i32(-1).boolean(true).i32(2).i32(0x00123456).i32(12);
+    s.boolean(true).boolean(true).boolean(true).ext(3.5).boolean(true).boolean(false).boolean(true);
+    s.ext(0.25).ext(1.5).ext(0.5).ext(2.5).ext(0.75).i32(99).ext(123.0);
+    s.ext(10).ext(40).ext(20).ext(60);
+    s.boolean(false);
+    s.boolean(true).boolean(true);
+    return s;
+}
 
 // A new template of the kind, made outside any document.
 template <class Handle>

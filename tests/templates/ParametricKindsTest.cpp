@@ -527,17 +527,7 @@ const qint32 KindClass = 7;
 // source strokes, then the kind's own part.
 StreamBuilder kindRecord(const QByteArray& className, const std::function<void(StreamBuilder&)>& own)
 {
-    StreamBuilder s(104005);
-    s.cls(className, KindClass);
-    s.group(KindClass, -1, "old kind", 0);
-    s.boolean(false);                // no source group
-    s.boolean(false).boolean(false); // flags, worked out again
-    s.boolean(true).boolean(false).i32(2).i32(-1).boolean(true).i32(2).i32(0x00123456).i32(12);
-    s.boolean(true).boolean(true).boolean(true).ext(3.5).boolean(true).boolean(false).boolean(true);
-    s.ext(0.25).ext(1.5).ext(0.5).ext(2.5).ext(0.75).i32(99).ext(123.0);
-    s.ext(10).ext(40).ext(20).ext(60);
-    s.boolean(false);
-    s.boolean(true).boolean(true);
+    StreamBuilder s = kindtest::oldTemplateRecord(className, KindClass, "old kind");
     // The linear part.
     s.ext(30.0).ext(5.66).boolean(true).boolean(false).boolean(true);
     for (int i = 0; i < 6; ++i)

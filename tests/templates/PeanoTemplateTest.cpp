@@ -10,8 +10,10 @@
 #include "geometry/vCurve.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
+#include "model/ViewServices.h"
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
+#include "support/ObjStreamBuilder.h"
 
 #include <QDomDocument>
 #include <QSet>
@@ -298,3 +300,67 @@ TEST(PeanoTemplate, ShapingReplacesTheLineByFunctionCopies)
 }
 
 } // namespace
+
+// ------------------------------------------------------------ old stream
+
+namespace {
+
+// A Peano template record as the old writer laid it out: the template's
+// common part, then the kind's own part ending in the three extended
+// numbers, the shaping amplitude the second.
+QByteArray oldPeanoRecord(const QByteArray& amplitude)
+{
+    testsupport::StreamBuilder s = kindtest::oldTemplateRecord("TPianoStrokesTemplate", 7, "old peano");
+    // The kind's own part: level, shaping, no shaping curve, two flags, the
+    // count, five dropped integers, then the spare, the amplitude and one dropped.
+    s.i32(4).boolean(true).u8(0).boolean(false).boolean(false).i32(9);
+    for (int i = 0; i < 5; ++i)
+        s.i32(i);
+    s.ext(0.5).raw(amplitude).ext(7.0);
+    return s.build();
+}
+
+} // namespace
+
+// The shaping amplitude is a finite number however it was stored: the old
+// stream applies the rule of the XML reader (what is no finite number is 1),
+// or a template read from it would save "inf" and read back otherwise.
+TEST(PeanoTemplate, AnOldStreamAmplitudeThatIsNoFiniteNumberIsOne)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        double expected;
+    } cases[] = {
+        {"2.5", testsupport::extendedBytes(2.5), 2.5},
+        {"+inf", testsupport::extendedRaw(false, 0x7FFF, 0x8000000000000000ull), 1.0},
+        {"-inf", testsupport::extendedRaw(true, 0x7FFF, 0x8000000000000000ull), 1.0},
+        {"nan", testsupport::extendedRaw(false, 0x7FFF, 0xC000000000000000ull), 1.0},
+        // Finite as an extended number, past the range of a double.
+        {"2^16000", testsupport::extendedRaw(false, 16383 + 16000, 0x8000000000000000ull), 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGraphicsPersistent root;
+        {
+            CurrentDocumentScope none{TGraphicsBase()};
+            ASSERT_TRUE(testsupport::readRoot(oldPeanoRecord(c.bytes), root));
+        }
+        ASSERT_FALSE(root.isNull());
+        ASSERT_EQ(root->objectType(), 0x1001108u);
+        const TPeanoStrokesTemplate peano{TGraphicsBase(root)};
+        EXPECT_EQ(peano->level, 4);
+        EXPECT_TRUE(peano->shaping);
+        EXPECT_EQ(peano->shapingCount, 9);
+        EXPECT_EQ(peano->spare, 0.5);
+        EXPECT_EQ(peano->shapingAmplitude, c.expected);
+        EXPECT_NE(peano->shapingAmplitude, infinity);
+
+        // Saved and read again, it is the same template.
+        QDomDocument doc;
+        StorageData storage;
+        const QDomElement element = peano->createDomElement(QStringLiteral("Root"), doc, &storage);
+        EXPECT_EQ(element.attribute(QStringLiteral("shaping_amplitude")).toDouble(), c.expected);
+    }
+}

@@ -201,3 +201,55 @@ TEST(BigPict, DestroyedDisplayListsWaitForTheNextPaint)
     EXPECT_FALSE(gl->glIsList(lists[0]));
     EXPECT_FALSE(gl->glIsList(lists[1]));
 }
+
+// Two canvases that share nothing, as the main window's and a second view's:
+// a picture destroyed after painting on one must not take the names of the
+// other's pictures with it, and a picture shown on both draws on each.
+TEST(BigPict, NamesOfOneContextAreNeverDeletedInAnother)
+{
+    auto first = std::make_unique<GlCanvas>();
+    GlCanvas second;
+    if (!first->ok() || !second.ok())
+        GTEST_SKIP() << "no OpenGL 2.1 context here";
+    ASSERT_NE(first->context()->shareGroup(), second.context()->shareGroup());
+    for (const bool lists : {true, false}) {
+        const char* way = lists ? "display list" : "texture";
+        // Drained of what earlier tests left in either group.
+        const TBigPict plain(filled(8, 8, Qt::blue), 1, 1, false);
+        for (int i = 0; i < 1000 && !BigPictData::trash().isEmpty(); ++i) {
+            first->makeCurrent();
+            first->paint(plain, QTransform());
+            second.makeCurrent();
+            second.paint(plain, QTransform());
+        }
+        {
+            first->makeCurrent();
+            TBigPict gone(filled(8, 8, Qt::red), 1, 1, lists);
+            first->paint(gone, QTransform(5, 0, 0, 5, 10, 10));
+        }
+        second.makeCurrent();
+        const TBigPict kept(filled(8, 8, Qt::green), 1, 1, lists);
+        expectDrawnAt(second.paint(kept, QTransform(5, 0, 0, 5, 10, 10)), QRect(10, 10, 40, 40), Qt::green, way);
+        // The paints after the trash was looked at still find the picture's names.
+        for (int i = 0; i < 3; ++i)
+            expectDrawnAt(second.paint(kept, QTransform(5, 0, 0, 5, 10, 10)), QRect(10, 10, 40, 40), Qt::green, way);
+
+        // Shown on the first canvas too, it draws there with names of that group.
+        first->makeCurrent();
+        expectDrawnAt(first->paint(kept, QTransform(5, 0, 0, 5, 10, 10)), QRect(10, 10, 40, 40), Qt::green, way);
+        second.makeCurrent();
+        expectDrawnAt(second.paint(kept, QTransform(5, 0, 0, 5, 10, 10)), QRect(10, 10, 40, 40), Qt::green, way);
+    }
+    // Names of a context that is gone are dropped, not deleted elsewhere.
+    {
+        first->makeCurrent();
+        TBigPict gone(filled(8, 8, Qt::red), 1, 1, true);
+        first->paint(gone, QTransform());
+    }
+    first.reset();
+    second.makeCurrent();
+    const TBigPict kept(filled(8, 8, Qt::green), 1, 1, true);
+    for (int i = 0; i < 3; ++i)
+        expectDrawnAt(second.paint(kept, QTransform(5, 0, 0, 5, 10, 10)), QRect(10, 10, 40, 40), Qt::green, "after");
+    EXPECT_TRUE(BigPictData::trash().isEmpty());
+}

@@ -130,7 +130,13 @@ bool PeanoStrokesTemplateData::readFromStream(ObjStreamReader* reader)
         if (!reader->readInt(number))
             return false;
     }
-    return reader->readExtended(spare) && reader->readExtended(shapingAmplitude) && reader->readExtended(dropped);
+    if (!reader->readExtended(spare) || !reader->readExtended(shapingAmplitude) || !reader->readExtended(dropped))
+        return false;
+    // As the XML reader has it: an amplitude that is no finite number is 1,
+    // or the template would save one that reads back otherwise.
+    if (!std::isfinite(shapingAmplitude))
+        shapingAmplitude = 1.0;
+    return true;
 }
 
 QList<unsigned int> PeanoStrokesTemplateData::getPropertiesList() const
