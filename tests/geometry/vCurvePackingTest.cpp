@@ -195,8 +195,9 @@ TEST(CurvePacking, SettingAWidthKeepsTheCurvePackedAndTouchesThatNodeOnly)
         SCOPED_TRACE(c.name);
         for (bool pack : {true, false}) {
             const vCurve curve(c.nodes, false);
-            if (pack)
+            if (pack) {
                 ASSERT_TRUE(curve->pack());
+            }
             QVector<vNode> expected = c.nodes;
             const int n = expected.size();
             for (int i : {0, n / 2, n - 1}) {
