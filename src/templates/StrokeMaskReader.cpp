@@ -49,6 +49,12 @@ private:
 // stroke lies over squares of the mask that are wholly hidden or wholly
 // shown needs no reads, and no points either.
 const int RunLength = 16;
+// Runs are first looked at this many together: most of a mask is wide
+// stretches of one kind, which a block settles with one look instead of
+// one a run. A block's box holds the boxes of its runs, so a block that is
+// wholly hidden or shown has runs that are too, and a mixed one is looked
+// at run by run as before.
+const int BlockRuns = 8;
 
 // The box of a cubic piece between t0 and t1 (0 <= t0 <= t1 <= 1): the
 // control points of that stretch hold every point of it.
@@ -200,11 +206,20 @@ void StrokeMaskReader::mask(const vCurve& stroke, vIntervals& shown) const
             g = h;
         };
         const auto param = [&](int i) { return i == k - 1 ? double(n) : i * step; };
+        int blockEnd = 0;
+        AlphaTiles::State blockState = AlphaTiles::Mixed;
         for (int first = 0; first < k; first += RunLength) {
             const int last = std::min(k, first + RunLength) - 1;
-            const AlphaTiles::State state =
-                !_tiles ? AlphaTiles::Mixed
-                               : runState(calc, widths, first, last, param(first), param(last), _toPixels, *_tiles);
+            if (first >= blockEnd) {
+                blockEnd = std::min(k, first + BlockRuns * RunLength);
+                blockState = !_tiles || blockEnd - 1 == last
+                    ? AlphaTiles::Mixed
+                    : runState(calc, widths, first, blockEnd - 1, param(first), param(blockEnd - 1), _toPixels,
+                               *_tiles);
+            }
+            const AlphaTiles::State state = blockState != AlphaTiles::Mixed ? blockState
+                : !_tiles ? AlphaTiles::Mixed
+                          : runState(calc, widths, first, last, param(first), param(last), _toPixels, *_tiles);
             if (state == AlphaTiles::Transparent) {
                 // No node of the run shows: the first closes what was open.
                 hidden();
