@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace fuzzsupport {
@@ -151,26 +152,36 @@ void saveAndReload(const vxGraphics& object)
     }
 }
 
-QByteArray renumberedIds(const QByteArray& file)
+// The file with every match of `pattern` replaced by what `replacement` makes
+// of it.
+static QByteArray replacedMatches(const QByteArray& file, const QRegularExpression& pattern,
+                                  const std::function<QString(const QRegularExpressionMatch&)>& replacement)
 {
-    static const QRegularExpression id(QStringLiteral("\\b(object_id|href_id)=\"(\\d+)\""));
     const QString text = QString::fromUtf8(file);
-    QHash<QString, int> numbers;
     QString out;
     out.reserve(text.size());
     int from = 0;
-    QRegularExpressionMatchIterator it = id.globalMatch(text);
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        auto number = numbers.constFind(match.captured(2));
-        if (number == numbers.constEnd())
-            number = numbers.insert(match.captured(2), numbers.size() + 1);
         out += text.midRef(from, match.capturedStart() - from);
-        out += match.captured(1) + QStringLiteral("=\"") + QString::number(number.value()) + QLatin1Char('"');
+        out += replacement(match);
         from = match.capturedEnd();
     }
     out += text.midRef(from);
     return out.toUtf8();
+}
+
+QByteArray renumberedIds(const QByteArray& file)
+{
+    static const QRegularExpression id(QStringLiteral("\\b(object_id|href_id)=\"(\\d+)\""));
+    QHash<QString, int> numbers;
+    return replacedMatches(file, id, [&numbers](const QRegularExpressionMatch& match) -> QString {
+        auto number = numbers.constFind(match.captured(2));
+        if (number == numbers.constEnd())
+            number = numbers.insert(match.captured(2), numbers.size() + 1);
+        return match.captured(1) + QStringLiteral("=\"") + QString::number(number.value()) + QLatin1Char('"');
+    });
 }
 
 // The save with the pixels of its page pictures left out. A document's page
@@ -197,19 +208,9 @@ static QByteArray withPlainNodeStates(const QByteArray& file)
     static const QRegularExpression node(QStringLiteral("(<Node\\b[^>]*\\bstate=\")(\\d+)\""));
     if (!file.contains("<Node"))
         return file;
-    const QString text = QString::fromUtf8(file);
-    QString out;
-    out.reserve(text.size());
-    int from = 0;
-    QRegularExpressionMatchIterator it = node.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        out += text.midRef(from, match.capturedStart() - from);
-        out += match.captured(1) + QString::number(match.captured(2).toULongLong() & 0xFFu) + QLatin1Char('"');
-        from = match.capturedEnd();
-    }
-    out += text.midRef(from);
-    return out.toUtf8();
+    return replacedMatches(file, node, [](const QRegularExpressionMatch& match) -> QString {
+        return match.captured(1) + QString::number(match.captured(2).toULongLong() & 0xFFu) + QLatin1Char('"');
+    });
 }
 
 void expectSameSaves(const char* what, const QByteArray& first, bool reread, const QByteArray& second)
