@@ -1,5 +1,6 @@
 # Registers a GoogleTest program with CTest as one test per suite (a long
-# suite in chunks of a few tests each) instead of one per case.
+# suite in chunks of a few tests each, short suites packed together up to a
+# chunk) instead of one per case.
 #
 # Every test is a process of its own: with the sanitizers, loading a test
 # program and checking it for leaks at its end costs about a second, which
@@ -8,6 +9,11 @@
 # processes; the suites' fixtures already set up and tear down each case.
 # Chunks bound how long one process runs, and so how long the last of a
 # parallel run waits for it; a chunk of one case names the test by its case.
+# Short suites share a process, named by all of them joined by "+": a window
+# program's first window costs seconds of its own (the GL context, the QML
+# engine), which a run of small window suites paid over and over. A process
+# is reported skipped only when every case in it skipped itself; GoogleTest's
+# output names each skipped case.
 #
 # The list is taken when CTest runs, as the program's cases are listed by the
 # program itself; it is listed again only when the program changes.

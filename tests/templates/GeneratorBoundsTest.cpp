@@ -30,7 +30,7 @@
 #include <random>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUILLION_TESTS_UNDER_ASAN)
 // The AddressSanitizer runtime provides this; GCC ships no header for it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #define QUILLION_COUNTS_ALLOCATION 1
