@@ -1,5 +1,6 @@
 # Run by CTest: lists a GoogleTest program's cases and writes one CTest test
-# per suite, or per chunk of a long suite (see SuiteTests.cmake).
+# per chunk of them: a long suite cut into chunks, short suites packed
+# together (see SuiteTests.cmake).
 
 # Appends to `script` the test of one process: its name (suites packed
 # together are named by all of them, joined by "+"), its filter and its number
@@ -58,9 +59,9 @@ function(quillion_write_suite_tests)
     endif()
   endforeach()
 
-  # Suites shorter than a chunk share one: consecutive ones are packed, in
-  # the program's order, until the next would overfill it. A long suite is
-  # cut into chunks of its own.
+  # Suites shorter than a chunk share one: they are packed in the program's
+  # order until the next would overfill it. A long suite is cut into chunks
+  # of its own.
   set(script "")
   set(pack_names "")
   set(pack_filter "")
