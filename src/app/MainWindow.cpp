@@ -11,6 +11,7 @@
 #include "dialogs/CnetralGlWidget.h"
 #include "dialogs/PreviewForm.h"
 #include "library/vGalleriesManager.h"
+#include "model/DebugLog.h"
 #include "model/RenderingNotifications.h"
 #include "model/vEnvironment.h"
 #include "panels/QtQuick2ApplicationViewer.h"
@@ -490,7 +491,7 @@ void MainWindow::_init()
 
     qApp->installEventFilter(&_help_controller);
     connect(hub, &vEnvironment::showQuickHelp, this, [](const QString& tag, const QRect&) {
-        qDebug().noquote() << QStringLiteral("quick help") << tag;
+        qCDebug(debugLog).noquote() << QStringLiteral("quick help") << tag;
     });
 }
 

@@ -10,6 +10,7 @@
 #include "geometry/ScanlinesIntf.h"
 #include "geometry/vCurve.h"
 #include "geometry/vReduce.h"
+#include "model/DebugLog.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
 #include "model/vDocument.h"
@@ -216,7 +217,7 @@ QList<vCurve> MainWindow::_detect_hair(const QImage& picture, int* longestTrace)
         });
         for (int t = 0; t < HairThresholds; ++t) {
             const unsigned int threshold = unsigned(HairFirstThreshold - HairThresholdStep * t);
-            qDebug() << "  th" << threshold;
+            qCDebug(debugLog) << "  th" << threshold;
             for (int y = 2; y <= height - 3; ++y) {
                 for (int x = 2; x <= width - 3; ++x) {
                     unsigned char& limit = bound[size_t(y) * size_t(width) + size_t(x)];
@@ -242,7 +243,7 @@ QList<vCurve> MainWindow::_detect_hair(const QImage& picture, int* longestTrace)
             }
         }
     }
-    qDebug() << "  done.";
+    qCDebug(debugLog) << "  done.";
 
     for (const TGraphicsBase& object : found) {
         const vCurve curve(object);

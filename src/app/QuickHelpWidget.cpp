@@ -1,5 +1,6 @@
 #include "app/QuickHelpWidget.h"
 
+#include "model/DebugLog.h"
 #include "model/vEnvironment.h"
 #include "view/ViewTimer.h"
 
@@ -83,7 +84,7 @@ void QuickHelpWidget::_update_current_doc()
         return;
     const QDir docs = vEnvironment::instance()->getDocumentsDir();
     const QString path = docs.absoluteFilePath(_get_file_ext(_get_file_name_by_tag(_current_tag)));
-    qDebug().noquote() << QStringLiteral("help_path:") << path;
+    qCDebug(debugLog).noquote() << QStringLiteral("help_path:") << path;
     QFile file(path);
     // A missing page leaves the last one shown.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -1,5 +1,6 @@
 #include "dialogs/PreviewProcessor.h"
 
+#include "model/DebugLog.h"
 #include "model/MaxLevelsCounter.h"
 #include "model/RenderParameters.h"
 #include "model/RenderingNotifications.h"
@@ -78,13 +79,13 @@ bool PreviewProcessor::acceptObject(vxGraphics& object)
 
 void PreviewProcessor::render()
 {
-    qDebug().noquote() << "   preview run.....";
+    qCDebug(debugLog).noquote() << "   preview run.....";
     vGLWidget* view = vEnvironment::glWidget();
     const vDocument document = view ? view->document() : vDocument();
     _groups.clear();
     _model = document.isNull() ? TGraphicsBase() : document.model();
     if (document.isNull()) {
-        qDebug().noquote() << "   preview done.";
+        qCDebug(debugLog).noquote() << "   preview done.";
         return;
     }
     const QRectF page = document->boundingRect();
@@ -93,7 +94,7 @@ void PreviewProcessor::render()
     // A page without area gives nothing to show: the picture of the last
     // page stays rather than a picture of no size.
     if (size.isEmpty()) {
-        qDebug().noquote() << "   preview done.";
+        qCDebug(debugLog).noquote() << "   preview done.";
         return;
     }
 
@@ -119,7 +120,7 @@ void PreviewProcessor::render()
                 _render_group(TGraphicsGroup(_model), &painter, &params);
         }
     }
-    qDebug().noquote() << "   preview done.";
+    qCDebug(debugLog).noquote() << "   preview done.";
     emit updatePreview(_image);
 }
 
@@ -155,7 +156,7 @@ bool PreviewProcessor::_render_group(TGraphicsGroup group, QPainter* painter, Re
         if (!child->isVisibleInOwners())
             continue;
         if (mainRenderRunning()) {
-            qDebug().noquote() << "vEnvironment::isRenderingStarted()!!!";
+            qCDebug(debugLog).noquote() << "vEnvironment::isRenderingStarted()!!!";
             return false;
         }
         painter->save();

@@ -1,4 +1,5 @@
 #include "geometry/GlQuadPass.h"
+#include "model/DebugLog.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -57,19 +58,19 @@ QImage GlQuadPass::run(const QImage& rgba, const QString& vertexShader, const QS
     surface.setFormat(format);
     surface.create();
     if (!surface.isValid()) {
-        qDebug() << "Surface Failed";
+        qCDebug(debugLog) << "Surface Failed";
         return QImage();
     }
     QOpenGLContext context;
     context.setFormat(format);
     if (!context.create() || !context.isValid()) {
-        qDebug() << "Context Failed";
+        qCDebug(debugLog) << "Context Failed";
         return QImage();
     }
     // Declared before every GL object, so it runs after they are released.
     DoneCurrent done{context, previous, previousSurface};
     if (!context.makeCurrent(&surface)) {
-        qDebug() << "Context Failed";
+        qCDebug(debugLog) << "Context Failed";
         return QImage();
     }
     QOpenGLFunctions* gl = context.functions();

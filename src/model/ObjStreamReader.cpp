@@ -1,5 +1,6 @@
 #include "model/ObjStreamReader.h"
 
+#include "model/DebugLog.h"
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsPersistent.h"
 #include "model/TObjects.h"
@@ -147,7 +148,7 @@ bool ObjStreamReader::validateHeader()
     for (int i = 0; i < 4; ++i) {
         const char* field = _header.constData() + 4 + i * TextFieldSize;
         const int length = qMin<int>(static_cast<uchar>(field[0]), TextFieldSize - 1);
-        qDebug() << QString::fromLatin1(field + 1, length);
+        qCDebug(debugLog) << QString::fromLatin1(field + 1, length);
     }
 
     const qint64 position = _file->pos();

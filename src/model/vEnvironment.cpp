@@ -1,5 +1,6 @@
 #include "model/vEnvironment.h"
 
+#include "model/DebugLog.h"
 #include "model/RenderingNotifications.h"
 
 #include "geometry/vCurve.h"
@@ -371,7 +372,7 @@ TGraphicsPersistent vEnvironment::readObjects(const QString& fileName)
         return TGraphicsPersistent();
     TGraphicsPersistent root;
     if (!reader.readObject(root)) {
-        qDebug() << "project is NOT loaded..." << file.pos();
+        qCDebug(debugLog) << "project is NOT loaded..." << file.pos();
         return TGraphicsPersistent();
     }
     return root;
@@ -545,7 +546,7 @@ void vEnvironment::storeActions(const QList<QAction*>& actions, QSettings& store
             continue;
         const QString shortcut = action->shortcut().toString(QKeySequence::PortableText);
         store.setValue(action->text(), shortcut);
-        qDebug().noquote() << action->text() << shortcut;
+        qCDebug(debugLog).noquote() << action->text() << shortcut;
     }
 }
 
@@ -583,7 +584,7 @@ void vEnvironment::resetActions()
 QDir vEnvironment::getDocumentsDir()
 {
     QDir dir = applicationFolder();
-    qDebug().noquote() << QStringLiteral("docs_dir: ") + dir.canonicalPath();
+    qCDebug(debugLog).noquote() << QStringLiteral("docs_dir: ") + dir.canonicalPath();
     dir.cd(QStringLiteral("docs"));
     return dir;
 }
@@ -592,7 +593,7 @@ QDir vEnvironment::getPluginsDir()
 {
     QDir dir = applicationFolder();
     dir.cd(QStringLiteral("plugins"));
-    qDebug().noquote() << QStringLiteral("   plugins.dir") << dir.absolutePath();
+    qCDebug(debugLog).noquote() << QStringLiteral("   plugins.dir") << dir.absolutePath();
     return dir;
 }
 
@@ -717,7 +718,7 @@ vGallery vEnvironment::gallery()
     if (_gallery.isNull()) {
         QDir dir = applicationFolder();
         dir.cd(QStringLiteral("resources"));
-        qDebug().noquote() << QStringLiteral("resources.path:") << dir.absolutePath();
+        qCDebug(debugLog).noquote() << QStringLiteral("resources.path:") << dir.absolutePath();
         vGallery components(QStringLiteral("Components"), vGallery(vxGraphics()));
         components.read(dir.filePath(QStringLiteral("components.glrx")));
         _gallery = components;
@@ -770,7 +771,7 @@ TPict vEnvironment::emptyIcon()
 
 void vEnvironment::log(const QString& text)
 {
-    qDebug().noquote() << text;
+    qCDebug(debugLog).noquote() << text;
 }
 
 void vEnvironment::initLog(QTextEdit*)

@@ -1,5 +1,6 @@
 #include "plugins/vPluginsManager.h"
 
+#include "model/DebugLog.h"
 #include "model/vEnvironment.h"
 #include "plugins/FormCreatorHandler.h"
 #include "plugins/ICustomTemplatePlugin.h"
@@ -90,7 +91,8 @@ bool vPluginsManager::loadPlugins(const QDir& folder)
         if (!QLibrary::isLibrary(fileName))
             continue;
         _plugin_file_names.append(fileName);
-        qDebug().noquote() << QStringLiteral("_plugin_file_names") << _plugin_file_names.join(QLatin1Char(' '));
+        qCDebug(debugLog).noquote() << QStringLiteral("_plugin_file_names")
+                                    << _plugin_file_names.join(QLatin1Char(' '));
         const QString path = folder.absoluteFilePath(fileName);
         vEnvironment::log(QStringLiteral("Load plugin: %1").arg(path));
 

@@ -1,5 +1,6 @@
 #include "project/BatchDialog.h"
 
+#include "model/DebugLog.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
@@ -237,13 +238,13 @@ void BatchDialog::setItemText(int index, const QString& pattern, const QString& 
 
 void BatchDialog::_start_render(int index)
 {
-    qDebug() << "  Start render" << index;
+    qCDebug(debugLog) << "  Start render" << index;
     setItemText(index, QStringLiteral("%1...."));
 }
 
 void BatchDialog::_finish_render(int index)
 {
-    qDebug() << "  Finish render" << index;
+    qCDebug(debugLog) << "  Finish render" << index;
     setItemText(index, QStringLiteral("%1 ok"));
 }
 

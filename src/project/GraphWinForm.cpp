@@ -1,5 +1,6 @@
 #include "project/GraphWinForm.h"
 
+#include "model/DebugLog.h"
 #include "model/MaxLevelsCounter.h"
 #include "model/RenderParameters.h"
 #include "model/RenderingNotifications.h"
@@ -178,7 +179,7 @@ void paintChildren(const TGraphicsBase& model, QPainter& painter, RenderParamete
         if (!child->isVisibleInOwners())
             continue;
         if (RenderingNotifications::of(hub).anyOpen()) {
-            qDebug() << "vEnvironment::isRenderingStarted()!!!";
+            qCDebug(debugLog) << "vEnvironment::isRenderingStarted()!!!";
             return;
         }
         painter.save();
@@ -240,7 +241,7 @@ void renderPreview(PreviewRecord& record)
     }
     painter.end();
     record.paths = recorder.paths();
-    qDebug().noquote() << "   preview done, elapsed: " << record.clock.elapsed();
+    qCDebug(debugLog).noquote() << "   preview done, elapsed: " << record.clock.elapsed();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "project/vSVGParser.h"
 
 #include "geometry/vCurve.h"
+#include "model/DebugLog.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -576,7 +577,7 @@ bool vSVGParser::parseData(const QByteArray& bytes)
         return fail(Malformed, QStringLiteral("The drawing cannot be read: %1").arg(QString::fromUtf8(error.what())));
     }
 
-    qDebug() << "SVG Imported: " << output.curves.size() << "elapsed: " << elapsed.elapsed();
+    qCDebug(debugLog) << "SVG Imported: " << output.curves.size() << "elapsed: " << elapsed.elapsed();
     if (output.curves.isEmpty())
         return fail(NoPaths, QStringLiteral("The drawing holds no paths."));
     curves.append(output.curves);

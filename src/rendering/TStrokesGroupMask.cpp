@@ -7,6 +7,7 @@
 #include "geometry/Edge.h"
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
+#include "model/DebugLog.h"
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
@@ -406,7 +407,7 @@ QRect StrokesGroupData::contractImage(QImage& image, const QRect& rect, int coun
                 line[x] = value;
         }
     }
-    qDebug().nospace() << "elapsed: " << vEnvironment::progressTime.elapsed();
+    qCDebug(debugLog).nospace() << "elapsed: " << vEnvironment::progressTime.elapsed();
     return counted;
 }
 
@@ -449,6 +450,6 @@ QRect StrokesGroupData::borderImage(QImage& image, const QRect& rect, int count,
     }
     if (count > 3)
         counted = counted.united(contractImage(image, rect, count - 2, value, key));
-    qDebug().nospace() << "elapsed: " << vEnvironment::progressTime.elapsed();
+    qCDebug(debugLog).nospace() << "elapsed: " << vEnvironment::progressTime.elapsed();
     return counted;
 }

@@ -4,6 +4,7 @@
 #include "rendering/vStrokesProcessor.h"
 
 #include "geometry/vCurve.h"
+#include "model/DebugLog.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
@@ -433,9 +434,9 @@ bool vStrokesProcessor::runOnce(bool all)
         QPainter painter;
         ctx.stepMask = AllSteps;
         _build_object(model, ctx, &painter, true);
-        qDebug() << "elapsed time[ms]:" << buildTime.elapsed();
+        qCDebug(debugLog) << "elapsed time[ms]:" << buildTime.elapsed();
     }
-    qDebug() << "vStrokesProcessor::run().elapsed: " << runTime.elapsed();
+    qCDebug(debugLog) << "vStrokesProcessor::run().elapsed: " << runTime.elapsed();
 
     // A render that could not run, or built nothing, is no success.
     const bool success = pictureFound && _built_any;

@@ -4,6 +4,7 @@
 
 #include "rendering/vStrokesProcessor.h"
 
+#include "model/DebugLog.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "rendering/TaskPaintMask.h"
@@ -151,7 +152,7 @@ void vStrokesProcessor::_render_mask(TaskPaintMask& rootTask, const QList<QShare
             composeMask(rootTask, above, picture.toImageTx(), false);
         }
     }
-    qDebug() << "Render mask time:" << time.elapsed();
+    qCDebug(debugLog) << "Render mask time:" << time.elapsed();
 }
 
 void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage,

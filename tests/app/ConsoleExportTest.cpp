@@ -27,6 +27,7 @@ struct Outcome
     bool finished = false;
     int status = -1;
     QString err;
+    QString out;
 };
 
 // The page of the example in points, computed here from its millimetres at
@@ -58,11 +59,14 @@ protected:
 
     // Runs the program without a display, with settings of its own and no
     // input: a question in a window would hang it, which the time limit catches.
-    static Outcome quillion(const QStringList& arguments)
+    static Outcome quillion(const QStringList& arguments, const QString& loggingRules = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (!loggingRules.isEmpty())
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
         QProcess process;
@@ -77,6 +81,7 @@ protected:
         }
         run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.err = QString::fromLocal8Bit(process.readAllStandardError());
+        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
         return run;
     }
 
@@ -309,6 +314,44 @@ TEST_F(ConsoleExport, AnotherPictureChangesTheEngraving)
     const double inkDark = inkCoverage(QImage(path(QStringLiteral("dark-out.png"))));
     const double inkLight = inkCoverage(QImage(path(QStringLiteral("light-out.png"))));
     EXPECT_GT(inkDark, inkLight * 1.5) << inkDark << " " << inkLight;
+}
+
+// The usage text that every start prints: what a run that stops at once on
+// its arguments writes before its reason.
+QStringList usageLines(const Outcome& refused)
+{
+    QStringList lines = refused.err.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && (lines.last().isEmpty() || lines.last().startsWith(QLatin1String("quillion: "))))
+        lines.removeLast();
+    return lines;
+}
+
+TEST_F(ConsoleExport, AGoodRunPrintsTheUsageTextAndNothingMore)
+{
+    const Outcome refused = quillion({project(), QStringLiteral("--export")});
+    ASSERT_NE(refused.status, 0);
+    const QStringList usage = usageLines(refused);
+    ASSERT_FALSE(usage.isEmpty());
+    ASSERT_TRUE(usage.first().startsWith(QLatin1String("Quillion "))) << refused.err.toStdString();
+    for (const char* name : {"quiet.pdf", "quiet.png", "quiet.svg"}) {
+        SCOPED_TRACE(name);
+        const Outcome run = exportTo(QString::fromLatin1(name), {QStringLiteral("res=72")});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(QFileInfo(path(QString::fromLatin1(name))).size() > 0);
+        QStringList printed = run.err.split(QLatin1Char('\n'));
+        while (!printed.isEmpty() && printed.last().isEmpty())
+            printed.removeLast();
+        EXPECT_EQ(printed, usage) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+
+    // The program's own debug lines are there for whoever asks for them.
+    const Outcome told = quillion({project(), QStringLiteral("--export"),
+                                   QStringLiteral("dst=") + path(QStringLiteral("told.pdf"))},
+                                  QStringLiteral("quillion.debug=true"));
+    EXPECT_EQ(told.status, 0);
+    EXPECT_TRUE(told.err.contains(QStringLiteral("Read: ") + project())) << told.err.toStdString();
 }
 
 TEST_F(ConsoleExport, FailuresEndWithAStatusAndAReasonAndWriteNothing)

@@ -7,6 +7,7 @@
 #include "geometry/ScanlinesQImage.h"
 #include "geometry/vReduce.h"
 #include "geometry/vxImageConturIterator.h"
+#include "model/DebugLog.h"
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
 #include "templates/FormCalculator.h"
@@ -407,7 +408,7 @@ void AutoWireFrameStrokesTemplateData::gaborRidges(const QImage& image, int pari
     const double width = std::max(1.0, double(wavelength) / 3.0);
     QList<TGraphicsBase> traced;
     for (double t = 251.0; t >= 101.0 - detail; t -= (2.0 * detail + 49.0) / 10.0) {
-        qDebug() << "  th" << t;
+        qCDebug(debugLog) << "  th" << t;
         if (w >= 5 && h >= 5) {
             for (int i = 2; i <= h - 3; ++i) {
                 for (int j = 2; j <= w - 3; ++j) {

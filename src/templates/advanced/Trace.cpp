@@ -2,6 +2,7 @@
 
 #include "geometry/ScanlinesIntf.h"
 #include "geometry/vReduce.h"
+#include "model/DebugLog.h"
 #include "templates/advanced/CannyEdges.h"
 
 #include <QDebug>
@@ -505,6 +506,6 @@ QImage Trace::testCanny(const QImage& picture, double percent)
         for (int x = 0; x < w; ++x)
             row[x] = edges.at(y * w + x) != 0 ? 0xffffffffu : 0xff000000u;
     }
-    qDebug() << "      canny.elapsed:" << timer.elapsed();
+    qCDebug(debugLog) << "      canny.elapsed:" << timer.elapsed();
     return result;
 }
