@@ -10,14 +10,16 @@ void Ui::DlgAbout::setupUi(QDialog* dialog)
 {
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("DlgAbout"));
-    dialog->resize(658, 425);
+    // The box is its picture, whole: no strip beside it and nothing cut off below.
+    const QSize pictureSize(640, 480);
+    dialog->setFixedSize(pictureSize);
     dialog->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed));
     dialog->setStyleSheet(QStringLiteral("QWidget\n{\n\tfont-size:11px;\n\tcolor: \"#d2d2d2\";\n}"));
     dialog->setWindowTitle(QString());
 
     label = new QLabel(dialog);
     label->setObjectName(QStringLiteral("label"));
-    label->setGeometry(QRect(0, 0, 640, 480));
+    label->setGeometry(QRect(QPoint(0, 0), pictureSize));
     label->setPixmap(QPixmap(QStringLiteral(":/images/resources/images/ql_icon_mini.png")));
     label->setScaledContents(true);
 

@@ -488,7 +488,7 @@ TEST_F(ProjectCommands, TheAboutBoxNamesTheBuildAndAClickClosesIt)
         {"picture", QPoint(320, 300), false, true},
         {"version text", QPoint(300, 24), false, true},
         {"build text", QPoint(320, 52), false, true},
-        {"empty spot", QPoint(650, 200), false, true},
+        {"far corner", QPoint(636, 476), false, true},
         {"drag on the picture", QPoint(320, 300), true, false},
     };
     for (const Case& c : cases) {
@@ -498,7 +498,7 @@ TEST_F(ProjectCommands, TheAboutBoxNamesTheBuildAndAClickClosesIt)
         onNextModal<DlgAbout>([&](DlgAbout* about) {
             seen = true;
             EXPECT_EQ(about->parentWidget(), window.get());
-            EXPECT_EQ(about->size(), QSize(658, 425));
+            EXPECT_EQ(about->size(), QSize(640, 480));
             EXPECT_TRUE(about->windowTitle().isEmpty());
             EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("labelVersion"))->text(),
                       QStringLiteral("Quillion %1 %2").arg(BuildInfo::version(), BuildInfo::buildPlatform()));
@@ -542,10 +542,17 @@ TEST_F(ProjectCommands, TheAboutBoxShowsItsPictureWithTheTextOverIt)
     });
     action("actionAbout")->trigger();
     ASSERT_FALSE(shot.isNull());
-    // The picture is there: the plate is dark, and the rosette's strokes
-    // are lit far from the text.
-    const QImage picture(QStringLiteral(":/images/resources/images/ql_icon_mini.png"));
+    // The picture is there whole: below the text band every pixel of the
+    // box is the picture's own, to its last row and column.
+    const QImage picture =
+        QImage(QStringLiteral(":/images/resources/images/ql_icon_mini.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
+    const QImage box = shot.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(box.size(), picture.size());
+    const int band = 70;
+    EXPECT_TRUE(box.copy(0, band, box.width(), box.height() - band)
+                == picture.copy(0, band, picture.width(), picture.height() - band));
+    // The plate is dark, and the rosette's strokes are lit far from the text.
     EXPECT_LT(qGray(shot.pixel(20, 300)), 60);
     int lit = 0;
     for (int y = 200; y < 400; ++y)
