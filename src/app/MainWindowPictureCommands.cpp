@@ -23,7 +23,6 @@
 #include "view/vTransformControl.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -87,8 +86,7 @@ void MainWindow::_connect_request_handlers()
 void MainWindow::on_actionPlace_Image_triggered()
 {
     QSettings store = pictureStore();
-    const QString folder =
-        store.value(QStringLiteral("source_image_path"), QCoreApplication::applicationDirPath()).toString();
+    const QString folder = store.value(QStringLiteral("source_image_path")).toString();
     QDir dir(folder);
     if (dir.path().isEmpty() || folder.isEmpty() || !dir.exists())
         dir = QDir(QDir::homePath());

@@ -52,17 +52,17 @@ ChosenKind chosenKind(const QString& path)
 }
 
 // The file the user chose in a dialog for existing files, starting in the
-// stored project folder; empty when the dialog was cancelled. The dialog is
-// drawn by the program itself so it looks and behaves the same everywhere.
+// open project's folder, else the stored project folder; empty when the
+// dialog was cancelled. The dialog is drawn by the program itself so it
+// looks and behaves the same everywhere.
 QString chooseExistingFile(QWidget* parent, const QString& caption, const QString& filter)
 {
     QFileDialog dialog(parent, caption, QString(), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    const QString folder = projectStore().value(QStringLiteral("projects_path"), QString()).toString();
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+    dialog.setDirectory(
+        vProjectHandler::dialogFolder(projectStore().value(QStringLiteral("projects_path"), QString()).toString()));
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     const QStringList chosen = dialog.selectedFiles();

@@ -3,7 +3,6 @@
 #include "dialogs/ImageForm.h"
 #include "templates/PictImageCodec.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -76,8 +75,7 @@ void SourceImagesForm::on_resetButton_clicked()
 void SourceImagesForm::on_loadButton_clicked()
 {
     QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
-    const QString folder =
-        store.value(QStringLiteral("source_image_path"), QCoreApplication::applicationDirPath()).toString();
+    const QString folder = store.value(QStringLiteral("source_image_path")).toString();
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         dir = QDir(QDir::homePath());

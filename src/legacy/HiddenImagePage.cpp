@@ -6,7 +6,6 @@
 #include "model/vEnvironment.h"
 #include "templates/PictImageCodec.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -101,8 +100,7 @@ void HiddenImagePage::_take_image(const QImage& image)
 void HiddenImagePage::on_dropLabel_linkActivated(const QString&)
 {
     QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
-    QString folder =
-        settings.value(QStringLiteral("source_image_path"), QCoreApplication::applicationDirPath()).toString();
+    QString folder = settings.value(QStringLiteral("source_image_path")).toString();
     folder = QDir::cleanPath(folder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();

@@ -45,7 +45,7 @@ QString WizardPictureFile::fileFilter()
 
 QString WizardPictureFile::startFolder()
 {
-    const QString stored = projectConfig().value(folderKey(), QCoreApplication::applicationDirPath()).toString();
+    const QString stored = projectConfig().value(folderKey()).toString();
     const QString folder = stored.isEmpty() ? QString() : QDir(stored).path();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return QDir::homePath();

@@ -9,7 +9,6 @@
 #include "view/vGLWidget.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -135,8 +134,7 @@ void BatchDialog::on_formatCombo_currentIndexChanged(int index)
 void BatchDialog::on_buttonAddFiles_clicked()
 {
     QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
-    QString folder =
-        settings.value(QStringLiteral("source_image_path"), QCoreApplication::applicationDirPath()).toString();
+    QString folder = settings.value(QStringLiteral("source_image_path")).toString();
     if (folder.isEmpty() || !QFileInfo::exists(folder))
         folder = QDir::homePath();
     // Patterns apart by spaces: the program's own dialog reads "*.bmp;*.png"

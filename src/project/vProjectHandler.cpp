@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QKeySequence>
 #include <QMenu>
@@ -242,10 +244,18 @@ vProjectHandler::Prompts vProjectHandler::defaultPrompts()
     defaults.warning = [](const QString& title, const QString& text) {
         QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
     };
-    defaults.saveFileName = [](QWidget* parent, const QString& title, const QString& filter) {
+    defaults.saveFileName = [](QWidget* parent, const QString& title, const QString& filter, const QString& start) {
         QFileDialog dialog(parent, title, QString(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // Without a start the dialog would open wherever a dialog was last.
+        const QFileInfo at(start.isEmpty() ? QDir::homePath() : start);
+        if (at.isDir()) {
+            dialog.setDirectory(at.absoluteFilePath());
+        } else {
+            dialog.setDirectory(at.absolutePath());
+            dialog.selectFile(at.fileName());
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().first();

@@ -60,7 +60,10 @@ public:
     struct Prompts
     {
         std::function<void(const QString& title, const QString& text)> warning;
-        std::function<QString(QWidget* parent, const QString& title, const QString& filter)> saveFileName;
+        // `start` is the folder the question starts in, or a file in it
+        // offered as the answer.
+        std::function<QString(QWidget* parent, const QString& title, const QString& filter, const QString& start)>
+            saveFileName;
     };
     static void setPrompts(const Prompts& prompts);
     static Prompts defaultPrompts();
@@ -111,6 +114,13 @@ public:
     bool saveSourceImage();
     // The file-name part of the active project's file; empty when it has none.
     static QString projectFileName();
+    // Where a file dialog about the open project starts: the folder of the
+    // project's file; without one (or when it is gone) the stored folder
+    // when it is there, else the home folder.
+    static QString dialogFolder(const QString& stored);
+    // The same folder with the project's name and the suffix, for a dialog
+    // that writes a file; the bare folder when the project has no file.
+    static QString dialogFile(const QString& stored, const QString& suffix);
     bool hasUnsavedChanges() const;
 
     // Crash copy. criticalSave is meant for the handler of a fatal signal

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -127,8 +128,17 @@ void vProjectHandler::exportProject()
     const QString filter = settings.value(QStringLiteral("selected_filter")).toString();
     if (!filter.isEmpty())
         dialog.selectNameFilter(filter);
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+    // The open project's folder and name, with the suffix of the format
+    // chosen last; the dialog changes the suffix along with the format.
+    const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QString suffix = pattern.match(dialog.selectedNameFilter()).captured(1);
+    const QFileInfo start(dialogFile(folder, suffix));
+    if (start.isDir()) {
+        dialog.setDirectory(start.absoluteFilePath());
+    } else {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     settings.setValue(QStringLiteral("selected_filter"), dialog.selectedNameFilter());
@@ -274,7 +284,7 @@ void vProjectHandler::_init_vparams()
     // that fails ends the run.
     Prompts console;
     console.warning = [](const QString& title, const QString& text) { writeToStderr(title + QStringLiteral(": ") + text); };
-    console.saveFileName = [](QWidget*, const QString&, const QString&) { return QString(); };
+    console.saveFileName = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
     setPrompts(console);
     connect(this, &vProjectHandler::readingError, this, &vProjectHandler::_console_reading_error);
 }

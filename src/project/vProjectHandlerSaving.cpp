@@ -16,6 +16,7 @@
 #include "view/vGLWidget.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,26 @@ QString vProjectHandler::projectFileName()
     if (project.isNull())
         return QString();
     return QFileInfo(project->dynamicProperty("project_file_name").toString()).fileName();
+}
+
+QString vProjectHandler::dialogFolder(const QString& stored)
+{
+    const TGraphicsGroup project = vEnvironment::activeProject();
+    const QString own = project.isNull() ? QString() : project->dynamicProperty("project_file_name").toString();
+    for (const QString& folder : {own.isEmpty() ? QString() : QFileInfo(own).absolutePath(), stored}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir(folder).absolutePath();
+    }
+    return QDir::homePath();
+}
+
+QString vProjectHandler::dialogFile(const QString& stored, const QString& suffix)
+{
+    const QString folder = dialogFolder(stored);
+    const QString name = projectFileName();
+    if (name.isEmpty())
+        return folder;
+    return QDir(folder).filePath(QFileInfo(name).completeBaseName() + QLatin1Char('.') + suffix);
 }
 
 bool vProjectHandler::saveProject()
@@ -137,7 +158,11 @@ bool vProjectHandler::saveProject(const QString& fileName)
 
 bool vProjectHandler::saveAsProject()
 {
-    const QString fileName = prompts().saveFileName(_view, tr("Save Project"), tr("Engraving project (*.strx)"));
+    const QString projects = QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
+                                 .value(QStringLiteral("projects_path"))
+                                 .toString();
+    const QString fileName = prompts().saveFileName(_view, tr("Save Project"), tr("Engraving project (*.strx)"),
+                                                    dialogFile(projects, QStringLiteral("strx")));
     if (fileName.isEmpty())
         return false;
     return saveProject(fileName);
@@ -154,7 +179,7 @@ bool vProjectHandler::saveSourceImage()
     if (first.isNull() || !TObjects::isSection(first->objectType()))
         return false;
     const QString fileName =
-        prompts().saveFileName(_view, tr("Save Image"), tr("Portable Network Graphics (*.png)"));
+        prompts().saveFileName(_view, tr("Save Image"), tr("Portable Network Graphics (*.png)"), QString());
     if (fileName.isEmpty())
         return false;
     const TPict picture = TLrSection(first).sourcePict(true);

@@ -107,6 +107,8 @@ struct FileDialogSeen
     bool seen = false;
     QString title;
     QString folder;
+    // The name offered in its name field.
+    QString name;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QWidget* parent = nullptr;
 };
@@ -133,11 +135,12 @@ inline std::shared_ptr<FileDialogSeen> answerNextFileDialog(const QString& path)
         seen->folder = dialog->directory().absolutePath();
         seen->mode = dialog->fileMode();
         seen->parent = dialog->parentWidget();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        seen->name = name ? name->text() : QString();
         if (path.isEmpty()) {
             QTest::keyClick(dialog, Qt::Key_Escape);
             return;
         }
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) {
             dialog->reject();
             return;

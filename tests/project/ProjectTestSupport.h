@@ -63,7 +63,7 @@ protected:
         prompts.warning = [this](const QString& title, const QString& text) {
             warnings.append(title + QStringLiteral(": ") + text);
         };
-        prompts.saveFileName = [this](QWidget*, const QString& title, const QString&) {
+        prompts.saveFileName = [this](QWidget*, const QString& title, const QString&, const QString&) {
             saveQuestions.append(title);
             return saveAnswer;
         };
