@@ -635,12 +635,25 @@ void MainWindow::_read_project_request(const QString& fileName)
         _open_pending = fileName;
         return;
     }
-    if (!_controller->checkSaveChanges())
+    bool discarded = false;
+    if (!_controller->checkSaveChanges(&discarded))
         return;
-    if (_controller->readProject(fileName))
+    _discarded_for_read = _discarded_for_read || discarded;
+    if (_controller->readProject(fileName)) {
         on_actionSelectorTool_triggered();
-    else
-        QMessageBox::warning(this, tr("Open Project"), _reading_error_text(fileName, vProjectReader::CannotRead));
+        return;
+    }
+    _keep_unread_changes();
+    QMessageBox::warning(this, tr("Open Project"), _reading_error_text(fileName, vProjectReader::CannotRead));
+}
+
+void MainWindow::_keep_unread_changes()
+{
+    // Changes the user agreed to drop for a project that never came are
+    // still in the open document, and still unsaved.
+    if (_discarded_for_read)
+        _view->setHasChanges(true);
+    _discarded_for_read = false;
 }
 
 void MainWindow::_project_reader_started(vProjectReader*)
@@ -684,6 +697,7 @@ void MainWindow::_after_reading()
 void MainWindow::_project_reader_finished(vProjectReader*)
 {
     _reading_project = false;
+    _discarded_for_read = false;
     _status_busy_strip->hide();
     _update_status_bar();
     _hide_overshadow();
@@ -701,6 +715,11 @@ void MainWindow::_project_reader_error(vProjectReader* reader, int code)
     if (reader)
         QTimer::singleShot(100, reader, &QObject::deleteLater);
     _hide_overshadow();
+    _keep_unread_changes();
+    // The open document stays: its commands, title and status come back as
+    // they were before the read began.
+    _validate_actions();
+    _update_status_bar();
     // The stream reader has already told the user about a format it does not
     // take; every other failure is told here.
     if (!_controller->consoleExport() && code != vProjectReader::UnsupportedFormat)

@@ -153,6 +153,9 @@ private:
     void _after(int milliseconds, std::function<void()> step);
     // The reason a project cannot be read, for the user.
     static QString _reading_error_text(const QString& fileName, int code);
+    // After a read that brought no project: the changes dropped for it are
+    // marked unsaved again.
+    void _keep_unread_changes();
 
     Ui::MainWindow* ui;
     QStringList _arguments;
@@ -196,6 +199,8 @@ private:
     // left running under a closing window, and never two at once.
     bool _close_pending = false;
     QString _open_pending;
+    // The user dropped unsaved changes for the read under way.
+    bool _discarded_for_read = false;
     // Progress slots let pending events in; a report that arrives inside
     // one of them does not nest a second round.
     bool _in_progress_events = false;

@@ -115,6 +115,7 @@ void MainWindow::on_actionOpen_triggered()
     switch (chosenKind(path)) {
     case ChosenKind::Project:
         storeProjectsFolder(path);
+        _discarded_for_read = discarded;
         _read_project_request(path);
         break;
     case ChosenKind::Picture: {
@@ -125,6 +126,9 @@ void MainWindow::on_actionOpen_triggered()
         break;
     }
     case ChosenKind::Other:
+        // Nothing was opened: the dropped changes are still unsaved.
+        if (discarded)
+            _view->setHasChanges(true);
         break;
     }
     on_actionSelectorTool_triggered();

@@ -3,6 +3,7 @@
 #include "model/ExportParams.h"
 #include "model/TLayer.h"
 #include "rendering/vStrokesProcessor.h"
+#include "templates/TPict.h"
 
 #include <QList>
 #include <QObject>
@@ -406,4 +407,18 @@ private:
     qint64 _first_unsnapshot_change = -1;
     bool _crash_record_armed = false;
     QString _crash_record_before;
+
+    // What the start of a read puts aside (the source picture's display,
+    // the view's background picture and selection): a read that fails puts
+    // it back, so the open document stays as it was.
+    struct SetAside
+    {
+        bool kept = false;
+        bool sourceVisible = false;
+        bool viewKept = false;
+        TPict background;
+        QList<TGraphicsBase> selection;
+    };
+    SetAside _set_aside;
+    void _restore_set_aside();
 };

@@ -67,7 +67,10 @@ void vProjectHandler::connectReader(vProjectReader* reader)
 {
     connect(reader, &vProjectReader::readingProgress, this, &vProjectHandler::readingProgress);
     connect(reader, &vProjectReader::readingFinished, this, &vProjectHandler::readingFinished);
-    connect(reader, &vProjectReader::readingError, this, [this] { holdPainting(_view, false); });
+    connect(reader, &vProjectReader::readingError, this, [this] {
+        holdPainting(_view, false);
+        _restore_set_aside();
+    });
     connect(reader, &vProjectReader::readingError, this, &vProjectHandler::readingError);
     connect(reader, &vProjectReader::readingFinished, this, &vProjectHandler::_reading_finished);
     connect(reader, &vProjectReader::documentReaded, this, &vProjectHandler::_document_readed);
@@ -78,6 +81,9 @@ void vProjectHandler::_read_project_new(const QString& fileName, bool install)
     if (install)
         holdPainting(_view, true);
     vEnvironment::log(QStringLiteral("Read: ") + fileName);
+    _set_aside = SetAside();
+    _set_aside.kept = true;
+    _set_aside.sourceVisible = vEnvironment::_source_visible;
     vEnvironment::setSourceVisible(false);
     breakRender();
     auto* reader = new vXProjectReader(fileName, install, this);
@@ -104,12 +110,30 @@ void vProjectHandler::_reading_started(vProjectReader*)
 {
     if (!_view)
         return;
+    _set_aside.viewKept = true;
+    _set_aside.background = _view->backgroundPict();
+    const TGraphicsGroup selection = _view->selection(false);
+    _set_aside.selection = selection.isNull() ? QList<TGraphicsBase>() : selection->children();
     _view->setSelection(QList<TGraphicsBase>(), false);
     _view->setBackgroundPict(TPict());
 }
 
+void vProjectHandler::_restore_set_aside()
+{
+    const SetAside kept = _set_aside;
+    _set_aside = SetAside();
+    if (!kept.kept)
+        return;
+    if (_view && kept.viewKept) {
+        _view->setBackgroundPict(kept.background);
+        _view->setSelection(kept.selection, false);
+    }
+    vEnvironment::setSourceVisible(kept.sourceVisible);
+}
+
 void vProjectHandler::_document_readed(vProjectReader* reader)
 {
+    _set_aside = SetAside();
     if (_view) {
         if (_install_mode)
             _view->installDocument(reader->document());

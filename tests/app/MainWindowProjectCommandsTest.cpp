@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -217,6 +218,96 @@ TEST_F(ProjectCommands, CancellingTheQuestionShowsNoFileDialog)
     EXPECT_TRUE(question->seen);
     EXPECT_FALSE(*dialogShown);
     EXPECT_TRUE(view()->hasChanges());
+}
+
+TEST_F(ProjectCommands, AFailedOpenLeavesTheOpenProjectAsItWasAndSavable)
+{
+    QFile original(fixture());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray project = original.readAll();
+    original.close();
+    QByteArray photo;
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkYellow);
+        QBuffer buffer(&photo);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    }
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        // Unsaved changes first, dropped at the question before the dialog.
+        bool changed;
+    };
+    const Case cases[] = {
+        {"empty.strx", QByteArray(), false},
+        {"notes.strx", QByteArray("some notes, no project\n"), false},
+        {"half.strx", project.left(project.size() / 2), true},
+        {"photo.strx", photo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = path(QString::fromLatin1(c.name));
+        {
+            QFile file(bad);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        window.reset();
+        QFile::remove(fixture());
+        {
+            QFile file(fixture());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(project);
+        }
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        if (c.changed)
+            action("actionNew_section")->trigger();
+        QCoreApplication::processEvents();
+        const QImage before = testsupport::viewFramebuffer(*view());
+        const QString title = window->windowTitle();
+        const int steps = undo()->count();
+        ASSERT_EQ(action("actionSave")->isEnabled(), true);
+
+        std::shared_ptr<Answered> question;
+        if (c.changed)
+            question = answerNextBox(QMessageBox::Discard);
+        auto dialog = answerNextFileDialog(bad);
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(dialog->seen);
+        auto told = answerNextBox(QMessageBox::Ok);
+        ASSERT_TRUE(waitFor([&] { return told->seen && !readerRunning(); }));
+        QCoreApplication::processEvents();
+        ViewClock::advance(1000);
+        QCoreApplication::processEvents();
+        if (c.changed) {
+            EXPECT_TRUE(question->seen);
+        }
+        // The one message names the file.
+        EXPECT_TRUE(told->text.contains(QString::fromLatin1(c.name))) << told->text.toStdString();
+
+        EXPECT_EQ(stack()->currentIndex(), 1);
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(view()->hasChanges(), c.changed);
+        EXPECT_EQ(undo()->count(), steps);
+        for (const char* name : {"actionSave", "actionSave_As", "actionImport", "actionExport"})
+            EXPECT_TRUE(action(name)->isEnabled()) << name;
+        EXPECT_TRUE(action("actionSource")->isChecked());
+        EXPECT_TRUE(testsupport::viewFramebuffer(*view()) == before) << "the canvas changed";
+
+        // The project kept is saved where it came from, by its shortcut.
+        ASSERT_TRUE(QFile::remove(fixture()));
+        focused = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QFileInfo(fixture()).size() > 0);
+        EXPECT_FALSE(view()->hasChanges());
+    }
 }
 
 // ------------------------------------------------------------ New Layer
