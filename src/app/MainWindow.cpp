@@ -5,6 +5,7 @@
 #include "app/MainWindowUi.h"
 #include "app/OrvaneOvershadowForm.h"
 #include "app/QuickHelpWidget.h"
+#include "app/ScreenFit.h"
 #include "app/ToolbarForm.h"
 #include "app/WelcomePage.h"
 #include "commands/HistoryWidget.h"
@@ -50,8 +51,7 @@
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTimer>
-
-#include <algorithm>
+#include <QWindow>
 
 namespace {
 
@@ -152,6 +152,8 @@ void MainWindow::setVisible(bool visible)
         create();
         QSurfaceFormat::setDefaultFormat(application);
     }
+    if (visible && windowHandle())
+        windowHandle()->installEventFilter(this);
     QMainWindow::setVisible(visible);
 }
 
@@ -1185,19 +1187,28 @@ void MainWindow::_fit_to_screen()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The window manager's frame counts once the window has one; the window
-    // proper keeps inside what remains of the screen's free area.
-    const QRect frame = frameGeometry();
-    const QMargins margins(now.left() - frame.left(), now.top() - frame.top(), frame.right() - now.right(),
-                           frame.bottom() - now.bottom());
-    const QRect area = screen->availableGeometry().marginsRemoved(margins);
-    if (area.width() <= 0 || area.height() <= 0 || area.contains(now))
-        return;
-    const QSize size(std::max(std::min(now.width(), area.width()), minimumWidth()),
-                     std::max(std::min(now.height(), area.height()), minimumHeight()));
-    const int x = std::max(area.left(), std::min(now.left(), area.right() + 1 - size.width()));
-    const int y = std::max(area.top(), std::min(now.top(), area.bottom() + 1 - size.height()));
-    setGeometry(QRect(QPoint(x, y), size));
+    // The window manager's frame counts once the window has one: the platform
+    // window knows it from the moment the manager took the window in, before
+    // the widget hears of it.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    _fitted_frame = frame;
+    const QRect fitted = ScreenFit::fitted(now, frame, screen->availableGeometry(), minimumSize());
+    if (fitted != now)
+        setGeometry(fitted);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The frame comes after the window was placed: the first time the shown
+    // window shows a frame other than the one it was fitted with, it is
+    // fitted again, frame and all. Later moves are the person's own.
+    QWindow* own = windowHandle();
+    if (watched == own && event->type() == QEvent::Expose && !_frame_checked && own->isExposed()) {
+        _frame_checked = true;
+        if (own->frameMargins() != _fitted_frame)
+            _fit_to_screen();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::_after(int milliseconds, std::function<void()> step)

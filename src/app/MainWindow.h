@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QMargins>
 #include <QPair>
 #include <QPointF>
 #include <QPointer>
@@ -106,6 +107,7 @@ public slots:
     void setVisible(bool visible) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -210,6 +212,10 @@ private:
     int _delete_key_down = 0;
     // Brings the window, frame and all, inside the free area of its screen.
     void _fit_to_screen();
+    // The frame the last fit counted with, and whether the shown window's
+    // own frame has been looked at yet.
+    QMargins _fitted_frame;
+    bool _frame_checked = false;
 
     // ---- Action state: which menus, entries and top-bar buttons are
     // enabled, checked and shown (MainWindowActionState.cpp) ----
