@@ -40,6 +40,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -559,10 +560,56 @@ void MainWindow::_append_dock_widget_request(const QString& title, QWidget* widg
     dock->setVisible(visible);
 }
 
+void MainWindow::_toggle_panels()
+{
+    QList<QDockWidget*> panels{_layers_dock, _properties_dock, _history_dock};
+    for (const QUuid& id : vGalleriesManager::loadedGalleries().keys()) {
+        if (QDockWidget* gallery = vGalleriesManager::galleryWindow(id))
+            panels.append(gallery);
+    }
+    QList<QDockWidget*> showing;
+    for (QDockWidget* dock : qAsConst(panels)) {
+        if (dock->isVisible())
+            showing.append(dock);
+    }
+    QList<QDockWidget*> change;
+    bool visible = false;
+    _hidden_by_tab.removeAll(nullptr);
+    if (!_hidden_by_tab.isEmpty()) {
+        for (const QPointer<QDockWidget>& dock : qAsConst(_hidden_by_tab))
+            change.append(dock.data());
+        _hidden_by_tab.clear();
+        visible = true;
+    } else if (!showing.isEmpty()) {
+        change = showing;
+        for (QDockWidget* dock : qAsConst(showing))
+            _hidden_by_tab.append(dock);
+    } else {
+        // Nothing shows and nothing was hidden by Tab: every panel comes.
+        change = panels;
+        visible = true;
+    }
+
+    // The view grows or shrinks on the side of the panels that go or come;
+    // the page is moved back by as much, so it stays where the eye left it.
+    const QPoint viewBefore = _view->mapTo(this, QPoint(0, 0));
+    const QTransform pageBefore = _view->viewTransform();
+    setUpdatesEnabled(false);
+    for (QDockWidget* dock : qAsConst(change))
+        dock->setVisible(visible);
+    if (layout())
+        layout()->activate();
+    const QPoint shift = viewBefore - _view->mapTo(this, QPoint(0, 0));
+    _view->setViewTransform(pageBefore * QTransform::fromTranslate(shift.x(), shift.y()));
+    setUpdatesEnabled(true);
+    _view->update();
+}
+
 // ------------------------------------------------------------ welcome and workspace
 
 void MainWindow::_show_welcome()
 {
+    _hidden_by_tab.clear();
     ui->stackedWidget->setCurrentIndex(0);
     ui->statusBar->hide();
     _properties_container->hide();

@@ -145,6 +145,9 @@ private:
     QWidget* _create_layers_viewer();
     QWidget* _create_panel_viewer(QtQuick2ApplicationViewer** viewer, const QString& source);
     QDockWidget* _create_panel_dock(const QString& title, const QString& name);
+    // Tab: hides the side panels and galleries that show; the next Tab shows
+    // those again and no other. The page keeps its place on the screen.
+    void _toggle_panels();
     void _create_status_bar();
     void _adjust_status_bar(bool busy);
     void _place_overshadow();
@@ -181,6 +184,8 @@ private:
     QuickHelpWidget* _quick_help = nullptr;
     HelpController _help_controller;
     QMap<QWidget*, QDockWidget*> _requested_docks;
+    // The panels the last Tab hid; empty while none are hidden by it.
+    QList<QPointer<QDockWidget>> _hidden_by_tab;
     ViewTimer* _render_timer = nullptr;
     QTimer* _overshadow_timer = nullptr;
     QPointer<OrvaneOvershadowForm> _overshadow;

@@ -266,13 +266,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         QMainWindow::keyPressEvent(event);
         return;
     }
-    setUpdatesEnabled(false);
-    const bool visible = !_layers_dock->isVisible();
-    for (QDockWidget* dock : {_layers_dock, _properties_dock, _history_dock})
-        dock->setVisible(visible);
-    vGalleriesManager::setVisibleGalleries(visible);
+    _toggle_panels();
     event->accept();
-    setUpdatesEnabled(true);
 }
 
 bool MainWindow::_escape_canvas()

@@ -419,18 +419,19 @@ TEST_F(CanvasCommands, SwitchedOffViewFlagsAreStoredAndComeBackOffAtTheNextStart
 
 // ------------------------------------------------------------ keys
 
-TEST_F(CanvasCommands, TabHidesThePanelsAndASecondTabShowsThemAll)
+TEST_F(CanvasCommands, TabHidesThePanelsAndASecondTabShowsThoseThatShowed)
 {
     openExample();
-    // A dock hidden before the first Tab comes back with the second.
+    // A dock hidden before the first Tab stays hidden after the second.
     dock("history")->hide();
     focusWindow();
     QTest::keyClick(window.get(), Qt::Key_Tab);
     for (const char* name : {"layers", "properties", "history"})
         EXPECT_FALSE(dock(name)->isVisible()) << name;
     QTest::keyClick(window.get(), Qt::Key_Tab);
-    for (const char* name : {"layers", "properties", "history"})
+    for (const char* name : {"layers", "properties"})
         EXPECT_TRUE(dock(name)->isVisible()) << name;
+    EXPECT_FALSE(dock("history")->isVisible());
 }
 
 TEST_F(CanvasCommands, EscapeCancelsTheFirstOfFrameCurveAndSelection)
@@ -473,11 +474,13 @@ TEST_F(CanvasCommands, TabOnTheFocusedCanvasHidesAndShowsThePanels)
 {
     openExample();
     focusView();
+    ASSERT_FALSE(dock("history")->isVisible());
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "second Tab" : "first Tab");
         QTest::keyClick(view, Qt::Key_Tab);
-        for (const char* name : {"layers", "properties", "history"})
+        for (const char* name : {"layers", "properties"})
             EXPECT_EQ(dock(name)->isVisible(), shown) << name;
+        EXPECT_FALSE(dock("history")->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), view);
     }
 }
