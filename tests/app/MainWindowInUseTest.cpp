@@ -28,7 +28,9 @@
 #include <QRadioButton>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSignalSpy>
