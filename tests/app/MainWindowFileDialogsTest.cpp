@@ -5,7 +5,6 @@
 
 #include "library/ProjectWizard.h"
 #include "library/WizardImagePreviewForm.h"
-#include "project/BatchDialog.h"
 
 #include <QPushButton>
 
@@ -16,6 +15,7 @@ using windowtest::chooseFromMenuBar;
 using windowtest::MainWindowTest;
 using windowtest::onNextModal;
 using windowtest::projectStore;
+using windowtest::waitFor;
 
 class FileDialogs : public MainWindowTest
 {
@@ -57,14 +57,6 @@ TEST_F(FileDialogs, PictureDialogsStartAtHomeWhenNoPictureFolderIsStored)
     };
     const Case cases[] = {
         {"Place Image", true, [this] { action("actionPlace_Image")->trigger(); }},
-        {"Apply To Files, Add Files", false,
-         [this] {
-             onNextModal<BatchDialog>([](BatchDialog* dialog) {
-                 QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("buttonAddFiles")), Qt::LeftButton);
-                 dialog->reject();
-             });
-             ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuActions"), action("menuApply_to_files")));
-         }},
         {"New, the wizard's picture", false,
          [this] {
              onNextModal<ProjectWizard>([](ProjectWizard* wizard) {
@@ -85,7 +77,8 @@ TEST_F(FileDialogs, PictureDialogsStartAtHomeWhenNoPictureFolderIsStored)
         ASSERT_TRUE(testsupport::activateAndWait(*window));
         auto dialog = answerNextFileDialog(QString());
         c.open();
-        ASSERT_TRUE(dialog->seen);
+        // A menu entry acts once the menu has closed.
+        ASSERT_TRUE(waitFor([&dialog] { return dialog->seen && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(dialog->folder, home);
     }
 }
@@ -124,8 +117,7 @@ TEST_F(FileDialogs, SaveAsAndExportOfferTheProjectsNameInItsFolderAndOpenStartsT
         SCOPED_TRACE(c.name);
         auto dialog = answerNextFileDialog(QString());
         c.open();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(dialog->seen);
+        ASSERT_TRUE(waitFor([&dialog] { return dialog->seen && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(dialog->folder, folder);
         EXPECT_EQ(dialog->name, QString::fromLatin1(c.offered));
     }

@@ -302,6 +302,7 @@ TEST_F(ProjectCommands, AFailedOpenLeavesTheOpenProjectAsItWasAndSavable)
 
         // The project kept is saved where it came from, by its shortcut.
         ASSERT_TRUE(QFile::remove(fixture()));
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
         focused = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
         QCoreApplication::processEvents();
