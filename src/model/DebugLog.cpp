@@ -1,3 +1,3 @@
 #include "model/DebugLog.h"
 
-Q_LOGGING_CATEGORY(debugLog, "quillion.debug", QtInfoMsg)
+Q_LOGGING_CATEGORY(debugLog, "quillion", QtInfoMsg)
