@@ -1,5 +1,6 @@
 #include "dialogs/PrefEditor.h"
 
+#include "dialogs/PreferencesMessageBox.h"
 #include "dialogs/QtColorPicker.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -353,8 +353,9 @@ void PrefEditor::on_tableWidget_itemChanged(QTableWidgetItem* item)
     if (!shortcut.isEmpty()) {
         if (QAction* holder = _holder_of(shortcut, action)) {
             _show_shortcut(item, pendingShortcut(action));
-            QMessageBox::warning(this, tr("Shortcut"),
-                                 tr("%1 is already the shortcut of \"%2\".").arg(portable(shortcut), holder->text()));
+            PreferencesMessageBox::warning(
+                this, tr("Shortcut"),
+                tr("%1 is already the shortcut of \"%2\".").arg(portable(shortcut), holder->text()));
             return;
         }
     }
