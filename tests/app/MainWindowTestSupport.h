@@ -109,6 +109,7 @@ struct FileDialogSeen
     QString folder;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QWidget* parent = nullptr;
+    QStringList filters;
 };
 
 // Answers the next file dialog as a user at the keyboard: types the path
@@ -133,6 +134,7 @@ inline std::shared_ptr<FileDialogSeen> answerNextFileDialog(const QString& path)
         seen->folder = dialog->directory().absolutePath();
         seen->mode = dialog->fileMode();
         seen->parent = dialog->parentWidget();
+        seen->filters = dialog->nameFilters();
         if (path.isEmpty()) {
             QTest::keyClick(dialog, Qt::Key_Escape);
             return;
