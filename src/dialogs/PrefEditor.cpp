@@ -1,6 +1,5 @@
 #include "dialogs/PrefEditor.h"
 
-#include "dialogs/PreferencesMessageBox.h"
 #include "dialogs/QtColorPicker.h"
 
 #include <QAction>
@@ -12,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -353,9 +353,8 @@ void PrefEditor::on_tableWidget_itemChanged(QTableWidgetItem* item)
     if (!shortcut.isEmpty()) {
         if (QAction* holder = _holder_of(shortcut, action)) {
             _show_shortcut(item, pendingShortcut(action));
-            PreferencesMessageBox::warning(
-                this, tr("Shortcut"),
-                tr("%1 is already the shortcut of \"%2\".").arg(portable(shortcut), holder->text()));
+            QMessageBox::warning(this, tr("Shortcut"),
+                                 tr("%1 is already the shortcut of \"%2\".").arg(portable(shortcut), holder->text()));
             return;
         }
     }

@@ -4,9 +4,9 @@
 
 class QWidget;
 
-// A warning shown from a page of the preferences. The dialog's dark style
-// sheet reaches every window parented to it; the box keeps it in front of
-// the dialog yet draws in the application's own light colours.
+// A warning shown over the preferences dialog. The dialog's dark style sheet
+// reaches every window parented to it; the box stays in front of the dialog
+// yet draws in the application's own light colours.
 class PreferencesMessageBox
 {
 public:

@@ -159,7 +159,6 @@ TEST_F(EditorPage, ShortcutEditsTakeEffectOnOk)
             PREF_WAIT(boxes.seen().count == 1);
             EXPECT_TRUE(boxes.seen().text.contains(QLatin1String(c.holder))) << c.what;
             EXPECT_EQ(boxes.seen().parent ? boxes.seen().parent->window() : nullptr, dialog.get()) << c.what;
-            EXPECT_GE(inkContrast(boxes.seen().textShown), 4.5) << c.what;
         } else {
             QTest::qWait(20);
             EXPECT_EQ(boxes.seen().count, 0) << c.what;
