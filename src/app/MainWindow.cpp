@@ -433,9 +433,8 @@ void MainWindow::_init()
     // with a window.
     if (!console && _controller->hasCriticalSaved()) {
         const QMessageBox::StandardButton answer = QMessageBox::question(
-            nullptr, QStringLiteral("Restore Autosaved Project"),
-            QStringLiteral("Quillion has found autosaved version of project you were working on. Do you want to "
-                           "restore it ?"),
+            this, tr("Restore Autosaved Project"),
+            tr("Quillion found an autosaved copy of the project you were working on. Do you want to restore it?"),
             QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             opening = _controller->restoreCriticalSaved();
@@ -781,13 +780,13 @@ QString MainWindow::_reading_error_text(const QString& fileName, int code)
     const QString name = QFileInfo(fileName).fileName();
     switch (code) {
     case vProjectReader::BadStream:
-        return tr("\"%1\" cannot be opened: the file is damaged or is no project.").arg(name);
+        return tr("\"%1\" cannot be opened: the file is damaged or is not a project.").arg(name);
     case vProjectReader::UnsupportedFormat:
         return tr("\"%1\" cannot be opened: its format is not supported.").arg(name);
     case vProjectReader::CannotRead:
         if (!QFileInfo::exists(fileName))
             return tr("\"%1\" cannot be opened: the file does not exist.").arg(name);
-        return tr("\"%1\" cannot be opened: the file cannot be read or is no readable project.").arg(name);
+        return tr("\"%1\" cannot be opened: the file cannot be read, or it is not a project.").arg(name);
     default:
         return tr("\"%1\" cannot be opened (error %2).").arg(name).arg(code);
     }
@@ -977,7 +976,7 @@ void MainWindow::_update_status_bar()
         setWindowTitle(QStringLiteral("%1 - [new project]%2").arg(applicationTitle(), star));
         _status_path_label->clear();
     } else {
-        setWindowTitle(QStringLiteral("%1- %2%3").arg(applicationTitle(), fileName, star));
+        setWindowTitle(QStringLiteral("%1 - %2%3").arg(applicationTitle(), fileName, star));
         const QString path = vEnvironment::activeProject().isNull()
             ? QString()
             : vEnvironment::activeProject()->dynamicProperty("project_file_name").toString();

@@ -103,10 +103,10 @@ QString MainWindow::_check_availble_preset_file()
     if (!stored.isEmpty() && QFileInfo::exists(stored))
         return stored;
 
-    QFileDialog dialog(nullptr, QString(), QString(), QString());
+    QFileDialog dialog(this, tr("Choose the File Your Presets Are Kept In"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Kestrane templates presets (*.prstx)"));
+    dialog.setNameFilter(EditPresetsForm::presetsFileFilter());
     const QString folder = store.value(QStringLiteral("presets_path"), QString()).toString();
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
@@ -150,6 +150,7 @@ void MainWindow::on_actionCreate_preset_triggered()
     editor->setWindowFlags(editor->windowFlags() | Qt::Dialog);
     editor->setWindowModality(Qt::WindowModal);
     editor->setPresetsPackage(_presets);
+    editor->setPresetsFileName(fileName);
     const bool accepted = editor->exec() == QDialog::Accepted;
 
     if (accepted || added.isNull()) {

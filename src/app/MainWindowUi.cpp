@@ -112,7 +112,7 @@ const ActionForm kActions[] = {
     {&Ui::MainWindow::actionSend_to_Back, "actionSend_to_Back", "Send To Back", nullptr, nullptr, "Ctrl+Shift+[", 0, nullptr},
     {&Ui::MainWindow::actionSend_Backward, "actionSend_Backward", "Send Backward", nullptr, nullptr, "Ctrl+[", 0, nullptr},
     {&Ui::MainWindow::actionClone_Strokes, "actionClone_Strokes", "Duplicate Ziduviv", nullptr, nullptr, "Meta+Shift+D", 0, nullptr},
-    {&Ui::MainWindow::actionStrokes, "actionStrokes", "Ziduviv", nullptr, "Show Stroks", "Ctrl+6", Checkable, nullptr},
+    {&Ui::MainWindow::actionStrokes, "actionStrokes", "Ziduviv", nullptr, "Show Strokes", "Ctrl+6", Checkable, nullptr},
     {&Ui::MainWindow::actionSource, "actionSource", "Source", nullptr, "Show Source Image", "Ctrl+0", Checkable, nullptr},
     {&Ui::MainWindow::actionCopy_AICB, "actionCopy_AICB", "Copy AICB", nullptr, nullptr, "Ctrl+Shift+C", 0, nullptr},
     {&Ui::MainWindow::actionPaste_in_Front, "actionPaste_in_Front", "Paste In Front", nullptr, nullptr, "Ctrl+F", 0, nullptr},
@@ -150,10 +150,10 @@ const ActionForm kActions[] = {
     {&Ui::MainWindow::actionInsert_Bottom, "actionInsert_Bottom", "Insert Above", nullptr, nullptr, nullptr, 0, nullptr},
     {&Ui::MainWindow::actionInsert_Under, "actionInsert_Under", "Insert Under", nullptr, nullptr, nullptr, 0, nullptr},
     {&Ui::MainWindow::actionInsert_Left, "actionInsert_Left", "Insert Left", nullptr, nullptr, nullptr, 0, nullptr},
-    {&Ui::MainWindow::actionInsert_Edge_Right, "actionInsert_Edge_Right", "Insert Row to Right", nullptr, nullptr, nullptr, 0, nullptr},
-    {&Ui::MainWindow::actionInsert_Edge_Left, "actionInsert_Edge_Left", "Insert Row to Left", nullptr, nullptr, nullptr, 0, nullptr},
-    {&Ui::MainWindow::actionInsert_Edge_Above, "actionInsert_Edge_Above", "Insert Column to Above", nullptr, nullptr, nullptr, 0, nullptr},
-    {&Ui::MainWindow::actionInsert_Edge_Under, "actionInsert_Edge_Under", "Insert Column to Below", nullptr, nullptr, nullptr, 0, nullptr},
+    {&Ui::MainWindow::actionInsert_Edge_Right, "actionInsert_Edge_Right", "Insert Column to the Right", nullptr, nullptr, nullptr, 0, nullptr},
+    {&Ui::MainWindow::actionInsert_Edge_Left, "actionInsert_Edge_Left", "Insert Column to the Left", nullptr, nullptr, nullptr, 0, nullptr},
+    {&Ui::MainWindow::actionInsert_Edge_Above, "actionInsert_Edge_Above", "Insert Row Above", nullptr, nullptr, nullptr, 0, nullptr},
+    {&Ui::MainWindow::actionInsert_Edge_Under, "actionInsert_Edge_Under", "Insert Row Below", nullptr, nullptr, nullptr, 0, nullptr},
     {&Ui::MainWindow::actionRuler, "actionRuler", "Ruler", nullptr, nullptr, "R", Checkable, nullptr},
     {&Ui::MainWindow::actionWrinckles, "actionWrinckles", "Wrinckles", nullptr, nullptr, nullptr, Checkable, nullptr},
     {&Ui::MainWindow::actionTemplate_properties, "actionTemplate_properties", "Advanced ", nullptr, nullptr, nullptr, Checkable, nullptr},
@@ -420,7 +420,7 @@ void Ui::MainWindow::setupUi(QMainWindow* window)
 
 void Ui::MainWindow::retranslateUi(QMainWindow* window)
 {
-    window->setWindowTitle(tr("Kestrane"));
+    window->setWindowTitle(tr("Quillion"));
     for (const ActionForm& form : kActions) {
         QAction* action = this->*form.member;
         action->setText(tr(form.text));

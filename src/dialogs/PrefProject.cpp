@@ -1,5 +1,6 @@
 #include "dialogs/PrefProject.h"
 
+#include "dialogs/PreferencesMessageBox.h"
 #include "dialogs/QtColorPicker.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -277,11 +277,15 @@ void PrefProject::_update_controls()
     _error->setVisible(on);
 }
 
-void PrefProject::_raster_mask_toggled(bool)
+void PrefProject::_raster_mask_toggled(bool on)
 {
-    // Parented to the dialog, so that it stays in front of it.
-    QMessageBox::warning(window(), tr("Warning!"), tr("You need to restart Quillion for the changes applied"),
-                         QMessageBox::Ok);
+    // Parented to the dialog, so that it stays in front of it. The tools
+    // follow the stored choice as soon as the dialog is closed with OK.
+    PreferencesMessageBox::warning(
+        window(), tr("Deprecated Tools"),
+        on ? tr("Mask Lasso, Mask Painter and Vector Mask are deprecated and may be removed in a later version. "
+                "They appear in the Tools menu and the tool bar when you press OK.")
+           : tr("Mask Lasso, Mask Painter and Vector Mask leave the Tools menu and the tool bar when you press OK."));
 }
 
 void PrefProject::_accept_export_strokes_mode(int mode)

@@ -30,7 +30,7 @@ QString choosePresetsFile(QFileDialog::AcceptMode mode)
     QFileDialog dialog(nullptr);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Quillion templates presets (*.prstx)"));
+    dialog.setNameFilter(EditPresetsForm::presetsFileFilter());
     const QString folder = editorStore().value(QStringLiteral("presets_path")).toString();
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
@@ -73,6 +73,16 @@ vPresetTemplate EditPresetsForm::_preset_at(int row) const
     if (_package.isNull() || row < 0 || row >= _package->getChildsCount())
         return vPresetTemplate();
     return vPresetTemplate(_package->childAt(row));
+}
+
+QString EditPresetsForm::presetsFileFilter()
+{
+    return tr("Quillion templates presets (*.prstx)");
+}
+
+void EditPresetsForm::setPresetsFileName(const QString& fileName)
+{
+    ui->presetFileInfo->setText(QDir::toNativeSeparators(fileName));
 }
 
 void EditPresetsForm::setPresetsPackage(const vPresetsPackage& package)
@@ -220,7 +230,7 @@ bool EditPresetsForm::_open_presets(const QString& fileName)
     }
     _package = opened;
     _enable_preset_buttons(false);
-    ui->presetFileInfo->setText(fileName);
+    setPresetsFileName(fileName);
     ui->presetsTitle->setText(_package->caption());
     _update_presets_list();
     _update_preset_info(vPresetTemplate());
@@ -243,5 +253,5 @@ void EditPresetsForm::on_savePresetsButton_clicked()
         box.exec();
         return;
     }
-    ui->presetFileInfo->setText(fileName);
+    setPresetsFileName(fileName);
 }

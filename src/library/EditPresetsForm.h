@@ -24,6 +24,11 @@ public:
     // Edits this package object itself, not a copy.
     void setPresetsPackage(const vPresetsPackage& package);
     const vPresetsPackage& presetsPackage() const { return _package; }
+    // Shows the file the package is kept in.
+    void setPresetsFileName(const QString& fileName);
+
+    // The file dialogs' filter for preset packages.
+    static QString presetsFileFilter();
 
 private slots:
     void on_openPresetsButton_clicked();

@@ -113,7 +113,8 @@ void EditPresetsForm::retranslateUi(QDialog* form)
     applyButton->setText(QCoreApplication::translate(context, "Apply"));
     loadPreviewButton->setText(QCoreApplication::translate(context, "Load preview"));
     removeButton->setText(QCoreApplication::translate(context, "Remove"));
-    presetFileInfo->setText(QCoreApplication::translate(context, "preset file info"));
+    // Filled with the package's file once there is one.
+    presetFileInfo->clear();
     openPresetsButton->setText(QCoreApplication::translate(context, "Open presets"));
     savePresetsButton->setText(QCoreApplication::translate(context, "Save presets"));
 }

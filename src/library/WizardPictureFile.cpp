@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <QMutex>
 #include <QSettings>
 #include <QUrl>
 
@@ -31,6 +32,45 @@ QString folderKey()
 {
     return QStringLiteral("source_image_path");
 }
+
+// The picture decoders fill what a cut-off file lacks with grey and only
+// warn; the warning, caught while this thread decodes, is the one sign that
+// part of the picture is missing.
+thread_local bool* cutOffSeen = nullptr;
+QtMessageHandler passedOn = nullptr;
+QMutex handlerGuard;
+int watchingReads = 0;
+
+void catchCutOff(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (cutOffSeen && type == QtWarningMsg && text.contains(QLatin1String("premature end"), Qt::CaseInsensitive))
+        *cutOffSeen = true;
+    if (passedOn)
+        passedOn(type, context, text);
+}
+
+class CutOffWatch
+{
+public:
+    CutOffWatch()
+    {
+        QMutexLocker lock(&handlerGuard);
+        if (watchingReads++ == 0)
+            passedOn = qInstallMessageHandler(catchCutOff);
+        cutOffSeen = &_seen;
+    }
+    ~CutOffWatch()
+    {
+        cutOffSeen = nullptr;
+        QMutexLocker lock(&handlerGuard);
+        if (--watchingReads == 0)
+            qInstallMessageHandler(passedOn);
+    }
+    bool seen() const { return _seen; }
+
+private:
+    bool _seen = false;
+};
 
 } // namespace
 
@@ -85,9 +125,20 @@ bool WizardPictureFile::read(const QString& path, QImage& image, QString& messag
         message = PictImageCodec::tooLargeText(size, name);
         return false;
     }
-    QImage decoded = reader.read();
+    QImage decoded;
+    bool cutOff = false;
+    {
+        CutOffWatch watch;
+        decoded = reader.read();
+        cutOff = watch.seen();
+    }
     if (decoded.isNull()) {
         message = tr("Cannot read the picture %1: %2").arg(name, reader.errorString());
+        return false;
+    }
+    if (cutOff) {
+        message = tr("The picture %1 is damaged: only part of it could be read. Please choose another picture.")
+                      .arg(name);
         return false;
     }
     if (!sizeAllowed(decoded.size())) {

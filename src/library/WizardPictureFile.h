@@ -29,7 +29,9 @@ public:
     static bool sizeAllowed(const QSize& size);
 
     // Reads a picture file. The header's size is checked before any pixel
-    // is decoded; on failure `message` says why, for the user.
+    // is decoded, and a file cut short is refused rather than taken with
+    // its missing part filled in; on failure `message` says why, for the
+    // user.
     static bool read(const QString& path, QImage& image, QString& message);
 
     // The dots per inch a picture states across (horizontal true) or down;

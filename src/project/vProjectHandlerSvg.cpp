@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -27,6 +28,21 @@ namespace {
 
 const unsigned int HalftoneTemplateType = 0x1001106u;
 const unsigned int FreeMeshType = 0x1004101u;
+
+// Whether the file starts as markup does. A picture or any other file that
+// does not is no drawing at all, and what its bytes break of XML says
+// nothing to the person who chose it.
+bool holdsMarkup(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    QByteArray head = file.read(4096);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    const QByteArray start = head.trimmed();
+    return start.startsWith('<');
+}
 
 // Asks where the drawing goes; false when the user cancels.
 bool askPasteAsTemplate(bool& asTemplate)
@@ -93,8 +109,11 @@ void vProjectHandler::importSVG()
     vSVGParser parser;
     bool asTemplate = true;
     if (!parser.parseFile(fileName)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Import SVG"),
-                        QStringLiteral("Can's parse this file...\n%1").arg(parser.errorText), QMessageBox::Close);
+        const QString name = QFileInfo(fileName).fileName();
+        const QString text = holdsMarkup(fileName)
+            ? tr("Can't read the drawing \"%1\".\n%2").arg(name, parser.errorText)
+            : tr("\"%1\" is not an SVG drawing. Only SVG drawings can be imported here.").arg(name);
+        QMessageBox box(QMessageBox::Warning, tr("Import SVG"), text, QMessageBox::Close, _view->window());
         box.exec();
     } else if (askPasteAsTemplate(asTemplate)) {
         if (asTemplate) {

@@ -15,6 +15,7 @@
 #include "tools/vToolFactory.h"
 #include "view/vGLWidget.h"
 
+#include <QCoreApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -349,10 +350,11 @@ void FormCreatorToolData::_finalize_vector_mask()
 
 void FormCreatorToolData::click(QGraphicsSceneMouseEvent*)
 {
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(nullptr, QStringLiteral("Question"),
-                              QStringLiteral("Do you want to create an empty layer ?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    const char* const context = "vFormCreatorTool";
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        view() ? view()->window() : nullptr, QCoreApplication::translate(context, "Empty Form"),
+        QCoreApplication::translate(context, "Do you want to create an empty form over the whole picture?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
     const QRectF rect = _picture_bounds();

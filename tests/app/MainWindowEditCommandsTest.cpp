@@ -12,6 +12,7 @@
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
+#include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/TPict.h"
 #include "tools/vAbstractTool.h"
@@ -369,6 +370,63 @@ TEST_F(MainWindowEditCommands, DeleteWhileNodesAreEditedDeletesTheNodes)
     // The selected form stays.
     EXPECT_EQ(root->getChildsCount(), 3);
     EXPECT_EQ(root->childAt(0).data(), a.data());
+}
+
+// Each entry of Edit > Mesh names the kind of edge it adds: with a border
+// edge of the form under edit, the row entries add a row, the column
+// entries a column, each as one step that Undo takes back.
+TEST_F(MainWindowEditCommands, MeshEntriesAddTheRowOrColumnTheySay)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    view = window->view();
+    root = TGraphicsGroup(view->document().model());
+    TFreeMesh mesh{vxGraphics()};
+    for (int i = 0; i < root->getChildsCount() && mesh.isNull(); ++i)
+        if (root->childAt(i)->objectType() == 0x1004101u)
+            mesh = TFreeMesh(root->childAt(i));
+    ASSERT_FALSE(mesh.isNull());
+    ASSERT_GE(mesh.rowsEdges().size(), 2);
+    ASSERT_GE(mesh.colsEdges().size(), 2);
+
+    const struct
+    {
+        const char* entry;
+        const char* text;
+        bool rowEdge;   // the edge under edit separates rows, not columns
+        bool lastEdge;  // the last such edge, not the first
+        int moreRows;
+        int moreColumns;
+    } cases[] = {
+        {"actionInsert_Edge_Above", "Insert Row Above", true, true, 1, 0},
+        {"actionInsert_Edge_Under", "Insert Row Below", true, false, 1, 0},
+        {"actionInsert_Edge_Left", "Insert Column to the Left", false, true, 0, 1},
+        {"actionInsert_Edge_Right", "Insert Column to the Right", false, false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QList<vCurve> edges = c.rowEdge ? mesh.rowsEdges() : mesh.colsEdges();
+        const vCurveControl control(view);
+        control.setCurve(c.lastEdge ? edges.last() : edges.first(), QTransform());
+        view->appendControl(control);
+        select({mesh});
+        emit vEnvironment::instance()->validateActions();
+        QAction* entry = action(c.entry);
+        EXPECT_EQ(entry->text(), QLatin1String(c.text));
+        EXPECT_TRUE(menu("menuEdges")->actions().contains(entry));
+        ASSERT_TRUE(entry->isEnabled());
+        const int rows = mesh.rowsCount();
+        const int columns = mesh.colsCount();
+        const int before = entries();
+        entry->trigger();
+        EXPECT_EQ(entries(), before + 1);
+        EXPECT_EQ(mesh.rowsCount(), rows + c.moreRows);
+        EXPECT_EQ(mesh.colsCount(), columns + c.moreColumns);
+        action("actionUndo")->trigger();
+        EXPECT_EQ(mesh.rowsCount(), rows);
+        EXPECT_EQ(mesh.colsCount(), columns);
+        view->removeControl(control);
+    }
 }
 
 TEST_F(MainWindowEditCommands, ReturnAppliesTheFrameAndBringsBackTheTool)

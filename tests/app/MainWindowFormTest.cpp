@@ -115,7 +115,7 @@ const ActionRow kActions[] = {
     {"actionSend_to_Back", "Send To Back", "Ctrl+Shift+[", nullptr, false, false, true, "menuArrange", nullptr, "on_actionSend_to_Back_triggered()"},
     {"actionSend_Backward", "Send Backward", "Ctrl+[", nullptr, false, false, true, "menuArrange", nullptr, "on_actionSend_Backward_triggered()"},
     {"actionClone_Strokes", "Duplicate Ziduviv", "Meta+Shift+D", nullptr, false, false, true, "", nullptr, "on_actionClone_Strokes_triggered()"},
-    {"actionStrokes", "Ziduviv", "Ctrl+6", "Show Stroks", true, false, true, "menuView", nullptr, "on_actionStrokes_triggered(bool) on_actionStrokes_triggered()"},
+    {"actionStrokes", "Ziduviv", "Ctrl+6", "Show Strokes", true, false, true, "menuView", nullptr, "on_actionStrokes_triggered(bool) on_actionStrokes_triggered()"},
     {"actionSource", "Source", "Ctrl+0", "Show Source Image", true, false, true, "menuView", nullptr, "on_actionSource_triggered(bool)"},
     {"actionCopy_AICB", "Copy AICB", "Ctrl+Shift+C", nullptr, false, false, true, "menuEdit", nullptr, "on_actionCopy_AICB_triggered()"},
     {"actionPaste_in_Front", "Paste In Front", "Ctrl+F", nullptr, false, false, true, "menuEdit", nullptr, "on_actionPaste_in_Front_triggered()"},
@@ -153,10 +153,10 @@ const ActionRow kActions[] = {
     {"actionInsert_Bottom", "Insert Above", "", nullptr, false, false, true, "", nullptr, "on_actionInsert_Bottom_triggered()"},
     {"actionInsert_Under", "Insert Under", "", nullptr, false, false, true, "", nullptr, ""},
     {"actionInsert_Left", "Insert Left", "", nullptr, false, false, true, "", nullptr, ""},
-    {"actionInsert_Edge_Right", "Insert Row to Right", "", nullptr, false, false, true, "menuEdges", nullptr, "on_actionInsert_Edge_Right_triggered()"},
-    {"actionInsert_Edge_Left", "Insert Row to Left", "", nullptr, false, false, true, "menuEdges", nullptr, "on_actionInsert_Edge_Left_triggered()"},
-    {"actionInsert_Edge_Above", "Insert Column to Above", "", nullptr, false, false, true, "menuEdges", nullptr, "on_actionInsert_Edge_Above_triggered()"},
-    {"actionInsert_Edge_Under", "Insert Column to Below", "", nullptr, false, false, true, "menuEdges", nullptr, "on_actionInsert_Edge_Under_triggered()"},
+    {"actionInsert_Edge_Right", "Insert Column to the Right", "", nullptr, false, false, true, "menuEdges", nullptr, "on_actionInsert_Edge_Right_triggered()"},
+    {"actionInsert_Edge_Left", "Insert Column to the Left", "", nullptr, false, false, true, "menuEdges", nullptr, "on_actionInsert_Edge_Left_triggered()"},
+    {"actionInsert_Edge_Above", "Insert Row Above", "", nullptr, false, false, true, "menuEdges", nullptr, "on_actionInsert_Edge_Above_triggered()"},
+    {"actionInsert_Edge_Under", "Insert Row Below", "", nullptr, false, false, true, "menuEdges", nullptr, "on_actionInsert_Edge_Under_triggered()"},
     {"actionRuler", "Ruler", "R", nullptr, true, false, true, "menuTools", nullptr, "on_actionRuler_triggered(bool)"},
     {"actionWrinckles", "Wrinckles", "", nullptr, true, false, true, "", nullptr, "on_actionWrinckles_triggered(bool)"},
     {"actionTemplate_properties", "Advanced ", "", nullptr, true, false, true, "", nullptr, "on_actionTemplate_properties_triggered(bool)"},
@@ -324,7 +324,7 @@ TEST_F(MainWindowForm, MenuBarAndMenusInTheirOrder)
 TEST_F(MainWindowForm, WindowCentreAndStatusBar)
 {
     EXPECT_EQ(window->objectName(), QStringLiteral("MainWindow"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrane"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillion"));
     EXPECT_EQ(window->size(), QSize(1500, 1200));
     EXPECT_FALSE(window->isAnimated());
     EXPECT_EQ(window->centralWidget(), ui.centralWidget);

@@ -250,6 +250,34 @@ TEST_F(LibraryCommands, CreatePresetAnswersItsKeyOnTheCanvas)
     EXPECT_EQ(captions(reread), (QStringList{"old", "NEW"}));
 }
 
+// With no presets file yet, Create preset first asks, over the window, for
+// the file the presets are to be kept in, then shows that file in the editor
+// and writes the new preset there.
+TEST_F(LibraryCommands, CreatePresetAsksWhereThePresetsAreKeptAndShowsThatFile)
+{
+    projectStore().remove(QStringLiteral("presets_file"));
+    openExample();
+    select({group});
+    const QString file = path(QStringLiteral("mine.prstx"));
+    auto asked = windowtest::answerNextFileDialog(file);
+    QString shownFile;
+    whenShown<EditPresetsForm>([&shownFile](EditPresetsForm* editor) {
+        shownFile = editor->findChild<QLabel*>(QStringLiteral("presetFileInfo"))->text();
+        QTest::mouseClick(
+            editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok),
+            Qt::LeftButton);
+    });
+    action("actionCreate_preset")->trigger();
+    ASSERT_TRUE(asked->seen);
+    EXPECT_EQ(asked->title, QStringLiteral("Choose the File Your Presets Are Kept In"));
+    EXPECT_EQ(asked->parent, window.get());
+    EXPECT_EQ(asked->filters, QStringList{QStringLiteral("Quillion templates presets (*.prstx)")});
+    EXPECT_EQ(shownFile, file);
+    vPresetsPackage reread = vPresetsPackage::createInstance();
+    ASSERT_TRUE(reread->readDataFromFile(file));
+    EXPECT_EQ(captions(reread), QStringList{"NEW"});
+}
+
 // Counts the preset editors that open while it lives, and closes them.
 struct EditorWatch
 {

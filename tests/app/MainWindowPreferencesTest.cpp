@@ -187,8 +187,13 @@ TEST_F(MainWindowPreferences, ReadersFollowWhatOkStored)
     EXPECT_DOUBLE_EQ(provider.getDoubleValue(QVariant(), vDataProvider::IntervalMinValue), 0.5);
     EXPECT_DOUBLE_EQ(provider.getDoubleValue(QVariant(), vDataProvider::IntervalMaxValue), 3.0);
     EXPECT_DOUBLE_EQ(provider.getDoubleValue(QVariant(), vDataProvider::TerminalNodesMax), 20.0);
+    // The tools come as soon as OK is pressed, as the warning said; nothing
+    // waits for a restart.
     for (const QString& name : maskActions)
         EXPECT_TRUE(action(name.toLatin1().constData())->isVisible()) << name.toStdString();
+    EXPECT_EQ(warning->title, QStringLiteral("Deprecated Tools"));
+    EXPECT_TRUE(warning->text.contains(QStringLiteral("when you press OK"))) << warning->text.toStdString();
+    EXPECT_FALSE(warning->text.contains(QStringLiteral("restart"), Qt::CaseInsensitive)) << warning->text.toStdString();
     EXPECT_EQ(window->view()->background.pageColor(), page);
     ViewClock::advance(1000);
     QCoreApplication::processEvents();

@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, AStartWithAProjectShowsItsWorkspaceWithThePanelsWhereAFir
 {
     start({fixture()});
     ASSERT_TRUE(waitForWorkspace());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillion %1- fixture.strx").arg(BuildInfo::version()));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillion %1 - fixture.strx").arg(BuildInfo::version()));
     EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("[new project]")));
     EXPECT_TRUE(dock("properties")->isVisible());
     EXPECT_TRUE(dock("layers")->isVisible());
@@ -125,7 +125,8 @@ TEST_F(MainWindowTest, AProjectThatCannotBeReadLeavesTheWelcomePageAndSaysWhy)
     // As a project dropped on the window asks for it.
     emit vEnvironment::instance()->openProjectRequest(broken);
     ASSERT_TRUE(waitFor([&] { return box->seen; }));
-    EXPECT_TRUE(box->text.contains(QStringLiteral("broken.strx"))) << box->text.toStdString();
+    EXPECT_EQ(box->text,
+              QStringLiteral("\"broken.strx\" cannot be opened: the file cannot be read, or it is not a project."));
     EXPECT_TRUE(waitFor([this] { return !readerRunning(); }));
     EXPECT_EQ(stack()->currentIndex(), 0);
     EXPECT_TRUE(child<QWidget>("welcomePage")->isVisible());
@@ -221,6 +222,8 @@ TEST_F(MainWindowTest, ACrashCopyIsOfferedBackAndOnlyYesTakesItInsteadOfTheNamed
         start({fixture()});
         EXPECT_TRUE(box->seen);
         EXPECT_EQ(box->title, QStringLiteral("Restore Autosaved Project"));
+        EXPECT_EQ(box->text, QStringLiteral("Quillion found an autosaved copy of the project you were working on. "
+                                            "Do you want to restore it?"));
         ASSERT_TRUE(waitForWorkspace());
         const QString opened = vProjectHandler::projectFileName();
         EXPECT_EQ(opened, restore ? QStringLiteral("rescued.strx") : QStringLiteral("fixture.strx"));

@@ -111,6 +111,7 @@ struct FileDialogSeen
     QString name;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QWidget* parent = nullptr;
+    QStringList filters;
 };
 
 // Answers the next file dialog as a user at the keyboard: types the path
@@ -137,6 +138,7 @@ inline std::shared_ptr<FileDialogSeen> answerNextFileDialog(const QString& path)
         seen->parent = dialog->parentWidget();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         seen->name = name ? name->text() : QString();
+        seen->filters = dialog->nameFilters();
         if (path.isEmpty()) {
             QTest::keyClick(dialog, Qt::Key_Escape);
             return;

@@ -114,20 +114,26 @@ TEST_F(ProjectPage, OptimisationShowsItsFields)
     EXPECT_DOUBLE_EQ(projectStore().value(QStringLiteral("export_reduce_error")).toDouble(), 0.05);
 }
 
+// The warning stands in front of the dialog, in colours of its own that can
+// be read over the dialog's dark ground, and says when the tools come and go.
 TEST_F(ProjectPage, DeprecatedToolsWarnInFrontOfTheDialog)
 {
     openDialog();
     QCheckBox* box = check("rasterMask");
     BoxAnswerer boxes;
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(20, box->height() / 2));
-    PREF_WAIT(boxes.seen().count == 1);
-    EXPECT_EQ(boxes.seen().title, QStringLiteral("Warning!"));
-    EXPECT_EQ(boxes.seen().text, QStringLiteral("You need to restart Quillion for the changes applied"));
-    EXPECT_EQ(boxes.seen().parent.data(), dialog.get());
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(20, box->height() / 2));
-    PREF_WAIT(boxes.seen().count == 2);
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(20, box->height() / 2));
-    PREF_WAIT(boxes.seen().count == 3);
+    const QString shown = QStringLiteral(
+        "Mask Lasso, Mask Painter and Vector Mask are deprecated and may be removed in a later version. "
+        "They appear in the Tools menu and the tool bar when you press OK.");
+    const QString hidden = QStringLiteral(
+        "Mask Lasso, Mask Painter and Vector Mask leave the Tools menu and the tool bar when you press OK.");
+    for (int click = 1; click <= 3; ++click) {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(20, box->height() / 2));
+        PREF_WAIT(boxes.seen().count == click);
+        EXPECT_EQ(boxes.seen().title, QStringLiteral("Deprecated Tools"));
+        EXPECT_EQ(boxes.seen().text, click % 2 ? shown : hidden);
+        EXPECT_EQ(boxes.seen().parent.data(), dialog.get());
+        EXPECT_GE(inkContrast(boxes.seen().textShown), 4.5) << click;
+    }
     EXPECT_FALSE(projectStore().contains(QStringLiteral("raster_mask_tools")));
     clickOk();
     EXPECT_TRUE(projectStore().value(QStringLiteral("raster_mask_tools")).toBool());

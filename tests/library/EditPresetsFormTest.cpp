@@ -110,7 +110,7 @@ TEST_F(PresetEditor, ShowsTheLastPresetCurrentAndApplyRenamesLeavingNoRowCurrent
 {
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Template presets"));
     EXPECT_EQ(presetButtons(), AllOff);
-    EXPECT_EQ(fileInfo->text(), QStringLiteral("preset file info"));
+    EXPECT_TRUE(fileInfo->text().isEmpty());
 
     const vPresetsPackage package = threePresets();
     editor->setPresetsPackage(package);
@@ -294,7 +294,7 @@ TEST_F(PresetEditor, TheFileDialogsStartInTheStoredFolders)
     ASSERT_TRUE(save->shown);
     EXPECT_EQ(save->directory, QDir(presets).absolutePath());
     EXPECT_EQ(save->mode, QFileDialog::AcceptSave);
-    EXPECT_EQ(fileInfo->text(), QStringLiteral("preset file info"));
+    EXPECT_TRUE(fileInfo->text().isEmpty());
 }
 
 TEST_F(PresetEditor, SavedThenOpenedShowsTheStoredPreviewsWithoutRenderingAndSavesAPlainGroupRoot)
@@ -385,7 +385,7 @@ TEST_F(PresetEditor, AFailedOpenKeepsThePackageShownAndAFailedSaveShowsNoPath)
         EXPECT_EQ(boxes.texts.value(0), QStringLiteral("Error when reading..."));
         EXPECT_EQ(editor->presetsPackage().data(), package.data());
         EXPECT_EQ(listed(), captionsOf(package));
-        EXPECT_EQ(fileInfo->text(), QStringLiteral("preset file info"));
+        EXPECT_TRUE(fileInfo->text().isEmpty());
         EXPECT_FALSE(ScratchSettings::editorStore().contains(QStringLiteral("presets_file")));
     }
     // The rows shown still stand for the presets they show.
@@ -403,7 +403,7 @@ TEST_F(PresetEditor, AFailedOpenKeepsThePackageShownAndAFailedSaveShowsNoPath)
     EXPECT_EQ(boxes.count, 1);
     EXPECT_EQ(boxes.titles.value(0), QStringLiteral("Presets file"));
     EXPECT_TRUE(boxes.texts.value(0).contains(unwritable)) << boxes.texts.value(0).toStdString();
-    EXPECT_EQ(fileInfo->text(), QStringLiteral("preset file info"));
+    EXPECT_TRUE(fileInfo->text().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(unwritable));
 }
 

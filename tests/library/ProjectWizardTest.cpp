@@ -13,6 +13,7 @@
 #include "support/Eventually.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
@@ -334,10 +335,26 @@ TEST_F(Wizard, OnlyOneLocalPictureFileIsTakenFromADrop)
     EXPECT_EQ(QColor(wizard->imagePreview->image().pixel(5, 5)), QColor(Qt::blue));
 }
 
-// A file that does not decode, or whose header claims more pixels than the
-// program takes, is refused with a message and the former picture stays.
+// A file that does not decode, one cut short (its decoder fills the missing
+// part with grey), or one whose header claims more pixels than the program
+// takes, is refused with a message and the former picture stays.
 TEST_F(Wizard, APictureThatCannotBeTakenIsRefusedWithAMessage)
 {
+    const QString cut = path(QStringLiteral("cut.jpg"));
+    {
+        QImage whole(600, 500, QImage::Format_RGB32);
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                whole.setPixel(x, y, qRgb((x * 7) % 256, (y * 3) % 256, (x * y) % 256));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(whole.save(&buffer, "JPEG", 90));
+        ASSERT_GT(bytes.size(), 3000);
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(3000));
+    }
     const QString broken = path(QStringLiteral("broken.png"));
     {
         QFile file(broken);
@@ -370,7 +387,18 @@ TEST_F(Wizard, APictureThatCannotBeTakenIsRefusedWithAMessage)
             ASSERT_TRUE(dropFile(pictureFile(QStringLiteral("kept.png"), 1000, 500)));
         }
         const qint64 shown = wizard->imagePreview->image().cacheKey();
-        for (const QString& file : {broken, huge}) {
+        const struct
+        {
+            QString file;
+            const char* says;
+        } cases[] = {
+            {broken, "Cannot read the picture"},
+            // The reader's own limit may refuse it before ours does.
+            {huge, ""},
+            {cut, "is damaged: only part of it could be read. Please choose another picture."},
+        };
+        for (const auto& c : cases) {
+            const QString& file = c.file;
             SCOPED_TRACE(file.toStdString());
             QString message;
             whenShown<QMessageBox>([&message](QMessageBox* box) {
@@ -379,6 +407,7 @@ TEST_F(Wizard, APictureThatCannotBeTakenIsRefusedWithAMessage)
             });
             EXPECT_FALSE(dropFile(file));
             EXPECT_TRUE(message.contains(QFileInfo(file).fileName())) << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String(c.says))) << message.toStdString();
             EXPECT_EQ(wizard->imageLoaded, !startEmpty);
             EXPECT_EQ(wizard->finishButton->isEnabled(), !startEmpty);
             EXPECT_EQ(wizard->imagePreview->image().cacheKey(), shown);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
@@ -373,12 +374,19 @@ TEST_F(SvgScene, ImportAsTemplateKeepsTheDrawingWhereAndWhichWayUpItWas)
     EXPECT_EQ(saved().toStdString(), before.toStdString());
 }
 
-// A file that cannot be read says so under "Import SVG" and adds nothing; a
-// cancelled file dialog or paste question adds nothing either.
+// A file that cannot be read says so under "Import SVG" and adds nothing: a
+// broken drawing with what is broken, a picture that only drawings are
+// taken. A cancelled file dialog or paste question adds nothing either.
 TEST_F(SvgScene, ImportThatFailsOrIsCancelledAddsNothing)
 {
     const QString broken = file(QStringLiteral("broken.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=");
     const QString drawing = file(QStringLiteral("drawing.svg"), Drawing);
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor(90, 140, 60));
+        ASSERT_TRUE(picture.save(photo, "JPEG"));
+    }
     const QByteArray before = saved();
     const int entries = history()->index();
     auto reject = [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); };
@@ -390,7 +398,12 @@ TEST_F(SvgScene, ImportThatFailsOrIsCancelledAddsNothing)
         QString lastShown;
     };
     const QVector<Case> cases = {
-        {"broken file", {chooseFile(broken), press(QMessageBox::Close)}, QStringLiteral("QMessageBox: Can's parse")},
+        {"broken file",
+         {chooseFile(broken), press(QMessageBox::Close)},
+         QStringLiteral("QMessageBox: Can't read the drawing \"broken.svg\".\nThe file is not well-formed XML")},
+        {"picture",
+         {chooseFile(photo), press(QMessageBox::Close)},
+         QStringLiteral("QMessageBox: \"photo.jpg\" is not an SVG drawing. Only SVG drawings can be imported here.")},
         {"cancelled file dialog", {reject}, QStringLiteral("QFileDialog")},
         {"cancelled paste question", {chooseFile(drawing), reject}, QStringLiteral("PasteAICBDialog")},
     };

@@ -250,14 +250,17 @@ TEST_F(CreatorScene, ClickQuestionFreeOutlinesAndEscape)
     const int children = root()->getChildsCount();
     for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         QString asked;
-        dialogtest::whenShown<QMessageBox>([&asked, answer](QMessageBox* box) {
+        QWidget* owner = nullptr;
+        dialogtest::whenShown<QMessageBox>([&asked, &owner, answer](QMessageBox* box) {
             asked = box->windowTitle() + QStringLiteral("|") + box->text();
+            owner = box->parentWidget();
             box->button(answer)->click();
         });
         canvas.move(QPointF(90, 70));
         canvas.click(QPointF(100, 80));
         ASSERT_TRUE(dialogtest::waitFor([&asked] { return !asked.isEmpty(); }, 60000));
-        EXPECT_EQ(asked, QStringLiteral("Question|Do you want to create an empty layer ?"));
+        EXPECT_EQ(asked, QStringLiteral("Empty Form|Do you want to create an empty form over the whole picture?"));
+        EXPECT_EQ(owner, canvas.view.window());
     }
     ASSERT_EQ(root()->getChildsCount(), children + 1);
     ASSERT_EQ(history()->count(), 1);
