@@ -47,7 +47,7 @@
 
 namespace {
 
-const double PointsPerMillimetre = 2.83465;
+const double PointsPerMillimetre = 72 / 25.4;
 
 // Closes every message box that shows while it lives and keeps their texts.
 class MessageCatcher
