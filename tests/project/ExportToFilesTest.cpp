@@ -352,8 +352,8 @@ TEST_F(ExportToFiles, EveryFormatsPageIsThePagesSize)
                 EXPECT_LE(std::fabs(page.height() - extent.height()), hundredth) << what << " " << page.height();
                 // The drawing reaches the page's corners: at 720 dpi a point
                 // is ten pixels, so a drawing off its place by a fraction of
-                // a point leaves paper in a corner.
-                const QSize full(int(std::ceil(page.width() * 10)), int(std::ceil(page.height() * 10)));
+                // a point leaves paper in a corner. The last whole pixels:
+                const QSize full(int(std::floor(page.width() * 10)), int(std::floor(page.height() * 10)));
                 for (const QPoint& corner : {QPoint(0, 0), QPoint(full.width() - 8, full.height() - 8)}) {
                     const QString out = path(QStringLiteral("corner"));
                     run("pdftoppm", {QStringLiteral("-r"), QStringLiteral("720"), QStringLiteral("-x"),

@@ -248,11 +248,11 @@ const QRectF DrawingBounds(10, 10, 100, 60);
 // A CSS pixel, the drawing's unit, is 3/4 of a point.
 const double PointsPerPixel = 0.75;
 
-// What rsvg-convert makes of the file: one pixel per point.
+// What rsvg-convert makes of the file: one pixel per CSS pixel.
 QImage rsvgPicture(const QString& file, const QString& png)
 {
     QProcess process;
-    process.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-z"), QStringLiteral("0.75"), QStringLiteral("-o"), png, file});
+    process.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), png, file});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return QImage();
     return QImage(png).convertToFormat(QImage::Format_ARGB32);
@@ -311,22 +311,25 @@ TEST_F(SvgScene, ImportAsMaskIsUprightAndCentredOnThePage)
     EXPECT_NEAR(formBounds.width(), target.width() + 20, 1e-6);
     EXPECT_NEAR(formBounds.height(), target.height() + 20, 1e-6);
 
-    // The mask filled on the page, one pixel a point, against rsvg-convert's
-    // picture moved by what centres the drawing on the page.
+    // The mask filled on the page, one pixel a CSS pixel as rsvg-convert
+    // draws, against rsvg-convert's picture moved by what centres the
+    // drawing on the page.
     const QList<TGraphicsBase>& mask = form->vectorMask();
     ASSERT_EQ(mask.size(), 2);
-    QImage filled(page.size().toSize(), QImage::Format_ARGB32);
+    const double pixelsPerPoint = 1 / PointsPerPixel;
+    QImage filled((page.size() * pixelsPerPoint).toSize(), QImage::Format_ARGB32);
     filled.fill(Qt::white);
     QImage expected = filled;
     {
         QPainter painter(&filled);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(pixelsPerPoint, pixelsPerPoint);
         for (const TGraphicsBase& curve : mask)
             painter.fillPath(vCurve(curve).getPath(), Qt::black);
     }
     {
         QPainter painter(&expected);
-        painter.drawImage(target.topLeft() - drawn.topLeft(), reference);
+        painter.drawImage((target.topLeft() - drawn.topLeft()) * pixelsPerPoint, reference);
     }
     EXPECT_GE(inkIoU(filled, expected), 0.95);
 }
