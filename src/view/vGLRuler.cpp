@@ -1,6 +1,5 @@
 #include "view/vGLRuler.h"
 
-#include "geometry/LengthUnits.h"
 #include "model/vEnvironment.h"
 
 #include <QFont>
@@ -17,7 +16,7 @@ double unitFactor(int unit)
 {
     switch (unit) {
     case 1:
-        return LengthUnits::PointsPerMillimetre;
+        return 2.83465;
     case 2:
         // Slightly above 72, so that whole inches never land a hair short of
         // their tick.
