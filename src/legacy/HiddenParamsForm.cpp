@@ -1,5 +1,6 @@
 #include "legacy/HiddenParamsForm.h"
 
+#include "geometry/LengthUnits.h"
 #include "legacy/ZevuroDiziziProjectData.h"
 #include "model/vEnvironment.h"
 #include "rendering/vHiddenLayer.h"
@@ -20,7 +21,7 @@ namespace {
 
 const unsigned int HiddenLayerType = 0x1000187u;
 // The interval is shown in millimetres and kept in points.
-const double PointsPerMm = 2.83;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 
 QDoubleSpinBox* doubleBox(QWidget* parent, const char* name, double low, double high, double step, int decimals,
                           double value, const QString& suffix)

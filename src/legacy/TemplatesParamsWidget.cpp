@@ -1,5 +1,6 @@
 #include "legacy/TemplatesParamsWidget.h"
 
+#include "geometry/LengthUnits.h"
 #include "commands/commChangeTypeTemplates.h"
 #include "commands/vProperties.h"
 #include "legacy/BoolControl.h"
@@ -71,7 +72,7 @@ constexpr double LeastCell = 0.01;
 constexpr double GreatestCell = 10.0;
 // No interval setting is taken beyond this many millimetres.
 constexpr double GreatestInterval = 1000.0;
-constexpr double PointsPerMillimetre = 2.83;
+constexpr double PointsPerMillimetre = LengthUnits::ParameterPointsPerMillimetre;
 
 const QString Millimetres = QStringLiteral("mm");
 const QString Percent = QStringLiteral("%");

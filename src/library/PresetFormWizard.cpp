@@ -1,5 +1,6 @@
 #include "library/PresetFormWizard.h"
 
+#include "geometry/LengthUnits.h"
 #include "library/PresetsFrame.h"
 #include "library/ProjectParams.h"
 #include "library/WizardImagePreviewForm.h"
@@ -29,8 +30,8 @@
 
 namespace {
 
-const double PointsPerMillimetre = 2.83465;
-const double PointsPerInch = 72.0;
+using LengthUnits::PointsPerInch;
+using LengthUnits::PointsPerMillimetre;
 const int InitPageDelayMs = 200;
 const QRgb BlankPage = 0xfffefefe;
 

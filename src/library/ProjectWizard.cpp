@@ -1,5 +1,6 @@
 #include "library/ProjectWizard.h"
 
+#include "geometry/LengthUnits.h"
 #include "library/PresetsFrame.h"
 #include "library/WizardImagePreviewForm.h"
 #include "library/WizardPictureFile.h"
@@ -32,8 +33,8 @@
 
 namespace {
 
-const double MillimetresPerInch = 25.4;
-const double PointsPerMillimetre = 2.83465;
+using LengthUnits::millimetresForPixels;
+using LengthUnits::PointsPerMillimetre;
 // Pictures that carry no density report this many dots per inch.
 const int UnstatedDPI = 72;
 // A picture wider or higher than this at 72 dpi is taken as a scan.
@@ -81,8 +82,8 @@ TPict ProjectWizard::sourcePict() const
     const double resolution = imageDPI->value() / 72.0;
     sourcePicture.setResolution(resolution);
     const QRectF own(0.0, 0.0, sourcePicture.width() / resolution, sourcePicture.height() / resolution);
-    const QRectF page(0.0, 0.0, imageWidth->value() * PointsPerMillimetre,
-                      imageHeight->value() * PointsPerMillimetre);
+    const QSizeF size = documentSize();
+    const QRectF page(0.0, 0.0, size.width() * PointsPerMillimetre, size.height() * PointsPerMillimetre);
     QTransform placement;
     if (QTransform::quadToQuad(QPolygonF(own).mid(0, 4), QPolygonF(page).mid(0, 4), placement))
         sourcePicture->setTransform(placement, false);
@@ -91,8 +92,12 @@ TPict ProjectWizard::sourcePict() const
 
 QSizeF ProjectWizard::documentSize() const
 {
-    if (buttonImageDoc->isChecked())
-        return QSizeF(imageWidth->value(), imageHeight->value());
+    if (buttonImageDoc->isChecked()) {
+        // The edits show the picture's size to a hundredth of a millimetre;
+        // left as they came, the page is the picture's size exactly.
+        const QSizeF shown(imageWidth->value(), imageHeight->value());
+        return imageLoaded && shown == imageSizeMM ? exactSizeMM : shown;
+    }
     return QSizeF(paperWidth->value(), paperHeight->value());
 }
 
@@ -270,8 +275,8 @@ void ProjectWizard::_set_image(const QImage& image, bool keepSizes)
 {
     int dpi = WizardPictureFile::statedDpi(image);
     if (dpi == UnstatedDPI) {
-        const double widthMM = image.width() * MillimetresPerInch / UnstatedDPI;
-        const double heightMM = image.height() * MillimetresPerInch / UnstatedDPI;
+        const double widthMM = millimetresForPixels(image.width(), UnstatedDPI);
+        const double heightMM = millimetresForPixels(image.height(), UnstatedDPI);
         if (widthMM > LargestUnscaledMM || heightMM > LargestUnscaledMM)
             dpi = 300;
     }
@@ -281,10 +286,10 @@ void ProjectWizard::_set_image(const QImage& image, bool keepSizes)
     imagePreview->setImage(currentImage);
     if (!keepSizes) {
         linkSizes = false;
-        exactSizeMM = QSizeF(image.width() * MillimetresPerInch / dpi, image.height() * MillimetresPerInch / dpi);
-        imageSizeMM = QSizeF(int(exactSizeMM.width()), int(exactSizeMM.height()));
-        imageWidth->setValue(imageSizeMM.width());
-        imageHeight->setValue(imageSizeMM.height());
+        exactSizeMM = QSizeF(millimetresForPixels(image.width(), dpi), millimetresForPixels(image.height(), dpi));
+        imageWidth->setValue(exactSizeMM.width());
+        imageHeight->setValue(exactSizeMM.height());
+        imageSizeMM = QSizeF(imageWidth->value(), imageHeight->value());
         imageDPI->setValue(dpi);
         linkSizes = true;
         imageLoaded = true;
@@ -296,11 +301,9 @@ void ProjectWizard::_set_image(const QImage& image, bool keepSizes)
 
 QSizeF ProjectWizard::_ratio_source() const
 {
-    // A picture under a millimetre has a whole-millimetre side of zero: its
-    // exact size keeps the proportion.
-    if (imageSizeMM.width() == 0.0 || imageSizeMM.height() == 0.0)
-        return exactSizeMM;
-    return imageSizeMM;
+    // The picture's exact proportion: its shown size is rounded, and a
+    // picture under a hundredth of a millimetre would show a side of zero.
+    return exactSizeMM;
 }
 
 void ProjectWizard::on_imageWidth_valueChanged(double value)

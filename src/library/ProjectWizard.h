@@ -123,9 +123,10 @@ private:
     QString imagePath;
     // Null until a preset is chosen.
     TFreeMesh presetGroup{vxGraphics()};
+    // The picture's size as the edits show it, rounded to their decimals.
     QSizeF imageSizeMM = QSizeF(-1.0, -1.0);
-    // The picture's exact size in millimetres, for the linked edits when
-    // its whole-millimetre size is zero.
+    // The picture's exact size in millimetres: the page while the edits
+    // still show it, and the proportion of the linked edits.
     QSizeF exactSizeMM = QSizeF(-1.0, -1.0);
     bool linking = false;
     bool linkSizes = true;

@@ -2,6 +2,7 @@
 
 #include "model/TGraphicsPersistent.h"
 
+#include "geometry/LengthUnits.h"
 #include "model/ExportParams.h"
 #include "model/RenderParameters.h"
 #include "model/vEnvironment.h"
@@ -15,6 +16,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+
+#include <cmath>
 
 namespace {
 
@@ -49,6 +52,29 @@ void endReport(bool success)
     vEnvironment::instance()->_rendering_finished(success);
 }
 
+// The generator states the document's size from a whole number of pixels:
+// the page's own size replaces it, in millimetres to well under 0.01 mm.
+void stateSvgPageSize(QByteArray& svg, const QSizeF& points)
+{
+    const int open = svg.indexOf("<svg");
+    const int close = open < 0 ? -1 : svg.indexOf('>', open);
+    if (close < 0)
+        return;
+    QByteArray element = svg.mid(open, close - open);
+    auto replace = [&element](const char* name, double side) {
+        const QByteArray key = QByteArray(" ") + name + "=\"";
+        const int start = element.indexOf(key);
+        const int end = start < 0 ? -1 : element.indexOf('"', start + key.size());
+        if (end < 0)
+            return;
+        const double mm = side / LengthUnits::PointsPerMillimetre;
+        element.replace(start + key.size(), end - start - key.size(), QByteArray::number(mm, 'f', 4) + "mm");
+    };
+    replace("width", points.width());
+    replace("height", points.height());
+    svg.replace(open, close - open, element);
+}
+
 bool exportSvg(GraphicsPersistentData* object, const QString& fileName, const ExportParams& params)
 {
     const QRectF& area = params.area;
@@ -70,9 +96,11 @@ bool exportSvg(GraphicsPersistentData* object, const QString& fileName, const Ex
     object->renderTo(&painter, &render);
     painter.end();
 
-    // The generator's text goes out as it stands: open strokes stay open.
+    // The generator's drawing goes out as it stands: open strokes stay open.
+    QByteArray svg = buffer.data();
+    stateSvgPageSize(svg, area.size());
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit()) {
         qWarning() << "Failed to open svg file for writing";
         vEnvironment::instance()->_rendering_finished(false);
         return false;
@@ -85,8 +113,9 @@ bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const
 {
     const QRectF& area = params.area;
     const double u = params.resolution / 72.0;
-    const double width = area.width() * u;
-    const double height = area.height() * u;
+    // The page to the nearest pixel.
+    const double width = std::round(area.width() * u);
+    const double height = std::round(area.height() * u);
     if (params.resolution <= 0 || !(width >= 1.0) || !(height >= 1.0) || width * height > double(MaxExportPixels)) {
         qWarning().noquote() << "error in writing" << fileName;
         return false;
@@ -96,7 +125,7 @@ bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const
         qWarning().noquote() << "error in writing" << fileName;
         return false;
     }
-    const int dotsPerMeter = int(params.resolution * 39.37);
+    const int dotsPerMeter = int(std::lround(params.resolution * 1000.0 / LengthUnits::MillimetresPerInch));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     if (params.format == ExportJPG || params.imageFormat == QImage::Format_Grayscale8)
@@ -127,6 +156,33 @@ bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const
     return true;
 }
 
+// The writer gives its page a whole number of points. The page box is set to
+// the area's own size here, written over the writer's numbers in no more
+// characters than they take (padded with spaces), so that no offset in the
+// file moves. False when the box is not where the writer puts it.
+bool statePdfPageSize(QByteArray& pdf, const QSizeF& points)
+{
+    const QByteArray key("/MediaBox [");
+    const int start = pdf.indexOf(key);
+    const int end = start < 0 ? -1 : pdf.indexOf(']', start);
+    if (end < 0 || pdf.indexOf(key, end) >= 0)
+        return false;
+    const int from = start + key.size();
+    const QByteArray written = pdf.mid(from, end - from);
+    const QList<QByteArray> numbers = written.simplified().split(' ');
+    if (numbers.size() != 4)
+        return false;
+    for (int decimals = 6; decimals >= 2; --decimals) {
+        QByteArray box = numbers.at(0) + ' ' + numbers.at(1) + ' ' + QByteArray::number(points.width(), 'f', decimals)
+                         + ' ' + QByteArray::number(points.height(), 'f', decimals);
+        if (box.size() <= written.size()) {
+            pdf.replace(from, written.size(), box.leftJustified(written.size(), ' '));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const ExportParams& params)
 {
     const QRectF& area = params.area;
@@ -135,11 +191,13 @@ bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const Ex
         qWarning() << "failed to open file";
         return false;
     }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     bool painted = false;
     {
         // One page of the area's size in points, the area's top-left corner
         // at the page's top-left corner: the drawing sits as on the canvas.
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Quillion"));
         writer.setResolution(72);
         writer.setPageSize(QPageSize(area.size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
@@ -149,6 +207,11 @@ bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const Ex
             beginReport(QStringLiteral("Export to PDF"));
             QTransform page;
             const double u = writer.resolution() / 72.0;
+            // The writer's y axis starts at the top of its whole-point page;
+            // the page's own top is as far from the file's bottom edge as
+            // its exact height.
+            const double wholeHeight = writer.pageLayout().fullRectPoints().height();
+            page.translate(0, (wholeHeight - area.height()) * u);
             page.scale(u, u);
             page.translate(-area.left(), -area.top());
             painter.setTransform(page);
@@ -164,7 +227,10 @@ bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const Ex
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    QByteArray pdf = buffer.data();
+    if (!statePdfPageSize(pdf, area.size()))
+        qWarning() << "pdf export: the page keeps whole points";
+    if (file.write(pdf) != pdf.size() || !file.commit()) {
         qWarning() << "failed to open file";
         return false;
     }

@@ -1,6 +1,7 @@
 #include "model/vDocument.h"
 
 #include "geometry/GeometryUtils.h"
+#include "geometry/LengthUnits.h"
 #include "geometry/GlFunctions.h"
 #include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-const double MillimetresPerInch = 25.4;
+using LengthUnits::MillimetresPerInch;
 
 // Draws the picture into the image of `target` at the picture's place on the page.
 void paintOnto(const TPict& target, const TGraphicsBase& picture)

@@ -1,5 +1,6 @@
 #include "model/vEnvironment.h"
 
+#include "geometry/LengthUnits.h"
 #include "model/DebugLog.h"
 #include "model/RenderingNotifications.h"
 
@@ -115,7 +116,7 @@ vEnvironment::vEnvironment()
     _tool_tolerance = settings.value(QStringLiteral("bucket_tolerance"), QStringLiteral("50")).toInt();
 
     _hidden_image_defaults.size = QSizeF(-1, -1);
-    _hidden_image_defaults.interval = 2.83;
+    _hidden_image_defaults.interval = LengthUnits::ParameterPointsPerMillimetre;
     _hidden_image_defaults.secretThickness = 0.8;
     _hidden_image_defaults.angle = 90;
     _hidden_image_defaults.convexity = 0.5;
@@ -426,8 +427,9 @@ void vEnvironment::_rendering_notification_start()
 
 namespace {
 
-const double PointsPerMillimetre = 2.83;
-const double PointsPerInch = 72.0;
+using LengthUnits::PointsPerInch;
+// The display unit of the panels is the parameter millimetre.
+const double PointsPerMillimetre = LengthUnits::ParameterPointsPerMillimetre;
 // The stored window geometry used to be announced in one byte. Geometries
 // that do not fit are announced by a 0 (no real geometry is empty) and a
 // 32-bit big-endian length.

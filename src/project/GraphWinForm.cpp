@@ -1,5 +1,6 @@
 #include "project/GraphWinForm.h"
 
+#include "geometry/LengthUnits.h"
 #include "model/DebugLog.h"
 #include "model/MaxLevelsCounter.h"
 #include "model/RenderParameters.h"
@@ -126,8 +127,8 @@ protected:
         switch (metric) {
         case PdmWidth: return _size.width();
         case PdmHeight: return _size.height();
-        case PdmWidthMM: return qRound(_size.width() * 25.4 / _dpi);
-        case PdmHeightMM: return qRound(_size.height() * 25.4 / _dpi);
+        case PdmWidthMM: return qRound(LengthUnits::millimetresForPixels(_size.width(), _dpi));
+        case PdmHeightMM: return qRound(LengthUnits::millimetresForPixels(_size.height(), _dpi));
         case PdmNumColors: return 0;
         case PdmDepth: return 32;
         case PdmDpiX:

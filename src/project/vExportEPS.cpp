@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <cmath>
+
 struct vExportEPS::EpsWriteState
 {
     double left;
@@ -59,6 +61,17 @@ bool copyResource(const char* name, QTextStream* stream)
     QTextStream in(&file);
     *stream << in.readAll();
     return stream->status() == QTextStream::Ok;
+}
+
+// Readers take the box in whole points, so it is rounded outwards to them;
+// the exact box follows for those that read it. A hair of rounding noise in
+// the area does not widen the box by a point.
+void writeBoundingBox(QTextStream& out, double left, double bottom, double right, double top)
+{
+    const double noise = 1e-6;
+    out << "%%BoundingBox: " << qint64(std::floor(left + noise)) << ' ' << qint64(std::floor(bottom + noise)) << ' '
+        << qint64(std::ceil(right - noise)) << ' ' << qint64(std::ceil(top - noise)) << '\n';
+    out << "%%HiResBoundingBox: " << left << ' ' << bottom << ' ' << right << ' ' << top << '\n';
 }
 
 GraphicsBaseData* asBase(const TGraphicsBase& object)
@@ -177,8 +190,7 @@ bool vExportEPS::writeHeader(EpsWriteState& state)
         out << "%!PS-Adobe-3.0\n";
         out << "%%Creator: Quillion\n";
         out << "%%CreationDate: " << QDateTime::currentDateTime().toString(Qt::TextDate) << " \n";
-        out << "%%BoundingBox: " << state.left << ' ' << state.top << ' ' << state.left + state.width << ' '
-            << state.top + state.height << '\n';
+        writeBoundingBox(out, state.left, state.top, state.left + state.width, state.top + state.height);
         out << "%AI5_ArtSize: " << state.width << ' ' << state.height << '\n';
         out << "%%PageOrigin:0 0\n"
                "%%DocumentProcessColors: Cyan Magenta Yellow Black\n"
@@ -205,8 +217,7 @@ bool vExportEPS::writeHeader(EpsWriteState& state)
         out << "%!PS-Adobe-3.0 EPSF-3.0\n";
         out << "%%Creator: Adobe Illustrator(TM) 3.2\n";
         out << "%%AI8_CreatorVersion: 16.0.0\n";
-        out << "%%BoundingBox: " << state.left << ' ' << state.top << ' ' << state.left + state.width << ' '
-            << state.top + state.height << '\n';
+        writeBoundingBox(out, state.left, state.top, state.left + state.width, state.top + state.height);
         return copyResource(HeaderResource, state.stream);
     }
     return true;

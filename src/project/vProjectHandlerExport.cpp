@@ -2,6 +2,7 @@
 
 #include "project/vProjectHandler.h"
 
+#include "geometry/LengthUnits.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-// The document's own points per millimetre: the drawing on the page is
-// measured with it, so the page is too.
-const double PointsPerMM = 2.83;
 const int MinConsoleDpi = 1;
 const int MaxConsoleDpi = 2400;
 
@@ -157,15 +155,15 @@ int vProjectHandler::maxRasterDpi(const vDocument& document)
     if (document.isNull())
         return 0;
     const QSizeF size = document.sizeMM();
-    const double width = size.width() * PointsPerMM;
-    const double height = size.height() * PointsPerMM;
+    const double width = size.width() * LengthUnits::PointsPerMillimetre;
+    const double height = size.height() * LengthUnits::PointsPerMillimetre;
     if (!(width > 0) || !(height > 0))
         return 0;
-    // The raster export makes int(side * dpi / 72) pixels a side.
+    // The raster export makes the nearest whole number of pixels a side.
     auto fits = [width, height](int dpi) {
         const double u = dpi / 72.0;
-        const qint64 w = qint64(width * u);
-        const qint64 h = qint64(height * u);
+        const qint64 w = std::llround(width * u);
+        const qint64 h = std::llround(height * u);
         return w <= PictImageCodec::MaxSide && h <= PictImageCodec::MaxSide && w * h <= PictImageCodec::MaxPixels;
     };
     double estimate = 72.0 * std::sqrt(double(PictImageCodec::MaxPixels) / (width * height));
@@ -185,7 +183,9 @@ bool vProjectHandler::exportDocument(const vDocument& document, const QString& f
     }
     ExportParams params(format, true, 300, QRectF(0, 0, 100, 100), QImage::Format_ARGB32, Qt::white);
     const QSizeF size = document.sizeMM();
-    params.area = QRectF(0, 0, size.width() * PointsPerMM, size.height() * PointsPerMM);
+    // The page is the size the user entered, in true millimetres.
+    params.area = QRectF(0, 0, size.width() * LengthUnits::PointsPerMillimetre,
+                         size.height() * LengthUnits::PointsPerMillimetre);
     params.reduceDetails = document.resolution();
     {
         QSettings settings(QStringLiteral("quillion_config"), QStringLiteral("project_config"));

@@ -4,6 +4,7 @@
 #include "project/vProjectHandler.h"
 
 #include "commands/commChangeObject.h"
+#include "geometry/LengthUnits.h"
 #include "geometry/vCurve.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLayer.h"
@@ -77,6 +78,14 @@ void turnOver(const QList<TGraphicsBase>& curves)
     TGraphicsGroup(curves)->applyTransform(QTransform(1, 0, 0, -1, 0, bounds.top() + bounds.bottom()));
 }
 
+// The parser gives the drawing in CSS pixels (1/96 inch); the document
+// counts in points, and a drawing keeps its real size.
+void toPoints(const QList<TGraphicsBase>& curves)
+{
+    const double k = LengthUnits::PointsPerCssPixel;
+    TGraphicsGroup(curves)->applyTransform(QTransform::fromScale(k, k));
+}
+
 } // namespace
 
 void vProjectHandler::importSVG()
@@ -116,6 +125,7 @@ void vProjectHandler::importSVG()
         QMessageBox box(QMessageBox::Warning, tr("Import SVG"), text, QMessageBox::Close, _view->window());
         box.exec();
     } else if (askPasteAsTemplate(asTemplate)) {
+        toPoints(parser.curves);
         if (asTemplate) {
             TStrokesGroup selected{vxGraphics()};
             TFreeMesh mesh{vxGraphics()};

@@ -3,6 +3,7 @@
 
 #include "project/vProjectHandler.h"
 
+#include "geometry/LengthUnits.h"
 #include "commands/commAddToModel.h"
 #include "commands/commChangeSourcePict.h"
 #include "dialogs/PlaceImageDialog.h"
@@ -39,7 +40,7 @@
 namespace {
 
 const unsigned int SelectionToolType = 1;
-const double PointsPerMillimetre = 2.83465;
+using LengthUnits::PointsPerMillimetre;
 
 void addWizardForm(vGLWidget* view, const ProjectWizard& wizard, const TPict& picture);
 

@@ -1,5 +1,6 @@
 #include "rendering/MeshStroke.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/RoundM.h"
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
@@ -12,7 +13,7 @@
 namespace {
 
 const unsigned int DocumentType = 0x1000003u;
-const double MillimetresPerInch = 25.4;
+using LengthUnits::MillimetresPerInch;
 const double FallbackDpi = 300.0;
 // How close to the ends a part must come to count as the whole stroke.
 const double SameParameter = 1e-9;

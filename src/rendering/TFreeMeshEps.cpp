@@ -4,6 +4,7 @@
 
 #include "rendering/TFreeMesh.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
 #include "geometry/vIntervals.h"
@@ -25,7 +26,7 @@ namespace {
 
 const unsigned int CurveType = 0x1002400u;
 const unsigned int ShapeType = 0x1002407u;
-const double PointsPerMm = 2.83;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 // Pieces of a constant-width stroke meeting closer than this (squared) are
 // written as one path, up to this many nodes.
 const double JoinDistance2 = 1e-5;

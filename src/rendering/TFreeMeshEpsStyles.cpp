@@ -4,6 +4,7 @@
 
 #include "rendering/TFreeMesh.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/RoundZ.h"
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const double PointsPerMm = 2.83;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 const double CornerTolerance = 0.1;
 // Either side of a corner the lines are sampled this far from it.
 const double CornerStep = 0.001;

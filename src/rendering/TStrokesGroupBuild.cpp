@@ -5,6 +5,7 @@
 
 #include "rendering/TStrokesGroup.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/vCurve.h"
 #include "model/vEnvironment.h"
 #include "rendering/RenderStrokesData.h"
@@ -235,7 +236,7 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
         if (d->is_edge) {
             if (fresh) {
                 d->crossEdges.clear();
-                const double gap = d->getPropertyDouble(PropInterval, 0.0) * 2.83;
+                const double gap = d->getPropertyDouble(PropInterval, 0.0) * LengthUnits::ParameterPointsPerMillimetre;
                 if (gap != 0.0)
                     d->mergeIntervals(0, gap);
                 d->getEdges(d->crossEdges, 0, 0);

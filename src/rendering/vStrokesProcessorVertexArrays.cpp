@@ -4,6 +4,7 @@
 
 #include "rendering/vStrokesProcessor.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/RoundM.h"
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
@@ -52,9 +53,9 @@ const int CapSteps = 16;
 // ask for more memory than any drawing needs.
 const double MaxSamples = double(1 << 20);
 // A document's own resolution when nothing else gives one: 72 dots per inch.
-const double MillimetresPerInch = 25.4;
-const double PointsPerInch = 72.0;
-const double DefaultPxMm = PointsPerInch / MillimetresPerInch;
+using LengthUnits::MillimetresPerInch;
+using LengthUnits::PointsPerInch;
+const double DefaultPxMm = LengthUnits::PointsPerMillimetre;
 
 // Halves away from zero, bounded to what a sample count may be.
 int roundCount(double x)

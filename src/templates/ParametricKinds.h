@@ -2,6 +2,7 @@
 
 // Small pieces shared by the wave, circle, radial and spiral template kinds.
 
+#include "geometry/LengthUnits.h"
 #include "geometry/vCurve.h"
 
 #include <QColor>
@@ -17,9 +18,9 @@
 namespace parametrickinds {
 
 constexpr double Pi = 3.14159265358979323846;
-// The centre offsets of the circle, radial and spiral kinds are millimetres
-// of this exact size, unlike the 2.83 of every other length.
-constexpr double CentreMm = 2.83465;
+// The centre offsets of the circle, radial and spiral kinds are finer
+// parameter millimetres, unlike the 2.83 of every other length.
+constexpr double CentreMm = LengthUnits::FineParameterPointsPerMillimetre;
 
 inline bool allFinite(std::initializer_list<double> values)
 {

@@ -1,5 +1,6 @@
 #include "templates/TLinearStrokesTemplate.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/GeometryUtils.h"
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
@@ -24,7 +25,7 @@ enum : unsigned int {
     PropDispersion = 0x11000004u
 };
 
-const double PointsPerMm = 2.83;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 // Lines on each side of the middle one. Far beyond any drawing: a spacing
 // finer than this allows comes from a broken file or multiplier and would
 // only exhaust memory.

@@ -1,6 +1,7 @@
 #include "templates/TPict.h"
 
 #include "geometry/GeometryUtils.h"
+#include "geometry/LengthUnits.h"
 #include "model/ObjStreamReader.h"
 #include "templates/PictImageCodec.h"
 #include "view/ImageBlur.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-const double MillimetresPerInch = 25.4;
-const double PointsPerInch = 72.0;
+using LengthUnits::MillimetresPerInch;
+using LengthUnits::PointsPerInch;
 const int MaxColorsTable = 255;
 
 const QByteArray JpegFormat = QByteArrayLiteral("jpg");

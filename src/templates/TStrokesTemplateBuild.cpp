@@ -2,6 +2,7 @@
 // mapping, the vector-mask cut and the gating of the modulation steps.
 
 #include "templates/TStrokesTemplate.h"
+#include "geometry/LengthUnits.h"
 #include "templates/TemplateStepSupport.h"
 
 #include "geometry/Edge.h"
@@ -501,7 +502,7 @@ void StrokesTemplateData::createCrossEdges()
     crossEdges.clear();
     if (!is_edge)
         return;
-    const double gap = getPropertyDouble(PropInterval, 0.0) * 2.83;
+    const double gap = getPropertyDouble(PropInterval, 0.0) * LengthUnits::ParameterPointsPerMillimetre;
     if (gap != 0.0)
         mergeIntervals(VisibleSet, gap);
     getEdges(crossEdges, 0, VisibleSet);

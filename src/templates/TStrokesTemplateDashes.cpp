@@ -2,6 +2,7 @@
 // the widths to a point at the ends of the strokes.
 
 #include "templates/TStrokesTemplate.h"
+#include "geometry/LengthUnits.h"
 #include "templates/TemplateStepSupport.h"
 
 #include "geometry/SmoothPixelGetter.h"
@@ -21,9 +22,10 @@ namespace {
 
 using namespace TemplateSteps;
 
-// Dash lengths are in exact millimetres; cap lengths in the usual 2.83.
-const double DashPointsPerMillimetre = 2.83465;
-const double CapPointsPerMillimetre = 2.83;
+// Dash lengths are in finer parameter millimetres; cap lengths in the usual
+// parameter millimetres.
+const double DashPointsPerMillimetre = LengthUnits::FineParameterPointsPerMillimetre;
+const double CapPointsPerMillimetre = LengthUnits::ParameterPointsPerMillimetre;
 const double ShortestDash = 0.01;
 const int SharpCap = 2;
 // An arc-length table of more entries than this would only exhaust memory:

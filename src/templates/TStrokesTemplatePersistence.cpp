@@ -3,6 +3,7 @@
 
 #include "templates/TStrokesTemplate.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/GeometryUtils.h"
 #include "model/ObjStreamReader.h"
 #include "model/PreviewPictures.h"
@@ -22,7 +23,7 @@
 namespace {
 
 const unsigned int PlainGroupType = 0x1000100u;
-const double PointsPerMm = 2.83;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 
 // Numbers as the files hold them: flags "1"/"0", decimals rounded to four.
 void setFlag(QDomElement& element, const QString& name, bool value)

@@ -3,6 +3,7 @@
 // Type codes, interval-set slots and small readers shared by the build steps
 // of a strokes template, kept in one place so the steps agree on them.
 
+#include "geometry/LengthUnits.h"
 #include "geometry/vCurve.h"
 #include "geometry/vIntervals.h"
 
@@ -23,8 +24,8 @@ constexpr unsigned int PropInterval = 0x11000001u;
 constexpr unsigned int PropTypeConvolution = 0x11000053u;
 constexpr int MaskConvolution = 6;
 
-// Stroke lengths and widths are stored in millimetres.
-constexpr double PointsPerMillimetre = 2.83;
+// Stroke lengths and widths are stored in parameter millimetres.
+constexpr double PointsPerMillimetre = LengthUnits::ParameterPointsPerMillimetre;
 
 // The numbered interval sets every stroke carries.
 constexpr int VisibleSet = 0;

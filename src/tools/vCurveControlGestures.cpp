@@ -4,6 +4,7 @@
 
 #include "tools/vCurveControl.h"
 
+#include "geometry/LengthUnits.h"
 #include "commands/commAddCurveToFreeTmpl.h"
 #include "commands/commAddNode.h"
 #include "commands/commChangeCurve.h"
@@ -29,7 +30,7 @@ namespace {
 const unsigned int FreeMeshType = 0x1004101u;
 const unsigned int FreeCurveTemplateType = 0x100110au;
 const unsigned int IntervalProperty = 0x11000001u;
-const double SnapFactor = 2.83;
+const double SnapFactor = LengthUnits::ParameterPointsPerMillimetre;
 
 double zoomOf(const vGLWidget* view)
 {

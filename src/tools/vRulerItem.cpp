@@ -1,5 +1,6 @@
 #include "tools/vRulerItem.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/vNode.h"
 #include "model/PartPasses.h"
 #include "model/vDocument.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const double MillimetresPerPoint = 0.352777778;
+const double MillimetresPerPoint = 1.0 / LengthUnits::PointsPerMillimetre;
 
 } // namespace
 
@@ -68,7 +69,7 @@ QString RulerItemData::measurementText(const QLineF& line, int unit, double dpi)
         label = QStringLiteral("mm");
         break;
     case 2:
-        length = std::round(points * 10000 * MillimetresPerPoint / 25.4) / 10000;
+        length = std::round(points * 10000 / LengthUnits::PointsPerInch) / 10000;
         label = QStringLiteral("inch");
         break;
     default:

@@ -31,9 +31,9 @@ struct Outcome
 };
 
 // The page of the example in points, computed here from its millimetres at
-// the document's 2.83 points each.
-const double PageWidthPt = example::PageWidthMM * 2.83;
-const double PageHeightPt = example::PageHeightMM * 2.83;
+// 72 / 25.4 points each.
+const double PageWidthPt = example::PageWidthMM * 72 / 25.4;
+const double PageHeightPt = example::PageHeightMM * 72 / 25.4;
 
 class ConsoleExport : public ::testing::Test
 {
@@ -182,7 +182,7 @@ TEST_F(ConsoleExport, RasterOutputsHaveThePageSizeAndAgreeWithThePdfInInk)
         // Scaling set after the application object would be ignored, with a warning.
         EXPECT_FALSE(run.err.contains(QLatin1String("must be set before QCoreApplication"))) << name;
     }
-    const QSize expected(int(PageWidthPt * dpi / 72.0), int(PageHeightPt * dpi / 72.0));
+    const QSize expected(int(std::lround(PageWidthPt * dpi / 72.0)), int(std::lround(PageHeightPt * dpi / 72.0)));
     EXPECT_EQ(identifiedSize(path(QStringLiteral("out.png"))), expected);
     EXPECT_EQ(identifiedSize(path(QStringLiteral("out.jpg"))), expected);
 
@@ -407,7 +407,7 @@ TEST_F(ConsoleExport, FailuresEndWithAStatusAndAReasonAndWriteNothing)
     const Outcome smallest = exportTo(QStringLiteral("one-dpi.png"), {QStringLiteral("res=1")});
     EXPECT_EQ(smallest.status, 0) << smallest.err.toStdString();
     EXPECT_EQ(QImage(path(QStringLiteral("one-dpi.png"))).size(),
-              QSize(int(PageWidthPt / 72.0), int(PageHeightPt / 72.0)));
+              QSize(int(std::lround(PageWidthPt / 72.0)), int(std::lround(PageHeightPt / 72.0))));
 }
 
 } // namespace

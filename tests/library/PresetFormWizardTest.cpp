@@ -47,7 +47,7 @@
 
 namespace {
 
-const double PointsPerMillimetre = 2.83465;
+const double PointsPerMillimetre = 72 / 25.4;
 
 // Closes every message box that shows while it lives and keeps their texts.
 class MessageCatcher
@@ -406,8 +406,8 @@ TEST_F(FormWizard, TheSourcePictureIsPlacedOnThePage)
         EXPECT_NEAR(mapped.x(), corner.second.x(), 1e-6);
         EXPECT_NEAR(mapped.y(), corner.second.y(), 1e-6);
     }
-    EXPECT_NEAR(right, 283.465, 1e-9);
-    EXPECT_NEAR(bottom, 141.7325, 1e-9);
+    EXPECT_NEAR(right, 283.464567, 1e-6);
+    EXPECT_NEAR(bottom, 141.732283, 1e-6);
     EXPECT_EQ(wizard->documentSize(), QSizeF(100, 50));
     EXPECT_EQ(wizard->resolutionDPI(), 300);
 }

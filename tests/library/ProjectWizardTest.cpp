@@ -43,8 +43,6 @@
 
 namespace {
 
-const double PointsPerMillimetre = 2.83465;
-
 // Runs `body` on the modal widget of type T once it shows; closes whatever
 // is modal after a few seconds so that a test cannot hang.
 template <class T>
@@ -66,14 +64,14 @@ void whenShown(std::function<void(T*)> body, int attempts = 300)
     });
 }
 
-// The resolution and whole-millimetre size a picture should come in at:
-// its stored density, or for none (72) 300 dpi once it would be more than
-// 200 mm on a side at 72.
+// The resolution and size a picture should come in at: its stored density,
+// or for none (72) 300 dpi once it would be more than 200 mm on a side at 72;
+// its size is its pixels at that density.
 struct Expected
 {
     int dpi;
-    int widthMM;
-    int heightMM;
+    double widthMM;
+    double heightMM;
 };
 
 Expected expectedFor(int width, int height, int storedDpi)
@@ -81,8 +79,11 @@ Expected expectedFor(int width, int height, int storedDpi)
     int dpi = storedDpi;
     if (dpi == 72 && (width * 25.4 / 72 > 200.0 || height * 25.4 / 72 > 200.0))
         dpi = 300;
-    return {dpi, int(std::floor(width * 25.4 / dpi)), int(std::floor(height * 25.4 / dpi))};
+    return {dpi, width * 25.4 / dpi, height * 25.4 / dpi};
 }
+
+// The edits show two decimals.
+const double Shown = 0.005;
 
 class Wizard : public ::testing::Test
 {
@@ -205,15 +206,17 @@ TEST_F(Wizard, TheEditsShowTheirWholeValueWithItsUnit)
     }
 }
 
-// Pictures of the table come in at the resolution and size of the rule.
-TEST_F(Wizard, APictureComesInAtItsGuessedResolutionAndWholeMillimetres)
+// Pictures of the table come in at the resolution of the rule and their
+// true size; left as shown, the page is that size exactly.
+TEST_F(Wizard, APictureComesInAtItsGuessedResolutionAndItsTrueSize)
 {
     struct Case
     {
         int width, height, storedDpi;
     };
     // A stored density of 0 stands for a file written without one.
-    const Case cases[] = {{2480, 3508, 0}, {1000, 800, 72}, {500, 400, 72}, {4000, 3000, 150}, {300, 200, 150}};
+    const Case cases[] = {{2480, 3508, 0}, {1000, 800, 72}, {500, 400, 72}, {4000, 3000, 150},
+                          {300, 200, 150}, {512, 512, 72}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.width).arg(c.height).arg(c.storedDpi).toStdString());
@@ -221,8 +224,10 @@ TEST_F(Wizard, APictureComesInAtItsGuessedResolutionAndWholeMillimetres)
         ASSERT_TRUE(dropFile(file));
         const Expected e = expectedFor(c.width, c.height, c.storedDpi == 0 ? 72 : c.storedDpi);
         EXPECT_EQ(wizard->imageDPI->value(), e.dpi);
-        EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), e.widthMM);
-        EXPECT_DOUBLE_EQ(wizard->imageHeight->value(), e.heightMM);
+        EXPECT_NEAR(wizard->imageWidth->value(), e.widthMM, Shown);
+        EXPECT_NEAR(wizard->imageHeight->value(), e.heightMM, Shown);
+        EXPECT_NEAR(wizard->documentSize().width(), e.widthMM, 1e-9);
+        EXPECT_NEAR(wizard->documentSize().height(), e.heightMM, 1e-9);
         EXPECT_TRUE(wizard->imageLoaded);
         EXPECT_TRUE(wizard->finishButton->isEnabled());
         EXPECT_FALSE(wizard->dropLabel->isVisible());
@@ -230,11 +235,14 @@ TEST_F(Wizard, APictureComesInAtItsGuessedResolutionAndWholeMillimetres)
         EXPECT_EQ(wizard->resolutionDPI(), e.dpi);
     }
     // The table's own figures, as a check on the rule written above.
-    EXPECT_EQ(expectedFor(2480, 3508, 72).widthMM, 209);
-    EXPECT_EQ(expectedFor(2480, 3508, 72).heightMM, 297);
-    EXPECT_EQ(expectedFor(1000, 800, 72).widthMM, 84);
+    EXPECT_NEAR(expectedFor(2480, 3508, 72).widthMM, 209.97, Shown);
+    EXPECT_NEAR(expectedFor(2480, 3508, 72).heightMM, 297.01, Shown);
+    EXPECT_NEAR(expectedFor(1000, 800, 72).widthMM, 84.67, Shown);
     EXPECT_EQ(expectedFor(500, 400, 72).dpi, 72);
-    EXPECT_EQ(expectedFor(500, 400, 72).heightMM, 141);
+    EXPECT_NEAR(expectedFor(500, 400, 72).heightMM, 141.11, Shown);
+    // As a person reads it: 512 pixels at 72 dpi are 180.62 mm.
+    const QString shown = wizard->imageWidth->findChild<QLineEdit*>()->text();
+    EXPECT_EQ(shown, QStringLiteral("180.62 mm"));
 }
 
 // A file whose stored density is zero counts as one without a density.
@@ -257,7 +265,7 @@ TEST_F(Wizard, AStoredDensityOfZeroCountsAsNone)
     ASSERT_TRUE(dropFile(file));
     const Expected e = expectedFor(1000, 800, 72);
     EXPECT_EQ(wizard->imageDPI->value(), e.dpi);
-    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), e.widthMM);
+    EXPECT_NEAR(wizard->imageWidth->value(), e.widthMM, Shown);
 }
 
 TEST_F(Wizard, TheSizeEditsKeepThePicturesProportion)
@@ -267,12 +275,13 @@ TEST_F(Wizard, TheSizeEditsKeepThePicturesProportion)
     EXPECT_DOUBLE_EQ(wizard->imageHeight->value(), 120.0);
 
     ASSERT_TRUE(dropFile(pictureFile(QStringLiteral("wide.png"), 1000, 500)));
-    ASSERT_DOUBLE_EQ(wizard->imageWidth->value(), 84.0);
-    ASSERT_DOUBLE_EQ(wizard->imageHeight->value(), 42.0);
+    ASSERT_DOUBLE_EQ(wizard->imageWidth->value(), 84.67);
+    ASSERT_DOUBLE_EQ(wizard->imageHeight->value(), 42.33);
     type(wizard->imageWidth, QStringLiteral("100"));
-    EXPECT_DOUBLE_EQ(wizard->imageHeight->value(), 100.0 * 42 / 84);
+    EXPECT_DOUBLE_EQ(wizard->imageHeight->value(), 50.0);
+    EXPECT_EQ(wizard->documentSize(), QSizeF(100, 50));
     type(wizard->imageHeight, QStringLiteral("21"));
-    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 21.0 * 84 / 42);
+    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 42.0);
     // The resolution is its own.
     type(wizard->imageDPI, QStringLiteral("600"));
     EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 42.0);
@@ -411,7 +420,7 @@ TEST_F(Wizard, APictureThatCannotBeTakenIsRefusedWithAMessage)
             EXPECT_EQ(wizard->imageLoaded, !startEmpty);
             EXPECT_EQ(wizard->finishButton->isEnabled(), !startEmpty);
             EXPECT_EQ(wizard->imagePreview->image().cacheKey(), shown);
-            EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), startEmpty ? 85.6 : 84.0);
+            EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), startEmpty ? 85.6 : 84.67);
         }
     }
 }
@@ -489,17 +498,16 @@ TEST_F(Wizard, TheCallerReadsThePlacedPictureOrThePage)
     {
         const TPict picture = wizard->sourcePict();
         ASSERT_FALSE(picture.isNull());
-        EXPECT_EQ(wizard->documentSize(), QSizeF(84, 42));
+        EXPECT_NEAR(wizard->documentSize().width(), 1000 * 25.4 / 300, 1e-9);
+        EXPECT_NEAR(wizard->documentSize().height(), 500 * 25.4 / 300, 1e-9);
         EXPECT_EQ(wizard->resolutionDPI(), 300);
-        // 1000 x 500 pixels at 300 dpi are 240 x 120 points; the page is
-        // the whole millimetres.
+        // 1000 x 500 pixels at 300 dpi are 240 x 120 points, and so is the
+        // page: the picture lies on it as it is.
         const QTransform tx = picture->transform();
         const QPointF corner = tx.map(QPointF(240.0, 120.0));
-        EXPECT_NEAR(corner.x(), 84 * PointsPerMillimetre, 1e-6);
-        EXPECT_NEAR(corner.y(), 42 * PointsPerMillimetre, 1e-6);
+        EXPECT_NEAR(corner.x(), 240.0, 1e-6);
+        EXPECT_NEAR(corner.y(), 120.0, 1e-6);
         EXPECT_NEAR(tx.map(QPointF(0, 0)).x(), 0.0, 1e-9);
-        EXPECT_NEAR(corner.x(), 238.1106, 1e-4);
-        EXPECT_NEAR(corner.y(), 119.0553, 1e-4);
     }
     // The page kind keeps the picture but hands over the page.
     pressPage();
@@ -512,7 +520,7 @@ TEST_F(Wizard, TheCallerReadsThePlacedPictureOrThePage)
     EXPECT_EQ(wizard->resolutionDPI(), 300);
     EXPECT_TRUE(wizard->imageLoaded);
     pressImage();
-    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 84.0);
+    EXPECT_DOUBLE_EQ(wizard->imageWidth->value(), 84.67);
     EXPECT_FALSE(wizard->dropLabel->isVisible());
     EXPECT_TRUE(wizard->finishButton->isEnabled());
 }

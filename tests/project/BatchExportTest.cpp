@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cmath>
 
 using namespace projecttest;
 using namespace dialogtest;
@@ -214,9 +215,10 @@ TEST_F(BatchExport, RasterFormatsAtTheChosenResolutionHaveThePagesPixelSize)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("identify").isEmpty(), "ImageMagick (identify)");
     ASSERT_TRUE(flatPicture(90).save(path(QStringLiteral("face.png"))));
-    // The raster export makes int(side in points × dpi / 72) pixels a side,
-    // the page in points being its millimetres × 2.83.
-    const QSize expected(int(example::PageWidthMM * 2.83 * 150 / 72.0), int(example::PageHeightMM * 2.83 * 150 / 72.0));
+    // The raster export makes the page's millimetres at the resolution, to
+    // the nearest pixel.
+    const QSize expected(int(std::lround(example::PageWidthMM * 150 / 25.4)),
+                         int(std::lround(example::PageHeightMM * 150 / 25.4)));
     const struct {
         const char* typed;
         const char* extension;
@@ -453,12 +455,10 @@ TEST_F(BatchExport, UnreadablePicturesAndFailedWritesAreMarkedFailedAndNotExport
 // program's picture limit (2^28 pixels, 32767 a side), by trying every one.
 int bruteMaxDpi(const QSizeF& sizeMM)
 {
-    const double w = sizeMM.width() * 2.83;
-    const double h = sizeMM.height() * 2.83;
     int best = 0;
     for (int dpi = 1; dpi <= 100000; ++dpi) {
-        const qint64 pw = qint64(w * dpi / 72.0);
-        const qint64 ph = qint64(h * dpi / 72.0);
+        const qint64 pw = std::llround(sizeMM.width() * dpi / 25.4);
+        const qint64 ph = std::llround(sizeMM.height() * dpi / 25.4);
         if (pw <= 32767 && ph <= 32767 && pw * ph <= (qint64(1) << 28))
             best = dpi;
     }

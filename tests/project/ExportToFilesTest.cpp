@@ -188,8 +188,8 @@ TEST_F(ExportToFiles, PdfPageIsTheAreaWithTheDrawingWhereItIsOnThePage)
 
 TEST_F(ExportToFiles, TheControllerExportsThePageOfTheDocument)
 {
-    // A 100 x 50 mm page at 72 dpi: as many pixels as whole points, 2.83 a
-    // millimetre.
+    // A 100 x 50 mm page at 72 dpi: as many pixels as points, to the
+    // nearest, 72 / 25.4 a millimetre.
     vDocument document(QSizeF(100, 50), 72);
     {
         CurrentDocumentScope scope(document);
@@ -201,7 +201,7 @@ TEST_F(ExportToFiles, TheControllerExportsThePageOfTheDocument)
     view->installDocument(document);
     const QString png = path(QStringLiteral("page.png"));
     ASSERT_TRUE(controller->exportProject(png, ExportPNG, 72));
-    EXPECT_EQ(QImage(png).size(), QSize(int(100 * 2.83), int(50 * 2.83)));
+    EXPECT_EQ(QImage(png).size(), QSize(283, 142));
 
     const QString eps = path(QStringLiteral("page.eps"));
     ASSERT_TRUE(controller->exportProject(eps, ExportEPS, -1));
@@ -234,11 +234,8 @@ TEST_F(ExportToFiles, APageMadeFromAPictureExportsAtThePicturesSize)
         view->installDocument(document);
         const QString png = path(QStringLiteral("picture-%1.png").arg(c.width));
         ASSERT_TRUE(controller->exportProject(png, ExportPNG, c.dpi)) << c.width;
-        // The page's millimetres at 2.83 points each, in pixels of the
-        // resolution: the picture's pixels, give or take the 2.83's rounding.
-        const double perPixel = 25.4 / c.dpi * 2.83 * c.dpi / 72.0;
-        const QSize expected(int(c.width * perPixel), int(c.height * perPixel));
-        EXPECT_EQ(QImage(png).size(), expected) << c.width << "x" << c.height << "@" << c.dpi;
+        // At the picture's resolution the page is the picture, pixel for pixel.
+        EXPECT_EQ(QImage(png).size(), QSize(c.width, c.height)) << c.width << "x" << c.height << "@" << c.dpi;
     }
 }
 
@@ -274,12 +271,33 @@ void addFilledRect(const TLrSection& model, const QSizeF& extent)
     rect->setOwner(model);
 }
 
-// In every format the page is the page the drawing is measured on (the
-// document's millimetres at 2.83 points each): a drawing that fills that page
-// fills the file's page to its edges and leaves nothing of it over.
-TEST_F(ExportToFiles, EveryFormatsPageIsTheExtentOfTheDrawing)
+// Pixels of `mm` millimetres at `dpi`, the nearest whole number.
+int pixelsOf(double mm, double dpi)
 {
-    for (const char* program : {"identify", "pdfinfo"})
+    return int(std::lround(mm / 25.4 * dpi));
+}
+
+// Whether every pixel of the picture is ink.
+bool allInk(const QImage& picture)
+{
+    if (picture.isNull())
+        return false;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) < 128 || qGray(image.pixel(x, y)) >= 128)
+                return false;
+    return true;
+}
+
+// In every format the page is the document's size in true millimetres, as
+// the format's own consumer reads it: PDF and SVG to a hundredth of a
+// millimetre, pictures to the pixel, PostScript in a whole-point box around
+// the exact one. A drawing that fills the page fills the file's page to its
+// edges.
+TEST_F(ExportToFiles, EveryFormatsPageIsThePagesSize)
+{
+    for (const char* program : {"identify", "pdfinfo", "pdftoppm", "rsvg-convert", "gs"})
         QUILLION_REQUIRE(!testsupport::findProgram(program).isEmpty(), program);
 
     enum Reading { Raster, PdfInfo, SvgFile, PostScriptBox };
@@ -291,13 +309,17 @@ TEST_F(ExportToFiles, EveryFormatsPageIsTheExtentOfTheDrawing)
         Reading reading;
     };
     const Case cases[] = {
-        {"page72.png", ExportPNG, 72, Raster},   {"page150.png", ExportPNG, 150, Raster},
+        {"page72.png", ExportPNG, 72, Raster},   {"page600.png", ExportPNG, 600, Raster},
         {"page150.jpg", ExportJPG, 150, Raster}, {"page.pdf", ExportPDF, -1, PdfInfo},
         {"page.svg", ExportSVG, -1, SvgFile},    {"page.eps", ExportEPS, -1, PostScriptBox},
         {"page.ai", ExportAI, -1, PostScriptBox},
     };
-    for (const QSizeF& mm : {QSizeF(210, 297), QSizeF(100, 70)}) {
-        const QSizeF extent(mm.width() * 2.83, mm.height() * 2.83);
+    const double pointsPerMm = 72 / 25.4;
+    const double hundredth = 0.01 * pointsPerMm;
+    // A 512-pixel picture at 72 dpi is 180.62 mm.
+    const double picture = 512 * 25.4 / 72;
+    for (const QSizeF& mm : {QSizeF(150, 150), QSizeF(picture, picture / 2), QSizeF(100, 70)}) {
+        const QSizeF extent = mm * pointsPerMm;
         vDocument document(mm, 72);
         {
             CurrentDocumentScope scope(document);
@@ -311,35 +333,38 @@ TEST_F(ExportToFiles, EveryFormatsPageIsTheExtentOfTheDrawing)
             ASSERT_TRUE(controller->exportProject(file, c.format, c.dpi)) << what;
             switch (c.reading) {
             case Raster: {
-                // Whole pixels: the page ends within the last pixel the
-                // drawing reaches, and that pixel is ink.
                 const QSizeF pixels = numbersAfter(run("identify", {QStringLiteral("-format"), QStringLiteral("%w %h"), file}),
                                                    QStringLiteral("^(\\d+) (\\d+)"));
-                ASSERT_FALSE(pixels.isEmpty()) << what;
-                const double u = c.dpi / 72.0;
-                EXPECT_LE(pixels.width(), extent.width() * u) << what;
-                EXPECT_GT(pixels.width() + 1, extent.width() * u) << what;
-                EXPECT_LE(pixels.height(), extent.height() * u) << what;
-                EXPECT_GT(pixels.height() + 1, extent.height() * u) << what;
+                EXPECT_EQ(pixels.toSize(), QSize(pixelsOf(mm.width(), c.dpi), pixelsOf(mm.height(), c.dpi))) << what;
                 const QImage image(file);
                 ASSERT_EQ(image.size(), pixels.toSize()) << what;
-                const QRgb corner = image.pixel(image.width() - 1, image.height() - 1);
-                EXPECT_GT(qAlpha(corner), 250) << what;
-                EXPECT_LT(qGray(corner), 40) << what;
+                // Ink to the edges: the last pixel is at least half covered.
+                EXPECT_TRUE(allInk(image.copy(0, 0, image.width() - 1, image.height() - 1))) << what;
+                const QRgb last = image.pixel(image.width() - 1, image.height() - 1);
+                EXPECT_TRUE(qAlpha(last) > 100 && qGray(last) < 200) << what;
                 break;
             }
             case PdfInfo: {
-                // The page is a whole number of points.
                 const QSizeF page = numbersAfter(run("pdfinfo", {file}),
                                                  QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
                 ASSERT_FALSE(page.isEmpty()) << what;
-                EXPECT_LE(std::fabs(page.width() - extent.width()), 0.5) << what;
-                EXPECT_LE(std::fabs(page.height() - extent.height()), 0.5) << what;
+                EXPECT_LE(std::fabs(page.width() - extent.width()), hundredth) << what << " " << page.width();
+                EXPECT_LE(std::fabs(page.height() - extent.height()), hundredth) << what << " " << page.height();
+                // The drawing reaches the page's corners: at 720 dpi a point
+                // is ten pixels, so a drawing off its place by a fraction of
+                // a point leaves paper in a corner. The last whole pixels:
+                const QSize full(int(std::floor(page.width() * 10)), int(std::floor(page.height() * 10)));
+                for (const QPoint& corner : {QPoint(0, 0), QPoint(full.width() - 8, full.height() - 8)}) {
+                    const QString out = path(QStringLiteral("corner"));
+                    run("pdftoppm", {QStringLiteral("-r"), QStringLiteral("720"), QStringLiteral("-x"),
+                                     QString::number(corner.x()), QStringLiteral("-y"), QString::number(corner.y()),
+                                     QStringLiteral("-W"), QStringLiteral("8"), QStringLiteral("-H"), QStringLiteral("8"),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), file, out});
+                    EXPECT_TRUE(allInk(QImage(out + QStringLiteral(".png")))) << what << " corner " << corner.x();
+                }
                 break;
             }
             case SvgFile: {
-                // The view box is the page exactly; the document's size is
-                // the page in whole points, given in millimetres.
                 const QString svg = QString::fromUtf8(readFile(file));
                 const QRegularExpressionMatch box =
                     QRegularExpression(QStringLiteral("viewBox=\"([-\\d.]+) ([-\\d.]+) ([\\d.]+) ([\\d.]+)\"")).match(svg);
@@ -347,18 +372,41 @@ TEST_F(ExportToFiles, EveryFormatsPageIsTheExtentOfTheDrawing)
                 EXPECT_NEAR(box.captured(3).toDouble(), extent.width(), 1e-3) << what;
                 EXPECT_NEAR(box.captured(4).toDouble(), extent.height(), 1e-3) << what;
                 const QSizeF size = numbersAfter(svg, QStringLiteral("<svg[^>]*width=\"([\\d.]+)mm\"[^>]*height=\"([\\d.]+)mm\""));
-                ASSERT_FALSE(size.isEmpty()) << what;
-                EXPECT_LE(std::fabs(size.width() / 25.4 * 72 - extent.width()), 0.5) << what;
-                EXPECT_LE(std::fabs(size.height() / 25.4 * 72 - extent.height()), 0.5) << what;
+                EXPECT_NEAR(size.width(), mm.width(), 0.01) << what;
+                EXPECT_NEAR(size.height(), mm.height(), 0.01) << what;
+                // rsvg at 254 dpi: ten pixels a millimetre.
+                const QString png = file + QStringLiteral(".png");
+                run("rsvg-convert", {QStringLiteral("-d"), QStringLiteral("254"), QStringLiteral("-p"),
+                                     QStringLiteral("254"), QStringLiteral("-o"), png, file});
+                const QSize drawn = QImage(png).size();
+                EXPECT_NEAR(drawn.width(), mm.width() * 10, 1.0) << what;
+                EXPECT_NEAR(drawn.height(), mm.height() * 10, 1.0) << what;
                 break;
             }
             case PostScriptBox: {
                 const QString text = QString::fromLatin1(readFile(file).left(4096));
-                const QRegularExpressionMatch box = QRegularExpression(QStringLiteral(
-                    "%%BoundingBox: ([-\\d.]+) ([-\\d.]+) ([-\\d.]+) ([-\\d.]+)\\n")).match(text);
-                ASSERT_TRUE(box.hasMatch()) << what;
-                EXPECT_NEAR(box.captured(3).toDouble() - box.captured(1).toDouble(), extent.width(), 1e-3) << what;
-                EXPECT_NEAR(box.captured(4).toDouble() - box.captured(2).toDouble(), extent.height(), 1e-3) << what;
+                const QString number = QStringLiteral("([-\\d.]+)");
+                const QRegularExpressionMatch whole = QRegularExpression(
+                    QStringLiteral("%%BoundingBox: (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\\n")).match(text);
+                const QRegularExpressionMatch exact = QRegularExpression(
+                    QStringLiteral("%%HiResBoundingBox: %1 %1 %1 %1\\n").arg(number)).match(text);
+                ASSERT_TRUE(whole.hasMatch()) << what;
+                ASSERT_TRUE(exact.hasMatch()) << what;
+                EXPECT_EQ(whole.captured(3).toInt(), int(std::ceil(extent.width()))) << what;
+                EXPECT_EQ(whole.captured(4).toInt(), int(std::ceil(extent.height()))) << what;
+                EXPECT_NEAR(exact.captured(3).toDouble() - exact.captured(1).toDouble(), extent.width(), 1e-3) << what;
+                EXPECT_NEAR(exact.captured(4).toDouble() - exact.captured(2).toDouble(), extent.height(), 1e-3) << what;
+                if (c.format == ExportEPS) {
+                    // Ghostscript crops to the box it reads: ten pixels a
+                    // millimetre at 254 dpi.
+                    const QString png = file + QStringLiteral(".png");
+                    run("gs", {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                               QStringLiteral("-dNOPAUSE"), QStringLiteral("-dEPSCrop"), QStringLiteral("-r254"),
+                               QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-sOutputFile=") + png, file});
+                    const QSize drawn = QImage(png).size();
+                    EXPECT_NEAR(drawn.width(), mm.width() * 10, 1.0) << what;
+                    EXPECT_NEAR(drawn.height(), mm.height() * 10, 1.0) << what;
+                }
                 break;
             }
             }

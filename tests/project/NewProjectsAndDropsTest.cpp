@@ -48,7 +48,7 @@ using namespace projecttest;
 
 namespace {
 
-const double PointsPerMillimetre = 2.83465;
+const double PointsPerMillimetre = 72 / 25.4;
 
 // Presses a dialog's OK or Cancel as a person would.
 void press(QDialog* dialog, QDialogButtonBox::StandardButton which)
@@ -255,9 +255,9 @@ TEST_F(Drops, APictureDroppedOnTheWelcomePageStartsANewProjectFromTheWizard)
 
     const vDocument document = view->document();
     ASSERT_NE(document.model(), section);
-    // 600 x 300 pixels at 300 dpi, in whole millimetres.
-    EXPECT_NEAR(document.sizeMM().width(), std::floor(600 / 300.0 * 25.4), 0.05);
-    EXPECT_NEAR(document.sizeMM().height(), std::floor(300 / 300.0 * 25.4), 0.05);
+    // 600 x 300 pixels at 300 dpi, exactly.
+    EXPECT_NEAR(document.sizeMM().width(), 600 / 300.0 * 25.4, 1e-9);
+    EXPECT_NEAR(document.sizeMM().height(), 300 / 300.0 * 25.4, 1e-9);
     EXPECT_EQ(document.resolutionDPI(), 300);
     EXPECT_FALSE(document.isSigleWorkspace());
     const QList<TGraphicsBase> pictures = document.backgroundPicts();
@@ -317,11 +317,10 @@ TEST_F(Drops, APictureDroppedOnTheOpenWizardMakesTheNewDocument)
 
     const vDocument document = view->document();
     ASSERT_NE(document.model(), section);
-    // 1000 x 500 pixels carry no density: 300 dpi, 84.67 x 42.33 mm taken
-    // in whole millimetres.
+    // 1000 x 500 pixels carry no density: 300 dpi, 84.67 x 42.33 mm.
     EXPECT_EQ(document.resolutionDPI(), 300);
-    EXPECT_NEAR(document.sizeMM().width(), 84.0, 1e-9);
-    EXPECT_NEAR(document.sizeMM().height(), 42.0, 1e-9);
+    EXPECT_NEAR(document.sizeMM().width(), 1000 / 300.0 * 25.4, 1e-9);
+    EXPECT_NEAR(document.sizeMM().height(), 500 / 300.0 * 25.4, 1e-9);
     const QList<TGraphicsBase> pictures = document.backgroundPicts();
     ASSERT_EQ(pictures.size(), 1);
     const TPict source(pictures.first());
@@ -330,9 +329,9 @@ TEST_F(Drops, APictureDroppedOnTheOpenWizardMakesTheNewDocument)
     const QPointF corner = tx.map(QPointF(1000 * 72.0 / 300.0, 500 * 72.0 / 300.0));
     EXPECT_NEAR(tx.map(QPointF(0, 0)).x(), 0.0, 1e-9);
     EXPECT_NEAR(tx.map(QPointF(0, 0)).y(), 0.0, 1e-9);
-    EXPECT_NEAR(corner.x(), 84 * PointsPerMillimetre, 1e-6);
-    EXPECT_NEAR(corner.y(), 42 * PointsPerMillimetre, 1e-6);
-    EXPECT_NEAR(corner.x(), 238.1106, 1e-4);
+    // The page is the picture's size: the picture lies on it as it is.
+    EXPECT_NEAR(corner.x(), 240.0, 1e-6);
+    EXPECT_NEAR(corner.y(), 120.0, 1e-6);
 
     // After the wizard the drops are the controller's again.
     showWorkspace();

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPolygonF>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
@@ -245,7 +246,10 @@ const QByteArray Drawing = svg("<path d=\"M 10 10 L 110 10 L 10 70 Z\" fill=\"#0
                                "<circle cx=\"90\" cy=\"55\" r=\"12\" fill=\"#000000\"/>");
 const QRectF DrawingBounds(10, 10, 100, 60);
 
-// What rsvg-convert makes of the file: one pixel per SVG unit.
+// A CSS pixel, the drawing's unit, is 3/4 of a point.
+const double PointsPerPixel = 0.75;
+
+// What rsvg-convert makes of the file: one pixel per CSS pixel.
 QImage rsvgPicture(const QString& file, const QString& png)
 {
     QProcess process;
@@ -275,10 +279,11 @@ double inkIoU(const QImage& a, const QImage& b)
 
 } // namespace
 
-// As a mask with nothing selected, the drawing becomes the vector mask of a
-// new form 20 points larger than the drawing and centred on the page, the
-// same way up as rsvg-convert shows the file: the mask filled on the page
-// covers rsvg-convert's ink moved onto the page centre. One undo step.
+// As a mask with nothing selected, the drawing at its own size becomes the
+// vector mask of a new form 20 points larger than the drawing and centred on
+// the page, the same way up as rsvg-convert shows the file: the mask filled
+// on the page covers rsvg-convert's ink moved onto the page centre. One undo
+// step.
 TEST_F(SvgScene, ImportAsMaskIsUprightAndCentredOnThePage)
 {
     QUILLION_REQUIRE(!testsupport::findProgram("rsvg-convert").isEmpty(), "rsvg-convert");
@@ -298,7 +303,8 @@ TEST_F(SvgScene, ImportAsMaskIsUprightAndCentredOnThePage)
     EXPECT_EQ(history()->index(), entries + 1);
 
     const QRectF page = canvas.document->boundingRect();
-    QRectF target = DrawingBounds;
+    const QRectF drawn(DrawingBounds.topLeft() * PointsPerPixel, DrawingBounds.size() * PointsPerPixel);
+    QRectF target = drawn;
     target.moveCenter(page.center());
     const QRectF formBounds = form->boundingRect();
     EXPECT_NEAR(formBounds.left(), target.left() - 10, 1e-6);
@@ -306,22 +312,25 @@ TEST_F(SvgScene, ImportAsMaskIsUprightAndCentredOnThePage)
     EXPECT_NEAR(formBounds.width(), target.width() + 20, 1e-6);
     EXPECT_NEAR(formBounds.height(), target.height() + 20, 1e-6);
 
-    // The mask filled on the page, one pixel a point, against rsvg-convert's
-    // picture moved by what centres the drawing on the page.
+    // The mask filled on the page, one pixel a CSS pixel as rsvg-convert
+    // draws, against rsvg-convert's picture moved by what centres the
+    // drawing on the page.
     const QList<TGraphicsBase>& mask = form->vectorMask();
     ASSERT_EQ(mask.size(), 2);
-    QImage filled(page.size().toSize(), QImage::Format_ARGB32);
+    const double pixelsPerPoint = 1 / PointsPerPixel;
+    QImage filled((page.size() * pixelsPerPoint).toSize(), QImage::Format_ARGB32);
     filled.fill(Qt::white);
     QImage expected = filled;
     {
         QPainter painter(&filled);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(pixelsPerPoint, pixelsPerPoint);
         for (const TGraphicsBase& curve : mask)
             painter.fillPath(vCurve(curve).getPath(), Qt::black);
     }
     {
         QPainter painter(&expected);
-        painter.drawImage(target.topLeft() - DrawingBounds.topLeft(), reference);
+        painter.drawImage((target.topLeft() - drawn.topLeft()) * pixelsPerPoint, reference);
     }
     EXPECT_GE(inkIoU(filled, expected), 0.95);
 }
@@ -329,7 +338,7 @@ TEST_F(SvgScene, ImportAsMaskIsUprightAndCentredOnThePage)
 // As a template with nothing selected, the drawing becomes one free-curve
 // template "Import" in a new form around it, the same way up as the file:
 // carried back from template space through the form, every node is where
-// the file put it.
+// the file put it, in points.
 TEST_F(SvgScene, ImportAsTemplateKeepsTheDrawingWhereAndWhichWayUpItWas)
 {
     const QString drawing = file(QStringLiteral("drawing.svg"), Drawing);
@@ -365,13 +374,69 @@ TEST_F(SvgScene, ImportAsTemplateKeepsTheDrawingWhereAndWhichWayUpItWas)
         ASSERT_EQ(placed.size(), read.size() - (vCurve(parser.curves.at(i))->isClosed() ? 1 : 0));
         for (int k = 0; k < placed.size(); ++k) {
             const QPointF p = toScene.map(placed.at(k).position);
-            EXPECT_NEAR(p.x(), read.at(k).position.x(), 1e-6) << "curve " << i << " node " << k;
-            EXPECT_NEAR(p.y(), read.at(k).position.y(), 1e-6) << "curve " << i << " node " << k;
+            EXPECT_NEAR(p.x(), read.at(k).position.x() * PointsPerPixel, 1e-6) << "curve " << i << " node " << k;
+            EXPECT_NEAR(p.y(), read.at(k).position.y() * PointsPerPixel, 1e-6) << "curve " << i << " node " << k;
         }
     }
 
     canvas.view.undo();
     EXPECT_EQ(saved().toStdString(), before.toStdString());
+}
+
+// A drawing comes in at its real size, whatever unit its file gives it: a
+// 75 x 50 mm drawing of a 100 x 80 mm file (its view box 100 x 80 units) is
+// a form of 75 x 50 mm with a circle of radius 15 units 30 mm across.
+TEST_F(SvgScene, ImportedDrawingsKeepTheirRealSize)
+{
+    const double pointsPerMm = 72 / 25.4;
+    const struct
+    {
+        const char* width;
+        const char* height;
+        const char* viewBox;
+        double unitMm; // millimetres of one user unit
+    } cases[] = {
+        {"100mm", "80mm", "0 0 100 80", 1.0},
+        {"10cm", "8cm", "0 0 100 80", 1.0},
+        {"4in", "3.2in", "0 0 100 80", 1.016},
+        {"288pt", "230.4pt", "0 0 100 80", 1.016},
+        {"24pc", "19.2pc", "0 0 100 80", 1.016},
+        {"384px", "307.2px", "0 0 100 80", 1.016},
+        {"384", "307.2", "0 0 100 80", 1.016},
+        // A view box twice the units: each unit is half the size.
+        {"100mm", "80mm", "0 0 200 160", 0.5},
+        // No view box: a unit is a CSS pixel.
+        {"100", "80", "", 25.4 / 96},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " " + c.viewBox);
+        const QByteArray box = *c.viewBox ? QByteArray(" viewBox=\"") + c.viewBox + "\"" : QByteArray();
+        const QString drawing = file(QStringLiteral("sized.svg"),
+                                     QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"") + c.width +
+                                         "\" height=\"" + c.height + "\"" + box + ">"
+                                         "<rect x=\"10\" y=\"10\" width=\"75\" height=\"50\" fill=\"#000000\"/>"
+                                         "<circle cx=\"40\" cy=\"35\" r=\"15\" fill=\"#000000\"/></svg>");
+        canvas.view.unselectAll(true);
+        DialogAnswers answers({chooseFile(drawing), pasteTo("buttonTemplate")});
+        vProjectHandler::_instance->importSVG();
+        ASSERT_TRUE(answers.allAnswered());
+        const TFreeMesh form(root()->childAt(root()->getChildsCount() - 1));
+        ASSERT_FALSE(form.isNull());
+        const double unit = c.unitMm * pointsPerMm;
+        const QRectF formBounds = form->boundingRect();
+        EXPECT_NEAR(formBounds.width(), 75 * unit, 0.01 * pointsPerMm);
+        EXPECT_NEAR(formBounds.height(), 50 * unit, 0.01 * pointsPerMm);
+        // The circle, carried back from template space.
+        ASSERT_EQ(form->getChildsCount(), 1);
+        const TGraphicsGroup curves = TFreeCurveStrokesTemplate(form->childAt(0)).templateCurves();
+        ASSERT_EQ(curves->getChildsCount(), 2);
+        const QTransform toScene = form.meshToTemplTx().inverted();
+        QPolygonF circle;
+        for (const vNode& node : vCurve(curves->childAt(1))->nodes())
+            circle << toScene.map(node.position);
+        EXPECT_NEAR(circle.boundingRect().width(), 30 * unit, 0.01 * pointsPerMm);
+        EXPECT_NEAR(circle.boundingRect().height(), 30 * unit, 0.01 * pointsPerMm);
+    }
 }
 
 // A file that cannot be read says so under "Import SVG" and adds nothing: a

@@ -217,7 +217,8 @@ TEST(ExportEps, TheAiFormWritesItsEnvelopeAroundOneLayerPerGroup)
                     .hasMatch())
         << l.at(2).toStdString();
     EXPECT_EQ(l.at(3), QStringLiteral("%%BoundingBox: 10 20 110 70"));
-    EXPECT_EQ(l.at(4), QStringLiteral("%AI5_ArtSize: 100 50"));
+    EXPECT_EQ(l.at(4), QStringLiteral("%%HiResBoundingBox: 10 20 110 70"));
+    EXPECT_EQ(l.at(5), QStringLiteral("%AI5_ArtSize: 100 50"));
     const QStringList rest{"%%PageOrigin:0 0",
                            "%%DocumentProcessColors: Cyan Magenta Yellow Black",
                            "%%DocumentNeededResources: procset Adobe_packedarray 2.0 0",
@@ -237,7 +238,7 @@ TEST(ExportEps, TheAiFormWritesItsEnvelopeAroundOneLayerPerGroup)
                            "%%EndProlog",
                            "%%BeginSetup",
                            "%%EndSetup"};
-    EXPECT_EQ(l.mid(5, rest.size()), rest);
+    EXPECT_EQ(l.mid(6, rest.size()), rest);
     EXPECT_EQ(l.mid(l.size() - AiTrailer.size()), AiTrailer);
 
     // One layer for each group, in order; the section writes no layer line.
@@ -253,11 +254,12 @@ TEST(ExportEps, TheEpsFormCarriesItsPrologAndFooter)
     adopt(section, group(QStringLiteral("a"), 1, &log));
     const QString text = run(section, ExportEPS, QRectF(10, 20, 100, 50), 2.0);
     const QStringList l = lines(text);
-    ASSERT_GE(l.size(), 4);
-    EXPECT_EQ(l.mid(0, 4), QStringList({"%!PS-Adobe-3.0 EPSF-3.0", "%%Creator: Adobe Illustrator(TM) 3.2",
-                                        "%%AI8_CreatorVersion: 16.0.0", "%%BoundingBox: 10 20 210 120"}));
+    ASSERT_GE(l.size(), 5);
+    EXPECT_EQ(l.mid(0, 5), QStringList({"%!PS-Adobe-3.0 EPSF-3.0", "%%Creator: Adobe Illustrator(TM) 3.2",
+                                        "%%AI8_CreatorVersion: 16.0.0", "%%BoundingBox: 10 20 210 120",
+                                        "%%HiResBoundingBox: 10 20 210 120"}));
     const QString prolog = resourceText(":/headers/resources/files/header_eps.txt");
-    EXPECT_TRUE(text.mid(l.mid(0, 4).join(QLatin1Char('\n')).size() + 1).startsWith(prolog));
+    EXPECT_TRUE(text.mid(l.mid(0, 5).join(QLatin1Char('\n')).size() + 1).startsWith(prolog));
     EXPECT_TRUE(prolog.endsWith(QLatin1Char('\n')));
     for (const char* line : {"%%BeginProlog", "%%EndProlog", "%%BeginSetup", "Adobe_IllustratorA_AI3 /initialize get exec",
                              "%%BeginResource: procset Adobe_IllustratorA_AI3 1.1 3", "%%EndSetup"})
@@ -265,6 +267,35 @@ TEST(ExportEps, TheEpsFormCarriesItsPrologAndFooter)
     EXPECT_EQ(l.mid(l.size() - EpsTrailer.size()), EpsTrailer);
     EXPECT_FALSE(text.contains(QStringLiteral("%AI5_")));
     EXPECT_EQ(log.written, QStringList({"a:0"}));
+}
+
+// Readers take the bounding box in whole points: it is rounded outwards, and
+// the exact box follows it.
+TEST(ExportEps, TheBoundingBoxIsInWholePointsAroundTheExactBox)
+{
+    const double mm150 = 150 * 72 / 25.4;
+    const struct
+    {
+        QRectF area;
+        double scale;
+        const char* box;
+        const char* exact;
+    } cases[] = {
+        {QRectF(0, 0, mm150, mm150), 1.0, "0 0 426 426", "0 0 425.197 425.197"},
+        {QRectF(10.5, 20.25, 100.3, 50.6), 1.0, "10 20 111 71", "10.5 20.25 110.8 70.85"},
+        {QRectF(-3.5, -2.2, 10, 10), 1.0, "-4 -3 7 8", "-3.5 -2.2 6.5 7.8"},
+        {QRectF(10, 20, 100.25, 50), 2.0, "10 20 211 120", "10 20 210.5 120"},
+        // A hair of rounding noise is no extra point.
+        {QRectF(0, 0, 100 + 1e-9, 50 - 1e-9), 1.0, "0 0 100 50", "0 0 100 50"},
+    };
+    for (ExportFileFormat format : {ExportEPS, ExportAI}) {
+        for (const auto& c : cases) {
+            const QString text = run(TLrSection(), format, c.area, c.scale);
+            const QString expected =
+                QStringLiteral("\n%%BoundingBox: %1\n%%HiResBoundingBox: %2\n").arg(QLatin1String(c.box), QLatin1String(c.exact));
+            EXPECT_TRUE(text.contains(expected)) << c.box << " in " << text.left(200).toStdString();
+        }
+    }
 }
 
 TEST(ExportEps, ThePageTransformPutsTheAreaOnTheBoundingBox)

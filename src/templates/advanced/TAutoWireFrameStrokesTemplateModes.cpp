@@ -2,6 +2,7 @@
 
 #include "templates/advanced/TAutoWireFrameStrokesTemplate.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/Blur.h"
 #include "geometry/SaturatingInt.h"
 #include "geometry/ScanlinesQImage.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-const double PointsPerMm = 2.83;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 const double Pi = 3.14159265358979323846;
 // Pending events are let through this often while contours are traced.
 const qint64 EventsInterval = 20;

@@ -2,6 +2,7 @@
 // are worked out in THalftoneStrokesTemplateCells.cpp.
 
 #include "templates/advanced/THalftoneStrokesTemplate.h"
+#include "geometry/LengthUnits.h"
 #include "geometry/SaturatingInt.h"
 #include "model/TObjects.h"
 #include "templates/advanced/THalftoneRenderState.h"
@@ -35,7 +36,7 @@ enum : unsigned int {
 };
 
 const unsigned int PlainGroupType = 0x1000100u;
-const double PointsPerMm = 2.83;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 
 bool isPlainGroup(const TGraphicsPersistent& object)
 {

@@ -3,6 +3,7 @@
 // shift and size, all read from the picture under the cell's centre.
 
 #include "templates/advanced/THalftoneStrokesTemplate.h"
+#include "geometry/LengthUnits.h"
 #include "model/TObjects.h"
 #include "templates/advanced/THalftoneRenderState.h"
 
@@ -25,8 +26,8 @@
 namespace {
 
 const double Pi = 3.14159265358979323846;
-const double CellMm = 2.83465;
-const double PointsPerMm = 2.83;
+const double CellMm = LengthUnits::FineParameterPointsPerMillimetre;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 const quint32 KindBasrelief = 0x20u;
 // Fine pixels of the scattered screen; beyond this the picture would be
 // sampled into more points than any screen shows.

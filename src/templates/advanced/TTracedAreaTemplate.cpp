@@ -1,5 +1,6 @@
 #include "templates/advanced/TTracedAreaTemplate.h"
 
+#include "geometry/LengthUnits.h"
 #include "geometry/GeometryUtils.h"
 #include "geometry/SaturatingInt.h"
 #include "geometry/ScanlinesQImage.h"
@@ -55,7 +56,7 @@ enum : unsigned int {
 };
 
 const unsigned int CurveType = 0x1002400u;
-const double PointsPerMm = 2.83;
+const double PointsPerMm = LengthUnits::ParameterPointsPerMillimetre;
 const quint32 Inside = 0xff000000u;
 const quint32 Outside = 0xff0000ffu;
 const quint32 Border = 0xffffffffu;
