@@ -1,5 +1,6 @@
 #include "dialogs/PreviewProcessor.h"
 
+#include "geometry/vCurve.h"
 #include "model/MaxLevelsCounter.h"
 #include "model/RenderParameters.h"
 #include "model/RenderingNotifications.h"
@@ -27,6 +28,58 @@ const unsigned int StrokesGroupBit = 0x4000u;
 qint64 roundHalfUp(double value)
 {
     return qint64(std::floor(value + 0.5));
+}
+
+// The curves under `root` (itself included), group children in order.
+void collectCurves(const TGraphicsBase& root, QVector<CurveData*>& out)
+{
+    if (root.isNull())
+        return;
+    if (auto* curve = dynamic_cast<CurveData*>(root.data()))
+        out.append(curve);
+    if (auto* group = dynamic_cast<GraphicsGroupData*>(root.data())) {
+        for (const TGraphicsBase& child : group->GraphicsGroupData::children())
+            collectCurves(child, out);
+    }
+}
+
+// What a stroke's painting reads that the stored form leaves to the next
+// render to make: its width function and its visible pieces.
+struct StrokeExtras
+{
+    TGraphFunc function;
+    QVector<QVector<double>> pieces;
+};
+
+QVector<StrokeExtras> strokeExtras(const TGraphicsBase& model)
+{
+    QVector<CurveData*> curves;
+    collectCurves(model, curves);
+    QVector<StrokeExtras> extras(curves.size());
+    for (int i = 0; i < curves.size(); ++i) {
+        if (auto* function = dynamic_cast<CurveData*>(curves.at(i)->thicknessFunc().data()))
+            extras[i].function = function->clone();
+        extras[i].pieces = curves.at(i)->allAuxValues();
+    }
+    return extras;
+}
+
+// Gives the copy's curves what strokeExtras took from the document's, in
+// the same order; nothing when the two trees differ.
+void applyExtras(const TGraphicsBase& copy, const QVector<StrokeExtras>& extras)
+{
+    QVector<CurveData*> curves;
+    collectCurves(copy, curves);
+    if (curves.size() != extras.size()) {
+        qWarning("PreviewProcessor: the copy of the document holds other curves than the document");
+        return;
+    }
+    for (int i = 0; i < curves.size(); ++i) {
+        if (!extras.at(i).function.isNull())
+            curves.at(i)->setThicknesFunc(extras.at(i).function);
+        for (int set = 0; set < extras.at(i).pieces.size(); ++set)
+            curves.at(i)->setAuxValues(set, extras.at(i).pieces.at(set));
+    }
 }
 
 } // namespace
@@ -59,6 +112,7 @@ struct PreviewProcessor::Job
     QDomElement copy;
     // The copy's empty object, of the model's own kind.
     TGraphicsBase blank;
+    QVector<StrokeExtras> extras;
     QRectF page;
     double resolution = 0.0;
     QColor pageColor;
@@ -73,9 +127,12 @@ struct PreviewProcessor::Job
         if (!blank.isNull()) {
             StorageData storage;
             read = blank->readData(copy, &storage);
-            if (!read)
+            if (read)
+                applyExtras(blank, extras);
+            else
                 qWarning("PreviewProcessor: the copy of the document could not be read");
         }
+        extras.clear();
         copy = QDomElement();
         document = QDomDocument();
         if (read)
@@ -181,6 +238,7 @@ void PreviewProcessor::_start(const vDocument& document, const QColor& pageColor
         storage.writePictures = false;
         job->copy = _model->createDomElement(QStringLiteral("preview"), job->document, &storage);
         job->blank = TGraphicsBase(vxGraphics(_model->createData()));
+        job->extras = strokeExtras(_model);
     }
 
     QThread* thread = QThread::create([job] { job->run(); });
