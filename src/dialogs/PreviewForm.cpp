@@ -10,10 +10,8 @@
 #include "view/vGLWidget.h"
 
 #include <QComboBox>
-#include <QCursor>
 #include <QEvent>
 #include <QGraphicsBlurEffect>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -213,11 +211,9 @@ void PreviewForm::_start_rendering()
 {
     if (!isVisible())
         return;
-    // The whole page is painted on this thread and the window answers no
-    // click or key until it is done: it shows that it is busy meanwhile.
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // The page is painted on a thread of its own: the window stays usable
+    // and the last finished picture stays shown meanwhile.
     _processor->render();
-    QGuiApplication::restoreOverrideCursor();
 }
 
 // ------------------------------------------------------------ pictures

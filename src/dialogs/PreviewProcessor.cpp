@@ -1,28 +1,29 @@
 #include "dialogs/PreviewProcessor.h"
 
+#include "geometry/vCurve.h"
 #include "model/DebugLog.h"
 #include "model/MaxLevelsCounter.h"
 #include "model/RenderParameters.h"
 #include "model/RenderingNotifications.h"
+#include "model/StorageData.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "rendering/TStrokesGroup.h"
-#include "view/ViewClock.h"
 #include "view/vGLWidget.h"
 
 #include <QDebug>
+#include <QDomDocument>
 #include <QPainter>
+#include <QThread>
 
 #include <cmath>
 
 namespace {
 
 const unsigned int StrokesGroupBit = 0x4000u;
-// A progressive picture at most this often while painting.
-const qint64 ProgressIntervalMs = 100;
 
 // Halves round up, as the page pixel sizes are counted everywhere else.
 qint64 roundHalfUp(double value)
@@ -30,16 +31,129 @@ qint64 roundHalfUp(double value)
     return qint64(std::floor(value + 0.5));
 }
 
-bool mainRenderRunning()
+// The curves under `root` (itself included), group children in order.
+void collectCurves(const TGraphicsBase& root, QVector<CurveData*>& out)
 {
-    return RenderingNotifications::of(vEnvironment::instance()).anyOpen();
+    if (root.isNull())
+        return;
+    if (auto* curve = dynamic_cast<CurveData*>(root.data()))
+        out.append(curve);
+    if (auto* group = dynamic_cast<GraphicsGroupData*>(root.data())) {
+        for (const TGraphicsBase& child : group->GraphicsGroupData::children())
+            collectCurves(child, out);
+    }
+}
+
+// What a stroke's painting reads that the stored form leaves to the next
+// render to make: its width function and its visible pieces.
+struct StrokeExtras
+{
+    TGraphFunc function;
+    QVector<QVector<double>> pieces;
+};
+
+QVector<StrokeExtras> strokeExtras(const TGraphicsBase& model)
+{
+    QVector<CurveData*> curves;
+    collectCurves(model, curves);
+    QVector<StrokeExtras> extras(curves.size());
+    for (int i = 0; i < curves.size(); ++i) {
+        if (auto* function = dynamic_cast<CurveData*>(curves.at(i)->thicknessFunc().data()))
+            extras[i].function = function->clone();
+        extras[i].pieces = curves.at(i)->allAuxValues();
+    }
+    return extras;
+}
+
+// Gives the copy's curves what strokeExtras took from the document's, in
+// the same order; nothing when the two trees differ.
+void applyExtras(const TGraphicsBase& copy, const QVector<StrokeExtras>& extras)
+{
+    QVector<CurveData*> curves;
+    collectCurves(copy, curves);
+    if (curves.size() != extras.size()) {
+        qWarning("PreviewProcessor: the copy of the document holds other curves than the document");
+        return;
+    }
+    for (int i = 0; i < curves.size(); ++i) {
+        if (!extras.at(i).function.isNull())
+            curves.at(i)->setThicknesFunc(extras.at(i).function);
+        for (int set = 0; set < extras.at(i).pieces.size(); ++set)
+            curves.at(i)->setAuxValues(set, extras.at(i).pieces.at(set));
+    }
 }
 
 } // namespace
 
+// What ends a painting early: a render asked for meanwhile, or the main
+// renderer at work (it rebuilds what the preview shows, and asks for a new
+// preview when it is done).
+struct PreviewProcessor::Stops
+{
+    const std::atomic<bool>* stop = nullptr;
+    const RenderingNotifications* renderer = nullptr;
+
+    bool now() const
+    {
+        if (stop && stop->load())
+            return true;
+        if (renderer && renderer->anyOpen()) {
+            qCDebug(debugLog).noquote() << "vEnvironment::isRenderingStarted()!!!";
+            return true;
+        }
+        return false;
+    }
+};
+
+// One painting: the copy of the document as written on the GUI thread, read
+// back and painted on the painting's own thread.
+struct PreviewProcessor::Job
+{
+    QDomDocument document;
+    QDomElement copy;
+    // The copy's empty object, of the model's own kind.
+    TGraphicsBase blank;
+    QVector<StrokeExtras> extras;
+    QRectF page;
+    double resolution = 0.0;
+    QColor pageColor;
+    const RenderingNotifications* renderer = nullptr;
+    std::atomic<bool> stop{false};
+    // Null when the painting stopped early or the copy could not be read.
+    QImage picture;
+
+    void run()
+    {
+        bool read = true;
+        if (!blank.isNull()) {
+            StorageData storage;
+            read = blank->readData(copy, &storage);
+            if (read)
+                applyExtras(blank, extras);
+            else
+                qWarning("PreviewProcessor: the copy of the document could not be read");
+        }
+        extras.clear();
+        copy = QDomElement();
+        document = QDomDocument();
+        if (read)
+            picture = paintPage(blank, page, resolution, pageColor, &stop, renderer);
+        // Released with the job on the GUI thread, where the reader put the
+        // kinds that have a thread.
+        TObjects::moveToGuiThread(blank);
+    }
+};
+
 PreviewProcessor::PreviewProcessor(QObject* parent) : QObject(parent) {}
 
-PreviewProcessor::~PreviewProcessor() = default;
+PreviewProcessor::~PreviewProcessor()
+{
+    if (_running) {
+        _job->stop = true;
+        _running->wait();
+        delete _running;
+    }
+}
 
 QSize PreviewProcessor::imageSize(const QRectF& page, double pixelsPerMM)
 {
@@ -79,70 +193,139 @@ bool PreviewProcessor::acceptObject(vxGraphics& object)
 
 void PreviewProcessor::render()
 {
-    qCDebug(debugLog).noquote() << "   preview run.....";
     vGLWidget* view = vEnvironment::glWidget();
-    const vDocument document = view ? view->document() : vDocument();
+    if (!view) {
+        render(vDocument(), QColor());
+        return;
+    }
+    render(view->document(), view->background.pageColor());
+}
+
+void PreviewProcessor::render(const vDocument& document, const QColor& pageColor)
+{
+    if (_running) {
+        // The copy being painted is out of date: stop it, and paint a new
+        // copy once it has ended.
+        _job->stop = true;
+        _again = [this, document, pageColor] { _start(document, pageColor); };
+        return;
+    }
+    _start(document, pageColor);
+}
+
+void PreviewProcessor::_start(const vDocument& document, const QColor& pageColor)
+{
+    qCDebug(debugLog).noquote() << "   preview run.....";
     _groups.clear();
     _model = document.isNull() ? TGraphicsBase() : document.model();
     if (document.isNull()) {
         qCDebug(debugLog).noquote() << "   preview done.";
         return;
     }
-    const QRectF page = document->boundingRect();
-    const double resolution = document.resolutionPXMm();
-    const QSize size = imageSize(page, resolution);
+    auto job = std::make_shared<Job>();
+    job->page = document->boundingRect();
+    job->resolution = document.resolutionPXMm();
     // A page without area gives nothing to show: the picture of the last
     // page stays rather than a picture of no size.
-    if (size.isEmpty()) {
+    if (imageSize(job->page, job->resolution).isEmpty()) {
         qCDebug(debugLog).noquote() << "   preview done.";
         return;
     }
+    job->pageColor = pageColor;
+    job->renderer = &RenderingNotifications::of(vEnvironment::instance());
+    if (!_model.isNull()) {
+        // Pictures are not painted, only what was built from them.
+        StorageData storage;
+        storage.writePictures = false;
+        job->copy = _model->createDomElement(QStringLiteral("preview"), job->document, &storage);
+        job->blank = TGraphicsBase(vxGraphics(_model->createData()));
+        job->extras = strokeExtras(_model);
+    }
 
-    // A new picture each time: the form may still show the previous one.
-    _image = QImage(size, QImage::Format_ARGB32);
-    if (_image.isNull()) {
-        qWarning("PreviewProcessor::render: no memory for the preview picture");
+    QThread* thread = QThread::create([job] { job->run(); });
+    thread->setObjectName(QStringLiteral("preview"));
+    // The copy is read and painted on that thread.
+    if (auto* owner = dynamic_cast<QObject*>(job->blank.data()))
+        owner->moveToThread(thread);
+    connect(thread, &QThread::finished, this, &PreviewProcessor::_finished);
+    _job = job;
+    _running = thread;
+    thread->start(QThread::LowPriority);
+}
+
+void PreviewProcessor::_finished()
+{
+    if (!_running)
+        return;
+    _running->wait();
+    delete _running;
+    _running = nullptr;
+    const std::shared_ptr<Job> job = std::move(_job);
+    if (_again) {
+        const std::function<void()> again = std::move(_again);
+        _again = nullptr;
+        again();
         return;
     }
-    const QColor page_color = view->background.pageColor();
-    _image.fill(page_color.isValid() ? page_color : QColor(Qt::white));
-
-    {
-        QPainter painter(&_image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setTransform(pageTransform(page, resolution, size));
-        RenderParameters params;
-        _clock = ViewClock::now();
-        if (!_model.isNull()) {
-            if (TObjects::isSection(_model->objectType()))
-                _render_section(TLrSection(_model), &painter, &params);
-            else
-                _render_group(TGraphicsGroup(_model), &painter, &params);
-        }
-    }
+    if (job->picture.isNull())
+        return;
+    _image = job->picture;
     qCDebug(debugLog).noquote() << "   preview done.";
     emit updatePreview(_image);
 }
 
-void PreviewProcessor::_render_section(TLrSection section, QPainter* painter, RenderParameters* params)
+QImage PreviewProcessor::paintPage(const TGraphicsBase& model, const QRectF& page, double pixelsPerMM,
+                                   const QColor& pageColor, const std::atomic<bool>* stop,
+                                   const RenderingNotifications* renderer)
 {
-    if (!section.isFusionTemplates() || params->templateIndex >= 0) {
-        _render_group(TGraphicsGroup(section), painter, params);
-        return;
+    const QSize size = imageSize(page, pixelsPerMM);
+    if (size.isEmpty())
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32);
+    if (image.isNull()) {
+        qWarning("PreviewProcessor: no memory for the preview picture");
+        return image;
     }
+    image.fill(pageColor.isValid() ? pageColor : QColor(Qt::white));
+    Stops stops;
+    stops.stop = stop;
+    stops.renderer = renderer ? renderer : &RenderingNotifications::of(vEnvironment::instance());
+    bool whole = true;
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(pageTransform(page, pixelsPerMM, size));
+        RenderParameters params;
+        if (!model.isNull()) {
+            if (TObjects::isSection(model->objectType()))
+                whole = _render_section(TLrSection(model), &painter, &params, stops);
+            else
+                whole = _render_group(TGraphicsGroup(model), &painter, &params, stops);
+        }
+    }
+    return whole ? image : QImage();
+}
+
+bool PreviewProcessor::_render_section(TLrSection section, QPainter* painter, RenderParameters* params,
+                                       const Stops& stops)
+{
+    if (!section.isFusionTemplates() || params->templateIndex >= 0)
+        return _render_group(TGraphicsGroup(section), painter, params, stops);
     MaxLevelsCounter counter;
     section->iterate(&counter);
     for (int i = 0; i < counter.levels; ++i) {
-        if (mainRenderRunning())
-            break;
+        if (stops.now())
+            return false;
         RenderParameters pass;
         pass.templateIndex = i;
-        if (!_render_group(TGraphicsGroup(section), painter, &pass))
-            break;
+        if (!_render_group(TGraphicsGroup(section), painter, &pass, stops))
+            return false;
     }
+    return true;
 }
 
-bool PreviewProcessor::_render_group(TGraphicsGroup group, QPainter* painter, RenderParameters* params)
+bool PreviewProcessor::_render_group(TGraphicsGroup group, QPainter* painter, RenderParameters* params,
+                                     const Stops& stops)
 {
     auto* data = dynamic_cast<GraphicsGroupData*>(group.vxGraphics::data());
     if (!data)
@@ -155,19 +338,12 @@ bool PreviewProcessor::_render_group(TGraphicsGroup group, QPainter* painter, Re
         }
         if (!child->isVisibleInOwners())
             continue;
-        if (mainRenderRunning()) {
-            qCDebug(debugLog).noquote() << "vEnvironment::isRenderingStarted()!!!";
+        if (stops.now())
             return false;
-        }
         painter->save();
         painter->setTransform(child->transform(), true);
         child->renderTo(painter, params);
         painter->restore();
-        const qint64 now = ViewClock::now();
-        if (now - _clock > ProgressIntervalMs) {
-            emit updatePreview(_image);
-            _clock = now;
-        }
     }
     return true;
 }

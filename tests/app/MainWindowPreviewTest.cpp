@@ -3,20 +3,28 @@
 
 #include "MainWindowTestSupport.h"
 #include "support/Eventually.h"
+#include "support/PaintGate.h"
 
 #include "dialogs/PreviewForm.h"
 #include "dialogs/PreviewProcessor.h"
 #include "dialogs/WorkspaceControls.h"
+#include "model/TGraphicsGroup.h"
 #include "model/vDocument.h"
 #include "view/vGLWidget.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 
 namespace {
 
 using namespace windowtest;
+
+// The example's page at 8000 pixels (about 180 MB of picture) painted under
+// the sanitizers on a loaded machine: far longer than a window's wait.
+const int PictureDeadlineMs = 120000;
 
 class PreviewDock : public MainWindowTest
 {
@@ -65,17 +73,23 @@ TEST_F(PreviewDock, RendersOnlyWhileShownAndOnce200MsAfterShowing)
     action("actionPreview")->trigger();
     EVENTUALLY(preview->isVisible());
     ViewClock::advance(199);
+    EXPECT_FALSE(window->findChild<PreviewProcessor*>()->isPainting());
     EXPECT_EQ(renders, hidden);
     ViewClock::advance(1);
+    // The picture is painted on its own thread and arrives a little later.
+    EVENTUALLY_WITHIN(!window->findChild<PreviewProcessor*>()->isPainting(), PictureDeadlineMs);
     EXPECT_EQ(renders, hidden + 1);
     const QImage& image = qobject_cast<PreviewForm*>(preview->widget())->previewImage();
     EXPECT_EQ(std::max(image.width(), image.height()), 8000);
 }
 
-// The preview paints the whole page on the window's thread: meanwhile the
-// window answers no click, and shows that it is busy.
-TEST_F(PreviewDock, TheWindowShowsItIsBusyWhileThePreviewPaints)
+// The preview paints the whole page away from the window: right after an
+// edit's render, with the preview's next picture under way, a menu opens and
+// a click on the bookmark button acts at once and once, with no busy sign;
+// the picture arrives afterwards.
+TEST_F(PreviewDock, TheWindowAnswersWhileThePreviewPaints)
 {
+    testsupport::PaintGate::reset();
     open();
     QDockWidget* preview = dock("preview");
     ASSERT_NE(preview, nullptr);
@@ -87,26 +101,43 @@ TEST_F(PreviewDock, TheWindowShowsItIsBusyWhileThePreviewPaints)
         const QCursor* cursor = QGuiApplication::overrideCursor();
         cursors << (cursor ? int(cursor->shape()) : -1);
     });
-    if (preview->isVisible())
+    // The example's page, and a box on it whose painting the test holds.
+    const vDocument document = view()->document();
+    TGraphicsGroup(document.model())
+        ->addChild(TGraphicsBase(new testsupport::GatedBoxData(QRectF(10, 10, 40, 30))));
+    if (!preview->isVisible())
         action("actionPreview")->trigger();
-    EVENTUALLY(!preview->isVisible());
-    ViewClock::advance(1000);
-
-    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuWindow"), action("actionPreview")));
     EVENTUALLY(preview->isVisible());
+    testsupport::PaintGate::open(1);
     ViewClock::advance(200);
-    ASSERT_FALSE(cursors.isEmpty()) << "no preview was painted";
-    for (int shape : cursors)
-        EXPECT_EQ(shape, int(Qt::WaitCursor));
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy sign stays after the preview";
+    EVENTUALLY_WITHIN(renders == 1, PictureDeadlineMs);
+    ASSERT_EQ(testsupport::PaintGate::arrived(), 1);
 
-    // After each render the renderer asks for the preview again: busy again.
-    cursors.clear();
+    // The renderer asks for a preview after each render; the next picture
+    // is held inside the page.
     emit vEnvironment::instance()->previewStart();
     ViewClock::advance(200);
-    ASSERT_FALSE(cursors.isEmpty());
+    EVENTUALLY_WITHIN(testsupport::PaintGate::arrived() == 2, PictureDeadlineMs);
+    EXPECT_TRUE(processor->isPainting());
+
+    QMenu* windowMenu = menu("menuWindow");
+    const QRect title = window->menuBar()->actionGeometry(windowMenu->menuAction());
+    QTest::mouseClick(window->menuBar(), Qt::LeftButton, Qt::NoModifier, title.center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windowMenu));
+    EXPECT_EQ(renders, 1) << "the menu opened only after the preview's picture";
+    QTest::keyClick(windowMenu, Qt::Key_Escape);
+    EVENTUALLY(!windowMenu->isVisible());
+
+    bookmark();
+    EXPECT_EQ(document.areas().size(), 1) << "the click did not act at once";
+    EXPECT_EQ(renders, 1);
+
+    testsupport::PaintGate::open(1);
+    EVENTUALLY_WITHIN(renders == 2, PictureDeadlineMs);
+    EXPECT_FALSE(processor->isPainting());
+    EXPECT_EQ(document.areas().size(), 1) << "one click, one bookmark";
     for (int shape : cursors)
-        EXPECT_EQ(shape, int(Qt::WaitCursor));
+        EXPECT_EQ(shape, -1) << "a busy sign while the window answers";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

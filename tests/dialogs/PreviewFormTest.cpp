@@ -7,10 +7,12 @@
 #include "model/RenderParameters.h"
 #include "model/StorageData.h"
 #include "model/TGraphicsGroup.h"
+#include "model/TObjects.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "project/vProjectReader.h"
 #include "support/Eventually.h"
+#include "support/PaintGate.h"
 #include "support/WindowFocus.h"
 #include "view/ViewClock.h"
 #include "view/vGLWidget.h"
@@ -32,17 +34,36 @@
 
 namespace {
 
-// A leaf that paints its rectangle solid black.
+// A leaf that paints its rectangle solid black. The preview paints a copy
+// of the document: the box is written and read with its rectangle.
 class InkBoxData : public GraphicsBaseData
 {
 public:
+    static constexpr unsigned int Type = 0x7700051u;
     explicit InkBoxData(const QRectF& rect = QRectF()) : rect(rect) {}
-    unsigned int objectType() const override { return 0x7700051u; }
+    unsigned int objectType() const override { return Type; }
     GraphicsData* createData() const override { return new InkBoxData; }
     QRectF boundingRect() override { return rect; }
+    void writeData(QDomElement& element, QDomDocument& doc, StorageData* storage) const override
+    {
+        GraphicsBaseData::writeData(element, doc, storage);
+        element.setAttribute(QStringLiteral("x"), rect.x());
+        element.setAttribute(QStringLiteral("y"), rect.y());
+        element.setAttribute(QStringLiteral("w"), rect.width());
+        element.setAttribute(QStringLiteral("h"), rect.height());
+    }
+    bool readData(const QDomElement& element, StorageData* storage) override
+    {
+        rect = QRectF(element.attribute(QStringLiteral("x")).toDouble(), element.attribute(QStringLiteral("y")).toDouble(),
+                      element.attribute(QStringLiteral("w")).toDouble(), element.attribute(QStringLiteral("h")).toDouble());
+        return GraphicsBaseData::readData(element, storage);
+    }
     void renderTo(QPainter* painter, RenderParameters*) override { painter->fillRect(rect, Qt::black); }
     QRectF rect;
 };
+
+const bool inkBoxRegistered =
+    TObjects::registerCreator(InkBoxData::Type, [] { return TGraphicsPersistent(TGraphicsBase(new InkBoxData)); });
 
 // A reader whose read is already done: it only hands its document on.
 class ReadDocument : public vProjectReader
@@ -122,6 +143,18 @@ protected:
         view->setHasChanges(false);
         return document;
     }
+
+    // The view's clock moves on; a picture that started meanwhile is
+    // painted on its own thread and awaited.
+    void advance(qint64 milliseconds)
+    {
+        ViewClock::advance(milliseconds);
+        awaitPicture();
+    }
+
+    // Up to 256 MB of picture filled and painted under the sanitizers on a
+    // loaded machine: far longer than a window's wait.
+    void awaitPicture() { EVENTUALLY_WITHIN(!form->processor()->isPainting(), 120000); }
 
     template <class T>
     T* child(const char* name) const
@@ -205,7 +238,7 @@ TEST_F(PreviewFormTest, ARenderPaintsThePageColourAtThePagesSize)
     view->background.setPageColor(QColor(250, 240, 200));
     ASSERT_TRUE(testsupport::showAndWait(*form));
     form->startPreview();
-    ViewClock::advance(200);
+    advance(200);
     ASSERT_EQ(renders, 1);
     EXPECT_EQ(last.size(), expectedSize(pageOf(document).width(), pageOf(document).height(), 72 / 25.4));
     EXPECT_EQ(last.pixel(10, 10), QColor(250, 240, 200).rgba());
@@ -217,13 +250,13 @@ TEST_F(PreviewFormTest, AnEmptyPageRendersNothingAndAStripKeepsAPixel)
     install(QSizeF(0, 50), 72);
     ASSERT_TRUE(testsupport::showAndWait(*form));
     form->startPreview();
-    ViewClock::advance(200);
+    advance(200);
     EXPECT_EQ(renders, 0);
     EXPECT_TRUE(form->previewImage().isNull());
 
     const vDocument strip = install(QSizeF(2000, 0.5), 72);
     form->startPreview();
-    ViewClock::advance(200);
+    advance(200);
     ASSERT_EQ(renders, 1);
     EXPECT_EQ(last.width(), 8000);
     EXPECT_EQ(last.height(), 1);
@@ -241,38 +274,102 @@ TEST_F(PreviewFormTest, OneRender200MsAfterTheLastOfABurstAndNoneWhileHidden)
     vEnvironment* hub = vEnvironment::instance();
 
     emit hub->previewStart();
-    ViewClock::advance(199);
+    advance(199);
     EXPECT_EQ(renders, 0);
-    ViewClock::advance(1);
+    advance(1);
     EXPECT_EQ(renders, 1);
 
     // Triggers of every kind, each within 200 ms of the last.
     form->startPreview();
-    ViewClock::advance(150);
+    advance(150);
     emit hub->visibleChanged();
-    ViewClock::advance(150);
+    advance(150);
     form->_rendering_finished(true);
-    ViewClock::advance(150);
+    advance(150);
     emit hub->previewStart();
-    ViewClock::advance(199);
+    advance(199);
     EXPECT_EQ(renders, 1);
-    ViewClock::advance(1);
+    advance(1);
     EXPECT_EQ(renders, 2);
-    ViewClock::advance(1000);
+    advance(1000);
     EXPECT_EQ(renders, 2);
 
     // Hidden when the timer falls due: nothing, and nothing later either.
     form->startPreview();
     form->hide();
-    ViewClock::advance(1000);
+    advance(1000);
     EXPECT_EQ(renders, 2);
     // Shown again (the dock asks for a preview then): one render 200 ms later.
     ASSERT_TRUE(testsupport::showAndWait(*form));
     form->startPreview();
-    ViewClock::advance(199);
+    advance(199);
     EXPECT_EQ(renders, 2);
-    ViewClock::advance(1);
+    advance(1);
     EXPECT_EQ(renders, 3);
+}
+
+// The page is painted on a thread of its own from a copy of the document:
+// the timer's slot returns at once, the last finished picture stays shown
+// until the new one is done, and an edit made meanwhile starts the painting
+// again, so that the picture handed out is that of the edited page.
+TEST_F(PreviewFormTest, ThePageIsPaintedAwayFromTheWindowAndAnEditStartsItAgain)
+{
+    testsupport::PaintGate::reset();
+    const vDocument document = install(QSizeF(100, 70), 72);
+    auto* box = new testsupport::GatedBoxData(QRectF(10, 10, 40, 30));
+    TGraphicsGroup(document.model())->addChild(TGraphicsBase(box));
+    ASSERT_TRUE(testsupport::showAndWait(*form));
+    PreviewProcessor* processor = form->processor();
+
+    testsupport::PaintGate::open(1);
+    form->startPreview();
+    advance(200);
+    ASSERT_EQ(renders, 1);
+    const QImage first = form->previewImage();
+    const double scale = first.width() / pageOf(document).width();
+    const auto pixelAt = [scale](const QImage& image, const QPointF& scene) {
+        return image.pixel((scene * scale).toPoint());
+    };
+    EXPECT_TRUE(dark(pixelAt(first, QPointF(30, 25))));
+
+    // The next painting is held inside the page.
+    form->startPreview();
+    ViewClock::advance(200);
+    EVENTUALLY_WITHIN(testsupport::PaintGate::arrived() == 2, 120000);
+    EXPECT_TRUE(processor->isPainting());
+    EXPECT_EQ(renders, 1) << "a picture was handed out before it was painted";
+    EXPECT_EQ(form->previewImage().cacheKey(), first.cacheKey()) << "the last finished picture stays shown";
+
+    // The box moves while the page is painted: the object being painted is
+    // a copy, and the painting starts again.
+    box->rect = QRectF(60, 35, 30, 20);
+    form->startPreview();
+    ViewClock::advance(200);
+    EXPECT_TRUE(processor->isPainting());
+    testsupport::PaintGate::open(2);
+    awaitPicture();
+    EXPECT_EQ(testsupport::PaintGate::arrived(), 3) << "the page was not painted again";
+    EXPECT_EQ(renders, 2) << "the picture of the page before the edit is not handed out";
+    ASSERT_EQ(last.size(), first.size());
+    EXPECT_TRUE(dark(pixelAt(last, QPointF(75, 45)))) << "the box where it was moved to";
+    EXPECT_FALSE(dark(pixelAt(last, QPointF(30, 25)))) << "nothing where the box was";
+    EXPECT_EQ(form->previewImage().cacheKey(), last.cacheKey());
+}
+
+// Closing the form while its page is painted waits for the painting and
+// hands nothing out.
+TEST_F(PreviewFormTest, ClosingWhilePaintingEndsThePainting)
+{
+    testsupport::PaintGate::reset();
+    const vDocument document = install(QSizeF(100, 70), 72);
+    TGraphicsGroup(document.model())->addChild(TGraphicsBase(new testsupport::GatedBoxData(QRectF(10, 10, 40, 30))));
+    ASSERT_TRUE(testsupport::showAndWait(*form));
+    form->startPreview();
+    ViewClock::advance(200);
+    EVENTUALLY_WITHIN(testsupport::PaintGate::arrived() == 1, 120000);
+    testsupport::PaintGate::open(1);
+    form.reset();
+    EXPECT_EQ(renders, 0);
 }
 
 // ------------------------------------------------------------ what the viewport shows
@@ -283,7 +380,7 @@ TEST_F(PreviewFormTest, ABlackBoxLandsAtItsMappedPlaceInTheViewport)
     const vDocument document = install(QSizeF(100, 70), 72, box);
     ASSERT_TRUE(testsupport::showAndWait(*form));
     form->startPreview();
-    ViewClock::advance(200);
+    advance(200);
     ASSERT_EQ(renders, 1);
 
     const QImage grab = viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -334,7 +431,7 @@ TEST_F(PreviewFormTest, EveryPixelOfTheViewportIsThePageOrTheFormsColour)
         const vDocument document = install(c.mm, 72);
         if (c.rendered) {
             form->startPreview();
-            ViewClock::advance(200);
+            advance(200);
             ASSERT_EQ(renders, 1) << c.what;
         }
         QImage shown(viewport()->size(), QImage::Format_RGB32);
@@ -411,7 +508,7 @@ TEST_F(PreviewFormTest, TwoBookmarksThenRemovingThemOneByOne)
     EXPECT_FALSE(thumbnails()->isVisible());
     EXPECT_FALSE(closeButton()->isVisible());
     form->startPreview();
-    ViewClock::advance(200);
+    advance(200);
 
     const QRectF page = pageOf(document);
     const QRectF first(10, 10, 100, 80);
