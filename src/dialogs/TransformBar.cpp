@@ -51,6 +51,15 @@ const int PencilToolType = 4;
 // Layer sections nest; a tree deeper than this is not walked further.
 const int MaxSectionDepth = 256;
 
+// The farthest from the origin any coordinate of the geometry may lie, and
+// how many times the page's longer side a typed position or size may reach:
+// beyond that a form is no drawing any more, only a render that never ends.
+const double MaxCoordinate = 1e9;
+const double PageMultiple = 256;
+// The project dialogs offer pages up to 9999 mm a side; in points that is
+// the longest number any display unit shows for a place on such a page.
+const double LargestPageSidePoints = 9999.0 * 72.0 / 25.4;
+
 const int AnchorBit = 1;
 const int SmoothBit = 8;
 const int SelectedBit = 0x10;
@@ -139,6 +148,11 @@ TransformBar::TransformBar(QWidget* parent)
     for (QWidget* group : {widgetPosition, widgetSize})
         group->installEventFilter(this);
     _fit_fields();
+    // The four values one after the other: the unit labels and the link
+    // between them are no stops of the keyboard.
+    setTabOrder(editX, editY);
+    setTabOrder(editY, editW);
+    setTabOrder(editW, editH);
     selectorCenter->setCenter(BottomLeft);
 
     connect(unitsW, &YSelector::actionActivated, this, &TransformBar::doUnitsW);
@@ -156,6 +170,14 @@ TransformBar::TransformBar(QWidget* parent)
     connect(hub, &vEnvironment::commandExecuted, this, &TransformBar::_selection_changed);
     connect(hub, &vEnvironment::controlsChanged, this, &TransformBar::_selection_changed);
     connect(hub, &vEnvironment::historyIndexChanged, this, &TransformBar::_selection_changed);
+    // A lock switched in the panels makes no step and selects nothing, but
+    // changes what the bar may move.
+    connect(hub, &vEnvironment::updateUIRequest, this, &TransformBar::_selection_changed);
+    // Another display unit: the values are shown in it and need other room.
+    connect(hub, &vEnvironment::preferencesChanged, this, [this] {
+        _fit_fields();
+        _update_values();
+    });
     connect(hub, &vEnvironment::transformChanged, this, &TransformBar::_update_values);
     connect(hub, &vEnvironment::transformActivated, this, &TransformBar::_transform_activated);
     connect(hub, &vEnvironment::nodeSelected, this, &TransformBar::_node_selected);
@@ -259,15 +281,18 @@ void TransformBar::_fit_units_label(YSelector* selector)
 
 void TransformBar::_fit_fields()
 {
-    // The light look's small font fits its values ("14.1", "98.9") in 30 and
-    // 40 pixels; a larger font (the dark look sets none) widens the field by
-    // what its widest usual value needs, so no digit is cut off.
+    // Each field is at least as wide as designed, and as wide as the value of
+    // a place on the largest page needs, sign and decimal included, in the
+    // current font and display unit: a field that scrolls its text shows
+    // "48.2" for 148.2 and hides a minus sign.
+    const double largest = std::abs(vEnvironment::toCM(LargestPageSidePoints));
+    const int digits = QString::number(std::floor(std::isfinite(largest) ? largest : 0), 'f', 0).size();
+    const QString widest = QStringLiteral("-") + QString(digits, QLatin1Char('0')) + QStringLiteral(".0");
     const struct
     {
         QLineEdit* field;
         int least;
-        const char* widest;
-    } fields[] = {{editX, 30, "00.0"}, {editY, 30, "00.0"}, {editW, 40, "000.0"}, {editH, 40, "000.0"}};
+    } fields[] = {{editX, 30}, {editY, 30}, {editW, 40}, {editH, 40}};
     for (const auto& f : fields) {
         const QFontMetrics metrics = f.field->fontMetrics();
         // The room the current style leaves for text inside the frame, less
@@ -283,7 +308,7 @@ void TransformBar::_fit_fields()
         const QRect contents = f.field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, f.field);
         const QMargins text = f.field->textMargins();
         const int around = f.least - contents.width() + text.left() + text.right() + 2 * 2;
-        const int needed = metrics.horizontalAdvance(QString::fromLatin1(f.widest)) + around;
+        const int needed = metrics.horizontalAdvance(widest) + around;
         const int width = std::max(f.least, needed);
         if (f.field->width() != width || f.field->minimumWidth() != width)
             f.field->setFixedWidth(width);
@@ -719,17 +744,45 @@ void TransformBar::_edit_position(QLineEdit* edit, bool horizontal)
     if (!_edits_enabled || _collected_meshes.isEmpty() || !edit->isModified())
         return;
     double number = 0;
-    if (!readNumber(edit, number))
+    if (!readNumber(edit, number)) {
+        _update_values();
         return;
-    _edits_enabled = false;
-    edit->clearFocus();
+    }
     double v = vEnvironment::fromCM(number);
     if (!buttonOffset->isChecked())
         v -= horizontal ? _anchor_point.x() : _anchor_point.y();
-    performTransform(horizontal ? tr("Edit X") : tr("Edit Y"),
-                     horizontal ? QTransform::fromTranslate(v, 0) : QTransform::fromTranslate(0, v));
+    const QTransform shift = horizontal ? QTransform::fromTranslate(v, 0) : QTransform::fromTranslate(0, v);
+    if (!_within_limits(shift)) {
+        _update_values();
+        return;
+    }
+    _edits_enabled = false;
+    edit->clearFocus();
+    performTransform(horizontal ? tr("Edit X") : tr("Edit Y"), shift);
     _edits_enabled = true;
     _update_values();
+}
+
+double TransformBar::_coordinate_limit() const
+{
+    vGLWidget* view = vEnvironment::glWidget();
+    const vDocument document = view ? view->document() : vDocument();
+    const QRectF page = document.isNull() ? QRectF() : document->boundingRect();
+    const double side = std::max(page.width(), page.height());
+    if (!(side > 0) || !std::isfinite(side))
+        return MaxCoordinate;
+    return std::min(MaxCoordinate, PageMultiple * side);
+}
+
+bool TransformBar::_within_limits(const QTransform& transform) const
+{
+    const QRectF moved = transform.mapRect(_meshes_bounds());
+    const double limit = _coordinate_limit();
+    for (const double edge : {moved.left(), moved.right(), moved.top(), moved.bottom()}) {
+        if (!std::isfinite(edge) || std::abs(edge) > limit)
+            return false;
+    }
+    return true;
 }
 
 void TransformBar::doEditW() { _edit_size(true); }
@@ -740,25 +793,27 @@ void TransformBar::_edit_size(bool width)
 {
     const double current = width ? _current_rect.width() : _current_rect.height();
     QLineEdit* edit = width ? editW : editH;
-    if (!(current > 0) || !_edits_enabled || _collected_meshes.isEmpty() || !edit->isModified())
+    if (!_edits_enabled || _collected_meshes.isEmpty() || !edit->isModified())
         return;
     double number = 0;
     // A size of zero or below has no inverse: undo could not give it back.
-    if (!readNumber(edit, number) || !(number > 0))
-        return;
+    const bool readable = current > 0 && readNumber(edit, number) && number > 0;
     const bool percent = width ? _width_in_percent : _height_in_percent;
-    const double factor = percent ? number / 100 : vEnvironment::fromCM(number) / current;
-    if (!(factor > 0) || !std::isfinite(factor))
-        return;
-    _edits_enabled = false;
-    edit->clearFocus();
+    const double factor = !readable ? 0 : percent ? number / 100 : vEnvironment::fromCM(number) / current;
     double sx = width ? factor : 1;
     double sy = width ? 1 : factor;
     if (buttonLink->isChecked()) {
         sx = factor;
         sy = factor;
     }
-    performTransform(width ? tr("Edit width") : tr("Edit height"), getTransform(sx, sy));
+    const QTransform scale = getTransform(sx, sy);
+    if (!(factor > 0) || !std::isfinite(factor) || !_within_limits(scale)) {
+        _update_values();
+        return;
+    }
+    _edits_enabled = false;
+    edit->clearFocus();
+    performTransform(width ? tr("Edit width") : tr("Edit height"), scale);
     _edits_enabled = true;
     // The other field follows at once, the link's share included.
     _update_values();
@@ -782,9 +837,14 @@ void TransformBar::performTransform(const QString& text, const QTransform& trans
         return;
     QList<TGraphicsBase> objects;
     for (const TFreeMesh& mesh : _collected_meshes) {
-        mesh->setTransform(mesh->transform() * transform);
-        objects.append(mesh);
+        // Locked since the bar gathered it: it stays where it is.
+        if (!mesh->isLockedSibling())
+            objects.append(mesh);
     }
+    if (objects.isEmpty())
+        return;
+    for (const TGraphicsBase& object : objects)
+        object->setTransform(object->transform() * transform);
     view->execute(new commChangeTransform(text, objects, transform, view, true), true);
 }
 
@@ -840,7 +900,7 @@ void TransformBar::_align(const QList<TGraphicsBase>& given, int control, const 
         r |= view->document()->boundingRect();
     auto* parent = new QUndoCommand(title);
     for (const TGraphicsBase& object : objects) {
-        if (object.isNull())
+        if (object.isNull() || object->isLockedSibling())
             continue;
         const QRectF m = object->transform().mapRect(object->boundingRect());
         double d = 0;
@@ -864,6 +924,11 @@ void TransformBar::_align(const QList<TGraphicsBase>& given, int control, const 
         // it, so the object moves by exactly the distance measured above.
         object->setTransform(object->transform() * shift);
         new commChangeTransform(QString(), object, shift, view, false, parent);
+    }
+    // Nothing that may move is no step.
+    if (parent->childCount() == 0) {
+        delete parent;
+        return;
     }
     view->execute(parent, true);
 }

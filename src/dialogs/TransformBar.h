@@ -129,6 +129,11 @@ private:
     void _set_position(const QPointF& point);
     void _edit_position(QLineEdit* edit, bool horizontal);
     void _edit_size(bool width);
+    // How far from the origin a typed position or size may take the forms:
+    // a few hundred times the page, never beyond the geometry's own limit.
+    double _coordinate_limit() const;
+    // Whether the forms' bounds, moved by the transform, stay in that range.
+    bool _within_limits(const QTransform& transform) const;
     void performTransform(const QString& text, const QTransform& transform);
     void doAlignH(const QList<TGraphicsBase>& objects, int control, const QString& title);
     void doAlignV(const QList<TGraphicsBase>& objects, int control, const QString& title);

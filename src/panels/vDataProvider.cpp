@@ -462,6 +462,9 @@ void vDataProvider::notifyPropertiesControlSelected(const QVariant& control_code
 void vDataProvider::changeColors(const QVariant& control_code, int panel, int x, int y)
 {
     emit vEnvironment::instance()->changeColorsRequest(_group(control_code), panel, QPoint(x, y));
+    // The window asks for the colour before the request returns: the
+    // controls show the colour chosen at once.
+    notifyValuesChanged();
 }
 
 void vDataProvider::requestUnselectAllPreview()

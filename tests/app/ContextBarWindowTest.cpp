@@ -1,6 +1,7 @@
 // The context bar in the real window: dark under the tool bar, following
 // the view's selection, editing a form with one history entry, and an
-// option change that makes closing ask to save.
+// option change that makes closing ask to save. A person's keys and clicks
+// go into its fields; what they show and what the form does are read back.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
@@ -11,8 +12,12 @@
 #include "view/vGLWidget.h"
 
 #include <QLineEdit>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QToolButton>
 #include <QUndoStack>
+
+#include <cmath>
 
 using namespace windowtest;
 
@@ -20,6 +25,76 @@ namespace {
 
 class ContextBarWindowTest : public MainWindowTest
 {
+protected:
+    // Opens the example with its form selected and the bar showing it.
+    void openWithFormSelected()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        bar = window->findChild<TransformBar*>();
+        ASSERT_TRUE(bar);
+        view = window->view();
+        mesh = firstFormIn(view->model());
+        ASSERT_FALSE(mesh.isNull());
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        view->setSelection({mesh}, true);
+        settle();
+        ASSERT_TRUE(bar->editX->isEnabled());
+    }
+    // Lets the program's timers run out and its events be handled.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            ViewClock::advance(1000);
+        }
+        QCoreApplication::processEvents();
+    }
+    // A key pressed and released where the keyboard is.
+    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, k, modifiers);
+        QCoreApplication::processEvents();
+    }
+    // A click into the field, its text selected with Ctrl+A and replaced by
+    // the typed one, and Return.
+    void typeInto(QLineEdit* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), field) << field->objectName().toStdString();
+        key(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        key(Qt::Key_Return);
+        settle();
+    }
+    // Where the form lies, and its bottom left corner in the bar's units
+    // (millimetres, one decimal) as the bar's fields should show them.
+    QRectF place() const { return mesh->transform().mapRect(mesh->boundingRect()); }
+    static QString shown(double points) { return QString::number(std::round(points / 2.83 * 10) / 10, 'g', 12); }
+    // A named item of the panels, and a click on it as the pointer gives it.
+    static QQuickItem* panelItem(const char* name)
+    {
+        for (QWindow* w : QGuiApplication::allWindows()) {
+            auto* panel = qobject_cast<QQuickView*>(w);
+            if (panel && panel->rootObject())
+                if (auto* item = panel->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)))
+                    return item;
+        }
+        return nullptr;
+    }
+    static void clickItem(QQuickItem* item)
+    {
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+    int steps() const { return view->undoStack()->count(); }
+
+    TransformBar* bar = nullptr;
+    vGLWidget* view = nullptr;
+    TFreeMesh mesh;
 };
 
 TEST_F(ContextBarWindowTest, TheBarEditsTheSelectedFormInTheWindow)
@@ -66,6 +141,175 @@ TEST_F(ContextBarWindowTest, TheBarEditsTheSelectedFormInTheWindow)
     const auto answered = answerNextBox(QMessageBox::Discard);
     window->close();
     EXPECT_TRUE(answered->seen);
+}
+
+// Text that is no number, and sizes and places far beyond the page, are
+// refused: the field shows the form's value again, the form stays, and no
+// step is made. A sane value is still taken.
+TEST_F(ContextBarWindowTest, ValuesOutOfRangeOrUnreadableAreRefusedAndTheFieldShowsTheValueAgain)
+{
+    openWithFormSelected();
+    const struct
+    {
+        const char* field;
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"editW", "1e9", false}, {"editW", "abc", false}, {"editW", "-5", false}, {"editH", "0", false},
+        {"editX", "abc", false}, {"editX", "1e9", false}, {"editY", "-1e12", false}, {"editH", "1e300", false},
+        {"editW", "150", true},  {"editX", "-20", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        auto* field = bar->findChild<QLineEdit*>(QString::fromLatin1(c.field));
+        ASSERT_TRUE(field);
+        const QString before = field->text();
+        const QRectF was = place();
+        const int stepsBefore = steps();
+        typeInto(field, QString::fromLatin1(c.typed));
+        if (c.taken) {
+            EXPECT_EQ(steps(), stepsBefore + 1);
+            EXPECT_NE(place(), was);
+            continue;
+        }
+        EXPECT_EQ(field->text(), before);
+        EXPECT_FALSE(field->isModified());
+        EXPECT_EQ(place(), was);
+        EXPECT_EQ(steps(), stepsBefore);
+    }
+}
+
+// Locking the form's layer in the Layers panel takes the form out of the
+// bar at once, and unlocking brings its values back. A form locked behind
+// the bar's back is still never moved by it.
+TEST_F(ContextBarWindowTest, ALockedFormTakesNoEditAndLockingRefreshesTheBar)
+{
+    openWithFormSelected();
+    const QString x = bar->editX->text();
+    ASSERT_EQ(x, shown(place().left()));
+    dock("layers")->show();
+    QQuickItem* lock = panelItem("layersLock");
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lock->window()));
+
+    clickItem(lock);
+    ASSERT_TRUE(mesh->isLockedSibling());
+    EXPECT_FALSE(bar->editX->isEnabled());
+    EXPECT_FALSE(bar->editW->isEnabled());
+
+    clickItem(lock);
+    ASSERT_FALSE(mesh->isLockedSibling());
+    ASSERT_TRUE(bar->editX->isEnabled());
+    EXPECT_EQ(bar->editX->text(), x);
+    EXPECT_EQ(bar->editW->text(), shown(place().width()));
+
+    mesh->setLocked(true);
+    const QRectF was = place();
+    const int stepsBefore = steps();
+    for (QLineEdit* field : {bar->editX, bar->editW}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        typeInto(field, QStringLiteral("50"));
+        EXPECT_EQ(place(), was);
+        EXPECT_EQ(steps(), stepsBefore);
+    }
+}
+
+// Each field shows its whole value, sign and all: typed places of the form,
+// and the widest value a place on the largest page gives.
+TEST_F(ContextBarWindowTest, EveryFieldShowsItsWholeValueWithItsSign)
+{
+    openWithFormSelected();
+    // The text runs as far on the screen as the font measures it: a field
+    // too narrow scrolls it, and its end lies nearer its start.
+    const auto showsWhole = [](QLineEdit* field) {
+        field->setCursorPosition(field->text().size());
+        field->repaint();
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(0);
+        field->repaint();
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        return end - start >= field->fontMetrics().horizontalAdvance(field->text()) - 1;
+    };
+    const struct
+    {
+        const char* field;
+        const char* typed;
+    } typed[] = {{"editX", "148.2"}, {"editX", "-20.2"}, {"editY", "-20.2"}, {"editY", "148.2"}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(std::string(t.field) + " " + t.typed);
+        auto* field = bar->findChild<QLineEdit*>(QString::fromLatin1(t.field));
+        typeInto(field, QString::fromLatin1(t.typed));
+        ASSERT_EQ(field->text(), QString::fromLatin1(t.typed));
+        EXPECT_TRUE(showsWhole(field));
+    }
+    // The largest page is 9999 mm a side.
+    for (QLineEdit* field : {bar->editX, bar->editY, bar->editW, bar->editH}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setText(QStringLiteral("-9999.9"));
+        EXPECT_TRUE(showsWhole(field));
+    }
+}
+
+// Tab walks X, Y, width and height in that order; the Tab that leaves the
+// bar leaves the selection as it was.
+TEST_F(ContextBarWindowTest, TabWalksTheFourFieldsAndLeavingTheBarKeepsTheSelection)
+{
+    openWithFormSelected();
+    // A second form beside the first, so a walk of the selection would show.
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    settle();
+    const TGraphicsBase pasted = view->selection(false)->children().value(0);
+    ASSERT_FALSE(pasted.isNull());
+    ASSERT_NE(pasted.data(), mesh.data());
+    ASSERT_EQ(pasted->owner().data(), mesh->owner().data());
+    view->setSelection({mesh}, true);
+    settle();
+    ASSERT_TRUE(bar->editX->isEnabled());
+
+    QTest::mouseClick(bar->editX, Qt::LeftButton, Qt::NoModifier, bar->editX->rect().center());
+    ASSERT_EQ(QApplication::focusWidget(), bar->editX);
+    const int stepsBefore = steps();
+    for (QLineEdit* next : {bar->editY, bar->editW, bar->editH}) {
+        key(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    key(Qt::Key_Tab);
+    settle();
+    const TGraphicsGroup selection = view->selection(false);
+    ASSERT_EQ(selection->children().size(), 1);
+    EXPECT_EQ(selection->children().first().data(), mesh.data());
+    EXPECT_EQ(steps(), stepsBefore);
+}
+
+// After a step and its undo and redo, the fields show where the form is.
+TEST_F(ContextBarWindowTest, ThePositionFollowsEveryStepUndoAndRedo)
+{
+    openWithFormSelected();
+    const QRectF was = place();
+    typeInto(bar->editX, QStringLiteral("50"));
+    ASSERT_NE(place(), was);
+    const QRectF moved = place();
+    // Undo and redo with their keys, on the canvas where the hand went back.
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    const struct
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        QRectF expected;
+    } steps[] = {{"undo", Qt::ControlModifier, was},
+                 {"redo", Qt::ControlModifier | Qt::ShiftModifier, moved},
+                 {"undo again", Qt::ControlModifier, was}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        key(Qt::Key_Z, step.modifiers);
+        settle();
+        ASSERT_EQ(place(), step.expected);
+        EXPECT_EQ(bar->editX->text(), shown(place().left()));
+        EXPECT_EQ(bar->editY->text(), shown(place().bottom()));
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QUndoStack>
 
 namespace {
@@ -166,6 +168,56 @@ TEST_F(MainWindowColorRequests, DefaultStrokesChangeWithoutAStepAndCancelChanges
     emit vEnvironment::instance()->changeColorRequest(templates[0], 7, QPoint(300, 300));
     ASSERT_TRUE(dialog->seen);
     EXPECT_EQ(dialog->position, QPoint(0, 0));
+}
+
+// The own-colour swatch of the Properties panel, clicked and answered in the
+// dialog: the colour control rings the swatch of the colour just chosen and
+// shows that colour at once, with the same selection.
+TEST_F(MainWindowColorRequests, TheColourControlShowsThePickedColourAtOnce)
+{
+    openTwoTemplates();
+    ASSERT_TRUE(testsupport::activateAndWait(*window));
+    dock("properties")->show();
+    view->setSelection({templates[0]}, true);
+    // A shown item of the panels by its name; a swatch is a repeated item,
+    // which the panel's item tree holds, not its object tree.
+    std::function<QQuickItem*(QQuickItem*, const QString&)> shownIn = [&](QQuickItem* in, const QString& name) {
+        if (!in || !in->isVisible())
+            return static_cast<QQuickItem*>(nullptr);
+        if (in->objectName() == name && in->width() > 0)
+            return in;
+        for (QQuickItem* child : in->childItems())
+            if (QQuickItem* found = shownIn(child, name))
+                return found;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    const auto item = [&](const char* name) -> QQuickItem* {
+        for (QWindow* w : QGuiApplication::allWindows()) {
+            auto* panel = qobject_cast<QQuickView*>(w);
+            if (panel && panel->isExposed())
+                if (QQuickItem* found = shownIn(panel->contentItem(), QString::fromLatin1(name)))
+                    return found;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        ViewClock::advance(200);
+        return item("colorPalette") != nullptr;
+    }, 20000));
+    QQuickItem* control = item("colorControl");
+    QQuickItem* swatch = item("colorPalette");
+    ASSERT_TRUE(control);
+    ASSERT_NE(control->property("mode").toInt(), 2);
+    const QColor picked(200, 40, 30);
+    auto dialog = answerNextColourDialog(picked);
+    const QPoint at = swatch->mapToScene(QPointF(swatch->width() / 2, swatch->height() / 2)).toPoint();
+    QTest::mouseClick(swatch->window(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(waitFor([&] { return dialog->seen; }, 20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(colourOf(templates[0]), picked.rgba());
+    EXPECT_EQ(control->property("mode").toInt(), 2);
+    EXPECT_EQ(swatch->property("fill").value<QColor>(), picked);
+    EXPECT_EQ(view->selection(false)->children(), QList<TGraphicsBase>{templates[0]});
 }
 
 } // namespace

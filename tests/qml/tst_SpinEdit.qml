@@ -117,6 +117,32 @@ TestCase {
         compare(dataServer.actions[dataServer.actions.length - 1], DataServer.EditingFinished)
     }
 
+    // A second edit that leaves no number, or is given up with Escape, keeps
+    // the value the first edit set, not the one before it.
+    function test_second_edit_without_a_number_keeps_the_current_value_data() {
+        return [
+            { tag: "emptied", keys: [Qt.Key_Backspace], end: Qt.Key_Return },
+            { tag: "letters", keys: [Qt.Key_A, Qt.Key_B], end: Qt.Key_Return },
+            { tag: "escape", keys: [Qt.Key_7], end: Qt.Key_Escape }
+        ]
+    }
+    function test_second_edit_without_a_number_keeps_the_current_value(data) {
+        var field = makeField(1.5)
+        startTyping(field)
+        field.textInput.selectAll()
+        keyClick(Qt.Key_2)
+        keyClick(Qt.Key_Return)
+        compare(field.value, 2)
+        startTyping(field)
+        field.textInput.selectAll()
+        for (var i = 0; i < data.keys.length; ++i)
+            keyClick(data.keys[i])
+        keyClick(data.end)
+        tryVerify(function() { return !field.textInput.activeFocus })
+        compare(field.value, 2)
+        compare(field.text, "2")
+    }
+
     function test_field_removed_mid_edit_still_finishes() {
         var field = makeField(5)
         startTyping(field)

@@ -116,6 +116,9 @@ Item {
         if (input.text !== shownValue)
             value = validateValue(input.text)
         showValue()
+        // The value now held is what the next edit starts from: an emptied
+        // field or Escape gives it back, not the one before this edit.
+        old_value = value
         if (was_changed) {
             was_changed = false
             editingFinished()
