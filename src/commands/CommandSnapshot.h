@@ -24,4 +24,7 @@ public:
     // at full precision (the plain form rounds them), so that undo gives back
     // exactly the nodes that were there.
     static StorageData exactContext();
+    // Whether two snapshots hold the same: their children alike in names,
+    // attributes and text, whatever the two elements themselves are called.
+    static bool sameContent(const QDomElement& a, const QDomElement& b);
 };

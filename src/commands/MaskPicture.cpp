@@ -55,6 +55,43 @@ void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush
 
 namespace {
 
+QVariant editOf(const TGraphicsBase& object)
+{
+    return !object.isNull() && object->hasDynamicProperties() ? object->dynamicProperty(RasterMask::editTag())
+                                                              : QVariant();
+}
+
+// Whether the object at i starts an edit of its own in its list.
+bool startsEdit(const QList<TGraphicsBase>& objects, int i)
+{
+    return i == 0 || editOf(objects.at(i)) != editOf(objects.at(i - 1));
+}
+
+bool sameCurve(const TGraphicsBase& a, const TGraphicsBase& b)
+{
+    auto* x = dynamic_cast<CurveData*>(a.vxGraphics::data());
+    auto* y = dynamic_cast<CurveData*>(b.vxGraphics::data());
+    return x && y && x->isClosed() == y->isClosed() && x->brushColor() == y->brushColor()
+        && x->nodes() == y->nodes();
+}
+
+} // namespace
+
+bool sameObjects(const QList<TGraphicsBase>& a, const QList<TGraphicsBase>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).data() != b.at(i).data() && !sameCurve(a.at(i), b.at(i)))
+            return false;
+        if (startsEdit(a, i) != startsEdit(b, i))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
 // The mask objects of a picture split into areas: `indexOf` tells the area
 // of each RGB value (-1 for none). Runs of one area on a row become
 // rectangles; a run equal to one of the row above (same ends, same area)

@@ -24,6 +24,11 @@ QImage render(const QList<TGraphicsBase>& objects, const QSize& size);
 // pixels, filled with the brush; an empty path appends nothing.
 void paint(QList<TGraphicsBase>& objects, const QPainterPath& path, const QBrush& brush);
 
+// Whether the two lists lay the same curves in the same order, filled alike
+// and grouped into edits alike: masks that show the same. Different objects
+// can be equal, so an edit can tell that it changed nothing.
+bool sameObjects(const QList<TGraphicsBase>& a, const QList<TGraphicsBase>& b);
+
 // For each colour (RGB, alpha ignored), the mask objects whose picture is
 // black exactly on the pixels of `picture` that hold that colour and white
 // elsewhere: rectangles of whole pixels, found in one pass over the picture.

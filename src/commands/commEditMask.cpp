@@ -1,5 +1,6 @@
 #include "commands/commEditMask.h"
 
+#include "commands/CommandSnapshot.h"
 #include "commands/MaskPicture.h"
 #include "commands/commAddToModel.h"
 #include "geometry/vCurve.h"
@@ -155,6 +156,10 @@ void commEditMask::redo()
     if (isFreeMesh(_form))
         _store_mesh(TFreeMesh(_form), _after);
     _done = true;
+    // An edit that leaves the form and its mask as they were makes no step.
+    if (!_add_step && isFreeMesh(_form) && MaskPicture::sameObjects(_mask_before, _mask_after)
+        && CommandSnapshot::sameContent(_before.documentElement(), _after.documentElement()))
+        setObsolete(true);
 }
 
 void commEditMask::undo()

@@ -1,6 +1,7 @@
 #include "commands/commEditVectorMask.h"
 
 #include "commands/CommandIds.h"
+#include "commands/CommandSnapshot.h"
 #include "commands/commAddToModel.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
@@ -130,6 +131,13 @@ void commEditVectorMask::redo()
         write("after");
         _form->doChanged_s();
         _run = true;
+        // A cut from an empty mask, or an outline that adds nothing, leaves
+        // no step in the history.
+        const QDomElement root = _doc.documentElement();
+        if (!_add_step
+            && CommandSnapshot::sameContent(root.firstChildElement(QStringLiteral("before")),
+                                            root.firstChildElement(QStringLiteral("after"))))
+            setObsolete(true);
     }
     if (_view) {
         _view->unselectAll(false);

@@ -168,17 +168,25 @@ void vGLWidget::execute(QUndoCommand* command, bool notify)
     _current_command_text = command->text();
     if (executeWatcher)
         executeWatcher(this, _current_command_text);
+    // A command that found nothing to change makes itself obsolete and the
+    // stack drops it without a word; every step it keeps moves the index.
+    bool stepped = false;
+    const QMetaObject::Connection watch =
+        connect(_undo_stack.get(), &QUndoStack::indexChanged, [&stepped] { stepped = true; });
     _undo_stack->push(command);
-    markChanged(*this);
-    // A command that merged into its predecessor is gone after the push; the
-    // text to lower is the one on top of the stack.
-    const int top = _undo_stack->index() - 1;
-    if (top >= 0) {
-        auto* pushed = const_cast<QUndoCommand*>(_undo_stack->command(top));
-        pushed->setText(pushed->text().toLower());
+    disconnect(watch);
+    if (stepped) {
+        markChanged(*this);
+        // A command that merged into its predecessor is gone after the push;
+        // the text to lower is the one on top of the stack.
+        const int top = _undo_stack->index() - 1;
+        if (top >= 0) {
+            auto* pushed = const_cast<QUndoCommand*>(_undo_stack->command(top));
+            pushed->setText(pushed->text().toLower());
+        }
+        if (notify)
+            emit vEnvironment::instance()->commandExecuted();
     }
-    if (notify)
-        emit vEnvironment::instance()->commandExecuted();
     _current_command_text.clear();
     if (executeWatcher)
         executeWatcher(this, _current_command_text);

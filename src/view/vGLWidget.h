@@ -249,6 +249,11 @@ private:
     void _activate_next(bool forward);
     // Drops the process-wide key state that belongs to this view's tools.
     void _release_key_state();
+    // The middle button pans the view as Space and a drag do, whatever the
+    // tool: neither the tool nor the controls hear of it.
+    bool _pan_start(QEvent* event);
+    bool _pan_move(QEvent* event);
+    bool _pan_end(QEvent* event);
 
     void _check_flags();
     void connectHub();
@@ -318,4 +323,8 @@ private:
     static TGraphicsBase _key_tool;
     static bool _key_model;
     bool _hub_connected = false;
+    // The hand that pans while the middle button is held.
+    TGraphicsBase _pan_hand;
+    QCursor _cursor_before_pan;
+    bool _panning = false;
 };

@@ -3,7 +3,8 @@
 // turned into scene events and handed first to the overlay controls, then to
 // the current tool; keys go to the tool, then to the model. The filter also
 // runs the temporary hand and zoom tools, walks the selection with Tab and
-// cancels with Escape. Hovering controls is offered only under the selection tool.
+// cancels with Escape. Hovering controls is offered only under the selection
+// tool. The middle button only ever pans.
 
 #include "dialogs/WorkspaceControls.h"
 #include "geometry/SaturatingInt.h"
@@ -162,6 +163,46 @@ void vGLWidget::_reset_gesture()
     _dragging = false;
     _drag_acceptor.release();
     _pressed = false;
+    _pan_end(nullptr);
+}
+
+bool vGLWidget::_pan_start(QEvent* event)
+{
+    // A gesture of another button runs to its end undisturbed.
+    if (_pressed || _panning)
+        return true;
+    _event_to_press_event(event);
+    _event_to_scene_event(event);
+    if (_pan_hand.isNull())
+        _pan_hand = vAbstractTool(new HandToolData(this));
+    _cursor_before_pan = _cursor;
+    _panning = true;
+    const TGraphicsBase hand = _pan_hand;
+    hand->beginDrag(_press_event.get());
+    return true;
+}
+
+bool vGLWidget::_pan_move(QEvent* event)
+{
+    _event_to_scene_event(event);
+    emit vEnvironment::instance()->renderingBreak();
+    const TGraphicsBase hand = _pan_hand;
+    hand->drag(_scene_event.get());
+    return true;
+}
+
+bool vGLWidget::_pan_end(QEvent* event)
+{
+    if (!_panning)
+        return false;
+    _panning = false;
+    if (event)
+        _event_to_scene_event(event);
+    const TGraphicsBase hand = _pan_hand;
+    hand->endDrag(_scene_event.get());
+    // The hand shows only while the button is held; the tool's own cursor comes back.
+    setCursor(_cursor_before_pan);
+    return true;
 }
 
 bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
@@ -169,7 +210,8 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
     const bool forView = watched == this;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::RightButton)
             return false;
         if (contextMenuShown()) {
             _reset_gesture();
@@ -182,6 +224,11 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
                 _focus_timer->stop();
             return false;
         }
+        if (button == Qt::MiddleButton)
+            return _pan_start(event);
+        // Another button pressed during a pan starts nothing.
+        if (_panning)
+            return true;
         _event_to_press_event(event);
         _event_to_scene_event(event);
         return _perform_mouse_btn_press(event);
@@ -191,6 +238,8 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
             _reset_gesture();
             return false;
         }
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+            return _pan_end(event);
         return _perform_mouse_btn_release(event);
     case QEvent::MouseButtonDblClick:
         if (contextMenuShown()) {
@@ -200,6 +249,11 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
         // A double click on another widget is no business of the canvas.
         if (!forView)
             return false;
+        // The second press of a quick pair pans like the first.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+            return _pan_start(event);
+        if (_panning)
+            return true;
         return _perform_mouse_btn_dbl_click(event);
     case QEvent::MouseMove: {
         if (contextMenuShown()) {
@@ -210,6 +264,8 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
             return false;
         if (_focus_timer)
             _focus_timer->start();
+        if (_panning)
+            return _pan_move(event);
         if (_pressed && !_dragging && _scene_event
             && QLineF(_press_position, _scene_event->screenPos()).length() < DeadZone) {
             _event_to_scene_event(event);

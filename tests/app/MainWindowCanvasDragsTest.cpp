@@ -61,6 +61,17 @@ protected:
     void awaitRender() { windowtest::awaitRender(); }
 
     QImage canvas() { return testsupport::viewFramebuffer(*view); }
+    // The box around the strokes' ink on the canvas.
+    QRect inkBox()
+    {
+        const QImage image = canvas();
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    }
     int steps() const { return view->undoStack()->index(); }
 
     vGLWidget* view = nullptr;
@@ -158,4 +169,44 @@ TEST_F(CanvasDrags, ADragThatMovesNothingLeavesNoStep)
     drag(from, from + QPoint(50, 30));
     EXPECT_EQ(steps(), stepsBefore);
     EXPECT_EQ(mesh->transform(), placed);
+}
+
+// A middle-button drag over the selected form moves the page with the
+// pointer, as Space and a drag do: the form keeps its place on the page and
+// the history has no new step.
+TEST_F(CanvasDrags, AMiddleDragPansThePageAndMovesNoForm)
+{
+    open();
+    const QRectF form = mesh.formCurve()->boundingRect();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    const QTransform placed = mesh->transform();
+    const QRect inkBefore = inkBox();
+    ASSERT_FALSE(inkBefore.isEmpty());
+    const QPoint cornerBefore = view->viewTransform().map(form.topLeft()).toPoint();
+    const int stepsBefore = steps();
+    const QString topBefore = view->undoStack()->text(stepsBefore - 1);
+
+    const QPoint shift(48, 32);
+    const QPoint from = at(form.center());
+    QWindow* surface = window->windowHandle();
+    QTest::mouseMove(surface, from);
+    QTest::mousePress(surface, Qt::MiddleButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(surface, from + shift * step / 8);
+    // The pointer rests before the button goes up: the page does not glide on.
+    ViewClock::advance(500);
+    QTest::mouseRelease(surface, Qt::MiddleButton, Qt::NoModifier, from + shift);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(steps(), stepsBefore);
+    EXPECT_EQ(view->undoStack()->text(stepsBefore - 1), topBefore);
+    EXPECT_EQ(mesh->transform(), placed);
+    EXPECT_EQ(view->viewTransform().map(form.topLeft()).toPoint(), cornerBefore + shift);
+    awaitRender();
+    const QRect inkAfter = inkBox();
+    EXPECT_NEAR(inkAfter.left() - inkBefore.left(), shift.x(), 1);
+    EXPECT_NEAR(inkAfter.top() - inkBefore.top(), shift.y(), 1);
+    EXPECT_NEAR(inkAfter.width(), inkBefore.width(), 2);
 }

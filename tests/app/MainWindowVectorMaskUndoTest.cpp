@@ -77,8 +77,9 @@ protected:
     QPoint windowPoint(const QPointF& scene) const { return view->mapTo(window.get(), viewPoint(scene)); }
 
     // A closed lasso drawn as a hand draws it: press, pointer moves round a
-    // circle, release where it started.
-    void lasso(const QPointF& centre, double radius)
+    // circle, release where it started; the keys of `mods` are held down
+    // throughout.
+    void lasso(const QPointF& centre, double radius, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QWindow* surface = window->windowHandle();
         const int corners = 32;
@@ -87,11 +88,53 @@ protected:
             return windowPoint(centre + QPointF(radius * std::cos(a), radius * std::sin(a)));
         };
         QTest::mouseMove(surface, around(0));
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, around(0));
+        holdKeys(mods, true);
+        QTest::mousePress(surface, Qt::LeftButton, mods, around(0));
         for (int i = 1; i <= corners; ++i)
-            QTest::mouseMove(surface, around(i));
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, around(corners));
+            QTest::mouseEvent(QTest::MouseMove, surface, Qt::NoButton, mods, around(i));
+        QTest::mouseRelease(surface, Qt::LeftButton, mods, around(corners));
+        holdKeys(mods, false);
         QCoreApplication::processEvents();
+    }
+
+    // Presses (or releases) the modifier keys, Shift before Alt.
+    void holdKeys(Qt::KeyboardModifiers mods, bool down)
+    {
+        Qt::KeyboardModifiers held = down ? Qt::KeyboardModifiers() : mods;
+        for (const auto& key : {std::make_pair(Qt::Key_Shift, Qt::ShiftModifier),
+                                std::make_pair(Qt::Key_Alt, Qt::AltModifier)}) {
+            if (!(mods & key.second))
+                continue;
+            if (down) {
+                held |= key.second;
+                QTest::keyPress(view, key.first, held);
+            } else {
+                held &= ~key.second;
+                QTest::keyRelease(view, key.first, held);
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QStringList history() const
+    {
+        QStringList rows;
+        for (int i = 0; i < view->undoStack()->count(); ++i)
+            rows << view->undoStack()->text(i);
+        return rows;
+    }
+
+    // The form clicked into the selection and a tool chosen from the Tools menu.
+    void chooseFormAndTool(const char* tool)
+    {
+        const QRectF area = form.formCurve()->boundingRect();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPoint(area.center()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->fetchSelection(), true);
+        awaitRender();
+        ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuTools"), action(tool)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(action(tool)->isChecked());
     }
 
     void awaitRender() { windowtest::awaitRender(); }
@@ -203,6 +246,43 @@ TEST_F(VectorMaskUndo, FirstLassoShowsTheStrokesOnlyWithinIt)
     EXPECT_GT(inside, 100);
     EXPECT_EQ(beyond, 0) << "first at " << first.x() << "," << first.y() << "; lasso at " << centre.x() << ","
                          << centre.y() << " radius " << radius;
+}
+
+// Mask gestures that change nothing leave the history as it was: no new
+// row, the rows' names as before. A lasso that does change the mask still
+// makes its step.
+TEST_F(VectorMaskUndo, AMaskGestureThatChangesNothingMakesNoStep)
+{
+    struct Case
+    {
+        const char* what;
+        const char* tool;
+        Qt::KeyboardModifiers keys;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"vector lasso cutting from an empty mask", "actionVectorMask", Qt::AltModifier, false},
+        {"vector lasso clearing an empty mask", "actionVectorMask", Qt::AltModifier | Qt::ShiftModifier, false},
+        {"vector lasso adding a shape", "actionVectorMask", Qt::NoModifier, true},
+    };
+    open();
+    ASSERT_TRUE(form->vectorMask().isEmpty());
+    const QRectF area = form.formCurve()->boundingRect();
+    const double radius = std::min(area.width(), area.height()) / 5;
+    for (const Case& c : cases) {
+        chooseFormAndTool(c.tool);
+        ASSERT_TRUE(form->vectorMask().isEmpty()) << c.what;
+        const QStringList before = history();
+        lasso(area.center(), radius, c.keys);
+        awaitRender();
+        if (c.changes) {
+            EXPECT_EQ(history(), before + QStringList{QStringLiteral("edit mask")}) << c.what;
+            EXPECT_FALSE(form->vectorMask().isEmpty()) << c.what;
+        } else {
+            EXPECT_EQ(history(), before) << c.what;
+            EXPECT_TRUE(form->vectorMask().isEmpty()) << c.what;
+        }
+    }
 }
 
 } // namespace vectormaskundo

@@ -225,6 +225,48 @@ TEST(CurveControlSelection, FrameAndPolygonPickTheNodesInside)
     EXPECT_EQ(control->currentNodeIx(), -1);
 }
 
+// A rubber band drawn with the selection tool over part of an edited curve
+// marks the nodes it caught as a click marks a single chosen node, and only
+// those: the pixel at the centre of each marker tells.
+TEST(CurveControlSelection, NodesCaughtByTheBandAreDrawnAsChosen)
+{
+    EditScene s;
+    REQUIRE_CANVAS_VIEW(s.canvas);
+    const QVector<QPointF> at{{60, 120}, {140, 120}, {220, 120}, {300, 120}};
+    const vCurve curve = s.maskCurve(at);
+    s.open(curve);
+    const auto centre = [&](const QImage& image, int i) {
+        const QPoint p = s.pixel(at.at(i));
+        return image.pixel(p.x(), p.y());
+    };
+
+    // One node chosen by a click: how a chosen marker looks.
+    s.hoverAt(s.pixel(at.at(3)));
+    QTest::mouseClick(s.canvas.view.windowHandle(), Qt::LeftButton, Qt::NoModifier, s.pixel(at.at(3)));
+    QCoreApplication::processEvents();
+    QImage image = s.canvas.grab();
+    const QRgb chosen = centre(image, 3);
+    const QRgb plain = centre(image, 1);
+    ASSERT_NE(chosen, plain);
+
+    // A click on empty canvas drops the choice; the band then catches the
+    // first two nodes.
+    s.hoverAt(s.pixel(QPointF(180, 200)));
+    QTest::mouseClick(s.canvas.view.windowHandle(), Qt::LeftButton, Qt::NoModifier, s.pixel(QPointF(180, 200)));
+    QCoreApplication::processEvents();
+    QList<QPoint> band;
+    for (int k = 0; k <= 8; ++k)
+        band << s.pixel(QPointF(30, 60) + QPointF(150, 100) * k / 8.0);
+    s.dragPixels(band);
+    s.hoverAt(s.pixel(QPointF(250, 220)));
+    image = s.canvas.grab();
+    for (int i = 0; i < at.size(); ++i) {
+        const bool caught = i < 2;
+        EXPECT_EQ(centre(image, i) == chosen, caught) << "node " << i;
+        EXPECT_EQ(bool(curve->nodes().at(i).state & CurveControlData::SelectedBit), caught) << "node " << i;
+    }
+}
+
 // A node drag is one "move nodes" row and ends the node at the pointer; a
 // release within 0.8 pixels of the start puts it back exactly; undo gives the
 // saved project back.

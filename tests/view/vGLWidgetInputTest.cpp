@@ -543,3 +543,80 @@ TEST(ViewInput, AToolWhoseViewIsGoneHearsNoKeyRelease)
     second.keyRelease(Qt::Key_A);
     EXPECT_FALSE(recording(kept)->log.contains(QStringLiteral("keyReleased 65")));
 }
+
+// The middle button pans whatever the tool: neither the tool nor a control
+// hears of its presses, moves, clicks or double clicks, and the page follows
+// the pointer. A middle press during a drag of another button starts nothing.
+TEST(ViewInput, TheMiddleButtonOnlyPans)
+{
+    REQUIRE_DISPLAY();
+    struct Step
+    {
+        QEvent::Type type;
+        QPointF at;
+        Qt::MouseButton button;
+    };
+    struct Case
+    {
+        const char* what;
+        QList<Step> steps;
+        QPointF panned;
+        QStringList toolHears;
+    };
+    const auto press = QEvent::MouseButtonPress;
+    const auto move = QEvent::MouseMove;
+    const auto release = QEvent::MouseButtonRelease;
+    const auto twice = QEvent::MouseButtonDblClick;
+    const Case cases[] = {
+        {"middle drag",
+         {{press, {100, 100}, Qt::MiddleButton},
+          {move, {110, 104}, Qt::MiddleButton},
+          {move, {130, 112}, Qt::MiddleButton},
+          {release, {130, 112}, Qt::MiddleButton}},
+         {30, 12},
+         {}},
+        {"middle click and double click",
+         {{press, {100, 100}, Qt::MiddleButton},
+          {release, {100, 100}, Qt::MiddleButton},
+          {twice, {100, 100}, Qt::MiddleButton},
+          {release, {100, 100}, Qt::MiddleButton}},
+         {0, 0},
+         {}},
+        {"middle drag during a left drag",
+         {{press, {100, 100}, Qt::LeftButton},
+          {move, {105, 100}, Qt::LeftButton},
+          {move, {110, 100}, Qt::LeftButton},
+          {press, {110, 100}, Qt::MiddleButton},
+          {move, {140, 120}, Qt::MiddleButton},
+          {release, {140, 120}, Qt::MiddleButton},
+          {release, {140, 120}, Qt::LeftButton}},
+         {0, 0},
+         {"beginDrag 100,100", "drag 110,100", "drag 140,120", "endDrag 140,120"}},
+    };
+    for (unsigned int type : {AbstractToolData::SelectionTool, AbstractToolData::PencilTool}) {
+        for (const Case& c : cases) {
+            Routing r;
+            RecordingTool* tool = r.install(type);
+            tool->acceptsClick = true;
+            tool->acceptsDrag = true;
+            auto* control = new RecordingTool(&r.view, 0x1001077);
+            control->acceptsClick = true;
+            control->acceptsDrag = true;
+            r.view.appendControl(TGraphicsBase(control));
+            tool->log.clear();
+            control->log.clear();
+            // The pointer rests before it lets go: no glide follows.
+            for (const Step& s : c.steps) {
+                if (s.type == release)
+                    ViewClock::advance(500);
+                r.mouse(s.type, s.at, s.button);
+            }
+            const QPointF shift = r.view.viewTransform().map(QPointF(0, 0));
+            EXPECT_NEAR(shift.x(), c.panned.x(), 0.01) << c.what << " " << type;
+            EXPECT_NEAR(shift.y(), c.panned.y(), 0.01) << c.what << " " << type;
+            QStringList heard = without(tool->log, QStringLiteral("mouseMove")) + control->log;
+            heard = without(heard, QStringLiteral("mouseMove"));
+            EXPECT_EQ(heard, c.toolHears) << c.what << " " << type;
+        }
+    }
+}
