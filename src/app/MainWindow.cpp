@@ -766,7 +766,8 @@ void MainWindow::_project_reader_error(vProjectReader* reader, int code)
     _keep_unread_changes();
     // The open document stays: its commands, title and status come back as
     // they were before the read began.
-    _validate_actions();
+    if (ui->stackedWidget->currentIndex() == 1)
+        _validate_actions();
     _update_status_bar();
     // The stream reader has already told the user about a format it does not
     // take; every other failure is told here.
