@@ -6,6 +6,7 @@
 #include "library/vGallery.h"
 #include "model/ObjStreamReader.h"
 #include "model/SettingsBatch.h"
+#include "model/SparedObjects.h"
 #include "model/StorageData.h"
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
@@ -35,6 +36,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QThread>
+#include <QVector>
 
 namespace {
 
@@ -75,6 +77,64 @@ bool sameKind(const TGraphicsPersistent& object, unsigned int type)
     // Some legacy codes build a kind that reports another code.
     const TGraphicsPersistent probe = TObjects::createObject(type);
     return !probe.isNull() && probe->objectType() == objectType;
+}
+
+// The objects made by the reads under way on this thread, in the order they
+// were made: those made while an object was being read are its own.
+// Compared, never followed; emptied when the outermost read returns.
+struct ReadLog
+{
+    QVector<const GraphicsData*> made;
+    int reads = 0;
+};
+thread_local ReadLog readLog;
+
+struct ReadNesting
+{
+    ReadNesting() { ++readLog.reads; }
+    ~ReadNesting()
+    {
+        if (--readLog.reads == 0)
+            readLog.made.clear();
+    }
+    ReadNesting(const ReadNesting&) = delete;
+    ReadNesting& operator=(const ReadNesting&) = delete;
+};
+
+// Closes an object that failed to read. The objects made from `mark` on
+// were read inside it and are its own; every other object of the table was
+// read whole before it, or placed there by the caller, and is spared. A
+// group read inside it may have taken such an object as its child: the
+// object goes back to a group read before that holds it too.
+void closeFailed(const TGraphicsPersistent& failed, const StorageData& storage, int mark)
+{
+    QSet<const GraphicsData*> own;
+    own.insert(failed.vxGraphics::data());
+    for (int i = mark; i < readLog.made.size(); ++i)
+        own.insert(readLog.made.at(i));
+    QSet<const GraphicsData*> spared;
+    QList<GraphicsBaseData*> taken;
+    for (const TGraphicsPersistent& object : storage.objects) {
+        const GraphicsData* data = object.vxGraphics::data();
+        if (!data || own.contains(data))
+            continue;
+        spared.insert(data);
+        auto* base = dynamic_cast<GraphicsBaseData*>(object.vxGraphics::data());
+        if (base && own.contains(base->ownerData()))
+            taken.append(base);
+    }
+    for (GraphicsBaseData* object : qAsConst(taken)) {
+        object->setOwner(TGraphicsBase());
+        for (const TGraphicsPersistent& candidate : storage.objects) {
+            auto* group = dynamic_cast<GraphicsGroupData*>(candidate.vxGraphics::data());
+            if (group && spared.contains(group) && group->children().contains(TGraphicsBase(object))) {
+                object->setOwner(TGraphicsBase(group));
+                break;
+            }
+        }
+    }
+    const SparedObjects scope(spared);
+    failed->clearAll();
 }
 
 } // namespace
@@ -283,6 +343,7 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
         return TGraphicsPersistent();
     }
 
+    const ReadNesting nesting;
     if (element.hasAttribute(QStringLiteral("href_id"))) {
         const unsigned int id = element.attribute(QStringLiteral("href_id")).toUInt(&ok, 10);
         if (!ok)
@@ -327,19 +388,23 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
         storage->readIds.insert(id);
     } else {
         object = TObjects::createObject(code);
+        if (!object.isNull())
+            readLog.made.append(object.vxGraphics::data());
     }
     if (object.isNull())
         return TGraphicsPersistent();
 
+    const int mark = readLog.made.size();
     ++storage->depth;
     const bool read = object->readData(element, storage);
     --storage->depth;
     if (!read) {
         // What a new object read before it failed names it as owner (a
         // mesh's templates, a group's children): closed here, or they and
-        // the object keep each other alive once it is dropped.
+        // the object keep each other alive once it is dropped. Objects it
+        // names that were read before it belong to others and stay whole.
         if (isNew)
-            object->clearAll();
+            closeFailed(object, *storage, mark);
         return TGraphicsPersistent();
     }
 
