@@ -422,6 +422,9 @@ void StrokesGroupData::setOwnSourcePict(const TGraphicsBase& picture)
     if (!picture.isNull() && !isPictureType(picture->objectType()))
         return;
     _own_pict = TPict(picture);
+    // The group's resolution is its own picture's, as a read gives it.
+    if (!_own_pict.isNull())
+        dpi = _own_pict.resolutionDPI();
 }
 
 // ------------------------------------------------------------- paint data
