@@ -45,7 +45,9 @@ QString preciseNumber(double value)
 
 const char* const MatrixNames[9] = {"m11", "m12", "m13", "m21", "m22", "m23", "m31", "m32", "m33"};
 
-bool usableTransform(const QTransform& t)
+// Kept out of line: readData recurses once per nesting level of a file, and
+// its frame is what bounds the depth a read can reach.
+Q_NEVER_INLINE bool usableTransform(const QTransform& t)
 {
     const double m[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
     for (const double v : m) {

@@ -89,14 +89,33 @@ struct ReadLog
 };
 thread_local ReadLog readLog;
 
+// The log's work is kept out of line: a read recurses once per nesting level
+// of a file, and its frame is what bounds the depth a read can reach.
+Q_NEVER_INLINE void enterRead()
+{
+    ++readLog.reads;
+}
+
+Q_NEVER_INLINE void leaveRead()
+{
+    if (--readLog.reads == 0)
+        readLog.made.clear();
+}
+
+Q_NEVER_INLINE void noteMade(const GraphicsData* object)
+{
+    readLog.made.append(object);
+}
+
+Q_NEVER_INLINE int madeSoFar()
+{
+    return readLog.made.size();
+}
+
 struct ReadNesting
 {
-    ReadNesting() { ++readLog.reads; }
-    ~ReadNesting()
-    {
-        if (--readLog.reads == 0)
-            readLog.made.clear();
-    }
+    ReadNesting() { enterRead(); }
+    ~ReadNesting() { leaveRead(); }
     ReadNesting(const ReadNesting&) = delete;
     ReadNesting& operator=(const ReadNesting&) = delete;
 };
@@ -106,8 +125,14 @@ struct ReadNesting
 // read whole before it, or placed there by the caller, and is spared. A
 // group read inside it may have taken such an object as its child: the
 // object goes back to a group read before that holds it too.
-void closeFailed(const TGraphicsPersistent& failed, const StorageData& storage, int mark)
+// Out of line, so that its locals do not widen the frame of every nested read.
+Q_NEVER_INLINE void closeFailed(const TGraphicsPersistent& failed, const StorageData& storage, int mark)
 {
+    // With no object of the table there is nothing to spare.
+    if (storage.objects.isEmpty()) {
+        failed->clearAll();
+        return;
+    }
     QSet<const GraphicsData*> own;
     own.insert(failed.vxGraphics::data());
     for (int i = mark; i < readLog.made.size(); ++i)
@@ -135,6 +160,45 @@ void closeFailed(const TGraphicsPersistent& failed, const StorageData& storage, 
     }
     const SparedObjects scope(spared);
     failed->clearAll();
+}
+
+// Out of line, like the log's work: their temporaries would widen the frame
+// of every nested read.
+Q_NEVER_INLINE bool typeCodeOf(const QDomElement& element, unsigned int& code)
+{
+    bool ok = false;
+    const int type = element.attribute(QStringLiteral("type"), QStringLiteral("-1")).toInt(&ok, 10);
+    if (!ok || type < 0)
+        return false;
+    code = static_cast<unsigned int>(type);
+    return true;
+}
+
+Q_NEVER_INLINE bool objectIdOf(const QDomElement& element, unsigned int& id)
+{
+    bool ok = false;
+    id = element.attribute(QStringLiteral("object_id"), QStringLiteral("0")).toUInt(&ok, 10);
+    return ok;
+}
+
+// An element that names an object read before: that object, read again
+// where the caller asks for it.
+Q_NEVER_INLINE TGraphicsPersistent referencedObject(QDomElement& element, StorageData* storage, unsigned int code)
+{
+    bool ok = false;
+    const unsigned int id = element.attribute(QStringLiteral("href_id")).toUInt(&ok, 10);
+    if (!ok)
+        return TGraphicsPersistent();
+    const auto it = storage->objects.constFind(id);
+    if (it == storage->objects.constEnd() || !sameKind(it.value(), code))
+        return TGraphicsPersistent();
+    TGraphicsPersistent object = it.value();
+    if (storage->rereadReferences) {
+        ++storage->depth;
+        object->readData(element, storage);
+        --storage->depth;
+    }
+    return object;
 }
 
 } // namespace
@@ -330,11 +394,9 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     if (!storage)
         return TGraphicsPersistent();
 
-    bool ok = false;
-    const int type = element.attribute(QStringLiteral("type"), QStringLiteral("-1")).toInt(&ok, 10);
-    if (!ok || type < 0)
+    unsigned int code = 0;
+    if (!typeCodeOf(element, code))
         return TGraphicsPersistent();
-    const unsigned int code = static_cast<unsigned int>(type);
 
     // Nested object elements recurse through here; a hostile file must not
     // exhaust the stack.
@@ -344,24 +406,11 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     }
 
     const ReadNesting nesting;
-    if (element.hasAttribute(QStringLiteral("href_id"))) {
-        const unsigned int id = element.attribute(QStringLiteral("href_id")).toUInt(&ok, 10);
-        if (!ok)
-            return TGraphicsPersistent();
-        const auto it = storage->objects.constFind(id);
-        if (it == storage->objects.constEnd() || !sameKind(it.value(), code))
-            return TGraphicsPersistent();
-        TGraphicsPersistent object = it.value();
-        if (storage->rereadReferences) {
-            ++storage->depth;
-            object->readData(element, storage);
-            --storage->depth;
-        }
-        return object;
-    }
+    if (element.hasAttribute(QStringLiteral("href_id")))
+        return referencedObject(element, storage, code);
 
-    const unsigned int id = element.attribute(QStringLiteral("object_id"), QStringLiteral("0")).toUInt(&ok, 10);
-    if (!ok)
+    unsigned int id = 0;
+    if (!objectIdOf(element, id))
         return TGraphicsPersistent();
 
     // An id names one object. A second element bearing an id already read
@@ -389,12 +438,12 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     } else {
         object = TObjects::createObject(code);
         if (!object.isNull())
-            readLog.made.append(object.vxGraphics::data());
+            noteMade(object.vxGraphics::data());
     }
     if (object.isNull())
         return TGraphicsPersistent();
 
-    const int mark = readLog.made.size();
+    const int mark = madeSoFar();
     ++storage->depth;
     const bool read = object->readData(element, storage);
     --storage->depth;
