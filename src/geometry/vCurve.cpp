@@ -259,6 +259,23 @@ QString coordinateText(double v)
     return QString::number(rounded, 'g', QLocale::FloatingPointShortest);
 }
 
+// Whether a closed curve's last node only repeats its first, and is dropped
+// when the curve is read.
+bool repeatsFirst(const vNode& first, const vNode& last)
+{
+    if (first.kind() != vNode::Corner || last.kind() != vNode::Corner)
+        return false;
+    const QPointF d = last.position - first.position;
+    return std::hypot(d.x(), d.y()) < RepeatedNodeDistance;
+}
+
+// A node as the plain form gives it back.
+vNode asWrittenPlain(const vNode& node)
+{
+    return vNode(coordinateText(node.position.x()).toDouble(), coordinateText(node.position.y()).toDouble(),
+                 node.state);
+}
+
 QPointF cubicEnd(const vSegment& s)
 {
     return s.a + s.b + s.c + s.d;
@@ -449,12 +466,7 @@ void CurveData::_check_closed()
     const int n = _n().size();
     if (n < 2)
         return;
-    const vNode& first = _n().first();
-    const vNode& last = _n().last();
-    if (first.kind() != vNode::Corner || last.kind() != vNode::Corner)
-        return;
-    const QPointF d = last.position - first.position;
-    if (std::hypot(d.x(), d.y()) < RepeatedNodeDistance)
+    if (repeatsFirst(_n().first(), _n().last()))
         _n().removeLast();
 }
 
@@ -974,7 +986,15 @@ void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc) const
 {
     QDomElement list = doc.createElement(QStringLiteral("Nodes"));
     element.appendChild(list);
-    const int n = nodesCount();
+    int n = nodesCount();
+    // Rounding may bring a closed curve's last nodes onto its first, where
+    // the reader would drop one: they are left out here, so that the text
+    // reads back as the nodes it holds and a second save writes it again.
+    if (_closed && n >= 2) {
+        const vNode first = asWrittenPlain(nodeAt(0));
+        while (n >= 2 && repeatsFirst(first, asWrittenPlain(nodeAt(n - 1))))
+            --n;
+    }
     for (int i = 0; i < n; ++i) {
         const vNode node = nodeAt(i);
         QDomElement e = doc.createElement(QStringLiteral("Node"));

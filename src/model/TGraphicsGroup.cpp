@@ -6,6 +6,7 @@
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
 #include "model/PartPasses.h"
+#include "model/SparedObjects.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
@@ -632,8 +633,7 @@ void GraphicsGroupData::clearAll()
     // group that holds the strokes group): walk a copy of the list.
     const QList<TGraphicsBase> snapshot = _children;
     for (const TGraphicsBase& child : snapshot) {
-        if (!child.isNull())
-            child->clearAll();
+        SparedObjects::clear(child);
     }
     if (_display_list != 0 && vEnvironment::glWidget()) {
         if (QOpenGLFunctions_2_1* gl = glFunctionsOf(QOpenGLContext::currentContext())) {

@@ -10,6 +10,7 @@
 #include "model/PreviewPictures.h"
 #include "model/RenderParameters.h"
 #include "model/SectionPreviewStamp.h"
+#include "model/SparedObjects.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
@@ -214,10 +215,8 @@ void LrSectionData::clearAll()
     _basrelief_pict.release();
     // Mask curves read from a file hold the section as their owner; the mask
     // itself stays.
-    for (const TGraphicsBase& curve : vectorMask()) {
-        if (!curve.isNull())
-            curve->clearAll();
-    }
+    for (const TGraphicsBase& curve : vectorMask())
+        SparedObjects::clear(curve);
     LrWorkingData::clearAll();
 }
 

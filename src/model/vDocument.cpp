@@ -5,6 +5,7 @@
 #include "geometry/GlFunctions.h"
 #include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
+#include "model/SparedObjects.h"
 #include "model/StorageData.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
@@ -304,12 +305,9 @@ void DocumentData::reset_s()
 
 void DocumentData::clearAll()
 {
-    if (!_model.isNull())
-        _model->clearAll();
-    if (!_doc_pict.isNull())
-        _doc_pict->clearAll();
-    if (!_background.isNull())
-        _background->clearAll();
+    SparedObjects::clear(_model);
+    SparedObjects::clear(_doc_pict);
+    SparedObjects::clear(_background);
     _areas.clear();
     _model.release();
     _doc_pict.release();

@@ -8,6 +8,7 @@
 #include "library/vGallery.h"
 #include "model/ObjStreamReader.h"
 #include "model/SettingsBatch.h"
+#include "model/SparedObjects.h"
 #include "model/StorageData.h"
 #include "model/TGraphicsBase.h"
 #include "model/TGraphicsGroup.h"
@@ -37,6 +38,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QThread>
+#include <QVector>
 
 namespace {
 
@@ -77,6 +79,128 @@ bool sameKind(const TGraphicsPersistent& object, unsigned int type)
     // Some legacy codes build a kind that reports another code.
     const TGraphicsPersistent probe = TObjects::createObject(type);
     return !probe.isNull() && probe->objectType() == objectType;
+}
+
+// The objects made by the reads under way on this thread, in the order they
+// were made: those made while an object was being read are its own.
+// Compared, never followed; emptied when the outermost read returns.
+struct ReadLog
+{
+    QVector<const GraphicsData*> made;
+    int reads = 0;
+};
+thread_local ReadLog readLog;
+
+// The log's work is kept out of line: a read recurses once per nesting level
+// of a file, and its frame is what bounds the depth a read can reach.
+Q_NEVER_INLINE void enterRead()
+{
+    ++readLog.reads;
+}
+
+Q_NEVER_INLINE void leaveRead()
+{
+    if (--readLog.reads == 0)
+        readLog.made.clear();
+}
+
+Q_NEVER_INLINE void noteMade(const GraphicsData* object)
+{
+    readLog.made.append(object);
+}
+
+Q_NEVER_INLINE int madeSoFar()
+{
+    return readLog.made.size();
+}
+
+struct ReadNesting
+{
+    ReadNesting() { enterRead(); }
+    ~ReadNesting() { leaveRead(); }
+    ReadNesting(const ReadNesting&) = delete;
+    ReadNesting& operator=(const ReadNesting&) = delete;
+};
+
+// Closes an object that failed to read. The objects made from `mark` on
+// were read inside it and are its own; every other object of the table was
+// read whole before it, or placed there by the caller, and is spared. A
+// group read inside it may have taken such an object as its child: the
+// object goes back to a group read before that holds it too.
+// Out of line, so that its locals do not widen the frame of every nested read.
+Q_NEVER_INLINE void closeFailed(const TGraphicsPersistent& failed, const StorageData& storage, int mark)
+{
+    // With no object of the table there is nothing to spare.
+    if (storage.objects.isEmpty()) {
+        failed->clearAll();
+        return;
+    }
+    QSet<const GraphicsData*> own;
+    own.insert(failed.vxGraphics::data());
+    for (int i = mark; i < readLog.made.size(); ++i)
+        own.insert(readLog.made.at(i));
+    QSet<const GraphicsData*> spared;
+    QList<GraphicsBaseData*> taken;
+    for (const TGraphicsPersistent& object : storage.objects) {
+        const GraphicsData* data = object.vxGraphics::data();
+        if (!data || own.contains(data))
+            continue;
+        spared.insert(data);
+        auto* base = dynamic_cast<GraphicsBaseData*>(object.vxGraphics::data());
+        if (base && own.contains(base->ownerData()))
+            taken.append(base);
+    }
+    for (GraphicsBaseData* object : qAsConst(taken)) {
+        object->setOwner(TGraphicsBase());
+        for (const TGraphicsPersistent& candidate : storage.objects) {
+            auto* group = dynamic_cast<GraphicsGroupData*>(candidate.vxGraphics::data());
+            if (group && spared.contains(group) && group->children().contains(TGraphicsBase(object))) {
+                object->setOwner(TGraphicsBase(group));
+                break;
+            }
+        }
+    }
+    const SparedObjects scope(spared);
+    failed->clearAll();
+}
+
+// Out of line, like the log's work: their temporaries would widen the frame
+// of every nested read.
+Q_NEVER_INLINE bool typeCodeOf(const QDomElement& element, unsigned int& code)
+{
+    bool ok = false;
+    const int type = element.attribute(QStringLiteral("type"), QStringLiteral("-1")).toInt(&ok, 10);
+    if (!ok || type < 0)
+        return false;
+    code = static_cast<unsigned int>(type);
+    return true;
+}
+
+Q_NEVER_INLINE bool objectIdOf(const QDomElement& element, unsigned int& id)
+{
+    bool ok = false;
+    id = element.attribute(QStringLiteral("object_id"), QStringLiteral("0")).toUInt(&ok, 10);
+    return ok;
+}
+
+// An element that names an object read before: that object, read again
+// where the caller asks for it.
+Q_NEVER_INLINE TGraphicsPersistent referencedObject(QDomElement& element, StorageData* storage, unsigned int code)
+{
+    bool ok = false;
+    const unsigned int id = element.attribute(QStringLiteral("href_id")).toUInt(&ok, 10);
+    if (!ok)
+        return TGraphicsPersistent();
+    const auto it = storage->objects.constFind(id);
+    if (it == storage->objects.constEnd() || !sameKind(it.value(), code))
+        return TGraphicsPersistent();
+    TGraphicsPersistent object = it.value();
+    if (storage->rereadReferences) {
+        ++storage->depth;
+        object->readData(element, storage);
+        --storage->depth;
+    }
+    return object;
 }
 
 } // namespace
@@ -272,11 +396,9 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     if (!storage)
         return TGraphicsPersistent();
 
-    bool ok = false;
-    const int type = element.attribute(QStringLiteral("type"), QStringLiteral("-1")).toInt(&ok, 10);
-    if (!ok || type < 0)
+    unsigned int code = 0;
+    if (!typeCodeOf(element, code))
         return TGraphicsPersistent();
-    const unsigned int code = static_cast<unsigned int>(type);
 
     // Nested object elements recurse through here; a hostile file must not
     // exhaust the stack.
@@ -285,24 +407,12 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
         return TGraphicsPersistent();
     }
 
-    if (element.hasAttribute(QStringLiteral("href_id"))) {
-        const unsigned int id = element.attribute(QStringLiteral("href_id")).toUInt(&ok, 10);
-        if (!ok)
-            return TGraphicsPersistent();
-        const auto it = storage->objects.constFind(id);
-        if (it == storage->objects.constEnd() || !sameKind(it.value(), code))
-            return TGraphicsPersistent();
-        TGraphicsPersistent object = it.value();
-        if (storage->rereadReferences) {
-            ++storage->depth;
-            object->readData(element, storage);
-            --storage->depth;
-        }
-        return object;
-    }
+    const ReadNesting nesting;
+    if (element.hasAttribute(QStringLiteral("href_id")))
+        return referencedObject(element, storage, code);
 
-    const unsigned int id = element.attribute(QStringLiteral("object_id"), QStringLiteral("0")).toUInt(&ok, 10);
-    if (!ok)
+    unsigned int id = 0;
+    if (!objectIdOf(element, id))
         return TGraphicsPersistent();
 
     // An id names one object. A second element bearing an id already read
@@ -329,19 +439,23 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
         storage->readIds.insert(id);
     } else {
         object = TObjects::createObject(code);
+        if (!object.isNull())
+            noteMade(object.vxGraphics::data());
     }
     if (object.isNull())
         return TGraphicsPersistent();
 
+    const int mark = madeSoFar();
     ++storage->depth;
     const bool read = object->readData(element, storage);
     --storage->depth;
     if (!read) {
         // What a new object read before it failed names it as owner (a
         // mesh's templates, a group's children): closed here, or they and
-        // the object keep each other alive once it is dropped.
+        // the object keep each other alive once it is dropped. Objects it
+        // names that were read before it belong to others and stay whole.
         if (isNew)
-            object->clearAll();
+            closeFailed(object, *storage, mark);
         return TGraphicsPersistent();
     }
 

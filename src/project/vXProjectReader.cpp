@@ -46,6 +46,21 @@ void adoptShared(const TGraphicsGroup& project)
     }
 }
 
+// The graphic object read earlier that an element names by its id, if any.
+TGraphicsBase objectNamedBy(const QDomElement& element, const StorageData& storage)
+{
+    const QString attribute = element.hasAttribute(QStringLiteral("href_id")) ? QStringLiteral("href_id")
+                                                                               : QStringLiteral("object_id");
+    bool ok = false;
+    const unsigned int id = element.attribute(attribute).toUInt(&ok, 10);
+    if (!ok || id == 0)
+        return TGraphicsBase();
+    const TGraphicsPersistent object = storage.objects.value(id);
+    if (!dynamic_cast<GraphicsBaseData*>(object.vxGraphics::data()))
+        return TGraphicsBase();
+    return TGraphicsBase(object);
+}
+
 } // namespace
 
 vXProjectReader::vXProjectReader(const QString& fileName, bool install, QObject* parent)
@@ -100,6 +115,11 @@ bool vXProjectReader::readFrom(QIODevice* device)
 
     QDomElement documentElement = root.firstChildElement(QStringLiteral("Document"));
     if (!documentElement.isNull()) {
+        // The model may name an object of the project read above rather
+        // than repeat the project: that object is no copy, and keeps its
+        // content and its owner.
+        const TGraphicsBase named = objectNamedBy(documentElement.firstChildElement(QStringLiteral("model")), _storage);
+        const TGraphicsBase namedOwner = named.isNull() ? TGraphicsBase() : named->owner();
         const TGraphicsPersistent read = vEnvironment::readObject(documentElement, &_storage);
         if (!dynamic_cast<DocumentData*>(read.data())) {
             qWarning().noquote() << _original_file_name << "holds an unreadable document";
@@ -114,10 +134,14 @@ bool vXProjectReader::readFrom(QIODevice* device)
         const TGraphicsBase model = _document.model();
         if (model != _project) {
             _document.setModel(_project);
-            // The document's own copy of the project shares the project's
-            // children; it lets go of them and of the document, or the
-            // handles it and they hold on each other would keep all alive.
-            if (auto* copy = dynamic_cast<GraphicsGroupData*>(model.vxGraphics::data())) {
+            if (!named.isNull() && model == named) {
+                qWarning().noquote() << _original_file_name
+                                     << "names an object of the project as the document's model; the project is";
+                model->setOwner(namedOwner);
+            } else if (auto* copy = dynamic_cast<GraphicsGroupData*>(model.vxGraphics::data())) {
+                // The document's own copy of the project shares the project's
+                // children; it lets go of them and of the document, or the
+                // handles it and they hold on each other would keep all alive.
                 copy->setMemento(QSharedDataPointer<GraphicsGroupMemento>(new GraphicsGroupMemento));
                 copy->setOwner(TGraphicsBase());
             }

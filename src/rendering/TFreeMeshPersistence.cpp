@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QSet>
 
 namespace {
 
@@ -102,6 +103,19 @@ bool FreeMeshData::readEdges(const QDomElement& element, StorageData* storage)
     }
     if (rows.size() < 2 || columns.size() < 2) {
         qWarning("FreeMeshData::readEdges: a grid needs two row edges and two column edges");
+        return false;
+    }
+    // An element that repeats an edge's id stands for that same edge: one
+    // curve in two places of the grid would fold the cells between them.
+    // Only a ring, whose rows close on themselves, ends on its first column.
+    const bool ring = columns.size() > 2 && columns.first() == columns.last() && rows.first()->isClosed();
+    QSet<const GraphicsData*> distinct;
+    for (const QList<vCurve>* list : {&rows, &columns}) {
+        for (const vCurve& edge : *list)
+            distinct.insert(edge.vxGraphics::data());
+    }
+    if (distinct.size() != rows.size() + columns.size() - (ring ? 1 : 0)) {
+        qWarning("FreeMeshData::readEdges: one curve stands for two grid edges");
         return false;
     }
     if (!_take_grid(rows, columns)) {

@@ -5,6 +5,7 @@
 #include "model/ObjectInfo.h"
 #include "model/PartPasses.h"
 #include "model/PreviewPictures.h"
+#include "model/SparedObjects.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
@@ -421,6 +422,9 @@ void StrokesGroupData::setOwnSourcePict(const TGraphicsBase& picture)
     if (!picture.isNull() && !isPictureType(picture->objectType()))
         return;
     _own_pict = TPict(picture);
+    // The group's resolution is its own picture's, as a read gives it.
+    if (!_own_pict.isNull())
+        dpi = _own_pict.resolutionDPI();
 }
 
 // ------------------------------------------------------------- paint data
@@ -487,8 +491,7 @@ void StrokesGroupData::clearAll()
     // among them.
     const TGraphicsGroup mask = MaskData::maskObjects;
     MaskData::maskObjects = TMaskGraphGroup();
-    if (!mask.isNull())
-        mask->clearAll();
+    SparedObjects::clear(mask);
     // Wrinkles and the vector mask's curves read from a file name this group
     // as their owner: any of them kept anywhere else would keep the closed
     // group alive with it.

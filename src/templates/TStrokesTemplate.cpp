@@ -2,6 +2,7 @@
 
 #include "geometry/vCurve.h"
 #include "model/PreviewPictures.h"
+#include "model/SparedObjects.h"
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
@@ -457,8 +458,7 @@ void StrokesTemplateData::reset_s()
 void StrokesTemplateData::clearAll()
 {
     sourceTemplate = TGraphicsBase();
-    if (!source_curves.isNull())
-        source_curves->clearAll();
+    SparedObjects::clear(source_curves);
     GraphicsGroupData::clearAll();
 }
 

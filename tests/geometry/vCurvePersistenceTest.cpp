@@ -12,6 +12,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QTextStream>
 
 #include <cstring>
 #include <limits>
@@ -186,6 +187,44 @@ TEST(vCurveXml, HugeCoordinatesSurviveThePlainForm)
     for (int i = 0; i < nodes.size(); ++i) {
         EXPECT_EQ(back->nodes()[i].position.x(), nodes[i].position.x()) << i;
         EXPECT_EQ(back->nodes()[i].position.y(), nodes[i].position.y()) << i;
+    }
+}
+
+// The plain form rounds to four decimals, and a read drops a closed
+// curve's last corner that lies on its first: a save must write what the
+// next read keeps, so that a second save writes the same text.
+TEST(vCurveXml, AClosedCurveSavesTheSameTextTwice)
+{
+    struct Case
+    {
+        const char* name;
+        QVector<vNode> nodes;
+        int written;
+    };
+    const QVector<vNode> square = {vNode(5e-5, 5e-5, 65), vNode(10, 0, 65), vNode(10, 10, 65)};
+    const Case cases[] = {
+        {"last rounds onto first", square + QVector<vNode>{vNode(1.49e-4, 1.49e-4, 65)}, 3},
+        {"last two round onto first", square + QVector<vNode>{vNode(1.4e-4, 6e-5, 1), vNode(1.45e-4, 1.45e-4, 1)}, 3},
+        {"last stays apart", square + QVector<vNode>{vNode(3e-4, 3e-4, 65)}, 4},
+        {"last a spline node", square + QVector<vNode>{vNode(1.49e-4, 1.49e-4, 3)}, 4},
+    };
+    const auto text = [](const QDomElement& e) {
+        QString out;
+        QTextStream stream(&out);
+        e.save(stream, 0);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vCurve curve(c.nodes, true);
+        ASSERT_EQ(curve->nodesCount(), c.nodes.size());
+        QDomDocument doc;
+        const QDomElement first = write(curve, doc, false);
+        EXPECT_EQ(first.firstChildElement(QStringLiteral("Nodes")).childNodes().count(), c.written);
+        const vCurve back = read(first);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back->nodesCount(), c.written);
+        EXPECT_EQ(text(write(back, doc, false)), text(first));
     }
 }
 

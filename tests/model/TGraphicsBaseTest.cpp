@@ -286,7 +286,7 @@ TEST(GraphicsBaseXml, TransformsComeBackExactly)
          QTransform(2, 0, 0, 0, 3, 0, 4, 5, 1)},
         {"m31=\"7\"", QTransform::fromTranslate(7, 0)},
         {"m12=\"0.5\" m33=\"2\"", QTransform(1, 0.5, 0, 0, 1, 0, 0, 0, 2)},
-        {"m11=\"0\"", QTransform(0, 0, 0, 0, 1, 0, 0, 0, 1)},
+        {"m11=\"0\" m12=\"1\" m21=\"1\"", QTransform(0, 1, 0, 1, 1, 0, 0, 0, 1)},
     };
     for (const Partial& p : partial) {
         QDomDocument d;
@@ -309,6 +309,30 @@ TEST(GraphicsBaseXml, TransformsComeBackExactly)
     // An identity transform writes nothing.
     QDomDocument plainDoc;
     EXPECT_TRUE(writeOne(box(QRectF()), plainDoc).firstChildElement("Transform").isNull());
+}
+
+TEST(GraphicsBaseXml, MatricesThatCannotBeUndoneReadAsTheIdentity)
+{
+    // Each would map points to infinity or onto a line, and nothing drawn
+    // through it could be copied back.
+    const char* const singular[] = {
+        "m11=\"1\" m12=\"0\" m13=\"0\" m21=\"0\" m22=\"1\" m23=\"0\" m31=\"12\" m32=\"7\" m33=\"0\"",
+        "m13=\"1\" m33=\"0\"",
+        "m11=\"0\"",
+        "m11=\"2\" m12=\"4\" m21=\"1\" m22=\"2\"",
+        "m11=\"0\" m12=\"0\" m21=\"0\" m22=\"0\" m31=\"5\" m32=\"5\"",
+        "m11=\"inf\"",
+        "m32=\"nan\"",
+    };
+    StorageData storage;
+    for (const char* attributes : singular) {
+        QDomDocument d;
+        ASSERT_TRUE(d.setContent(QByteArray("<X type=\"1\"><Transform ") + attributes + "/></X>"));
+        TGraphicsBase read = box(QRectF());
+        read->setTransform(QTransform::fromTranslate(3, 3));
+        ASSERT_TRUE(read->readData(d.documentElement(), &storage)) << attributes;
+        EXPECT_TRUE(read->transform().isIdentity()) << attributes;
+    }
 }
 
 TEST(GraphicsBaseXml, FormDataSurvivesAnyText)

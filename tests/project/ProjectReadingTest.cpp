@@ -193,6 +193,42 @@ TEST(ProjectFiles, ARepeatedIdLosesNoFormOverSaveAndReopen)
     }
 }
 
+// Files with a part that names a part read earlier: a form dropped as
+// unreadable, or the document's model. What was read whole stays whole, a
+// form whose grid edges are one curve is dropped, and a second open and
+// save writes the same project.
+TEST(ProjectFiles, WhatWasReadWholeStaysWholeOverSaveAndReopen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* sameAs; // a file that holds what this one should read as
+    };
+    const Case cases[] = {
+        {"shared-layer-named-by-dropped-mesh.strx", "shared-layer-alone.strx"},
+        {"document-model-names-layer.strx", "shared-layer-alone.strx"},
+        {"mesh-rows-one-curve.strx", nullptr},
+    };
+    const auto project = [](const QByteArray& saved) {
+        return testsupport::renumberedIds(saved.left(saved.indexOf("<Document")));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenedProject first = openAndSave(readFile(testsupport::dataPath(c.name)));
+        ASSERT_TRUE(first.read);
+        EXPECT_EQ(first.meshes, 0);
+        if (c.sameAs) {
+            const OpenedProject alone = openAndSave(readFile(testsupport::dataPath(c.sameAs)));
+            ASSERT_TRUE(alone.read);
+            ASSERT_TRUE(alone.saved.contains("nodes_cnt=\"12\""));
+            EXPECT_EQ(project(first.saved), project(alone.saved));
+        }
+        const OpenedProject second = openAndSave(first.saved);
+        ASSERT_TRUE(second.read);
+        EXPECT_EQ(project(second.saved), project(first.saved));
+    }
+}
+
 TEST_F(ProjectReading, TheSuffixChoosesTheReaderOrRefusesTheFile)
 {
     const QByteArray xml = savedSample();

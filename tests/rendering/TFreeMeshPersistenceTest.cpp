@@ -323,8 +323,22 @@ TEST(FreeMeshXml, GridsThatDoNotHoldTogetherAreRefused)
         e.setAttribute(QStringLiteral("col1_nodes_cnt"), 2);
         e.setAttribute(QStringLiteral("row1_nodes_cnt"), 2);
     };
+    // An element that repeats an edge's id stands for that edge.
+    const auto sameId = [](QDomElement& e, const char* tag, int index, const char* firstOf) {
+        QDomElement edge = e.firstChildElement(QLatin1String(tag));
+        for (int i = 0; i < index; ++i)
+            edge = edge.nextSiblingElement(QLatin1String(tag));
+        edge.setAttribute(QStringLiteral("object_id"),
+                          e.firstChildElement(QLatin1String(firstOf)).attribute(QStringLiteral("object_id")));
+    };
     const Case cases[] = {
         {"one_row_edge", [](const TFreeMesh&) {}, [&](QDomElement& e, QDomDocument&) { removeLast(e, "row_grid_edge"); }},
+        {"rows_one_curve", [](const TFreeMesh&) {},
+         [&](QDomElement& e, QDomDocument&) { sameId(e, "row_grid_edge", 1, "row_grid_edge"); }},
+        {"row_and_column_one_curve", [](const TFreeMesh&) {},
+         [&](QDomElement& e, QDomDocument&) { sameId(e, "col_grid_edge", 0, "row_grid_edge"); }},
+        {"last_column_first_of_open_rows", [](const TFreeMesh& m) { m.insertRight(0); },
+         [&](QDomElement& e, QDomDocument&) { sameId(e, "col_grid_edge", 2, "col_grid_edge"); }},
         {"no_column_edges", [](const TFreeMesh&) {},
          [&](QDomElement& e, QDomDocument&) {
              removeLast(e, "col_grid_edge");
@@ -405,6 +419,61 @@ TEST(FreeMeshXml, AMeshThatFailsAfterItsTemplatesLetsGoOfThem)
     const TGraphicsBase read(reading.objects.value(templateId));
     ASSERT_FALSE(read.isNull());
     EXPECT_TRUE(read->owner().isNull()) << "the template still holds the dropped mesh";
+}
+
+// A mesh that fails to read may name objects read before it (a layer, a
+// curve): it is dropped and lets go of them, and they stay as they were,
+// with their content and their owner. What it made itself is closed.
+TEST(FreeMeshXml, AMeshThatFailsLeavesWhatItNamesAsItWas)
+{
+    const char* const tree =
+        "<Root type=\"16777472\"><Objects>"
+        "<G type=\"16777472\" object_id=\"5\"><Objects>"
+        "<G type=\"16777472\" object_id=\"20\" caption=\"sub\"><Objects>"
+        "<C type=\"16786432\" object_id=\"21\" closed=\"1\"><Nodes><Node x=\"0\" y=\"0\" state=\"1\"/>"
+        "<Node x=\"10\" y=\"0\" state=\"1\"/><Node x=\"10\" y=\"5\" state=\"1\"/></Nodes></C>"
+        "</Objects></G></Objects></G>%1</Objects></Root>";
+    struct Case
+    {
+        const char* name;
+        const char* mesh;
+    };
+    const Case cases[] = {
+        {"a child of the mesh", "<M type=\"16793857\" object_id=\"15\"><Objects><G type=\"16777472\" href_id=\"20\"/>"
+                                "</Objects></M>"},
+        {"a child of a group of the mesh",
+         "<M type=\"16793857\" object_id=\"15\"><Objects><G type=\"16777472\" object_id=\"30\"><Objects>"
+         "<G type=\"16777472\" href_id=\"20\"/><C type=\"16786432\" href_id=\"21\"/></Objects></G></Objects></M>"},
+        {"after a grid edge", "<M type=\"16793857\" object_id=\"15\"><Objects><G type=\"16777472\" href_id=\"20\"/>"
+                              "</Objects><row_grid_edge type=\"16786432\" href_id=\"21\"/></M>"},
+    };
+    ASSERT_EQ(MeshType, 16793857u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromLatin1(tree).arg(QLatin1String(c.mesh))));
+        QDomElement root = doc.documentElement();
+        StorageData reading;
+        const TGraphicsGroup read(vEnvironment::readObject(root, &reading));
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read->getChildsCount(), 1) << "the mesh is dropped";
+        const TGraphicsGroup outer(reading.objects.value(5));
+        const TGraphicsGroup sub(reading.objects.value(20));
+        const vCurve curve(reading.objects.value(21));
+        ASSERT_FALSE(outer.isNull());
+        ASSERT_FALSE(sub.isNull());
+        ASSERT_FALSE(curve.isNull());
+        ASSERT_EQ(sub->getChildsCount(), 1);
+        EXPECT_EQ(sub->childAt(0), TGraphicsBase(curve));
+        EXPECT_EQ(curve->nodesCount(), 3);
+        EXPECT_EQ(sub->owner(), TGraphicsBase(outer));
+        EXPECT_EQ(curve->owner(), TGraphicsBase(sub));
+        const TGraphicsGroup own(reading.objects.value(30));
+        if (!own.isNull()) {
+            EXPECT_EQ(own->getChildsCount(), 0) << "what the mesh made is closed";
+        }
+        read->clearAll();
+    }
 }
 
 TEST(FreeMeshXml, WrinklesThatAreNoCurvesNeverReachTheBuild)

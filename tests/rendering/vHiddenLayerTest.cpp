@@ -654,6 +654,39 @@ TEST(HiddenLayer, PartsAFileLacksAreMadeWithTheDefaults)
     }
 }
 
+// The meshes a read makes for a file that lacks them save what the next read
+// gives back: a second save writes them as the first did.
+TEST(HiddenLayer, MeshesMadeForAFileSaveAsTheyReadBack)
+{
+    const vHiddenLayer layer(sourcePicture(), hiddenPicture(), nullptr);
+    QDomDocument doc;
+    QDomElement element = saved(layer, doc);
+    element.removeChild(element.firstChildElement(QStringLiteral("Objects")));
+    const auto meshAttributes = [](const QDomElement& e) {
+        QStringList out;
+        const QDomNodeList meshes = e.elementsByTagName(QStringLiteral("FreeMesh"));
+        for (int i = 0; i < meshes.size(); ++i) {
+            const QDomNamedNodeMap attributes = meshes.at(i).attributes();
+            for (int k = 0; k < attributes.size(); ++k) {
+                const QDomAttr a = attributes.item(k).toAttr();
+                if (a.name() != QLatin1String("object_id"))
+                    out.append(a.name() + QLatin1Char('=') + a.value());
+            }
+        }
+        out.sort();
+        return out;
+    };
+    StorageData reading;
+    const TGraphicsBase first(vEnvironment::readObject(element, &reading));
+    ASSERT_FALSE(first.isNull());
+    QDomElement once = saved(first, doc);
+    StorageData rereading;
+    const TGraphicsBase second(vEnvironment::readObject(once, &rereading));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(once.elementsByTagName(QStringLiteral("FreeMesh")).size(), 2);
+    EXPECT_EQ(meshAttributes(saved(second, doc)), meshAttributes(once));
+}
+
 // A reader takes the factory's layer, whose default meshes hold grids that
 // name them as owner, and reads the file into it: the defaults it drops must
 // be closed, or every hidden-image layer read leaks them.
