@@ -273,6 +273,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         env.insert(QStringLiteral("XDG_DATA_HOME"), _folder + QStringLiteral("/data"));
+        // The render's timings, which tell when the first render is done,
+        // are debug lines, off unless asked for.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillion.debug=true"));
         process.setProcessEnvironment(onPrivateDisplay(env));
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(QStringLiteral(QUILLION_EXECUTABLE), arguments);

@@ -102,6 +102,9 @@ TEST_F(ProjectCommands, OpenDecidesByTheChosenFilesOwnSuffix)
             store.setValue(QStringLiteral("source_image_path"), earlierPictures);
         }
         window.reset();
+        // A new start has no project open: the open dialog starts in the
+        // stored folder.
+        vEnvironment::setActiveProject(TGraphicsGroup());
         start();
         int readers = 0;
         QObject::connect(vProjectHandler::_instance, &vProjectHandler::readingStarted,

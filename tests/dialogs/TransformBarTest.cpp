@@ -217,8 +217,8 @@ TEST(TransformBarTest, UnitsLabelsShowTheirWholeTextInEitherLook)
 // The position and size fields show their whole values in either look,
 // however the look's font differs: the first digit is not scrolled away, the
 // last keeps clear of the frame, and the units label keeps its distance from
-// the size field's text. The bar as built, in its small font, stays within
-// two pixels of the designed 30 and 40.
+// the size field's text. No field is narrower than the designed 30 and 40;
+// they widen to hold the largest page's values with their sign.
 TEST(TransformBarTest, PositionAndSizeFieldsShowTheirWholeValuesInEitherLook)
 {
     contextbar::Scene s;
@@ -253,9 +253,6 @@ TEST(TransformBarTest, PositionAndSizeFieldsShowTheirWholeValuesInEitherLook)
             f.field->setCursorPosition(value.size());
             f.field->clearFocus();
             EVENTUALLY(f.field->isVisible());
-            if (!look.setLook) {
-                EXPECT_LE(f.field->width(), f.designed + 2);
-            }
             EXPECT_GE(f.field->width(), f.designed);
             // The groups hold the wider fields whole.
             const QRect inBar(f.field->mapTo(s.bar.get(), QPoint(0, 0)), f.field->size());

@@ -5,6 +5,7 @@
 #include "rendering/vStrokesProcessor.h"
 
 #include "geometry/vCurve.h"
+#include "model/DebugLog.h"
 #include "model/ExportParams.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLayer.h"
@@ -181,12 +182,20 @@ struct LogCapture
 {
     static QStringList lines;
     QtMessageHandler previous;
+    bool wasOn;
     LogCapture()
+        : wasOn(debugLog().isDebugEnabled())
     {
         lines.clear();
+        // The render's timings are debug lines, off unless asked for.
+        debugLog().setEnabled(QtDebugMsg, true);
         previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines << m; });
     }
-    ~LogCapture() { qInstallMessageHandler(previous); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        debugLog().setEnabled(QtDebugMsg, wasOn);
+    }
     bool contains(const char* text) const
     {
         return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(QLatin1String(text)); });
