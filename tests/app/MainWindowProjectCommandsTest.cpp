@@ -213,7 +213,11 @@ TEST_F(ProjectCommands, CancellingTheQuestionShowsNoFileDialog)
     // A file dialog would come before the command returns; the poll would
     // meet it there.
     auto dialogShown = std::make_shared<bool>(false);
-    onNextModal<QFileDialog>([dialogShown](QFileDialog* dialog) {
+    // The poll may outlive this test: a dialog of a later one is left alone.
+    auto live = std::make_shared<bool>(true);
+    onNextModal<QFileDialog>([dialogShown, live](QFileDialog* dialog) {
+        if (!*live)
+            return;
         *dialogShown = true;
         dialog->reject();
     }, 20);
@@ -221,6 +225,7 @@ TEST_F(ProjectCommands, CancellingTheQuestionShowsNoFileDialog)
     EXPECT_TRUE(question->seen);
     EXPECT_FALSE(*dialogShown);
     EXPECT_TRUE(view()->hasChanges());
+    *live = false;
 }
 
 TEST_F(ProjectCommands, AFailedOpenLeavesTheOpenProjectAsItWasAndSavable)

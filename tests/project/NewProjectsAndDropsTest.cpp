@@ -433,7 +433,10 @@ TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
         });
         emit vEnvironment::instance()->actionWizardRequest(true);
         ASSERT_FALSE(chosen.isNull());
-        EXPECT_EQ(pageMM, c.picture ? QSizeF(84, 42) : QSizeF(85.6, 53.98));
+        // A picture's page is its true size: 1000 x 500 px at 300 dpi.
+        const QSizeF expectedMM = c.picture ? QSizeF(1000 * 25.4 / 300, 500 * 25.4 / 300) : QSizeF(85.6, 53.98);
+        EXPECT_NEAR(pageMM.width(), expectedMM.width(), 1e-9);
+        EXPECT_NEAR(pageMM.height(), expectedMM.height(), 1e-9);
 
         const vDocument document = view->document();
         ASSERT_NE(document.model(), section);

@@ -6,6 +6,7 @@
 #include "rendering/TStrokesGroup.h"
 #include "templates/TLinearStrokesTemplate.h"
 
+#include <QLoggingCategory>
 #include <QAction>
 #include <QMenu>
 #include <QSettings>
@@ -123,6 +124,8 @@ TEST_F(ProjectController, ARenderTakesTheGroupsOfTheSelectionOrOfTheModel)
     Scene scene = threeGroups();
     view->installDocument(scene.document);
     QStringList log;
+    // The count of groups taken is a debug line, off unless asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("quillion.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(nullptr);
     static QStringList* sink = nullptr;
     sink = &log;
@@ -171,6 +174,7 @@ TEST_F(ProjectController, ARenderTakesTheGroupsOfTheSelectionOrOfTheModel)
     }
     sink = nullptr;
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST_F(ProjectController, ARequestDuringARenderWaitsForItsEnd)

@@ -5,7 +5,6 @@
 #include "rendering/vStrokesProcessor.h"
 
 #include "geometry/vCurve.h"
-#include "model/DebugLog.h"
 #include "model/ExportParams.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLayer.h"
@@ -22,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QImage>
 #include <QPainterPath>
 #include <QStringList>
@@ -182,19 +182,17 @@ struct LogCapture
 {
     static QStringList lines;
     QtMessageHandler previous;
-    bool wasOn;
     LogCapture()
-        : wasOn(debugLog().isDebugEnabled())
     {
         lines.clear();
         // The render's timings are debug lines, off unless asked for.
-        debugLog().setEnabled(QtDebugMsg, true);
+        QLoggingCategory::setFilterRules(QStringLiteral("quillion.debug=true"));
         previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines << m; });
     }
     ~LogCapture()
     {
         qInstallMessageHandler(previous);
-        debugLog().setEnabled(QtDebugMsg, wasOn);
+        QLoggingCategory::setFilterRules(QString());
     }
     bool contains(const char* text) const
     {
