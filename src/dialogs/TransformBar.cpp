@@ -8,6 +8,7 @@
 #include "dialogs/YCenterSelector.h"
 #include "dialogs/YSelector.h"
 #include "geometry/GeometryUtils.h"
+#include "geometry/LengthUnits.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
@@ -58,7 +59,7 @@ const double MaxCoordinate = 1e9;
 const double PageMultiple = 256;
 // The project dialogs offer pages up to 9999 mm a side; in points that is
 // the longest number any display unit shows for a place on such a page.
-const double LargestPageSidePoints = 9999.0 * 72.0 / 25.4;
+const double LargestPageSidePoints = 9999.0 * LengthUnits::PointsPerMillimetre;
 
 const int AnchorBit = 1;
 const int SmoothBit = 8;

@@ -6,8 +6,8 @@
 // Two kinds of millimetre live side by side, and each conversion names which
 // one it uses:
 // - the true millimetre (72 / 25.4 points), for what a user measures with a
-//   ruler: page and picture sizes entered, shown and exported, the rulers,
-//   drawings brought in from other files;
+//   ruler: page and picture sizes entered, shown and exported, drawings
+//   brought in from other files;
 // - the parameter millimetre of 2.83 points, for template parameters (line
 //   intervals, widths, cap lengths, tolerances) and the lengths the panels
 //   show: saved projects hold values made with it and their templates are
@@ -15,7 +15,8 @@
 //   drawing.
 // A few template lengths (dash lengths, the centres of the circle, radial and
 // spiral kinds, halftone cells) have always been taken with 2.83465 points:
-// they keep it for the same reason.
+// they keep it for the same reason. The rulers' millimetre ticks use it too,
+// a few millionths off the true millimetre.
 namespace LengthUnits {
 
 constexpr double PointsPerInch = 72.0;

@@ -1,5 +1,6 @@
 #include "view/vGLRuler.h"
 
+#include "geometry/LengthUnits.h"
 #include "model/vEnvironment.h"
 
 #include <QFont>
@@ -16,7 +17,7 @@ double unitFactor(int unit)
 {
     switch (unit) {
     case 1:
-        return 2.83465;
+        return LengthUnits::FineParameterPointsPerMillimetre;
     case 2:
         // Slightly above 72, so that whole inches never land a hair short of
         // their tick.

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPointer>
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
@@ -327,4 +328,8 @@ private:
     TGraphicsBase _pan_hand;
     QCursor _cursor_before_pan;
     bool _panning = false;
+    // The widget the last Tab or Shift+Tab press was meant for. Its release
+    // walks the selection only when that was the canvas: a Tab that moved the
+    // keyboard from a field onto the canvas is released there, and is no walk.
+    QPointer<QWidget> _tab_press_target;
 };

@@ -29,7 +29,6 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -43,11 +42,6 @@ namespace {
 
 // Pixels the pointer may wander after a press before the gesture is a drag.
 const double DeadZone = 2.0;
-
-// The widget the last Tab or Shift+Tab press was meant for. Its release
-// walks the selection only when that was the canvas: a Tab that moved the
-// keyboard from a field onto the canvas is released there, and is no walk.
-QPointer<QWidget> tabPressTarget;
 
 bool contextMenuShown()
 {
@@ -427,7 +421,7 @@ bool vGLWidget::_key_pressed(QObject* receiver, QKeyEvent* event)
     // edited only Escape is still announced, so that the panel hears it.
     QWidget* target = receiver == this ? this : keyTarget(receiver);
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
-        tabPressTarget = target;
+        _tab_press_target = target;
     if (target && target != this) {
         const QWidget* top = target->window();
         if (top != window() && (qobject_cast<const QDialog*>(top) || top->windowType() == Qt::Dialog || top->isModal()))
@@ -517,9 +511,9 @@ bool vGLWidget::_key_released(QKeyEvent* event)
             if (!root.isNull())
                 root->keyReleased(event);
             consumed = true;
-        } else if (event->key() == Qt::Key_Tab && tabPressTarget == this) {
+        } else if (event->key() == Qt::Key_Tab && _tab_press_target == this) {
             _activate_next(false);
-        } else if (event->key() == Qt::Key_Backtab && tabPressTarget == this) {
+        } else if (event->key() == Qt::Key_Backtab && _tab_press_target == this) {
             _activate_next(true);
         } else if (event->key() == Qt::Key_Escape && fetchSelection() && QApplication::focusWidget() == this) {
             TGraphicsBase frame;
