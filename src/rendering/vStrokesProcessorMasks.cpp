@@ -150,6 +150,7 @@ void vStrokesProcessor::_render_mask(TaskPaintMask& rootTask, const QList<QShare
             _mask_page_size = picture.image().size();
             QImage above;
             composeMask(rootTask, above, picture.toImageTx(), false);
+            _mask_records.endComposition();
         }
     }
     qCDebug(debugLog) << "Render mask time:" << time.elapsed();
@@ -180,6 +181,8 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
 
     const TStrokesGroup& g = task.group;
     QMutexLocker locker(&g->imageLock());
+    const quint32 id = g->objectId();
+    _mask_records.restoreOwnMask(id, g->maskImage());
     const bool drawsBack =
         keepImage && !task.transparent && (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty());
     const QImage before = drawsBack ? g->maskImage().copy() : QImage();
@@ -189,6 +192,7 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         painter.drawImage(-toImage.map(g->maskRect().topLeft()), image);
     }
+    _mask_records.noteComposed(id, mask);
     if (drawsBack)
         drawMaskInto(image, _mask_page_size, before, g->maskRect(), task.opacity, toImage);
 }
