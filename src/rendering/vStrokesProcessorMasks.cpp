@@ -173,7 +173,7 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
             if (g.isNull())
                 continue;
             QMutexLocker locker(&g->imageLock());
-            if (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
+            if (!g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
                 drawMaskInto(image, _mask_page_size, g->maskImage(), g->maskRect(), child->opacity, toImage);
         }
         return;
@@ -184,7 +184,7 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
     const quint32 id = g->objectId();
     _mask_records.restoreOwnMask(id, g->maskImage());
     const bool drawsBack =
-        keepImage && !task.transparent && (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty());
+        keepImage && !task.transparent && !g->getCombinedVectorMask(TGraphicsBase()).isEmpty();
     const QImage before = drawsBack ? g->maskImage().copy() : QImage();
     QImage& mask = g->maskImage();
     if (!mask.isNull() && !image.isNull()) {

@@ -223,8 +223,7 @@ bool hidesBelow(const QList<TGraphicsBase>& objects)
             continue;
         if (TObjects::isStrokesGroup(object->objectType())) {
             auto* group = dynamic_cast<StrokesGroupData*>(object.data());
-            if (group && !group->isTransparentMask()
-                && (group->hasRasterMask() || !group->getCombinedVectorMask(TGraphicsBase()).isEmpty()))
+            if (group && !group->isTransparentMask() && !group->getCombinedVectorMask(TGraphicsBase()).isEmpty())
                 return true;
             continue;
         }
