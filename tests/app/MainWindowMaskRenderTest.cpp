@@ -8,6 +8,9 @@
 #include "MainWindowTestSupport.h"
 
 #include "model/ExportParams.h"
+#include "model/TGraphicsGroup.h"
+#include "model/vEnvironment.h"
+#include "project/ColorIndexDialog.h"
 #include "project/vProjectHandler.h"
 #include "rendering/TFreeMesh.h"
 #include "support/WindowFocus.h"
@@ -15,6 +18,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QUndoStack>
 
 #include <cmath>
@@ -189,6 +194,32 @@ TEST_F(MaskRender, WhatTheWindowExportsAfterEachMaskStepIsWhatTheSavedFileGives)
     dragCopy(QPoint(-31, 11));
     ASSERT_TRUE(history->text(history->index() - 1).startsWith(QLatin1String("translate")));
     compareWithConsole(QStringLiteral("moved"));
+
+    // Actions ▸ Indexed Color on the copy: four copies of it, each limited to
+    // its colour by a painted mask, over the form below.
+    bool started = false;
+    windowtest::onNextModal<ColorIndexDialog>([&started](ColorIndexDialog* dialog) {
+        auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
+        colours->setFocus();
+        colours->selectAll();
+        QTest::keyClicks(colours, QStringLiteral("4"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+        started = true;
+    });
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuActions"), action("actionIndexed_Color")));
+    ASSERT_TRUE(windowtest::waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_EQ(formsIn(view->model()).size(), 6);
+    compareWithConsole(QStringLiteral("indexed"));
+
+    // The last saved file opened again shows what it showed before.
+    const QString saved = path(QStringLiteral("indexed.strx"));
+    window.reset();
+    vEnvironment::setCurrentGLWidget(nullptr);
+    vEnvironment::setActiveProject(TGraphicsGroup());
+    start({saved});
+    ASSERT_TRUE(waitForWorkspace());
+    ASSERT_TRUE(testsupport::focusAndWait(*window->view()));
+    compareWithConsole(QStringLiteral("reopened"));
 }
 
 } // namespace maskrender
