@@ -480,6 +480,9 @@ void MainWindow::on_actionLocal_triggered(bool checked)
 {
     _data_server->doAction(vDataServer::MaskTransparent, checked);
     emit vEnvironment::instance()->selectionChanged();
+    // Whether the mask hides the forms below changes their strokes: they are
+    // drawn anew at once, not at some later render.
+    emit vEnvironment::instance()->startRender();
 }
 
 void MainWindow::on_actionPin_To_Form_triggered(bool checked)

@@ -28,6 +28,9 @@ public:
     void redo() override;
     int id() const override;
 
+    // What the step puts into the tree.
+    const QList<TGraphicsBase>& objects() const { return _objects; }
+
 private:
     vGLWidget* _view;
     // Below 0 the objects are appended.

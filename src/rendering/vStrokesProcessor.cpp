@@ -190,6 +190,7 @@ void vStrokesProcessor::_on_document_installed(const TGraphicsBase& document)
     const TGraphicsGroup model = modelOf(asDocument(document));
     if (root != model)
         root = TGraphicsGroup(static_cast<GraphicsGroupData*>(nullptr));
+    _mask_records.clear();
     strokesToRender.clear();
     forcedGroups.clear();
 }
@@ -368,6 +369,7 @@ bool vStrokesProcessor::runOnce(bool all)
     if (!model.isNull())
         model->applyTransform(model->transform());
 
+    _mask_records.beginRun(model.data());
     // The vector masks of the groups, rasterised and cut by the masks above them.
     if (sectionData(model)) {
         TaskPaintMask rootTask;
@@ -595,8 +597,17 @@ bool vStrokesProcessor::_build_strokes(const TStrokesGroup& group, RenderStrokes
         ctx.groupEdges = near;
     }
 
+    // A group that the masks above now cut otherwise than when it was last
+    // walked has strokes no fresh render gives: it is built again, whatever
+    // this run was asked to build.
+    const quint32 id = group->objectId();
+    _mask_records.noteAboveMask(id, ctx.aboveVectorMask);
+    const bool maskMoved = _mask_records.takeChanged(id);
+    if (maskMoved)
+        group->setNeedRender(RenderAll);
+
     bool built = false;
-    const bool listed = renderAll || listedIds.contains(group->objectId());
+    const bool listed = renderAll || maskMoved || listedIds.contains(id);
     if (listed && (group->isNeedRender() || _run_force)) {
         RenderingProgressNotifier* notifier = group->progressNotifier();
         _current_share = group->renderCount();

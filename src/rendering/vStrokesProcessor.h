@@ -2,6 +2,7 @@
 
 #include "model/TGraphicsGroup.h"
 #include "model/vxObjectAcceptor.h"
+#include "rendering/MaskContextRecords.h"
 #include "rendering/StrokeCups.h"
 #include "rendering/TStrokesGroup.h"
 #include "rendering/VertexStore.h"
@@ -181,6 +182,8 @@ private:
     void composeMask(const TaskPaintMask& task, QImage& image, const QTransform& toImage, bool keepImage = true);
     // The size of the composed page of the run's mask composition.
     QSize _mask_page_size;
+    // What the masks above each group took from it at the last walk.
+    MaskContextRecords _mask_records;
 
     // The progress value of the units done so far: 0 to 98, never lower
     // than the last one sent in this run.

@@ -150,6 +150,7 @@ void vStrokesProcessor::_render_mask(TaskPaintMask& rootTask, const QList<QShare
             _mask_page_size = picture.image().size();
             QImage above;
             composeMask(rootTask, above, picture.toImageTx(), false);
+            _mask_records.endComposition();
         }
     }
     qCDebug(debugLog) << "Render mask time:" << time.elapsed();
@@ -172,7 +173,7 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
             if (g.isNull())
                 continue;
             QMutexLocker locker(&g->imageLock());
-            if (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
+            if (!g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
                 drawMaskInto(image, _mask_page_size, g->maskImage(), g->maskRect(), child->opacity, toImage);
         }
         return;
@@ -180,8 +181,10 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
 
     const TStrokesGroup& g = task.group;
     QMutexLocker locker(&g->imageLock());
+    const quint32 id = g->objectId();
+    _mask_records.restoreOwnMask(id, g->maskImage());
     const bool drawsBack =
-        keepImage && !task.transparent && (g->hasRasterMask() || !g->getCombinedVectorMask(TGraphicsBase()).isEmpty());
+        keepImage && !task.transparent && !g->getCombinedVectorMask(TGraphicsBase()).isEmpty();
     const QImage before = drawsBack ? g->maskImage().copy() : QImage();
     QImage& mask = g->maskImage();
     if (!mask.isNull() && !image.isNull()) {
@@ -189,6 +192,7 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         painter.drawImage(-toImage.map(g->maskRect().topLeft()), image);
     }
+    _mask_records.noteComposed(id, mask);
     if (drawsBack)
         drawMaskInto(image, _mask_page_size, before, g->maskRect(), task.opacity, toImage);
 }

@@ -92,7 +92,9 @@ bool CurveControlData::_hit_node(const QPointF& scene)
 bool CurveControlData::_hit_add_marker(const QPointF& scene)
 {
     _hovered_segment_ix = -1;
-    if (_curve.isNull())
+    // A form's outline takes no node: a marker there would only catch the
+    // clicks meant for the corner under it.
+    if (_curve.isNull() || _is_form_outline())
         return false;
     const double half = NodeSquare / 2 / zoomOf(view());
     const QTransform toScene = _scene_tx();
@@ -267,7 +269,10 @@ void CurveControlData::_paint_nodes(QPainter* painter)
 
 void CurveControlData::_paint_add_markers(PaintParams* params)
 {
-    if (_curve->caption() == QLatin1String("rect") || _add_node.isNull() || _add_node_h.isNull())
+    // The outline's sides meet in doubled corner nodes: the marker of the
+    // empty piece between them would hide whether the corner is chosen.
+    if (_curve->caption() == QLatin1String("rect") || _is_form_outline() || _add_node.isNull()
+        || _add_node_h.isNull())
         return;
     QPainter* painter = params->painter;
     const double z = zoomOf(view());

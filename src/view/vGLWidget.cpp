@@ -9,6 +9,7 @@
 #include "model/TLrWorking.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "rendering/TStrokesGroup.h"
 #include "tools/vAbstractTool.h"
 #include "view/UpdaterByRect.h"
 #include "view/ViewClock.h"
@@ -211,14 +212,39 @@ bool stepRequestsRender(Step step)
     return requested;
 }
 
+// Whether a strokes group among the objects, or inside them, hides with its
+// mask the strokes of what lies below it.
+bool hidesBelow(const QList<TGraphicsBase>& objects)
+{
+    QList<TGraphicsBase> pending = objects;
+    while (!pending.isEmpty()) {
+        const TGraphicsBase object = pending.takeLast();
+        if (object.isNull())
+            continue;
+        if (TObjects::isStrokesGroup(object->objectType())) {
+            auto* group = dynamic_cast<StrokesGroupData*>(object.data());
+            if (group && !group->isTransparentMask() && !group->getCombinedVectorMask(TGraphicsBase()).isEmpty())
+                return true;
+            continue;
+        }
+        for (int i = 0; i < object->getChildsCount(); ++i)
+            pending.append(object->childAt(i));
+    }
+    return false;
+}
+
 // Whether undoing or redoing the step changes strokes that must be drawn
 // anew. A step that only puts whole objects into the tree, or takes them out
-// again, changes none: they carry their strokes with them, and the step
-// started no render when it was done. Rendering after it would draw whatever
-// else waits for a render, and change the project the undo gives back.
+// again, changes none of its own: they carry their strokes with them, and
+// rendering after it would draw whatever else waits for a render, and change
+// the project the undo gives back. Only when the objects hide what lies
+// below them do the strokes there change as they come and go.
 bool changesStrokes(const QUndoCommand* step)
 {
-    return step && !dynamic_cast<const commAddToModel*>(step);
+    if (!step)
+        return false;
+    const auto* add = dynamic_cast<const commAddToModel*>(step);
+    return !add || hidesBelow(add->objects());
 }
 
 } // namespace

@@ -142,6 +142,57 @@ TEST_F(CanvasDrags, FrameControlMovesTheFormsCornerAndItsStrokesInOneStep)
     EXPECT_LT(inkIn(canvas(), wedge), inkIn(after, wedge));
 }
 
+// In Frame Control a corner of the outline caught by a band, or clicked, is
+// drawn filled as a chosen node is, and the corners left out are not.
+TEST_F(CanvasDrags, FrameControlDrawsTheChosenCornersFilled)
+{
+    open();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->hasControl(CurveEditControl));
+    const QRectF form = mesh.formCurve()->boundingRect();
+    const QPointF topRight = form.topRight();
+    const QPointF bottomRight = form.bottomRight();
+    const QPointF bottomLeft = form.bottomLeft();
+    const QPoint away = at(form.bottomRight()) + QPoint(60, 60);
+    QWindow* surface = window->windowHandle();
+    // A marker is filled when every pixel within two of its centre is red.
+    const auto filled = [&](const QPointF& corner) {
+        QTest::mouseMove(surface, away);
+        QCoreApplication::processEvents();
+        awaitRender();
+        const QImage image = canvas();
+        const QPoint centre = view->viewTransform().map(corner).toPoint();
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QColor c = image.pixelColor(centre + QPoint(dx, dy));
+                if (c.red() < 200 || c.green() > 80 || c.blue() > 80)
+                    return false;
+            }
+        return true;
+    };
+
+    const QPoint corner = at(topRight);
+    drag(corner + QPoint(-30, -30), corner + QPoint(30, 30));
+    EXPECT_TRUE(filled(topRight));
+    EXPECT_FALSE(filled(bottomRight));
+    EXPECT_FALSE(filled(bottomLeft));
+
+    // A click on the empty canvas drops the choice; a click on a corner
+    // chooses that corner alone.
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, away);
+    QCoreApplication::processEvents();
+    QTest::mouseMove(surface, at(bottomRight));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at(bottomRight));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(filled(bottomRight));
+    EXPECT_FALSE(filled(topRight));
+    EXPECT_FALSE(filled(bottomLeft));
+}
+
 // The busy cover fades out after the render on the view's clock; the pointer
 // reaches the canvas under it at once, not once the fade is over.
 TEST_F(CanvasDrags, ThePointerReachesTheCanvasAsSoonAsTheRenderIsDone)

@@ -4,6 +4,7 @@
 // edges it hands down the layer stack.
 #include "rendering/vStrokesProcessor.h"
 
+#include "commands/MaskPicture.h"
 #include "geometry/vCurve.h"
 #include "model/ExportParams.h"
 #include "model/TGraphicsGroup.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -544,6 +546,39 @@ TEST_F(vStrokesProcessorTest, MaskOfAMeshLosesWhatTheOpaqueMaskAboveCovers)
     EXPECT_EQ(alphaAt(upper, QPointF(80, 80)), 255);
 }
 
+// Only vector masks hide what lies below: a form limited by a painted mask
+// alone (as the copies of an indexed split are) leaves the forms below whole.
+TEST_F(vStrokesProcessorTest, APaintedMaskAboveHidesNothingBelow)
+{
+    Doc doc;
+    TFreeMesh lower;
+    lower->appendVectorMask(square(10, 10, 50));
+    TFreeMesh upper(QRectF(0, 0, PageSide, PageSide));
+    QList<TGraphicsBase> objects;
+    QPainterPath band;
+    band.addRect(QRectF(0, 40, PageSide, 20));
+    MaskPicture::paint(objects, band, QBrush(Qt::white));
+    upper->setMaskEnabled(true);
+    upper->setMaskCurves(objects);
+    upper->setTransparentMask(false);
+    for (const TFreeMesh& mesh : {lower, upper}) {
+        doc.model->add(mesh);
+        mesh->setOwner(doc.model);
+    }
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    ASSERT_TRUE(upper->hasRasterMask());
+
+    const auto alphaAt = [](const TFreeMesh& mesh, const QPointF& p) {
+        const QPointF q = p - mesh->maskRect().topLeft();
+        return qAlpha(mesh->maskImage().pixel(int(q.x()), int(q.y())));
+    };
+    EXPECT_EQ(alphaAt(lower, QPointF(25, 25)), 255);
+    EXPECT_EQ(alphaAt(lower, QPointF(25, 50)), 255);
+    EXPECT_EQ(alphaAt(lower, QPointF(55, 55)), 255);
+    doc.model->clearAll();
+}
+
 TEST_F(vStrokesProcessorTest, ARenderRemakesTheVertexArraysOfTheTemplatesItRebuiltOnly)
 {
     Doc doc;
@@ -693,6 +728,100 @@ TEST_F(vStrokesProcessorTest, AMeshInALayerOrInNestedGroupsIsBuiltMaskedAndDrawn
         doc.model->clearAll();
     }
 }
+
+// What changes the masks above a lower mesh, and what the next render is
+// asked to build: the upper mesh alone, as the window asks after editing it,
+// or nothing at all, as after the upper mesh was taken away.
+struct AboveChange
+{
+    const char* name;
+    // The upper mesh's vector mask before and after the change; none when empty.
+    QRectF before;
+    QRectF after;
+    bool removed;
+};
+
+class MasksAboveChange : public vStrokesProcessorTest, public ::testing::WithParamInterface<AboveChange>
+{
+};
+
+// After any change of the masks above it, the next render leaves the lower
+// mesh as a fresh render of the same page does: no strokes kept under a new
+// mask, none missing where a mask went away.
+TEST_P(MasksAboveChange, TheNextRenderGivesWhatAFreshRenderGives)
+{
+    const AboveChange change = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto upperMesh = [](const QRectF& mask) {
+        TFreeMesh upper(QRectF(0, 0, PageSide, PageSide));
+        TLinearStrokesTemplate lines;
+        lines->interval = 1.5;
+        lines->angle = 90.0;
+        upper->addTemplate(lines);
+        if (!mask.isEmpty())
+            upper->appendVectorMask(square(mask.x(), mask.y(), mask.width()));
+        upper->setTransparentMask(false);
+        return upper;
+    };
+
+    // The page the change leads to, rendered from nothing.
+    double fresh = 0.0;
+    {
+        Doc doc;
+        const TFreeMesh lower = linesMesh(square(10, 10, 60), 0.0);
+        adopt(doc.model, lower);
+        const TFreeMesh upper = upperMesh(change.after);
+        if (!change.removed)
+            adopt(doc.model, upper);
+        vStrokesProcessor renderer;
+        renderer.init(doc.model, false, false, true, false);
+        renderer.run(true);
+        fresh = exportedInk(doc.model, dir.filePath(QStringLiteral("fresh.png")));
+        ASSERT_GT(fresh, 0.0);
+        doc.model->clearAll();
+    }
+
+    Doc doc;
+    const TFreeMesh lower = linesMesh(square(10, 10, 60), 0.0);
+    adopt(doc.model, lower);
+    const TFreeMesh upper = upperMesh(change.before);
+    adopt(doc.model, upper);
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    const double first = exportedInk(doc.model, dir.filePath(QStringLiteral("first.png")));
+    ASSERT_GT(first, 0.0);
+
+    if (change.removed) {
+        doc.model->removeChild(upper);
+        processor.setStrokesToRender({});
+    } else {
+        upper->clearVectorMask();
+        if (!change.after.isEmpty())
+            upper->appendVectorMask(square(change.after.x(), change.after.y(), change.after.width()));
+        // The mask is drawn again, as after the window's mask edits.
+        upper->clearMaskRect();
+        upper->setNeedRender(RenderSources);
+        processor.setStrokesToRender({upper});
+    }
+    processor.init(doc.model, false, false, true, false);
+    processor.run(false);
+    const double next = exportedInk(doc.model, dir.filePath(QStringLiteral("next.png")));
+    EXPECT_NEAR(next / fresh, 1.0, 0.002) << "first render " << first << ", fresh " << fresh;
+    // The change itself is visible: the case is no case otherwise.
+    EXPECT_GT(std::abs(first / fresh - 1.0), 0.01);
+    if (change.removed)
+        upper->clearAll();
+    doc.model->clearAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MasksAboveChange,
+    ::testing::Values(AboveChange{"gains", QRectF(), QRectF(40, 40, 50, 50), false},
+                      AboveChange{"loses", QRectF(40, 40, 50, 50), QRectF(), false},
+                      AboveChange{"moves", QRectF(40, 40, 50, 50), QRectF(0, 0, 30, 30), false},
+                      AboveChange{"removed", QRectF(40, 40, 50, 50), QRectF(), true}),
+    [](const ::testing::TestParamInfo<AboveChange>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -1,0 +1,225 @@
+// A form given a vector mask over another form, in the real window: what the
+// window exports after each step (the mask made, undone, redone, all from
+// the menus) is what the
+// console export of the saved project gives, so the canvas never shows
+// strokes that a fresh render of the file would not.
+
+#include "FormInkSupport.h"
+#include "MainWindowTestSupport.h"
+
+#include "model/ExportParams.h"
+#include "model/TGraphicsGroup.h"
+#include "model/vEnvironment.h"
+#include "project/ColorIndexDialog.h"
+#include "project/vProjectHandler.h"
+#include "rendering/TFreeMesh.h"
+#include "support/WindowFocus.h"
+#include "view/vGLWidget.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace maskrender {
+
+using windowtest::MainWindowTest;
+using windowtest::firstFormIn;
+
+// How dark a pixel is on white paper, 0 to 255.
+int inkOf(QRgb p)
+{
+    return (255 - qGray(p)) * qAlpha(p) / 255;
+}
+
+// Pixels whose ink differs clearly between two pages of one size.
+int differing(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += std::abs(inkOf(a.pixel(x, y)) - inkOf(b.pixel(x, y))) > 96 ? 1 : 0;
+    return count;
+}
+
+int totalInk(const QImage& page)
+{
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            count += inkOf(page.pixel(x, y)) > 96 ? 1 : 0;
+    return count;
+}
+
+QList<TFreeMesh> formsIn(const TGraphicsBase& root)
+{
+    const unsigned int freeMeshType = 0x1004101u;
+    QList<TFreeMesh> forms;
+    QList<TGraphicsBase> pending{root};
+    while (!pending.isEmpty()) {
+        const TGraphicsBase o = pending.takeFirst();
+        if (o.isNull())
+            continue;
+        if (o->objectType() == freeMeshType)
+            forms.append(TFreeMesh(o));
+        for (int i = 0; i < o->getChildsCount(); ++i)
+            pending.append(o->childAt(i));
+    }
+    return forms;
+}
+
+class MaskRender : public MainWindowTest
+{
+protected:
+    QPoint windowPoint(const QPointF& scene) const
+    {
+        vGLWidget* view = window->view();
+        return view->mapTo(window.get(), view->viewTransform().map(scene).toPoint());
+    }
+
+    // The page exported from the window, then saved and exported again by
+    // the program run from the console on the saved file.
+    void compareWithConsole(const QString& step)
+    {
+        SCOPED_TRACE(step.toStdString());
+        windowtest::awaitRender();
+        const QString shown = path(step + QStringLiteral("-window.png"));
+        ASSERT_TRUE(vProjectHandler::_instance->exportProject(shown, ExportPNG, Dpi));
+
+        const QString saved = path(step + QStringLiteral(".strx"));
+        auto asked = windowtest::answerNextFileDialog(saved);
+        ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuFile"), action("actionSave_As")));
+        ASSERT_TRUE(windowtest::waitFor([&asked] { return asked->seen && !QApplication::activeModalWidget(); }));
+        ASSERT_TRUE(QFileInfo::exists(saved));
+
+        const QString console = path(step + QStringLiteral("-console.png"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("console-config")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(QUILLION_EXECUTABLE),
+                      {saved, QStringLiteral("--export"), QStringLiteral("dst=") + console,
+                       QStringLiteral("res=%1").arg(Dpi)});
+        ASSERT_TRUE(process.waitForFinished(240000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+        // Kept for a look in QUILLION_SCREENSHOT_DIR when that is set.
+        const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+        if (!keep.isEmpty()) {
+            QFile::copy(shown, keep + QStringLiteral("/maskrender-") + QFileInfo(shown).fileName());
+            QFile::copy(console, keep + QStringLiteral("/maskrender-") + QFileInfo(console).fileName());
+        }
+        const QImage window = QImage(shown).convertToFormat(QImage::Format_ARGB32);
+        const QImage fresh = QImage(console).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(window.isNull());
+        ASSERT_EQ(window.size(), fresh.size());
+        const int ink = totalInk(fresh);
+        ASSERT_GT(ink, 1000);
+        EXPECT_LT(differing(window, fresh), ink / 200) << "of " << ink << " inked pixels";
+    }
+
+    static constexpr int Dpi = 100;
+};
+
+TEST_F(MaskRender, WhatTheWindowExportsAfterEachMaskStepIsWhatTheSavedFileGives)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    vGLWidget* view = window->view();
+    ASSERT_TRUE(view);
+    const TFreeMesh lower = firstFormIn(view->model());
+    ASSERT_FALSE(lower.isNull());
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    windowtest::awaitRender();
+    QUndoStack* history = view->undoStack();
+
+    // The form chosen with the pointer and copied as it is; then Mask ▸
+    // Create Vector gives it an ellipse of its own, and the copy is pasted
+    // over it and dragged a little aside, so that the strokes of the two do
+    // not fall on one another.
+    const QRectF area = lower.formCurve()->boundingRect();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPoint(area.center()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->fetchSelection());
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionCopy")));
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionAdd_Vector_2")));
+    windowtest::awaitRender();
+    ASSERT_FALSE(lower->vectorMask().isEmpty());
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionPaste")));
+    windowtest::awaitRender();
+    ASSERT_EQ(formsIn(view->model()).size(), 2);
+    ASSERT_TRUE(view->fetchSelection());
+    const auto dragCopy = [&](const QPoint& shift) {
+        QWindow* surface = window->windowHandle();
+        const QPoint from = windowPoint(area.center());
+        QTest::mouseMove(surface, from);
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(surface, from + shift * step / 8);
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, from + shift);
+        QCoreApplication::processEvents();
+        windowtest::awaitRender();
+    };
+    dragCopy(QPoint(23, 17));
+    ASSERT_TRUE(history->text(history->index() - 1).startsWith(QLatin1String("translate")));
+
+    // Create Vector on the copy: its ellipse now hides the form below.
+    const int steps = history->count();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionAdd_Vector_2")));
+    ASSERT_EQ(history->count(), steps + 1);
+    compareWithConsole(QStringLiteral("created"));
+
+    // Mask ▸ Local: the copy's mask limits only the copy, and the form below
+    // shows whole again.
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
+    compareWithConsole(QStringLiteral("local"));
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
+    compareWithConsole(QStringLiteral("hiding"));
+
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionUndo")));
+    ASSERT_EQ(history->index(), steps);
+    compareWithConsole(QStringLiteral("undone"));
+
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionRedo")));
+    ASSERT_EQ(history->index(), steps + 1);
+    compareWithConsole(QStringLiteral("redone"));
+
+    // The masking copy dragged further: what it hides moves with it.
+    dragCopy(QPoint(-31, 11));
+    ASSERT_TRUE(history->text(history->index() - 1).startsWith(QLatin1String("translate")));
+    compareWithConsole(QStringLiteral("moved"));
+
+    // Actions ▸ Indexed Color on the copy: four copies of it, each limited to
+    // its colour by a painted mask, over the form below.
+    bool started = false;
+    windowtest::onNextModal<ColorIndexDialog>([&started](ColorIndexDialog* dialog) {
+        auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
+        colours->setFocus();
+        colours->selectAll();
+        QTest::keyClicks(colours, QStringLiteral("4"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+        started = true;
+    });
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuActions"), action("actionIndexed_Color")));
+    ASSERT_TRUE(windowtest::waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_EQ(formsIn(view->model()).size(), 6);
+    compareWithConsole(QStringLiteral("indexed"));
+
+    // The last saved file opened again shows what it showed before.
+    const QString saved = path(QStringLiteral("indexed.strx"));
+    window.reset();
+    vEnvironment::setCurrentGLWidget(nullptr);
+    vEnvironment::setActiveProject(TGraphicsGroup());
+    start({saved});
+    ASSERT_TRUE(waitForWorkspace());
+    ASSERT_TRUE(testsupport::focusAndWait(*window->view()));
+    compareWithConsole(QStringLiteral("reopened"));
+}
+
+} // namespace maskrender
