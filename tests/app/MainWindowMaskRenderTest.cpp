@@ -169,21 +169,37 @@ TEST_F(MaskRender, WhatTheWindowExportsAfterEachMaskStepIsWhatTheSavedFileGives)
     dragCopy(QPoint(23, 17));
     ASSERT_TRUE(history->text(history->index() - 1).startsWith(QLatin1String("translate")));
 
-    // Create Vector on the copy: its ellipse now hides the form below.
+    // The example's form limits only itself with its mask (Mask ▸ Local is
+    // on): the copy is made to hide what lies below it, which, without a
+    // mask of its own yet, is nothing.
+    TFreeMesh copy{vxGraphics()};
+    for (const TFreeMesh& form : formsIn(view->model()))
+        if (form.data() != lower.data())
+            copy = form;
+    ASSERT_FALSE(copy.isNull());
+    ASSERT_TRUE(copy->isTransparentMask());
+    ASSERT_TRUE(action("actionLocal")->isChecked());
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
+    ASSERT_FALSE(copy->isTransparentMask());
+
+    // Create Vector on the copy: its ellipse hides the form below.
     const int steps = history->count();
     ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionAdd_Vector_2")));
     ASSERT_EQ(history->count(), steps + 1);
     compareWithConsole(QStringLiteral("created"));
 
     // Mask ▸ Local: the copy's mask limits only the copy, and the form below
-    // shows whole again.
+    // shows whole again; and back.
     ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
+    ASSERT_TRUE(copy->isTransparentMask());
     compareWithConsole(QStringLiteral("local"));
     ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
+    ASSERT_FALSE(copy->isTransparentMask());
     compareWithConsole(QStringLiteral("hiding"));
 
     ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionUndo")));
     ASSERT_EQ(history->index(), steps);
+    ASSERT_TRUE(copy->vectorMask().isEmpty());
     compareWithConsole(QStringLiteral("undone"));
 
     ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionRedo")));
