@@ -1,6 +1,6 @@
-// Vector-mask lassos drawn across the example's form in the real window and
-// taken back with Ctrl+Z: the form shows the strokes of the state the undo
-// returns to, on the canvas and in its rendered strokes.
+// Vector-mask lassos and mask-brush strokes drawn across the example's form
+// in the real window and taken back with Ctrl+Z: the form shows the strokes
+// of the state the undo returns to, on the canvas and in its rendered strokes.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
@@ -97,6 +97,23 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A straight stroke of the mask brush as a hand drags it: press, pointer
+    // moves along the line, release at its end.
+    void brushStroke(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWindow* surface = window->windowHandle();
+        const int steps = 24;
+        auto along = [&](int i) { return windowPoint(from + (to - from) * (double(i) / steps)); };
+        QTest::mouseMove(surface, along(0));
+        holdKeys(mods, true);
+        QTest::mousePress(surface, Qt::LeftButton, mods, along(0));
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseEvent(QTest::MouseMove, surface, Qt::LeftButton, mods, along(i));
+        QTest::mouseRelease(surface, Qt::LeftButton, mods, along(steps));
+        holdKeys(mods, false);
+        QCoreApplication::processEvents();
+    }
+
     // Presses (or releases) the modifier keys, Shift before Alt.
     void holdKeys(Qt::KeyboardModifiers mods, bool down)
     {
@@ -143,6 +160,20 @@ protected:
     {
         ASSERT_TRUE(testsupport::focusAndWait(*view));
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+
+    void redoByKey()
+    {
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+    }
+
+    void renderAllByKey()
+    {
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
         QCoreApplication::processEvents();
     }
 
@@ -282,6 +313,67 @@ TEST_F(VectorMaskUndo, AMaskGestureThatChangesNothingMakesNoStep)
             EXPECT_EQ(history(), before) << c.what;
             EXPECT_TRUE(form->vectorMask().isEmpty()) << c.what;
         }
+    }
+}
+
+// A plain drag of the mask brush across the selected form makes a new form
+// over it, which takes its area out of the form's mask; Ctrl+Z takes the new
+// form out again, and the form shows its strokes there as before the drag (it
+// kept a seam without them until it was edited), after a redo and a second
+// undo too.
+TEST_F(VectorMaskUndo, UndoOfABrushFormLeavesNoSeamInTheFormBeneath)
+{
+    open();
+    const QRectF area = form.formCurve()->boundingRect();
+    ASSERT_FALSE(area.isEmpty());
+    chooseFormAndTool("actionMask_Painter");
+
+    // The form's own mask, painted with Shift: a band across it, so that the
+    // form has a mask for the new form to take from.
+    const double y = area.top() + area.height() * 0.7;
+    brushStroke(QPointF(area.left() + area.width() * 0.1, y), QPointF(area.right() - area.width() * 0.1, y),
+                Qt::ShiftModifier);
+    awaitRender();
+    ASSERT_EQ(history().value(steps() - 1), QStringLiteral("edit mask"));
+
+    // The new form crosses the band in its middle.
+    const QPointF crossing(area.center().x(), y);
+    const QPoint at = viewPoint(crossing);
+    const QRect box(at - QPoint(6, 6), QSize(13, 13));
+    const double reach = std::min(area.width(), area.height()) / 60;
+    auto strokesNear = [&] {
+        int count = 0;
+        forShownPoints(form, [&](const QPointF& p) {
+            count += std::hypot(p.x() - crossing.x(), p.y() - crossing.y()) <= reach ? 1 : 0;
+        });
+        return count;
+    };
+    const int inkBefore = inkIn(canvas(), box);
+    const int strokesBefore = strokesNear();
+    ASSERT_GT(inkBefore, 40);
+    ASSERT_GT(strokesBefore, 10);
+
+    const int stepsBefore = steps();
+    brushStroke(crossing - QPointF(0, area.height() * 0.2), crossing + QPointF(0, area.height() * 0.2));
+    awaitRender();
+    ASSERT_EQ(steps(), stepsBefore + 1);
+    ASSERT_EQ(history().value(stepsBefore), QStringLiteral("create layer"));
+
+    for (const char* pass : {"first undo", "undo after a redo"}) {
+        if (steps() == stepsBefore) {
+            redoByKey();
+            awaitRender();
+            ASSERT_EQ(steps(), stepsBefore + 1) << pass;
+        }
+        // Every form built anew: the one beneath loses the crossing to the new form.
+        renderAllByKey();
+        awaitRender();
+        ASSERT_LT(strokesNear(), strokesBefore / 2) << pass;
+        undoByKey();
+        awaitRender();
+        ASSERT_EQ(steps(), stepsBefore) << pass;
+        EXPECT_GE(strokesNear(), strokesBefore * 9 / 10) << pass << ": strokes before " << strokesBefore;
+        EXPECT_GE(inkIn(canvas(), box), inkBefore * 9 / 10) << pass << ": ink before " << inkBefore;
     }
 }
 

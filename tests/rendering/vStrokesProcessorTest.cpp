@@ -520,6 +520,13 @@ TEST_P(SectionMaskTest, OnlyAnOpaqueSectionMaskReachesTheGroupsBelow)
 
 INSTANTIATE_TEST_SUITE_P(Transparency, SectionMaskTest, ::testing::Bool());
 
+// The mask image covers its rectangle at one pixel a point.
+int maskAlphaAt(const TFreeMesh& mesh, const QPointF& p)
+{
+    const QPointF q = p - mesh->maskRect().topLeft();
+    return qAlpha(mesh->maskImage().pixel(int(q.x()), int(q.y())));
+}
+
 TEST_F(vStrokesProcessorTest, MaskOfAMeshLosesWhatTheOpaqueMaskAboveCovers)
 {
     Doc doc;
@@ -535,11 +542,7 @@ TEST_F(vStrokesProcessorTest, MaskOfAMeshLosesWhatTheOpaqueMaskAboveCovers)
     processor.init(doc.model, false, false, true, false);
     processor.run(true);
 
-    // The mask image covers its rectangle at one pixel a point.
-    const auto alphaAt = [](const TFreeMesh& mesh, const QPointF& p) {
-        const QPointF q = p - mesh->maskRect().topLeft();
-        return qAlpha(mesh->maskImage().pixel(int(q.x()), int(q.y())));
-    };
+    const auto alphaAt = maskAlphaAt;
     EXPECT_EQ(alphaAt(lower, QPointF(25, 25)), 255);
     EXPECT_EQ(alphaAt(lower, QPointF(50, 50)), 0);  // under the upper mask
     EXPECT_EQ(alphaAt(upper, QPointF(50, 50)), 255);
@@ -569,15 +572,65 @@ TEST_F(vStrokesProcessorTest, APaintedMaskAboveHidesNothingBelow)
     processor.run(true);
     ASSERT_TRUE(upper->hasRasterMask());
 
-    const auto alphaAt = [](const TFreeMesh& mesh, const QPointF& p) {
-        const QPointF q = p - mesh->maskRect().topLeft();
-        return qAlpha(mesh->maskImage().pixel(int(q.x()), int(q.y())));
-    };
+    const auto alphaAt = maskAlphaAt;
     EXPECT_EQ(alphaAt(lower, QPointF(25, 25)), 255);
     EXPECT_EQ(alphaAt(lower, QPointF(25, 50)), 255);
     EXPECT_EQ(alphaAt(lower, QPointF(55, 55)), 255);
     doc.model->clearAll();
 }
+
+struct MaskAboveCase
+{
+    const char* name;
+    bool removed;
+};
+
+class MaskAboveChangeTest : public vStrokesProcessorTest, public ::testing::WithParamInterface<MaskAboveCase>
+{
+};
+
+// When the mask above a mesh goes, or covers less, the next render gives
+// the mesh's mask back what the mask above had taken from it.
+TEST_P(MaskAboveChangeTest, TheMeshBelowGetsBackWhatTheMaskAboveNoLongerCovers)
+{
+    Doc doc;
+    TFreeMesh lower;
+    lower->appendVectorMask(square(10, 10, 50));
+    TLinearStrokesTemplate strokes;
+    strokes->interval = 10.0;
+    lower->addTemplate(strokes);
+    TFreeMesh upper;
+    upper->appendVectorMask(square(40, 40, 50));
+    upper->setTransparentMask(false);
+    for (const TFreeMesh& mesh : {lower, upper}) {
+        doc.model->add(mesh);
+        mesh->setOwner(doc.model);
+    }
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    ASSERT_EQ(maskAlphaAt(lower, QPointF(50, 50)), 0);
+    // A render that builds nothing; what the first one left to build is
+    // then forgotten.
+    processor.setStrokesToRender({});
+    processor.run(false);
+    clearFlags(strokes);
+
+    if (GetParam().removed) {
+        doc.model->removeChild(upper);
+    } else {
+        upper->vectorMask().clear();
+        upper->appendVectorMask(square(70, 70, 20));
+        upper->clearMaskRect();
+    }
+    processor.setStrokesToRender({});
+    processor.run(false);
+    EXPECT_EQ(maskAlphaAt(lower, QPointF(50, 50)), 255);
+    EXPECT_EQ(maskAlphaAt(lower, QPointF(25, 25)), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MaskAboveChangeTest,
+                         ::testing::Values(MaskAboveCase{"removed", true}, MaskAboveCase{"shrunk", false}),
+                         [](const ::testing::TestParamInfo<MaskAboveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(vStrokesProcessorTest, ARenderRemakesTheVertexArraysOfTheTemplatesItRebuiltOnly)
 {
