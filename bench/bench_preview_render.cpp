@@ -6,10 +6,12 @@
 // - CanvasRender: the renderer's full render (`run(true)`: every template
 //   flagged, every group built, the vertex arrays made).
 // - PreviewToFinishedPicture: from the preview's render call to its
-//   finished picture handed out (the copy of the page written on the calling
-//   thread, read and painted at 8000 pixels on the longer side on the
-//   painting's own thread, the picture delivered back); the counter
-//   calling_thread_ms is the part of it the calling (window) thread spends.
+//   finished picture handed out (the copy of the page taken on the calling
+//   thread: the stored form without the rendered strokes, which are copied
+//   sharing their storage; read, given its strokes and painted at 8000
+//   pixels on the longer side on the painting's own thread; the picture
+//   delivered back); the counter calling_thread_ms is the part of it the
+//   calling (window) thread spends.
 // - PreviewPaintInPlace: the same picture painted from the page itself on
 //   the calling thread, which is what the window thread used to spend.
 #include "BenchDocuments.h"

@@ -12,6 +12,7 @@
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "rendering/TStrokesGroup.h"
+#include "templates/TStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
 #include <QDebug>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -31,20 +33,28 @@ qint64 roundHalfUp(double value)
     return qint64(std::floor(value + 0.5));
 }
 
-// The curves under `root` (itself included), group children in order.
-void collectCurves(const TGraphicsBase& root, QVector<CurveData*>& out)
+// What the copy takes apart from the stored form under `root` (itself
+// included), group children in order: the curves, whose painting reads
+// extras the stored form leaves out, and the templates, whose rendered
+// strokes the stored form of the copy leaves out and whose children are
+// therefore not walked.
+void collectParts(const TGraphicsBase& root, QVector<CurveData*>& curves, QVector<StrokesTemplateData*>& templates)
 {
     if (root.isNull())
         return;
+    if (auto* strokesTemplate = dynamic_cast<StrokesTemplateData*>(root.data())) {
+        templates.append(strokesTemplate);
+        return;
+    }
     if (auto* curve = dynamic_cast<CurveData*>(root.data()))
-        out.append(curve);
+        curves.append(curve);
     if (auto* group = dynamic_cast<GraphicsGroupData*>(root.data())) {
         for (const TGraphicsBase& child : group->GraphicsGroupData::children())
-            collectCurves(child, out);
+            collectParts(child, curves, templates);
     }
 }
 
-// What a stroke's painting reads that the stored form leaves to the next
+// What a curve's painting reads that the stored form leaves to the next
 // render to make: its width function and its visible pieces.
 struct StrokeExtras
 {
@@ -52,10 +62,8 @@ struct StrokeExtras
     QVector<QVector<double>> pieces;
 };
 
-QVector<StrokeExtras> strokeExtras(const TGraphicsBase& model)
+QVector<StrokeExtras> strokeExtras(const QVector<CurveData*>& curves)
 {
-    QVector<CurveData*> curves;
-    collectCurves(model, curves);
     QVector<StrokeExtras> extras(curves.size());
     for (int i = 0; i < curves.size(); ++i) {
         if (auto* function = dynamic_cast<CurveData*>(curves.at(i)->thicknessFunc().data()))
@@ -66,21 +74,64 @@ QVector<StrokeExtras> strokeExtras(const TGraphicsBase& model)
 }
 
 // Gives the copy's curves what strokeExtras took from the document's, in
-// the same order; nothing when the two trees differ.
-void applyExtras(const TGraphicsBase& copy, const QVector<StrokeExtras>& extras)
+// the same order.
+void applyExtras(const QVector<CurveData*>& curves, const QVector<StrokeExtras>& extras)
 {
-    QVector<CurveData*> curves;
-    collectCurves(copy, curves);
-    if (curves.size() != extras.size()) {
-        qWarning("PreviewProcessor: the copy of the document holds other curves than the document");
-        return;
-    }
-    for (int i = 0; i < curves.size(); ++i) {
+    for (int i = 0; i < curves.size() && i < extras.size(); ++i) {
         if (!extras.at(i).function.isNull())
             curves.at(i)->setThicknesFunc(extras.at(i).function);
         for (int set = 0; set < extras.at(i).pieces.size(); ++set)
             curves.at(i)->setAuxValues(set, extras.at(i).pieces.at(set));
     }
+}
+
+// One rendered stroke of a template for the copy. A plain curve (nearly
+// every stroke) is copied at once sharing its storage; writing thousands of
+// them out and reading them back kept the window waiting for seconds. Any
+// other kind goes the way of the stored form.
+struct StrokeCopy
+{
+    TGraphicsBase object;
+    QDomElement element;
+    QVector<StrokeExtras> extras;
+};
+
+StrokeCopy copyStroke(const TGraphicsBase& stroke, QDomDocument& document, StorageData* storage)
+{
+    StrokeCopy copy;
+    const GraphicsData* data = stroke.data();
+    if (typeid(*data) == typeid(CurveData)) {
+        copy.object = static_cast<const CurveData*>(data)->sharedCopy();
+        return copy;
+    }
+    copy.element = stroke->createDomElement(TObjects::typeToStr(stroke->objectType()), document, storage);
+    QVector<CurveData*> curves;
+    QVector<StrokesTemplateData*> templates;
+    collectParts(stroke, curves, templates);
+    copy.extras = strokeExtras(curves);
+    return copy;
+}
+
+// The copied object of a stroke, its pieces made as a read curve's are;
+// null when the stored form does not read.
+TGraphicsBase takeStroke(StrokeCopy& copy, StorageData* storage)
+{
+    TGraphicsBase object = copy.object;
+    if (object.isNull()) {
+        const TGraphicsPersistent read = vEnvironment::readObject(copy.element, storage);
+        if (!dynamic_cast<GraphicsBaseData*>(read.data()))
+            return TGraphicsBase();
+        object = TGraphicsBase(read);
+        QVector<CurveData*> curves;
+        QVector<StrokesTemplateData*> templates;
+        collectParts(object, curves, templates);
+        if (curves.size() == copy.extras.size())
+            applyExtras(curves, copy.extras);
+    } else if (auto* curve = dynamic_cast<CurveData*>(object.data())) {
+        curve->updateCurve();
+    }
+    copy = StrokeCopy();
+    return object;
 }
 
 } // namespace
@@ -105,15 +156,20 @@ struct PreviewProcessor::Stops
     }
 };
 
-// One painting: the copy of the document as written on the GUI thread, read
+// One painting: the copy of the document as taken on the GUI thread, read
 // back and painted on the painting's own thread.
 struct PreviewProcessor::Job
 {
     QDomDocument document;
+    // The stored form of everything but the templates' rendered strokes.
     QDomElement copy;
     // The copy's empty object, of the model's own kind.
     TGraphicsBase blank;
+    // Of every curve of the stored form, in walk order.
     QVector<StrokeExtras> extras;
+    // The rendered strokes of every template, by the template's object id
+    // (the copy's template bears the same).
+    QVector<QPair<quint32, QVector<StrokeCopy>>> strokes;
     QRectF page;
     double resolution = 0.0;
     QColor pageColor;
@@ -122,18 +178,77 @@ struct PreviewProcessor::Job
     // Null when the painting stopped early or the copy could not be read.
     QImage picture;
 
+    // Takes what the painting reads of `model`: its stored form without
+    // pictures or rendered strokes, and the strokes apart.
+    void take(const TGraphicsBase& model)
+    {
+        StorageData storage;
+        storage.writePictures = false;
+        storage.writeTemplateCurves = false;
+        copy = model->createDomElement(QStringLiteral("preview"), document, &storage);
+        blank = TGraphicsBase(vxGraphics(model->createData()));
+        QVector<CurveData*> curves;
+        QVector<StrokesTemplateData*> templates;
+        collectParts(model, curves, templates);
+        extras = strokeExtras(curves);
+        // Strokes of other kinds are written as a template writes them.
+        storage.compressCurves = true;
+        strokes.resize(templates.size());
+        for (int i = 0; i < templates.size(); ++i) {
+            const QList<TGraphicsBase>& children = templates.at(i)->GraphicsGroupData::children();
+            strokes[i].first = templates.at(i)->objectId();
+            strokes[i].second.reserve(children.size());
+            for (const TGraphicsBase& child : children) {
+                if (!child.isNull())
+                    strokes[i].second.append(copyStroke(child, document, &storage));
+            }
+        }
+    }
+
+    // Reads the copy back; false when it could not be read.
+    bool build()
+    {
+        if (blank.isNull())
+            return true;
+        StorageData storage;
+        if (!blank->readData(copy, &storage)) {
+            qWarning("PreviewProcessor: the copy of the document could not be read");
+            return false;
+        }
+        QVector<CurveData*> curves;
+        QVector<StrokesTemplateData*> templates;
+        collectParts(blank, curves, templates);
+        if (curves.size() == extras.size())
+            applyExtras(curves, extras);
+        else
+            qWarning("PreviewProcessor: the copy of the document holds other curves than the document");
+        for (auto& entry : strokes) {
+            // The model itself is read without entering the table.
+            const TGraphicsBase read =
+                storage.objects.contains(entry.first) ? TGraphicsBase(storage.objects.value(entry.first)) : blank;
+            auto* strokesTemplate = dynamic_cast<StrokesTemplateData*>(read.data());
+            if (!strokesTemplate || !templates.contains(strokesTemplate)) {
+                qWarning("PreviewProcessor: a template of the document is missing from its copy");
+                continue;
+            }
+            QList<TGraphicsBase> children;
+            children.reserve(entry.second.size());
+            for (StrokeCopy& stroke : entry.second) {
+                const TGraphicsBase object = takeStroke(stroke, &storage);
+                if (!object.isNull())
+                    children.append(object);
+            }
+            strokesTemplate->append(children);
+            strokesTemplate->assignOwner(read);
+        }
+        return true;
+    }
+
     void run()
     {
-        bool read = true;
-        if (!blank.isNull()) {
-            StorageData storage;
-            read = blank->readData(copy, &storage);
-            if (read)
-                applyExtras(blank, extras);
-            else
-                qWarning("PreviewProcessor: the copy of the document could not be read");
-        }
+        const bool read = build();
         extras.clear();
+        strokes.clear();
         copy = QDomElement();
         document = QDomDocument();
         if (read)
@@ -233,14 +348,9 @@ void PreviewProcessor::_start(const vDocument& document, const QColor& pageColor
     }
     job->pageColor = pageColor;
     job->renderer = &RenderingNotifications::of(vEnvironment::instance());
-    if (!_model.isNull()) {
-        // Pictures are not painted, only what was built from them.
-        StorageData storage;
-        storage.writePictures = false;
-        job->copy = _model->createDomElement(QStringLiteral("preview"), job->document, &storage);
-        job->blank = TGraphicsBase(vxGraphics(_model->createData()));
-        job->extras = strokeExtras(_model);
-    }
+    // Pictures are not painted, only what was built from them.
+    if (!_model.isNull())
+        job->take(_model);
 
     QThread* thread = QThread::create([job] { job->run(); });
     thread->setObjectName(QStringLiteral("preview"));

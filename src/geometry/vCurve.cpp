@@ -889,6 +889,39 @@ vCurve CurveData::clone() const
     return copy;
 }
 
+vCurve CurveData::sharedCopy() const
+{
+    const vCurve copy = _shared_copy();
+    // One level: a width function's own width function is never read.
+    if (auto* function = dynamic_cast<const CurveData*>(thicknessFunc().data()))
+        copy->setThicknesFunc(function->_shared_copy());
+    return copy;
+}
+
+vCurve CurveData::_shared_copy() const
+{
+    auto* copy = new CurveData();
+    copy->setCaption(caption());
+    copy->setVisible(isVisible());
+    copy->setLocked(lockedFlag());
+    copy->setExpanded(isExpanded());
+    copy->setEditable(isEditable());
+    copy->setTransformSilently(transform());
+    copy->setThickness(thickness());
+    copy->setThicknessFuncEnbl(isEnblThicknessFunc());
+    copy->setPenColor(penColor());
+    copy->setBrushColor(brushColor());
+    copy->_nodes = _nodes;
+    copy->_packed = _packed;
+    copy->_packed_count = _packed_count;
+    copy->_packed_pairs = _packed_pairs;
+    copy->_packed_x = _packed_x;
+    copy->_closed = _closed;
+    copy->_allocation_t = _allocation_t;
+    copy->_aux_values = _aux_values;
+    return vCurve(copy);
+}
+
 void CurveData::assign(const TGraphicsBase& other)
 {
     const CurveData* source = dynamic_cast<const CurveData*>(other.data());

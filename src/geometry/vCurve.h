@@ -163,6 +163,13 @@ public:
 
     vCurve clone() const;
     vCurve cloneMapped(const QTransform& transform) const;
+    // What the stored form keeps of the curve (basic flags, transform,
+    // width, colours, nodes) with its width function (copied the same way)
+    // and its numbered value vectors, in constant time: the containers
+    // share their storage with this curve until either side writes, so the
+    // copy may be read on another thread while this curve changes. Its
+    // pieces and bounds are made by its next updateCurve().
+    vCurve sharedCopy() const;
 
     double allocationT() const { return _allocation_t; }
     void setAllocationT(double t) { _allocation_t = t; }
@@ -291,6 +298,8 @@ private:
         return _nodes;
     }
     void _unpack() const;
+    // sharedCopy without the width function.
+    vCurve _shared_copy() const;
     // A copy of the nodes that leaves the storage as it is.
     QVector<vNode> _nodes_copy() const;
 

@@ -1,9 +1,11 @@
 // The Preview dock inside the window: rendered only while shown, bookmarks
 // made from the view's overlay saved with the project and asked about on close.
 
+#include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 #include "support/Eventually.h"
 #include "support/PaintGate.h"
+#include "support/StrokedForm.h"
 
 #include "dialogs/PreviewForm.h"
 #include "dialogs/PreviewProcessor.h"
@@ -139,6 +141,70 @@ TEST_F(PreviewDock, TheWindowAnswersWhileThePreviewPaints)
     for (int shape : cursors)
         EXPECT_EQ(shape, -1) << "a busy sign while the window answers";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A full page of strokes: the copy the preview paints from is taken without
+// keeping the window. Right after a render, when the preview starts, the
+// event loop keeps turning (a 10 ms timer is never late by 300 ms) and a menu
+// opens within 300 ms; a click made while the page is painted acts once.
+TEST_F(PreviewDock, StartingThePreviewOfAFullPageKeepsTheWindowAnswering)
+{
+    // The example on an A4 page.
+    QFile file(fixture());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray xml = file.readAll();
+    file.close();
+    ASSERT_TRUE(xml.contains("height_mm=\"80\"") && xml.contains("width_mm=\"120\""));
+    xml.replace("height_mm=\"80\"", "height_mm=\"297\"").replace("width_mm=\"120\"", "width_mm=\"210\"");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(xml);
+    file.close();
+    open();
+    QDockWidget* preview = dock("preview");
+    ASSERT_NE(preview, nullptr);
+    auto* processor = window->findChild<PreviewProcessor*>();
+    const vDocument document = view()->document();
+    ASSERT_NEAR(document.sizeMM().width(), 210.0, 1e-6);
+    const TFreeMesh strokes = testsupport::strokedForm(document->boundingRect(), 8, 200, 600);
+    TGraphicsGroup(document.model())->addChild(strokes);
+    if (!preview->isVisible())
+        action("actionPreview")->trigger();
+    EVENTUALLY(preview->isVisible());
+    ViewClock::advance(200);
+    EVENTUALLY_WITHIN(renders == 1 && !processor->isPainting(), PictureDeadlineMs);
+    ASSERT_EQ(renderedStrokes(strokes), 8 * 200);
+
+    // A render has just finished and asks for a new preview, which starts
+    // 200 ms later; the window is watched from then on.
+    emit vEnvironment::instance()->previewStart();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    ticks.start(10);
+    QTimer::singleShot(0, [] { ViewClock::advance(200); });
+    QCoreApplication::processEvents();
+    QMenu* windowMenu = menu("menuWindow");
+    const QRect title = window->menuBar()->actionGeometry(windowMenu->menuAction());
+    QTest::mouseClick(window->menuBar(), Qt::LeftButton, Qt::NoModifier, title.center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windowMenu));
+    const qint64 opened = clock.elapsed();
+    EXPECT_TRUE(processor->isPainting()) << "the page was painted before the menu opened";
+    EXPECT_LT(longestGap, 300) << "the event loop stood still while the preview started";
+    EXPECT_LT(opened, 300) << "the menu opened late";
+    QTest::keyClick(windowMenu, Qt::Key_Escape);
+    EVENTUALLY(!windowMenu->isVisible());
+    ticks.stop();
+
+    bookmark();
+    EXPECT_EQ(document.areas().size(), 1) << "the click did not act at once";
+    EVENTUALLY_WITHIN(renders == 2 && !processor->isPainting(), PictureDeadlineMs);
+    EXPECT_EQ(document.areas().size(), 1) << "one click, one bookmark";
 }
 
 TEST_F(PreviewDock, ABookmarkIsSavedReadBackAndAskedAboutOnClose)

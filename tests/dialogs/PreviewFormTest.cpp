@@ -13,6 +13,7 @@
 #include "project/vProjectReader.h"
 #include "support/Eventually.h"
 #include "support/PaintGate.h"
+#include "support/StrokedForm.h"
 #include "support/WindowFocus.h"
 #include "view/ViewClock.h"
 #include "view/vGLWidget.h"
@@ -354,6 +355,39 @@ TEST_F(PreviewFormTest, ThePageIsPaintedAwayFromTheWindowAndAnEditStartsItAgain)
     EXPECT_TRUE(dark(pixelAt(last, QPointF(75, 45)))) << "the box where it was moved to";
     EXPECT_FALSE(dark(pixelAt(last, QPointF(30, 25)))) << "nothing where the box was";
     EXPECT_EQ(form->previewImage().cacheKey(), last.cacheKey());
+}
+
+// The picture painted from the copy is the page painted in place: every
+// stroke with its width function and only its visible pieces, also when the
+// strokes change while the copy is painted.
+TEST_F(PreviewFormTest, APageOfStrokesIsPaintedAsItStands)
+{
+    const vDocument document = install(QSizeF(60, 40), 72);
+    const TFreeMesh strokes = testsupport::strokedForm(pageOf(document), 2, 120, 12);
+    TGraphicsGroup(document.model())->addChild(strokes);
+    ASSERT_TRUE(testsupport::showAndWait(*form));
+    form->startPreview();
+    ViewClock::advance(200);
+    ASSERT_TRUE(form->processor()->isPainting());
+    // The document's strokes change under way; the copy being painted does not.
+    const vCurve changed(strokes->childAt(0)->childAt(3));
+    const QVector<QVector<double>> pieces = changed->allAuxValues();
+    ASSERT_EQ(pieces.size(), 7);
+    changed->setAuxValues(6, {0.0, 0.1});
+    awaitPicture();
+    ASSERT_EQ(renders, 1);
+    changed->setAuxValues(6, pieces.at(6));
+
+    const QImage inPlace = PreviewProcessor::paintPage(document.model(), pageOf(document), document.resolutionPXMm(),
+                                                       view->background.pageColor());
+    ASSERT_EQ(last.size(), inPlace.size());
+    int ink = 0;
+    for (int y = 0; y < last.height(); y += 4) {
+        for (int x = 0; x < last.width(); x += 4)
+            ink += dark(last.pixel(x, y)) ? 1 : 0;
+    }
+    EXPECT_GT(ink, 1000) << "the strokes are painted with their widths";
+    EXPECT_TRUE(last == inPlace) << "the picture differs from the page painted in place";
 }
 
 // Closing the form while its page is painted waits for the painting and

@@ -233,3 +233,46 @@ TEST(CurvePacking, ClosedCurvesAreNotPacked)
     curve->setClosed(false);
     EXPECT_TRUE(curve->pack());
 }
+
+// A shared copy holds the curve's nodes, colours, place, width function
+// (still packed) and pieces, and keeps them whatever the curve goes through
+// afterwards: a width set, its nodes unpacked and moved, its pieces replaced.
+TEST(CurvePacking, ASharedCopyKeepsWhatTheCurveHeldWhenCopied)
+{
+    const QVector<vNode> widthNodes = atX(0.0, widths(200, 12));
+    const vCurve function(widthNodes, false);
+    ASSERT_TRUE(function->pack());
+    const QVector<vNode> path{vNode(0, 0, vNode::Corner), vNode(5, 1, vNode::Corner), vNode(10, 0, vNode::Corner)};
+    const vCurve curve(path, false, QColor(10, 20, 30), QColor(40, 50, 60));
+    curve->setThicknesFunc(function);
+    curve->setAuxValues(6, {0.0, 1.5});
+    curve->setTransform(QTransform::fromTranslate(3, 4));
+
+    const vCurve copy = curve->sharedCopy();
+    ASSERT_NE(copy.data(), curve.data());
+    const vCurve copiedFunction(copy->thicknessFunc());
+    ASSERT_FALSE(copiedFunction.isNull());
+    EXPECT_NE(copiedFunction.data(), function.data());
+    EXPECT_TRUE(copiedFunction->isPacked());
+
+    function->setNodeY(0, 9.0);
+    function->nodesRef()[1].position.setY(8.0);
+    curve->nodesRef()[1].position = QPointF(7, 7);
+    curve->setAuxValues(6, {0.0, 0.5});
+    curve->setPenColor(Qt::red);
+
+    ASSERT_EQ(copy->nodesCount(), path.size());
+    for (int i = 0; i < path.size(); ++i)
+        EXPECT_TRUE(sameNode(copy->nodeAt(i), path.at(i))) << i;
+    ASSERT_EQ(copiedFunction->nodesCount(), widthNodes.size());
+    for (int i = 0; i < widthNodes.size(); ++i)
+        ASSERT_TRUE(sameNode(copiedFunction->nodeAt(i), widthNodes.at(i))) << i;
+    EXPECT_EQ(copy->auxValues(6), QVector<double>({0.0, 1.5}));
+    EXPECT_EQ(copy->penColor(), QColor(10, 20, 30));
+    EXPECT_EQ(copy->brushColor(), QColor(40, 50, 60));
+    EXPECT_EQ(copy->transform(), QTransform::fromTranslate(3, 4));
+    EXPECT_FALSE(copy->isClosed());
+    EXPECT_TRUE(copy->hasThicknessFunc());
+    copy->updateCurve();
+    EXPECT_EQ(copy->segmentsCount(), 2);
+}
