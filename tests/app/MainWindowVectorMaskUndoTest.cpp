@@ -317,10 +317,10 @@ TEST_F(VectorMaskUndo, AMaskGestureThatChangesNothingMakesNoStep)
 }
 
 // A plain drag of the mask brush across the selected form makes a new form
-// over it, which takes its area out of the form's mask; Ctrl+Z takes the new
-// form out again, and the form shows its strokes there as before the drag (it
-// kept a seam without them until it was edited), after a redo and a second
-// undo too.
+// over it, limited by a painted mask, which hides nothing of the form below;
+// Ctrl+Z takes the new form out again, and the form shows its strokes there as
+// before the drag (it kept a seam without them until it was edited), after a
+// redo and a second undo too.
 TEST_F(VectorMaskUndo, UndoOfABrushFormLeavesNoSeamInTheFormBeneath)
 {
     open();
@@ -365,10 +365,11 @@ TEST_F(VectorMaskUndo, UndoOfABrushFormLeavesNoSeamInTheFormBeneath)
             awaitRender();
             ASSERT_EQ(steps(), stepsBefore + 1) << pass;
         }
-        // Every form built anew: the one beneath loses the crossing to the new form.
+        // Every form built anew: the new form's painted mask limits only the
+        // new form, and the one beneath keeps its strokes at the crossing.
         renderAllByKey();
         awaitRender();
-        ASSERT_LT(strokesNear(), strokesBefore / 2) << pass;
+        EXPECT_GE(strokesNear(), strokesBefore * 9 / 10) << pass << ": with the new form";
         undoByKey();
         awaitRender();
         ASSERT_EQ(steps(), stepsBefore) << pass;
