@@ -16,21 +16,29 @@
 
 namespace windowtest {
 
-// The first free mesh of the tree, breadth first; a null handle when none.
-inline TFreeMesh firstFormIn(const TGraphicsBase& root)
+// The free meshes of the tree, breadth first.
+inline QList<TFreeMesh> formsIn(const TGraphicsBase& root)
 {
     const unsigned int freeMeshType = 0x1004101u;
+    QList<TFreeMesh> forms;
     QList<TGraphicsBase> pending{root};
     while (!pending.isEmpty()) {
         const TGraphicsBase o = pending.takeFirst();
         if (o.isNull())
             continue;
         if (o->objectType() == freeMeshType)
-            return TFreeMesh(o);
+            forms.append(TFreeMesh(o));
         for (int i = 0; i < o->getChildsCount(); ++i)
             pending.append(o->childAt(i));
     }
-    return TFreeMesh(vxGraphics());
+    return forms;
+}
+
+// The first free mesh of the tree, breadth first; a null handle when none.
+inline TFreeMesh firstFormIn(const TGraphicsBase& root)
+{
+    const QList<TFreeMesh> forms = formsIn(root);
+    return forms.isEmpty() ? TFreeMesh(vxGraphics()) : forms.first();
 }
 
 // Lets the render the last step asked for run to its end: the render timer

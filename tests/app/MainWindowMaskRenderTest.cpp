@@ -28,6 +28,7 @@ namespace maskrender {
 
 using windowtest::MainWindowTest;
 using windowtest::firstFormIn;
+using windowtest::formsIn;
 
 // How dark a pixel is on white paper, 0 to 255.
 int inkOf(QRgb p)
@@ -52,23 +53,6 @@ int totalInk(const QImage& page)
         for (int x = 0; x < page.width(); ++x)
             count += inkOf(page.pixel(x, y)) > 96 ? 1 : 0;
     return count;
-}
-
-QList<TFreeMesh> formsIn(const TGraphicsBase& root)
-{
-    const unsigned int freeMeshType = 0x1004101u;
-    QList<TFreeMesh> forms;
-    QList<TGraphicsBase> pending{root};
-    while (!pending.isEmpty()) {
-        const TGraphicsBase o = pending.takeFirst();
-        if (o.isNull())
-            continue;
-        if (o->objectType() == freeMeshType)
-            forms.append(TFreeMesh(o));
-        for (int i = 0; i < o->getChildsCount(); ++i)
-            pending.append(o->childAt(i));
-    }
-    return forms;
 }
 
 class MaskRender : public MainWindowTest
