@@ -54,6 +54,15 @@ void collectParts(const TGraphicsBase& root, QVector<CurveData*>& curves, QVecto
     }
 }
 
+// The curves under `root` alone, as collectParts finds them.
+QVector<CurveData*> curvesUnder(const TGraphicsBase& root)
+{
+    QVector<CurveData*> curves;
+    QVector<StrokesTemplateData*> templates;
+    collectParts(root, curves, templates);
+    return curves;
+}
+
 // What a curve's painting reads that the stored form leaves to the next
 // render to make: its width function and its visible pieces.
 struct StrokeExtras
@@ -105,10 +114,7 @@ StrokeCopy copyStroke(const TGraphicsBase& stroke, QDomDocument& document, Stora
         return copy;
     }
     copy.element = stroke->createDomElement(TObjects::typeToStr(stroke->objectType()), document, storage);
-    QVector<CurveData*> curves;
-    QVector<StrokesTemplateData*> templates;
-    collectParts(stroke, curves, templates);
-    copy.extras = strokeExtras(curves);
+    copy.extras = strokeExtras(curvesUnder(stroke));
     return copy;
 }
 
@@ -122,9 +128,7 @@ TGraphicsBase takeStroke(StrokeCopy& copy, StorageData* storage)
         if (!dynamic_cast<GraphicsBaseData*>(read.data()))
             return TGraphicsBase();
         object = TGraphicsBase(read);
-        QVector<CurveData*> curves;
-        QVector<StrokesTemplateData*> templates;
-        collectParts(object, curves, templates);
+        const QVector<CurveData*> curves = curvesUnder(object);
         if (curves.size() == copy.extras.size())
             applyExtras(curves, copy.extras);
     } else if (auto* curve = dynamic_cast<CurveData*>(object.data())) {

@@ -74,6 +74,19 @@ protected:
     }
     int steps() const { return view->undoStack()->index(); }
 
+    // The example's form selected and its outline opened in Frame Control
+    // with Ctrl+Shift+T.
+    void openFrameControl()
+    {
+        open();
+        view->setSelection({mesh}, true);
+        QCoreApplication::processEvents();
+        awaitRender();
+        QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->hasControl(CurveEditControl));
+    }
+
     vGLWidget* view = nullptr;
     TFreeMesh mesh{vxGraphics()};
 };
@@ -85,14 +98,8 @@ protected:
 // back.
 TEST_F(CanvasDrags, FrameControlMovesTheFormsCornerAndItsStrokesInOneStep)
 {
-    open();
-    view->setSelection({mesh}, true);
-    QCoreApplication::processEvents();
-    awaitRender();
-    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(openFrameControl());
     ASSERT_TRUE(action("actionFrame_Control")->isChecked());
-    ASSERT_TRUE(view->hasControl(CurveEditControl));
 
     const QVector<vNode> outline = mesh.formCurve()->nodes();
     const QRectF form = mesh.formCurve()->boundingRect();
@@ -146,13 +153,7 @@ TEST_F(CanvasDrags, FrameControlMovesTheFormsCornerAndItsStrokesInOneStep)
 // drawn filled as a chosen node is, and the corners left out are not.
 TEST_F(CanvasDrags, FrameControlDrawsTheChosenCornersFilled)
 {
-    open();
-    view->setSelection({mesh}, true);
-    QCoreApplication::processEvents();
-    awaitRender();
-    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(view->hasControl(CurveEditControl));
+    ASSERT_NO_FATAL_FAILURE(openFrameControl());
     const QRectF form = mesh.formCurve()->boundingRect();
     const QPointF topRight = form.topRight();
     const QPointF bottomRight = form.bottomRight();
