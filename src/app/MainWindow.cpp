@@ -4,6 +4,7 @@
 #include "app/CrashHandler.h"
 #include "app/MainWindowUi.h"
 #include "app/OrvaneOvershadowForm.h"
+#include "app/PanelKeyRouter.h"
 #include "app/QuickHelpWidget.h"
 #include "app/ScreenFit.h"
 #include "app/ToolbarForm.h"
@@ -490,6 +491,9 @@ void MainWindow::_init()
 
     if (ui->actionTransform->shortcut().isEmpty())
         ui->actionTransform->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    // Their keys act on forms only while the canvas has the keyboard.
+    ui->actionSelect_All->installEventFilter(this);
+    ui->actionDelete->installEventFilter(this);
 
     qApp->installEventFilter(&_help_controller);
     connect(hub, &vEnvironment::showQuickHelp, this, [](const QString& tag, const QRect&) {
@@ -510,6 +514,9 @@ QWidget* MainWindow::_create_panel_viewer(QtQuick2ApplicationViewer** viewer, co
     panel->engine()->addImageProvider(QStringLiteral("previews"), new vImageProvider(_data_server));
     panel->setSource(QUrl(source));
     _help_controller.appendView(panel);
+    if (!_panel_keys)
+        _panel_keys = new PanelKeyRouter(this);
+    _panel_keys->appendPanel(panel);
     return QWidget::createWindowContainer(panel, this);
 }
 
@@ -1249,6 +1256,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // The frame comes after the window was placed: the first time the shown
     // window shows a frame other than the one it was fitted with, it is
     // fitted again, frame and all. Later moves are the person's own.
+    if (event->type() == QEvent::Shortcut && (watched == ui->actionSelect_All || watched == ui->actionDelete))
+        return !_canvas_has_keyboard();
     QWindow* own = windowHandle();
     if (watched == own && event->type() == QEvent::Expose && !_frame_checked && own->isExposed()) {
         _frame_checked = true;
@@ -1256,6 +1265,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             _fit_to_screen();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::_canvas_has_keyboard() const
+{
+    // A panel holding the keyboard is a window of its own; in this window
+    // the keyboard is the canvas's unless another control took it (a
+    // container such as the workspace's page holds it for the canvas).
+    if (!windowHandle() || QGuiApplication::focusWindow() != windowHandle())
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == _view || focus == this || focus->focusPolicy() == Qt::NoFocus;
 }
 
 void MainWindow::_after(int milliseconds, std::function<void()> step)

@@ -33,6 +33,7 @@ class QLabel;
 class QMenu;
 class QPainterPath;
 class QTimer;
+class PanelKeyRouter;
 class QtQuick2ApplicationViewer;
 class QuickHelpWidget;
 class ScanlinesIntf;
@@ -183,6 +184,9 @@ private:
     PreviewForm* _preview = nullptr;
     QuickHelpWidget* _quick_help = nullptr;
     HelpController _help_controller;
+    // Holds the keys typed after a click into a panel until the panel has the
+    // keyboard.
+    PanelKeyRouter* _panel_keys = nullptr;
     QMap<QWidget*, QDockWidget*> _requested_docks;
     // The panels the last Tab hid; empty while none are hidden by it.
     QList<QPointer<QDockWidget>> _hidden_by_tab;
@@ -400,8 +404,9 @@ private:
     // unless cancelled, runs the controller's operation with it and
     // announces the changed mask.
     void _modify_mask_by(int mode, void (vProjectHandler::*operation)(int));
-    // Handles Escape as the window's own key; true when it was used.
-    bool _escape_canvas();
+    // Handles an Escape release as the window's own key; true when it was
+    // used. Only a press the canvas had acts on the canvas.
+    bool _escape_canvas(bool pressedOnCanvas);
     // ---- end of tools, switches and commands ----
 
     // ---- Colour requests (MainWindowColorRequests.cpp), context menus
@@ -513,6 +518,9 @@ public:
     const vPresetsPackage& presets() const { return _presets; }
     QuickHelpWidget* quickHelp() const { return _quick_help; }
     HelpController& helpController() { return _help_controller; }
+    // The keyboard is in this window and no control other than the canvas
+    // holds it.
+    bool _canvas_has_keyboard() const;
     // Where Manuals leads.
     static QUrl manualsUrl();
 

@@ -270,7 +270,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-bool MainWindow::_escape_canvas()
+bool MainWindow::_escape_canvas(bool pressedOnCanvas)
 {
     constexpr unsigned int TransformControlType = 0x1001003u;
     vEnvironment* hub = vEnvironment::instance();
@@ -281,6 +281,8 @@ bool MainWindow::_escape_canvas()
         _context_menu = nullptr;
         return true;
     }
+    if (!pressedOnCanvas)
+        return false;
     TGraphicsBase control;
     if (_view->getControl(TransformControlType, control)) {
         const vTransformControl transform(control);

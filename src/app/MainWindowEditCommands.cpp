@@ -232,7 +232,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Escape && _escape_canvas())
+    if (key == Qt::Key_Escape && _escape_canvas(_view->escapePressedOnCanvas()))
         return;
     // Only the canvas deletes: a Backspace in a panel's text field is that
     // field's. One press is one deletion: the release deletes only after a

@@ -187,6 +187,9 @@ public:
     // Sets the view's cursor and remembers it: it comes back when the pointer
     // enters the view again.
     void setCursor(const QCursor& cursor);
+    // The last Escape press went to the canvas, or to its window while no
+    // other widget of it held the keyboard: not to a menu, a dialog or a field.
+    bool escapePressedOnCanvas() const { return _escape_on_canvas; }
 
     // Drawn first on every paint; the main window replaces it at start-up.
     vBackground background;
@@ -247,6 +250,9 @@ private:
     void _reset_gesture();
     bool _key_pressed(QObject* receiver, QKeyEvent* event);
     bool _key_released(QKeyEvent* event);
+    // Whether a key press on its way to `receiver` (for the widget `target`)
+    // is one the canvas or its window gets.
+    bool _reaches_canvas(QObject* receiver, QWidget* target) const;
     void _activate_next(bool forward);
     // Drops the process-wide key state that belongs to this view's tools.
     void _release_key_state();
@@ -332,4 +338,8 @@ private:
     // walks the selection only when that was the canvas: a Tab that moved the
     // keyboard from a field onto the canvas is released there, and is no walk.
     QPointer<QWidget> _tab_press_target;
+    // Escape acts on the canvas only on the release of a press the canvas had:
+    // the release of an Escape that closed a menu or a dialog, or abandoned a
+    // field's text, comes to the canvas afterwards and is none of its business.
+    bool _escape_on_canvas = false;
 };

@@ -233,8 +233,12 @@ bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
         if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
-            return _pan_end(event);
-        return _perform_mouse_btn_release(event);
+            return _pan_end(event) && forView;
+        // The window hears the release first and ends the gesture here, but
+        // the release goes on to it: a window that never sees it keeps the
+        // canvas as the pointer's grabber, and every later move (and every
+        // tooltip) goes to the canvas.
+        return _perform_mouse_btn_release(event) && forView;
     case QEvent::MouseButtonDblClick:
         if (contextMenuShown()) {
             _reset_gesture();
@@ -422,6 +426,8 @@ bool vGLWidget::_key_pressed(QObject* receiver, QKeyEvent* event)
     QWidget* target = receiver == this ? this : keyTarget(receiver);
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         _tab_press_target = target;
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
+        _escape_on_canvas = _reaches_canvas(receiver, target);
     if (target && target != this) {
         const QWidget* top = target->window();
         if (top != window() && (qobject_cast<const QDialog*>(top) || top->windowType() == Qt::Dialog || top->isModal()))
@@ -515,7 +521,8 @@ bool vGLWidget::_key_released(QKeyEvent* event)
             _activate_next(false);
         } else if (event->key() == Qt::Key_Backtab && _tab_press_target == this) {
             _activate_next(true);
-        } else if (event->key() == Qt::Key_Escape && fetchSelection() && QApplication::focusWidget() == this) {
+        } else if (event->key() == Qt::Key_Escape && _escape_on_canvas && fetchSelection()
+                   && QApplication::focusWidget() == this) {
             TGraphicsBase frame;
             const vTransformControl transform =
                 getControl(AbstractToolData::TransformControl, frame) ? vTransformControl(frame) : vTransformControl();
@@ -539,6 +546,22 @@ bool vGLWidget::_key_released(QKeyEvent* event)
     _alt_zoom = false;
     _release_handled = true;
     return consumed;
+}
+
+bool vGLWidget::_reaches_canvas(QObject* receiver, QWidget* target) const
+{
+    // An open menu takes every key, whatever widget holds the focus beneath it.
+    if (QApplication::activePopupWidget())
+        return false;
+    QWidget* top = window();
+    if (receiver == this)
+        return true;
+    if (auto* windowReceiver = qobject_cast<QWindow*>(receiver)) {
+        // A window with no focus widget hands its keys to the window itself.
+        return windowReceiver == top->windowHandle() && (!target || target == this || target == top);
+    }
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    return widget && widget->window() == top && (target == this || target == top);
 }
 
 void vGLWidget::_activate_next(bool forward)

@@ -218,7 +218,8 @@ TEST_F(MainWindowContextMenus, FirstEscapeAfterTheMenuOnlyDiscardsIt)
     // The release of the Escape that closed the menu reaches the window.
     QTest::keyRelease(window.get(), Qt::Key_Escape);
     EXPECT_EQ(view->selection(false)->getChildsCount(), 1);
-    QTest::keyRelease(window.get(), Qt::Key_Escape);
+    // A second Escape, pressed and released on the canvas.
+    QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([this] { return view->selection(false)->getChildsCount() == 0; }, 20000));
 }
 

@@ -1,0 +1,442 @@
+// Keys reach what the person aimed them at: a Properties field clicked into
+// while the canvas still had the keyboard, the canvas only for the Escape it
+// had the press of, and the tooltips of the window's buttons after a click on
+// the canvas or into a panel. Keys are pressed and released where the window
+// system sends them, pointer events come through the windows, and what the
+// project holds afterwards is read back.
+
+#include "MainWindowTestSupport.h"
+
+#include "FormInkSupport.h"
+
+#include "dialogs/DlgPreferences.h"
+#include "dialogs/TransformBar.h"
+#include "templates/TLinearStrokesTemplate.h"
+#include "view/vGLWidget.h"
+
+#include "support/Eventually.h"
+#include "support/ServerTime.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <QUndoStack>
+
+namespace keytargetstest {
+
+using windowtest::MainWindowTest;
+using windowtest::waitFor;
+
+// The id of a linear engraving's angle among the panel's parameters.
+constexpr unsigned int AngleProperty = 0x11000002u;
+
+class MainWindowKeyTargets : public MainWindowTest
+{
+protected:
+    // Opens the example (one form, two line engravings) with the window
+    // holding the keyboard and the form selected.
+    void openExample()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        view = window->view();
+        ASSERT_TRUE(view);
+        form = windowtest::firstFormIn(view->model());
+        ASSERT_FALSE(form.isNull());
+        ASSERT_EQ(form->getChildsCount(), 2);
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        view->setSelection({form}, true);
+        settle();
+    }
+
+    // Lets the program's timers run out and its events be handled.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            ViewClock::advance(1000);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // A key pressed and released on the window the window system sends keys
+    // to: the one that holds the keyboard by its account.
+    static void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWindow* focused = QGuiApplication::focusWindow();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, key, modifiers);
+    }
+    static void type(const QString& text)
+    {
+        for (const QChar c : text)
+            type(Qt::Key(c.toLatin1()));
+    }
+
+    // The panel windows and the visible items of a name in them.
+    static QList<QQuickView*> panels()
+    {
+        QList<QQuickView*> found;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (auto* panel = qobject_cast<QQuickView*>(w))
+                if (panel->isVisible() && panel->rootObject())
+                    found << panel;
+        return found;
+    }
+    // The panel window shown in the dock of that name.
+    QQuickView* panelIn(const char* dockName) const
+    {
+        QDockWidget* holder = dock(dockName);
+        if (!holder)
+            return nullptr;
+        for (QQuickView* panel : panels()) {
+            const QPoint corner = holder->mapFromGlobal(panel->mapToGlobal(QPoint(1, 1)));
+            if (holder->rect().contains(corner))
+                return panel;
+        }
+        return nullptr;
+    }
+    // The visible items below `item`, itself included; a list's rows are
+    // items of the list, not children of it.
+    static void collectShown(QQuickItem* item, QList<QQuickItem*>& out)
+    {
+        if (!item || !item->isVisible())
+            return;
+        out << item;
+        for (QQuickItem* child : item->childItems())
+            collectShown(child, out);
+    }
+    static QList<QQuickItem*> shownItems(const QString& name)
+    {
+        QList<QQuickItem*> found;
+        for (QQuickView* panel : panels()) {
+            QList<QQuickItem*> shown;
+            collectShown(panel->contentItem(), shown);
+            for (QQuickItem* item : shown)
+                if (item->objectName() == name && item->width() > 0)
+                    found << item;
+        }
+        return found;
+    }
+    // The numeric field inside a parameter's editor.
+    static QQuickItem* spinOf(QQuickItem* editor)
+    {
+        QList<QQuickItem*> shown;
+        collectShown(editor, shown);
+        for (QQuickItem* item : shown)
+            if (item->property("incriment").isValid() && item->property("text").isValid())
+                return item;
+        return nullptr;
+    }
+    static QString shownText(QQuickItem* spin) { return spin->property("text").toString(); }
+
+    // The first engraving selected: the panel shows its parameters.
+    void selectEngraving()
+    {
+        view->setSelected(form->childAt(0), true, true);
+        settle();
+    }
+    // The angle field of the first engraving: the one showing its angle.
+    QQuickItem* angleField() const
+    {
+        const TLinearStrokesTemplate lines(form->childAt(0));
+        for (QQuickItem* editor : shownItems(QStringLiteral("propertyEdit_%1").arg(AngleProperty))) {
+            QQuickItem* spin = spinOf(editor);
+            if (spin && shownText(spin).toDouble() == lines->angle)
+                return spin;
+        }
+        return nullptr;
+    }
+    // A click into the field as the pointer gives it, through its window.
+    static void clickInto(QQuickItem* field)
+    {
+        const QPointF centre = field->mapToScene(QPointF(field->width() / 2 - 6, field->height() / 2));
+        QQuickWindow* panel = field->window();
+        ASSERT_TRUE(QRectF(0, 0, panel->width(), panel->height()).contains(centre))
+            << "the field lies outside its panel's window";
+        QTest::mouseMove(panel, centre.toPoint());
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    // The window system hands the keyboard to the window a click asked for
+    // when it gets to it. A person's click asks as it is handled; a test's
+    // click never reaches the window system, so the test asks, as late as a
+    // busy program would be.
+    void keyboardArrivesAt(QWindow* panel)
+    {
+        // The request carries the server's time as a person's last key
+        // would: the test's own events bring the program none.
+        ASSERT_TRUE(testsupport::refreshServerTime(window.get()));
+        panel->requestActivate();
+        QCoreApplication::processEvents();
+    }
+
+    // The keyboard back on the canvas from a panel, which holds it in a
+    // window of its own.
+    bool canvasTakesKeyboard()
+    {
+        if (!testsupport::refreshServerTime(window.get()))
+            return false;
+        view->setFocus(Qt::OtherFocusReason);
+        window->windowHandle()->requestActivate();
+        return waitFor(
+            [this] {
+                return QGuiApplication::focusWindow() == window->windowHandle() && QApplication::focusWidget() == view;
+            },
+            10000);
+    }
+
+    int entries() const { return view->undoStack()->index(); }
+    QString history() const
+    {
+        QStringList steps;
+        for (int i = 0; i < view->undoStack()->index(); ++i)
+            steps << view->undoStack()->text(i);
+        return steps.join(QStringLiteral(", "));
+    }
+    int formsLeft() const { return windowtest::formsIn(view->model()).size(); }
+    double angle() const { return TLinearStrokesTemplate(form->childAt(0))->angle; }
+
+    vGLWidget* view = nullptr;
+    TFreeMesh form;
+};
+
+// ------------------------------------------------------------ a Properties field
+
+// A click into the angle field, then Ctrl+A, Backspace, the new angle and
+// Return, typed before the window system has moved the keyboard to the panel:
+// once after the canvas got the keyboard back from an earlier edit, once
+// while the render that edit started runs. The keys reach the field alone:
+// each round is one edit of the angle, no form is selected by Ctrl+A nor
+// deleted by Backspace.
+TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFieldAlone)
+{
+    openExample();
+    ASSERT_TRUE(action("actionAuto")->isChecked());
+    selectEngraving();
+    QQuickItem* field = angleField();
+    ASSERT_TRUE(field) << "no angle field shows the engraving's angle";
+    QWindow* panel = field->window();
+
+    const auto editRound = [&](const QString& typed) {
+        // The panel may have built its page anew after the last edit.
+        field = angleField();
+        ASSERT_TRUE(field);
+        clickInto(field);
+        type(Qt::Key_A, Qt::ControlModifier);
+        type(Qt::Key_Backspace);
+        type(typed);
+        type(Qt::Key_Return);
+    };
+
+    // The first round: the canvas holds the keyboard.
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    int before = entries();
+    const int selected = view->selection(false)->getChildsCount();
+    editRound(QStringLiteral("45"));
+    EXPECT_EQ(view->selection(false)->getChildsCount(), selected) << "Ctrl+A selected the forms";
+    EXPECT_EQ(formsLeft(), 1) << "Backspace deleted the form";
+    keyboardArrivesAt(panel);
+    EVENTUALLY(angle() == 45.0);
+    EXPECT_EQ(formsLeft(), 1) << history().toStdString();
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
+    ASSERT_TRUE(angleField());
+    EXPECT_EQ(shownText(angleField()), QStringLiteral("45"));
+    // The finished edit gives the keyboard back to the canvas.
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EVENTUALLY(QGuiApplication::focusWindow() == window->windowHandle());
+
+    // The second round while the render of the first edit runs.
+    before = entries();
+    bool typedDuringRender = false;
+    QMetaObject::Connection during =
+        QObject::connect(vEnvironment::instance(), &vEnvironment::renderingProgress, window.get(), [&] {
+            if (typedDuringRender)
+                return;
+            typedDuringRender = true;
+            editRound(QStringLiteral("60"));
+        });
+    for (int i = 0; i < 60 && !typedDuringRender; ++i) {
+        ViewClock::advance(200);
+        QCoreApplication::processEvents();
+    }
+    QObject::disconnect(during);
+    ASSERT_TRUE(typedDuringRender) << "no render ran after the first edit";
+    windowtest::awaitRender();
+    keyboardArrivesAt(panel);
+    EVENTUALLY(angle() == 60.0);
+    settle();
+    EXPECT_EQ(formsLeft(), 1) << history().toStdString();
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
+    ASSERT_TRUE(angleField());
+    EXPECT_EQ(shownText(angleField()), QStringLiteral("60"));
+    EXPECT_FALSE(history().contains(QStringLiteral("delete"), Qt::CaseInsensitive)) << history().toStdString();
+}
+
+// Ctrl+A and Ctrl+Backspace act on forms only while the canvas has the
+// keyboard, not while a panel holds it; from the canvas both act.
+TEST_F(MainWindowKeyTargets, SelectAllAndDeleteKeysActOnlyFromTheCanvas)
+{
+    openExample();
+    QQuickView* layers = panelIn("layers");
+    ASSERT_TRUE(layers);
+    const auto panelTakesKeyboard = [this, layers] {
+        keyboardArrivesAt(layers);
+        return waitFor([layers] { return QGuiApplication::focusWindow() == layers; }, 10000);
+    };
+
+    view->unselectAll(true);
+    settle();
+    ASSERT_TRUE(panelTakesKeyboard());
+    const int before = entries();
+    type(Qt::Key_A, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(form->isSelected()) << "Ctrl+A in the panel selected the form";
+    view->setSelection({form}, true);
+    settle();
+    ASSERT_TRUE(panelTakesKeyboard());
+    type(Qt::Key_Backspace, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(formsLeft(), 1) << history().toStdString();
+    EXPECT_EQ(entries(), before) << history().toStdString();
+
+    view->unselectAll(true);
+    settle();
+    ASSERT_TRUE(canvasTakesKeyboard());
+    type(Qt::Key_A, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(form->isSelected());
+    type(Qt::Key_Backspace, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(formsLeft(), 0);
+}
+
+// ------------------------------------------------------------ Escape
+
+// An Escape whose press closed a menu or the preferences, or left the
+// context bar's field, is released where the keyboard is afterwards, on the
+// canvas: the form stays selected. An Escape pressed on the canvas drops it.
+TEST_F(MainWindowKeyTargets, EscapeActsOnTheCanvasOnlyWhenTheCanvasHadThePress)
+{
+    openExample();
+    auto* bar = window->findChild<TransformBar*>();
+    ASSERT_TRUE(bar);
+    // Escape pressed where the keyboard is: on an open menu, else on the
+    // focused widget. Its release comes where the keyboard is afterwards.
+    const auto escape = [] {
+        QWidget* pressedOn = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                               : QApplication::focusWidget();
+        ASSERT_TRUE(pressedOn);
+        QTest::keyPress(pressedOn, Qt::Key_Escape);
+    };
+    const auto releaseEscape = [this] {
+        // A closed menu or dialog leaves the keyboard to the window.
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        QWidget* releasedOn = QApplication::focusWidget();
+        ASSERT_TRUE(releasedOn);
+        QTest::keyRelease(releasedOn, Qt::Key_Escape);
+        settle();
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> pressEscape;
+    } cases[] = {
+        {"closing the Window menu",
+         [&] {
+             QMenuBar* menuBar = window->menuBar();
+             QMenu* windowMenu = menu("menuWindow");
+             ASSERT_TRUE(windowMenu);
+             QTest::mouseClick(menuBar, Qt::LeftButton, Qt::NoModifier,
+                               menuBar->actionGeometry(windowMenu->menuAction()).center());
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(windowMenu));
+             ASSERT_EQ(QApplication::activePopupWidget(), windowMenu);
+             escape();
+             EXPECT_FALSE(windowMenu->isVisible());
+         }},
+        {"closing the preferences",
+         [&] {
+             bool closed = false;
+             windowtest::onNextModal<DlgPreferences>([&](DlgPreferences* dialog) {
+                 ASSERT_TRUE(testsupport::activateAndWait(*dialog));
+                 escape();
+                 closed = !dialog->isVisible();
+             });
+             action("actionPreferences")->trigger();
+             EXPECT_TRUE(closed);
+         }},
+        {"abandoning a value typed into the context bar",
+         [&] {
+             QTest::mouseClick(bar->editX, Qt::LeftButton, Qt::NoModifier, bar->editX->rect().center());
+             ASSERT_TRUE(testsupport::focusAndWait(*bar->editX));
+             QTest::keyClicks(bar->editX, QStringLiteral("12"));
+             escape();
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        view->setSelection({form}, true);
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        settle();
+        test.pressEscape();
+        releaseEscape();
+        EXPECT_TRUE(form->isSelected()) << "the form was deselected";
+    }
+
+    // Pressed and released on the canvas, Escape drops the selection.
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    ASSERT_TRUE(form->isSelected());
+    QTest::keyPress(view, Qt::Key_Escape);
+    QTest::keyRelease(view, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(form->isSelected());
+}
+
+// ------------------------------------------------------------ tooltips
+
+// The window's buttons show their tooltips when the pointer rests on them,
+// also after a click on the canvas and after a click into a panel.
+TEST_F(MainWindowKeyTargets, ButtonsShowTheirTooltipsAfterAClickOnTheCanvasOrInAPanel)
+{
+    openExample();
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (!button && b->isVisible() && !b->toolTip().isEmpty() && b->window() == window.get() && b->width() > 4)
+            button = b;
+    ASSERT_TRUE(button) << "no button with a tooltip shows";
+    QWindow* own = window->windowHandle();
+    const QPoint onButton = button->mapTo(window.get(), button->rect().center());
+    const QRectF page = form->transform().mapRect(form->boundingRect());
+    const QPoint onCanvas = view->mapTo(window.get(), view->viewTransform().map(page.center()).toPoint());
+
+    const auto hoverButton = [&] {
+        QToolTip::hideText();
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(own, onCanvas + (onButton - onCanvas) * i / 10);
+        return waitFor([button] { return QToolTip::isVisible() && QToolTip::text() == button->toolTip(); }, 10000);
+    };
+
+    ASSERT_TRUE(hoverButton()) << "no tooltip before any click";
+
+    // A click on the canvas.
+    QTest::mouseMove(own, onCanvas);
+    QTest::mouseClick(own, Qt::LeftButton, Qt::NoModifier, onCanvas);
+    settle();
+    EXPECT_TRUE(hoverButton()) << "after a click on the canvas";
+
+    // A click into a panel, which then gets the keyboard.
+    QQuickView* panel = panelIn("layers");
+    ASSERT_TRUE(panel);
+    const QPoint inPanel(panel->width() / 2, panel->height() - 8);
+    QTest::mouseMove(panel, inPanel);
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, inPanel);
+    keyboardArrivesAt(panel);
+    ASSERT_TRUE(waitFor([panel] { return QGuiApplication::focusWindow() == panel; }, 10000));
+    settle();
+    EXPECT_TRUE(hoverButton()) << "after a click into a panel";
+}
+
+} // namespace keytargetstest
