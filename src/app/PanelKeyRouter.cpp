@@ -64,6 +64,7 @@ void PanelKeyRouter::_finish(bool deliver)
 {
     QPointer<QWindow> panel = _aimed;
     _aimed.clear();
+    _arrived = false;
     qApp->removeEventFilter(this);
     std::vector<std::unique_ptr<QKeyEvent>> held;
     held.swap(_held);
@@ -85,6 +86,8 @@ void PanelKeyRouter::_focus_window_changed(QWindow* window)
         // After every other listener of the change: the window container
         // clears the widget focus when its panel gets the keyboard, and a key
         // handed on now (Return ending an edit) gives the focus to the canvas.
+        // Keys the panel gets meanwhile wait behind the held ones.
+        _arrived = true;
         QMetaObject::invokeMethod(this, [this] { _finish(true); }, Qt::QueuedConnection);
         return;
     }
@@ -112,14 +115,14 @@ bool PanelKeyRouter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::ShortcutOverride:
-        if (!_aimed || _inside_aimed(watched))
+        if (!_aimed || (_inside_aimed(watched) && !_arrived))
             return false;
         // No shortcut of the window fires for a key that is the panel's.
         event->accept();
         return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        if (!_aimed || _inside_aimed(watched))
+        if (!_aimed || (_inside_aimed(watched) && !_arrived))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         _held.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),

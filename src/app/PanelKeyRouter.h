@@ -32,11 +32,6 @@ public:
     // The panel is not owned; the router forgets it when it goes.
     void appendPanel(QWindow* panel);
 
-    // A click went into a panel that does not hold the keyboard yet.
-    bool isWaiting() const { return !_aimed.isNull(); }
-    // Keys held back for the panel so far.
-    int heldCount() const { return int(_held.size()); }
-
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -49,5 +44,7 @@ private:
 
     QList<QPointer<QWindow>> _panels;
     QPointer<QWindow> _aimed;
+    // The panel has the keyboard; the held keys are about to be handed on.
+    bool _arrived = false;
     std::vector<std::unique_ptr<QKeyEvent>> _held;
 };
