@@ -1253,11 +1253,11 @@ void MainWindow::_fit_to_screen()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Shortcut && (watched == ui->actionSelect_All || watched == ui->actionDelete))
+        return !_canvas_has_keyboard();
     // The frame comes after the window was placed: the first time the shown
     // window shows a frame other than the one it was fitted with, it is
     // fitted again, frame and all. Later moves are the person's own.
-    if (event->type() == QEvent::Shortcut && (watched == ui->actionSelect_All || watched == ui->actionDelete))
-        return !_canvas_has_keyboard();
     QWindow* own = windowHandle();
     if (watched == own && event->type() == QEvent::Expose && !_frame_checked && own->isExposed()) {
         _frame_checked = true;

@@ -407,6 +407,9 @@ private:
     // Handles an Escape release as the window's own key; true when it was
     // used. Only a press the canvas had acts on the canvas.
     bool _escape_canvas(bool pressedOnCanvas);
+    // The keyboard is in this window and no control other than the canvas
+    // holds it.
+    bool _canvas_has_keyboard() const;
     // ---- end of tools, switches and commands ----
 
     // ---- Colour requests (MainWindowColorRequests.cpp), context menus
@@ -518,9 +521,6 @@ public:
     const vPresetsPackage& presets() const { return _presets; }
     QuickHelpWidget* quickHelp() const { return _quick_help; }
     HelpController& helpController() { return _help_controller; }
-    // The keyboard is in this window and no control other than the canvas
-    // holds it.
-    bool _canvas_has_keyboard() const;
     // Where Manuals leads.
     static QUrl manualsUrl();
 

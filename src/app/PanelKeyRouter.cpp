@@ -88,7 +88,14 @@ void PanelKeyRouter::_focus_window_changed(QWindow* window)
         // handed on now (Return ending an edit) gives the focus to the canvas.
         // Keys the panel gets meanwhile wait behind the held ones.
         _arrived = true;
-        QMetaObject::invokeMethod(this, [this] { _finish(true); }, Qt::QueuedConnection);
+        const QPointer<QWindow> panel = window;
+        QMetaObject::invokeMethod(
+            this,
+            [this, panel] {
+                if (_arrived && panel && _aimed == panel)
+                    _finish(true);
+            },
+            Qt::QueuedConnection);
         return;
     }
     // The main window taking the keyboard back is the program's own earlier
