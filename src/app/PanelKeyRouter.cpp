@@ -122,6 +122,12 @@ bool PanelKeyRouter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::ShortcutOverride:
+        if (_aimed && QApplication::activePopupWidget()) {
+            // A menu opened since the click (the panel's own context menu)
+            // takes the keys: it is where the person looks now.
+            _finish(false);
+            return false;
+        }
         if (!_aimed || (_inside_aimed(watched) && !_arrived))
             return false;
         // No shortcut of the window fires for a key that is the panel's.
@@ -129,6 +135,10 @@ bool PanelKeyRouter::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
+        if (_aimed && QApplication::activePopupWidget()) {
+            _finish(false);
+            return false;
+        }
         if (!_aimed || (_inside_aimed(watched) && !_arrived))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);

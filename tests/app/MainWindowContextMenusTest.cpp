@@ -73,6 +73,14 @@ std::shared_ptr<MenuSeen> onNextPopup(std::function<void(QMenu*)> act = {}, int 
             act(menu);
         else
             QTest::keyClick(menu, Qt::Key_Escape);
+        // A menu the keys could not close would hold the test in its event
+        // loop until the suite's time-out: close it and fail in seconds.
+        QTimer::singleShot(5000, [guard = QPointer<QMenu>(menu)] {
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "the menu stayed open after its keys";
+                guard->close();
+            }
+        });
     };
     QTimer::singleShot(10, [poll, attempts] { (*poll)(attempts); });
     return seen;

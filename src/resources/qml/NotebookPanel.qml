@@ -45,6 +45,21 @@ Item {
         dotsPlacement.restart()
         notifySelected()
     }
+    // The view's height changed (a dock resized, the status bar's progress
+    // shown or hidden during a render). Pages that still hold the same
+    // controls are kept: rebuilding them would take the field the person is
+    // typing in from under the keys.
+    function refit() {
+        if (dataProvider && viewHeight > 0 && pageCount > 0 && dataProvider.controlsCount === keys.length) {
+            var height = propertiesPage ? viewHeight - 36 : 32
+            var perPage = height > 0 ? Math.floor((viewHeight - 16) / height) : 0
+            if (perPage === controlsPerPage) {
+                controlHeight = height
+                return
+            }
+        }
+        rebuild()
+    }
     function keysOf(first, last) {
         return keys.slice(first, last)
     }
@@ -84,7 +99,7 @@ Item {
     Timer {
         id: rebuildTimer
         interval: 200
-        onTriggered: notebook.rebuild()
+        onTriggered: notebook.refit()
     }
 
     ListModel { id: pagesModel }
