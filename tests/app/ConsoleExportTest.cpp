@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -46,6 +47,10 @@ protected:
         QFile file(path(QStringLiteral("example.strx")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+        // Qt warns on standard error when the runtime folder is unset or not
+        // the user's alone, and the runs are judged by all they write there.
+        ASSERT_TRUE(QDir().mkpath(runtime()));
+        ASSERT_TRUE(QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     static void TearDownTestSuite()
@@ -56,6 +61,7 @@ protected:
 
     static QString path(const QString& name) { return _dir->filePath(name); }
     static QString project() { return path(QStringLiteral("example.strx")); }
+    static QString runtime() { return path(QStringLiteral("runtime")); }
 
     // Runs the program without a display, with settings of its own and no
     // input: a question in a window would hang it, which the time limit catches.
@@ -69,6 +75,7 @@ protected:
             env.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         QProcess process;
         process.setProcessEnvironment(env);
         process.setStandardInputFile(QProcess::nullDevice());

@@ -624,35 +624,81 @@ TEST_F(CrashReport, InterruptAndTerminationAskNothingMailNothingKeepTheWorkAndEn
     }
 }
 
-TEST_F(CrashReport, ACrashedConsoleExportWaitsForNoWindowAndDoesNotLookSuccessful)
+// A line of the kernel's status of a process: empty once the process is
+// gone.
+QString procStatus(qint64 pid, const char* field)
 {
-    Session session(dir.path());
-    session.setMail(QStringLiteral("127.0.0.1"), server.port(), QString::fromLatin1(Password), server.authority("ca"));
-    session.start({session.project(), QStringLiteral("--export"),
-                   QStringLiteral("dst=") + dir.filePath(QStringLiteral("out.png"))});
-    // The program is under way once its handlers are in place: the kernel
-    // lists SIGTERM among the signals it catches.
-    const QString status = QStringLiteral("/proc/%1/status").arg(session.process.processId());
-    auto catchesTermination = [&status] {
-        QFile file(status);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("SigCgt:\\s*([0-9a-f]+)")).match(QString::fromLatin1(file.readAll()));
-        return m.hasMatch() && ((m.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
-    };
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(QString::fromLatin1(field)),
+                           QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(file.readAll()));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Stops the process where it is and waits until the kernel has it stopped:
+// true when it is held, false when it ended first. A stopped process runs no
+// further; a signal sent to it is handled when it goes on.
+bool holdStill(qint64 pid)
+{
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
     QElapsedTimer clock;
     clock.start();
-    while (!catchesTermination() && clock.elapsed() < 60000 && session.process.state() == QProcess::Running)
-        session.process.waitForFinished(10);
-    ASSERT_EQ(session.process.state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(session.process.processId()), SIGSEGV);
-    const Ending end = waitForEnd(session, 30000);
-    ASSERT_TRUE(end.finished) << "nothing waits for a window";
-    EXPECT_TRUE(end.bySignal);
-    EXPECT_EQ(end.signal, SIGSEGV);
-    EXPECT_TRUE(end.err.contains(QStringLiteral("quillion: crashed; back trace:"))) << end.err.toStdString();
-    EXPECT_TRUE(server.messages().isEmpty());
+    while (clock.elapsed() < 10000) {
+        const QString state = procStatus(pid, "State");
+        if (state.startsWith(QLatin1Char('T')))
+            return true;
+        if (state.isEmpty() || state.startsWith(QLatin1Char('Z')) || state.startsWith(QLatin1Char('X')))
+            return false;
+        QThread::msleep(2);
+    }
+    return false;
+}
+
+// The export is crashed while it is under way: held still between its
+// saying that it has read the project (its handlers are in place by then)
+// and the file it writes, so that it cannot end before the signal comes. An
+// export quick enough to end, or to write its file, before it was held is run
+// again.
+TEST_F(CrashReport, ACrashedConsoleExportWaitsForNoWindowAndDoesNotLookSuccessful)
+{
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QFile::remove(out);
+        Session session(dir.path());
+        session.setMail(QStringLiteral("127.0.0.1"), server.port(), QString::fromLatin1(Password),
+                        server.authority("ca"));
+        session.start({session.project(), QStringLiteral("--export"), QStringLiteral("dst=") + out});
+        const qint64 pid = session.process.processId();
+        ASSERT_GT(pid, 0);
+        const bool reading = session.waitForLog(QStringLiteral("Read: ") + session.project(), 1, 60000);
+        if (session.process.state() != QProcess::Running || !holdStill(pid)) {
+            // Only a clean end, which a quick export is, lets the run be
+            // repeated; any other end is a fault of its own.
+            ASSERT_TRUE(session.process.waitForFinished(30000));
+            ASSERT_EQ(session.process.exitStatus(), QProcess::NormalExit) << session.log().toStdString();
+            ASSERT_EQ(session.process.exitCode(), 0) << session.log().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(reading) << "the export did not say it read the project: " << session.log().toStdString();
+        // Held after its file was written: it is past the point it means to
+        // crash at, and is ended with the session.
+        if (QFile::exists(out))
+            continue;
+        ::kill(static_cast<pid_t>(pid), SIGSEGV);
+        ::kill(static_cast<pid_t>(pid), SIGCONT);
+        const Ending end = waitForEnd(session, 30000);
+        ASSERT_TRUE(end.finished) << "nothing waits for a window";
+        EXPECT_TRUE(end.bySignal);
+        EXPECT_EQ(end.signal, SIGSEGV);
+        EXPECT_TRUE(end.err.contains(QStringLiteral("quillion: crashed; back trace:"))) << end.err.toStdString();
+        EXPECT_TRUE(server.messages().isEmpty());
+        return;
+    }
+    FAIL() << "the export ended every time before it could be held";
 }
 
 // ---- the report's text, in this process

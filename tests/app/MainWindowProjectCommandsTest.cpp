@@ -125,7 +125,7 @@ TEST_F(ProjectCommands, OpenDecidesByTheChosenFilesOwnSuffix)
         ASSERT_TRUE(dialog->seen);
         EXPECT_EQ(dialog->title, QStringLiteral("Open"));
         EXPECT_EQ(dialog->folder, startFolder);
-        EXPECT_EQ(dialog->mode, QFileDialog::ExistingFiles);
+        EXPECT_EQ(dialog->fileMode, QFileDialog::ExistingFiles);
         EXPECT_EQ(dialog->parent, window.get());
         if (c.branch == Reader) {
             EXPECT_TRUE(waitForWorkspace());
@@ -158,7 +158,7 @@ TEST_F(ProjectCommands, TheOpenDialogListsProjectsAndPictures)
     projectStore().setValue(QStringLiteral("projects_path"), files.path());
     start();
     QStringList listed;
-    onNextModal<QFileDialog>([&listed](QFileDialog* dialog) {
+    auto shown = answerNextFileDialog(QString(), [&listed](QFileDialog* dialog) {
         // The listing fills in the background.
         auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
         auto names = [list] {
@@ -174,9 +174,9 @@ TEST_F(ProjectCommands, TheOpenDialogListsProjectsAndPictures)
             waitFor([&names] { return names().contains(QStringLiteral("pic.png")); }, 10000);
             listed = names();
         }
-        QTest::keyClick(dialog, Qt::Key_Escape);
     });
     action("actionOpen")->trigger();
+    ASSERT_TRUE(shown->answered);
     listed.sort();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("a.strx"), QStringLiteral("fixture.strx"), QStringLiteral("pic.png")}));
 }

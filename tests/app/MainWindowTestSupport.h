@@ -11,6 +11,7 @@
 #include "project/vProjectHandler.h"
 #include "view/ViewClock.h"
 
+#include "support/FileDialogAnswer.h"
 #include "support/WindowFocus.h"
 
 #include <gtest/gtest.h>
@@ -101,69 +102,10 @@ inline bool waitFor(const std::function<bool()>& condition, int deadlineMs = 120
     return true;
 }
 
-// What a file dialog was like when it came, and whether it came at all.
-struct FileDialogSeen
-{
-    bool seen = false;
-    QString title;
-    QString folder;
-    // The name offered in its name field.
-    QString name;
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    QWidget* parent = nullptr;
-    QStringList filters;
-};
-
-// Answers the next file dialog as a user at the keyboard: types the path
-// into its name field and presses Return, or presses Escape when the path
-// is empty.
-inline std::shared_ptr<FileDialogSeen> answerNextFileDialog(const QString& path)
-{
-    auto seen = std::make_shared<FileDialogSeen>();
-    auto poll = std::make_shared<std::function<void(int)>>();
-    std::weak_ptr<std::function<void(int)>> self = poll;
-    *poll = [seen, path, self](int left) {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            if (left > 0) {
-                if (auto again = self.lock())
-                    QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
-            }
-            return;
-        }
-        seen->seen = true;
-        seen->title = dialog->windowTitle();
-        seen->folder = dialog->directory().absolutePath();
-        seen->mode = dialog->fileMode();
-        seen->parent = dialog->parentWidget();
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        seen->name = name ? name->text() : QString();
-        seen->filters = dialog->nameFilters();
-        if (path.isEmpty()) {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            return;
-        }
-        if (!name) {
-            dialog->reject();
-            return;
-        }
-        // Typed keys reach the name field of an active dialog only. The server
-        // can drop an activation request (another program on a shared display
-        // takes the focus now and then), so it is asked again until granted; a
-        // dialog that never gets it is closed, so the test fails instead of
-        // hanging.
-        if (!testsupport::focusAndWait(*name)) {
-            ADD_FAILURE() << "the file dialog never became active";
-            dialog->reject();
-            return;
-        }
-        name->clear();
-        QTest::keyClicks(name, path);
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-    QTimer::singleShot(10, [poll] { (*poll)(6000); });
-    return seen;
-}
+// File dialogs are answered at the keyboard: the path typed into the name
+// field and Return pressed, or Escape for an empty path.
+using testsupport::FileDialogSeen;
+using testsupport::answerNextFileDialog;
 
 // Runs `act` on the next modal widget of type T once it shows.
 template <class T>

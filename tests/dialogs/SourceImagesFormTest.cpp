@@ -6,6 +6,7 @@
 #include "dialogs/SourceImagesForm.h"
 
 #include "support/Eventually.h"
+#include "support/FileDialogAnswer.h"
 #include "support/WindowFocus.h"
 
 #include "model/TempSettings.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -261,19 +261,12 @@ struct Listing
 std::shared_ptr<Listing> answerFileDialog(const QString& name, int expectedEntries)
 {
     auto listing = std::make_shared<Listing>();
-    auto poll = std::make_shared<std::function<void(int)>>();
-    std::weak_ptr<std::function<void(int)>> self = poll;
-    *poll = [listing, name, expectedEntries, self](int left) {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            if (left > 0)
-                if (auto again = self.lock())
-                    QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
-            return;
-        }
+    testsupport::answerNextFileDialog(name, [listing, expectedEntries](QFileDialog* dialog) {
         listing->seen = true;
         listing->folder = dialog->directory().absolutePath();
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        if (!view)
+            return;
         auto listed = [view] {
             QStringList names;
             QAbstractItemModel* model = view->model();
@@ -285,26 +278,13 @@ std::shared_ptr<Listing> answerFileDialog(const QString& name, int expectedEntri
             names.sort();
             return names;
         };
-        if (view) {
-            // The folder is read on a thread of the dialog's own.
-            const bool full = QTest::qWaitFor([&] { return listed().size() >= expectedEntries; },
-                                              testsupport::EventuallyDeadlineMs);
-            if (!full)
-                ADD_FAILURE() << "the file dialog listed fewer files than expected";
-            listing->names = listed();
-        }
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (name.isEmpty() || !edit) {
-            dialog->reject();
-            return;
-        }
-        if (!testsupport::focusAndWait(*edit))
-            ADD_FAILURE() << "the file dialog's name field never took the keyboard";
-        edit->clear();
-        QTest::keyClicks(edit, name);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
-    QTimer::singleShot(10, [poll] { (*poll)(6000); });
+        // The folder is read on a thread of the dialog's own.
+        const bool full = QTest::qWaitFor([&] { return listed().size() >= expectedEntries; },
+                                          testsupport::EventuallyDeadlineMs);
+        if (!full)
+            ADD_FAILURE() << "the file dialog listed fewer files than expected";
+        listing->names = listed();
+    });
     return listing;
 }
 

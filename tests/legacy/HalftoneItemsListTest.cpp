@@ -10,6 +10,7 @@
 #include "geometry/vCurve.h"
 #include "model/RenderParameters.h"
 #include "model/TGraphicsGroup.h"
+#include "support/FileDialogAnswer.h"
 #include "templates/advanced/THalftoneStrokesTemplate.h"
 
 #include <QAbstractButton>
@@ -72,7 +73,8 @@ QList<const GraphicsData*> itemsOf(const THalftoneStrokesTemplate& halftone)
 }
 
 // Answers the controller's file dialog as a user would once it has come up:
-// picks the file, or cancels for an empty name. Counts the file dialogs it met.
+// types the file's name, or presses Escape for an empty name. Counts the
+// file dialogs it met.
 class FileDialogAnswer : public QObject
 {
 public:
@@ -93,12 +95,7 @@ public:
             // A dialog of Qt's own widgets, which a user (and the test) fills in.
             if (dialog->isVisible() && dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 ++dialogs;
-            if (_file.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(_file);
-            static_cast<QDialog*>(dialog)->accept();
+            testsupport::answerFileDialog(dialog, _file);
         });
         _poll.start(10);
     }

@@ -13,6 +13,7 @@
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "rendering/vHiddenLayer.h"
+#include "support/FileDialogAnswer.h"
 #include "support/WindowFocus.h"
 #include "templates/TPict.h"
 #include "view/vGLWidget.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,8 +35,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-
-using dialogtest::whenShown;
 
 namespace {
 
@@ -106,16 +104,14 @@ protected:
                 box->button(QMessageBox::Ok)->click();
             }
         });
-        whenShown<QFileDialog>([file, &watch](QFileDialog* dialog) {
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Load image"));
-            watch.start();
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept();
-        });
+        watch.start();
+        auto seen = testsupport::answerNextFileDialog(file);
         // The link sits at the right end of the right-aligned text.
         QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier,
                           QPoint(label->width() - 6, label->height() / 2));
         watch.stop();
+        EXPECT_TRUE(seen->answered);
+        EXPECT_EQ(seen->title, QStringLiteral("Load image"));
         QCoreApplication::processEvents();
         return *message;
     }
@@ -404,14 +400,11 @@ TEST_F(HiddenImagePageTest, AMissingPictureFolderOpensTheDialogAtHomeAndCancelCh
     for (const Row& row : rows) {
         QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
             .setValue(QStringLiteral("source_image_path"), row.stored);
-        auto opened = std::make_shared<QString>();
-        whenShown<QFileDialog>([opened](QFileDialog* dialog) {
-            *opened = dialog->directory().absolutePath();
-            dialog->reject();
-        });
+        auto seen = testsupport::answerNextFileDialog(QString());
         QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(label->width() - 6, label->height() / 2));
         QCoreApplication::processEvents();
-        EXPECT_EQ(QDir(*opened).canonicalPath(), QDir(row.opens).canonicalPath()) << row.name;
+        EXPECT_TRUE(seen->answered) << row.name;
+        EXPECT_EQ(QDir(seen->folder).canonicalPath(), QDir(row.opens).canonicalPath()) << row.name;
         EXPECT_TRUE(label->isVisible()) << row.name;
         EXPECT_TRUE(page->hiddenImage().isNull()) << row.name;
     }

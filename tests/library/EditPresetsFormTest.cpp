@@ -231,9 +231,9 @@ TEST_F(PresetEditor, LoadPreviewKeepsTheRowAndShowsThePictureOrRefusesWhatItCann
         clickRow(1);
         typeCaption(QStringLiteral("typed"));
         BoxWatcher boxes;
-        auto seen = answerFileDialog(c.file);
+        auto seen = answerNextFileDialog(c.file);
         click("loadPreviewButton");
-        ASSERT_TRUE(seen->shown);
+        ASSERT_TRUE(seen->seen);
         EXPECT_EQ(seen->filters, (QStringList{"PNG (*.png)", "JPEG (*.jpg)", "Bitmap (*.bmp)",
                                               "Scalable Vector Graphics (*.svg)"}));
         const TGraphicsBase preset = package->childAt(1);
@@ -262,9 +262,9 @@ TEST_F(PresetEditor, LoadPreviewKeepsTheRowAndShowsThePictureOrRefusesWhatItCann
     // A cancelled dialog changes nothing.
     const vPresetsPackage package = threePresets();
     editor->setPresetsPackage(package);
-    auto seen = answerFileDialog(QString());
+    auto seen = answerNextFileDialog(QString());
     click("loadPreviewButton");
-    ASSERT_TRUE(seen->shown);
+    ASSERT_TRUE(seen->seen);
     EXPECT_EQ(previewImage(package->childAt(2)).size(), QSize(40, 30));
     EXPECT_EQ(list->currentRow(), 2);
 }
@@ -279,21 +279,21 @@ TEST_F(PresetEditor, TheFileDialogsStartInTheStoredFolders)
     ScratchSettings::editorStore().setValue(QStringLiteral("presets_path"), presets);
     editor->setPresetsPackage(threePresets());
 
-    auto load = answerFileDialog(QString());
+    auto load = answerNextFileDialog(QString());
     click("loadPreviewButton");
-    ASSERT_TRUE(load->shown);
-    EXPECT_EQ(load->directory, QDir(images).absolutePath());
-    auto open = answerFileDialog(QString());
+    ASSERT_TRUE(load->seen);
+    EXPECT_EQ(load->folder, QDir(images).absolutePath());
+    auto open = answerNextFileDialog(QString());
     click("openPresetsButton");
-    ASSERT_TRUE(open->shown);
-    EXPECT_EQ(open->directory, QDir(presets).absolutePath());
+    ASSERT_TRUE(open->seen);
+    EXPECT_EQ(open->folder, QDir(presets).absolutePath());
     EXPECT_EQ(open->filters, QStringList{"Quillion templates presets (*.prstx)"});
-    EXPECT_EQ(open->mode, QFileDialog::AcceptOpen);
-    auto save = answerFileDialog(QString());
+    EXPECT_EQ(open->acceptMode, QFileDialog::AcceptOpen);
+    auto save = answerNextFileDialog(QString());
     click("savePresetsButton");
-    ASSERT_TRUE(save->shown);
-    EXPECT_EQ(save->directory, QDir(presets).absolutePath());
-    EXPECT_EQ(save->mode, QFileDialog::AcceptSave);
+    ASSERT_TRUE(save->seen);
+    EXPECT_EQ(save->folder, QDir(presets).absolutePath());
+    EXPECT_EQ(save->acceptMode, QFileDialog::AcceptSave);
     EXPECT_TRUE(fileInfo->text().isEmpty());
 }
 
@@ -302,15 +302,15 @@ TEST_F(PresetEditor, SavedThenOpenedShowsTheStoredPreviewsWithoutRenderingAndSav
     const vPresetsPackage package = threePresets();
     editor->setPresetsPackage(package);
     const QString first = path(QStringLiteral("first.prstx"));
-    auto save = answerFileDialog(first);
+    auto save = answerNextFileDialog(first);
     click("savePresetsButton");
-    ASSERT_TRUE(save->shown);
+    ASSERT_TRUE(save->seen);
     EXPECT_EQ(fileInfo->text(), first);
     EXPECT_FALSE(ScratchSettings::editorStore().contains(QStringLiteral("presets_file")));
 
-    auto open = answerFileDialog(first);
+    auto open = answerNextFileDialog(first);
     click("openPresetsButton");
-    ASSERT_TRUE(open->shown);
+    ASSERT_TRUE(open->seen);
     const vPresetsPackage opened = editor->presetsPackage();
     ASSERT_NE(opened.data(), package.data());
     EXPECT_EQ(captionsOf(opened), (QStringList{"red", "green", "blue"}));
@@ -332,9 +332,9 @@ TEST_F(PresetEditor, SavedThenOpenedShowsTheStoredPreviewsWithoutRenderingAndSav
     EXPECT_EQ(opened->getChildsCount(), 2);
 
     const QString second = path(QStringLiteral("second.prstx"));
-    auto again = answerFileDialog(second);
+    auto again = answerNextFileDialog(second);
     click("savePresetsButton");
-    ASSERT_TRUE(again->shown);
+    ASSERT_TRUE(again->seen);
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(readAll(second)));
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("Presets"));
@@ -377,9 +377,9 @@ TEST_F(PresetEditor, AFailedOpenKeepsThePackageShownAndAFailedSaveShowsNoPath)
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         BoxWatcher boxes;
-        auto open = answerFileDialog(file);
+        auto open = answerNextFileDialog(file);
         click("openPresetsButton");
-        ASSERT_TRUE(open->shown);
+        ASSERT_TRUE(open->seen);
         EXPECT_EQ(boxes.count, 1);
         EXPECT_EQ(boxes.titles.value(0), QStringLiteral("Presets file"));
         EXPECT_EQ(boxes.texts.value(0), QStringLiteral("Error when reading..."));
@@ -397,9 +397,9 @@ TEST_F(PresetEditor, AFailedOpenKeepsThePackageShownAndAFailedSaveShowsNoPath)
     // A file that cannot be written is said so and not shown as saved.
     BoxWatcher boxes;
     const QString unwritable = path(QStringLiteral("no/such/folder/out.prstx"));
-    auto save = answerFileDialog(unwritable);
+    auto save = answerNextFileDialog(unwritable);
     click("savePresetsButton");
-    ASSERT_TRUE(save->shown);
+    ASSERT_TRUE(save->seen);
     EXPECT_EQ(boxes.count, 1);
     EXPECT_EQ(boxes.titles.value(0), QStringLiteral("Presets file"));
     EXPECT_TRUE(boxes.texts.value(0).contains(unwritable)) << boxes.texts.value(0).toStdString();

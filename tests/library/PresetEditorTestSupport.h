@@ -1,7 +1,7 @@
 #pragma once
 
 // What the tests of the package editor and the preset properties dialog
-// share: answering the modal file dialogs and message boxes they run, and
+// share: answering the modal dialogs and message boxes they run, and
 // presets with previews that are easy to tell apart.
 
 #include "PresetTestSupport.h"
@@ -10,6 +10,7 @@
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 #include "support/Eventually.h"
+#include "support/FileDialogAnswer.h"
 #include "support/WindowFocus.h"
 
 #include <QApplication>
@@ -50,39 +51,9 @@ void whenShown(std::function<void(T*)> act, int attempts = 3000)
     });
 }
 
-// Answers the next file dialog with the file, or cancels it for an empty
-// name; `seen` records what it offered.
-struct FileDialogSeen
-{
-    bool shown = false;
-    QString directory;
-    QStringList filters;
-    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-};
-
-inline std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& file)
-{
-    auto seen = std::make_shared<FileDialogSeen>();
-    whenShown<QFileDialog>([seen, file](QFileDialog* dialog) {
-        seen->shown = true;
-        seen->directory = dialog->directory().absolutePath();
-        seen->filters = dialog->nameFilters();
-        seen->mode = dialog->acceptMode();
-        if (file.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
-        // A name the dialog does not take (a folder, say) would leave it
-        // open and the test waiting for ever.
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the file dialog did not take " << file.toStdString();
-            dialog->reject();
-        }
-    });
-    return seen;
-}
+// Answers the next file dialog with the file typed into it, or cancels it
+// for an empty name.
+using testsupport::answerNextFileDialog;
 
 // Counts the message boxes that open and closes each one once it shows.
 class BoxWatcher : public QObject

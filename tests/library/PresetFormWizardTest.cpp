@@ -13,6 +13,7 @@
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
 #include "support/Eventually.h"
+#include "support/FileDialogAnswer.h"
 #include "support/WindowFocus.h"
 #include "templates/PictImageCodec.h"
 #include "templates/TPict.h"
@@ -25,7 +26,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -69,26 +69,6 @@ public:
 private:
     QTimer timer;
 };
-
-// Runs `body` on the file dialog once it shows; closes whatever is modal
-// after a while so that a test cannot hang.
-void whenDialogShown(std::function<void(QFileDialog*)> body, int attempts = 1000)
-{
-    QTimer::singleShot(10, [body, attempts] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            body(dialog);
-            return;
-        }
-        if (attempts > 0) {
-            whenDialogShown(body, attempts - 1);
-            return;
-        }
-        ADD_FAILURE() << "the file dialog did not show";
-        if (modal)
-            modal->close();
-    });
-}
 
 // Pixels of a side of `mm` millimetres at `dpi`, as the page is made.
 int pixelsOf(double mm, int dpi)
@@ -565,37 +545,25 @@ TEST_F(FormWizard, TheFileDialogListsThePictures)
     QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
         .setValue(QStringLiteral("source_image_path"), path(QStringLiteral("gone")));
 
-    QString opened;
-    QStringList filters;
-    bool shown = false;
-    whenDialogShown([&](QFileDialog* dialog) {
-        shown = true;
-        opened = dialog->directory().absolutePath();
-        filters = dialog->nameFilters();
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Load image"));
-        dialog->reject();
-    });
+    auto seen = testsupport::answerNextFileDialog(QString());
     QTest::mouseClick(wizard->imagePreview, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(opened, QDir::homePath());
-    ASSERT_FALSE(filters.isEmpty());
+    ASSERT_TRUE(seen->seen);
+    EXPECT_TRUE(seen->answered);
+    EXPECT_EQ(seen->title, QStringLiteral("Load image"));
+    EXPECT_EQ(seen->folder, QDir::homePath());
+    ASSERT_FALSE(seen->filters.isEmpty());
     // The dialog splits a filter's patterns at spaces.
-    const QString all = filters.first();
+    const QString all = seen->filters.first();
     const int from = all.indexOf(QLatin1Char('(')) + 1;
     const QStringList patterns =
         all.mid(from, all.lastIndexOf(QLatin1Char(')')) - from).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString name : {"a.png", "b.jpg", "c.bmp", "d.jpeg", "E.PNG"})
         EXPECT_TRUE(QDir::match(patterns, name)) << name.toStdString();
 
-    shown = false;
-    whenDialogShown([&](QFileDialog* dialog) {
-        shown = true;
-        dialog->setDirectory(folder);
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    seen = testsupport::answerNextFileDialog(file);
     emit wizard->dropLabel->linkActivated(QStringLiteral("open"));
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(seen->seen);
+    EXPECT_TRUE(seen->answered);
     EXPECT_TRUE(wizard->isImageLoaded());
     EXPECT_EQ(wizard->lastImagePath(), file);
     EXPECT_EQ(wizard->shownImage().size(), QSize(200, 100));

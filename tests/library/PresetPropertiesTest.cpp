@@ -82,9 +82,9 @@ protected:
     // Loads the file through the Load pixmap button, answering its dialog.
     void loadPixmap(PresetProperties* dialog, const QString& file)
     {
-        auto seen = answerFileDialog(file);
+        auto seen = answerNextFileDialog(file);
         QTest::mouseClick(buttonOf(dialog, "loadPixmap"), Qt::LeftButton);
-        EXPECT_TRUE(seen->shown);
+        EXPECT_TRUE(seen->seen);
         EXPECT_EQ(seen->filters, (QStringList{"PNG (*.png)", "Bitmap (*.bmp)"}));
     }
 

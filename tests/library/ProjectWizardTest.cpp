@@ -11,6 +11,7 @@
 #include "support/WizardPresets.h"
 #include "templates/TPict.h"
 #include "support/Eventually.h"
+#include "support/FileDialogAnswer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,7 +20,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -440,56 +440,40 @@ TEST_F(Wizard, TheFileDialogRemembersTheFolderOfTheLastPicture)
     QSettings(QStringLiteral("quillion_config"), QStringLiteral("project_config"))
         .setValue(QStringLiteral("source_image_path"), path(QStringLiteral("gone")));
 
-    auto openDialog = [this](const std::function<void(QFileDialog*)>& body) {
-        bool shown = false;
-        whenShown<QFileDialog>([&](QFileDialog* dialog) {
-            shown = true;
-            body(dialog);
-        });
+    // Answers the dialog the picture's click opens: the file typed in, or
+    // Escape for none.
+    auto openDialog = [this](const QString& answer) {
+        auto seen = testsupport::answerNextFileDialog(answer);
         QTest::mouseClick(wizard->imagePreview, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(seen->seen);
+        EXPECT_TRUE(seen->answered);
+        return seen;
     };
 
-    QString opened;
-    QStringList filters;
-    openDialog([&](QFileDialog* dialog) {
-        opened = dialog->directory().absolutePath();
-        filters = dialog->nameFilters();
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Load image"));
-        dialog->reject();
-    });
-    EXPECT_EQ(opened, QDir::homePath());
+    auto seen = openDialog(QString());
+    EXPECT_EQ(seen->folder, QDir::homePath());
+    EXPECT_EQ(seen->title, QStringLiteral("Load image"));
     EXPECT_FALSE(wizard->imageLoaded);
-    ASSERT_FALSE(filters.isEmpty());
+    ASSERT_FALSE(seen->filters.isEmpty());
     // Qt's dialog splits a filter's patterns at spaces.
-    const QString all = filters.first();
+    const QString all = seen->filters.first();
     const QStringList patterns =
         all.mid(all.indexOf(QLatin1Char('(')) + 1, all.lastIndexOf(QLatin1Char(')')) - all.indexOf(QLatin1Char('(')) - 1)
             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString name : {"a.png", "b.jpg", "c.bmp", "d.jpeg"})
         EXPECT_TRUE(QDir::match(patterns, name)) << name.toStdString();
 
-    openDialog([&](QFileDialog* dialog) {
-        dialog->setDirectory(folder);
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    openDialog(file);
     EXPECT_TRUE(wizard->imageLoaded);
     EXPECT_EQ(QColor(wizard->imagePreview->image().pixel(5, 5)), QColor(Qt::yellow));
 
-    openDialog([&](QFileDialog* dialog) {
-        opened = dialog->directory().absolutePath();
-        dialog->reject();
-    });
-    EXPECT_EQ(opened, QDir(folder).absolutePath());
+    seen = openDialog(QString());
+    EXPECT_EQ(seen->folder, QDir(folder).absolutePath());
     EXPECT_EQ(QColor(wizard->imagePreview->image().pixel(5, 5)), QColor(Qt::yellow));
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    openDialog([&](QFileDialog* dialog) {
-        opened = dialog->directory().absolutePath();
-        dialog->reject();
-    });
-    EXPECT_EQ(opened, QDir::homePath());
+    seen = openDialog(QString());
+    EXPECT_EQ(seen->folder, QDir::homePath());
 }
 
 TEST_F(Wizard, TheCallerReadsThePlacedPictureOrThePage)

@@ -12,6 +12,7 @@
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
 #include "rendering/TFreeMesh.h"
 #include "support/CanonicalXml.h"
+#include "support/FileDialogAnswer.h"
 #include "templates/advanced/THalftoneStrokesTemplate.h"
 
 #include <gtest/gtest.h>
@@ -79,13 +80,13 @@ private:
     QWidget* _last = nullptr;
 };
 
+// Types the path into the file dialog and presses Return.
 DialogAnswers::Answer chooseFile(const QString& path)
 {
     return [path](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
+        testsupport::answerFileDialog(dialog, path);
     };
 }
 

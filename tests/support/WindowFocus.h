@@ -36,12 +36,12 @@ inline bool holdsFocus(const QWidget& widget)
 }
 
 // Shows the widget's window and waits until the window system has exposed it.
-inline bool showAndWait(QWidget& widget)
+inline bool showAndWait(QWidget& widget, int deadlineMs = WindowDeadlineMs)
 {
     widget.window()->show();
     QElapsedTimer waited;
     waited.start();
-    while (!isExposed(widget) && waited.elapsed() < WindowDeadlineMs)
+    while (!isExposed(widget) && waited.elapsed() < deadlineMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return isExposed(widget);
 }
@@ -51,20 +51,21 @@ inline bool showAndWait(QWidget& widget)
 // last focus change it saw, which another program's window on a shared display
 // can cause) is asked again; asking once can leave the window waiting forever.
 // `also` is checked with it on every round, and may act (give the focus).
+// Both waits share the deadline.
 template<typename Also>
-inline bool activateAndWait(QWidget& widget, Also also)
+inline bool activateAndWait(QWidget& widget, Also also, int deadlineMs = WindowDeadlineMs)
 {
     QWidget* top = widget.window();
-    if (!showAndWait(widget))
-        return false;
-    top->activateWindow();
     QElapsedTimer waited;
     waited.start();
-    qint64 asked = 0;
+    if (!showAndWait(widget, deadlineMs))
+        return false;
+    top->activateWindow();
+    qint64 asked = waited.elapsed();
     // What QTest's own wait checks: the focus is in this window or one of its
     // own (a popup frame counts as active while it holds the focus).
     auto active = [top] { return top->windowHandle() && top->windowHandle()->isActive(); };
-    while (waited.elapsed() < WindowDeadlineMs) {
+    while (waited.elapsed() < deadlineMs) {
         // The window system's focus is in this window while the widget layer
         // has no active window (seen on a server of its own, when this window
         // came after one that held the focus and was deleted): no focus event
@@ -90,7 +91,7 @@ inline bool activateAndWait(QWidget& widget)
 
 // Shows the widget's window, has it activated, gives the widget the keyboard
 // focus and waits until all of it holds.
-inline bool focusAndWait(QWidget& widget)
+inline bool focusAndWait(QWidget& widget, int deadlineMs = WindowDeadlineMs)
 {
     QWidget* top = widget.window();
     widget.setFocus(Qt::OtherFocusReason);
@@ -98,7 +99,7 @@ inline bool focusAndWait(QWidget& widget)
         if (QApplication::activeWindow() == top && QApplication::focusWidget() != &widget)
             widget.setFocus(Qt::OtherFocusReason);
         return QApplication::focusWidget() == &widget;
-    });
+    }, deadlineMs);
     return held && holdsFocus(widget);
 }
 
