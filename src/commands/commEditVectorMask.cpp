@@ -56,6 +56,14 @@ void commEditVectorMask::read(const char* name)
     _form->doChanged_s();
 }
 
+// Mask and wrinkle edits are built again from the templates' source lines:
+// wrinkles bend those, and a vector mask without a soft edge cuts them.
+// Neither a snapshot read back nor an appended wrinkle flags a step itself.
+void commEditVectorMask::flagRender()
+{
+    _form->setNeedRender(RenderSources);
+}
+
 void commEditVectorMask::redo()
 {
     if (!_run && _form.isNull() && _mode == MaskNewShape) {
@@ -92,6 +100,7 @@ void commEditVectorMask::redo()
 
     if (_run) {
         read("after");
+        flagRender();
     } else {
         write("before");
         switch (_mode) {
@@ -138,6 +147,8 @@ void commEditVectorMask::redo()
             && CommandSnapshot::sameContent(root.firstChildElement(QStringLiteral("before")),
                                             root.firstChildElement(QStringLiteral("after"))))
             setObsolete(true);
+        else
+            flagRender();
     }
     if (_view) {
         _view->unselectAll(false);
@@ -154,6 +165,7 @@ void commEditVectorMask::undo()
         _add_step->undo();
     } else {
         read("before");
+        flagRender();
         if (_view) {
             _view->unselectAll(false);
             _view->setSelected(_form, true, true);

@@ -36,6 +36,7 @@ public:
 private:
     void write(const char* name);
     void read(const char* name);
+    void flagRender();
 
     vGLWidget* _view;
     TLrSection _section;

@@ -5,6 +5,7 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,22 @@ constexpr double MaxSteps = 20000;
 bool finite(const QPointF& p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+double distance(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
+// The point of the segment from a to b nearest to p.
+QPointF nearestOn(const QPointF& a, const QPointF& b, const QPointF& p)
+{
+    const QPointF ab = b - a;
+    const double length2 = ab.x() * ab.x() + ab.y() * ab.y();
+    if (!(length2 > 0.0))
+        return a;
+    const double t = ((p.x() - a.x()) * ab.x() + (p.y() - a.y()) * ab.y()) / length2;
+    return a + ab * std::max(0.0, std::min(1.0, t));
 }
 
 } // namespace
@@ -79,4 +96,56 @@ vCurve OutlineFit::fit(const QVector<QPointF>& points, double tolerance, int win
 {
     vMinSqr fitter(evenlySpaced(points, tolerance / 4.0), false);
     return fitter.simplify(tolerance, window);
+}
+
+QVector<QPointF> OutlineFit::closedLoop(const QVector<QPointF>& points)
+{
+    QVector<QPointF> kept;
+    kept.reserve(points.size() + 1);
+    for (const QPointF& p : points) {
+        if (finite(p))
+            kept.append(p);
+    }
+    if (kept.size() < 3)
+        return kept;
+    const QPointF start = kept.first();
+    double length = 0.0;
+    QPointF low = start;
+    QPointF high = start;
+    for (int i = 1; i < kept.size(); ++i) {
+        const QPointF p = kept.at(i);
+        length += distance(kept.at(i - 1), p);
+        low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+        high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+    }
+    // Within reach: a twentieth of the loop's size, the gap of a hand that
+    // meant to close it.
+    const double reach = distance(low, high) / 20.0;
+    int cutAfter = -1;
+    QPointF cutAt;
+    double nearest = reach;
+    double along = length;
+    for (int i = kept.size() - 1; i > 0 && along >= length * 0.75; --i) {
+        const QPointF q = nearestOn(kept.at(i - 1), kept.at(i), start);
+        const double d = distance(q, start);
+        if (d < nearest) {
+            nearest = d;
+            cutAfter = i - 1;
+            cutAt = q;
+        }
+        along -= distance(kept.at(i - 1), kept.at(i));
+    }
+    if (cutAfter >= 0) {
+        kept.resize(cutAfter + 1);
+        if (kept.last() != cutAt)
+            kept.append(cutAt);
+    }
+    if (kept.last() != start)
+        kept.append(start);
+    return kept;
+}
+
+vCurve OutlineFit::fitLoop(const QVector<QPointF>& points, double tolerance, int window)
+{
+    return fit(closedLoop(points), tolerance, window);
 }

@@ -26,4 +26,14 @@ public:
     // The fitted open curve (`vMinSqr::simplify` with the tolerance and the
     // smoothing window) of the points respaced at a quarter of the tolerance.
     static vCurve fit(const QVector<QPointF>& points, double tolerance, int window);
+
+    // The points of a loop drawn by hand, made to end where they begin: a
+    // hand lets go near its starting point, a little short of it or a little
+    // past it. A line that comes back within reach of its start in its last
+    // quarter is cut where it comes nearest; the gap left is bridged
+    // straight, as the outline shown while drawing bridges it.
+    static QVector<QPointF> closedLoop(const QVector<QPointF>& points);
+
+    // The fitted open curve of the closed loop: its last node lies on its first.
+    static vCurve fitLoop(const QVector<QPointF>& points, double tolerance, int window);
 };

@@ -358,8 +358,13 @@ void FormCreatorToolData::click(QGraphicsSceneMouseEvent*)
     if (answer != QMessageBox::Yes)
         return;
     const QRectF rect = _picture_bounds();
-    if (!rect.isEmpty())
-        vProjectHandler::actionCreateForm(_section, rect, true, false);
+    if (rect.isEmpty())
+        return;
+    vProjectHandler::actionCreateForm(_section, rect, true, false);
+    // As after a drag: the new form is rendered without a Render asked for.
+    vEnvironment* hub = vEnvironment::instance();
+    hub->_need_render = true;
+    emit hub->startRender();
 }
 
 vFormCreatorTool::vFormCreatorTool(vGLWidget* view) : vAbstractTool(new FormCreatorToolData(view)) {}

@@ -369,7 +369,10 @@ void MaskLassoToolData::_finalize_vector_mask(MaskMode mode, int paintingMode)
         if (!curves.isEmpty())
             outline = vCurve(curves.first());
         if (!_line_mode) {
-            outline = fittedOutline(_path);
+            // Fitted as a line that ends on its first point: the last node,
+            // which repeats the first, goes, and the loop closes on the
+            // first node with the tangents of the pieces on either side.
+            outline = OutlineFit::fitLoop(OutlineFit::pointsOf(_path), 1.0, 10);
             outline->checkSmoothNodes(30);
             if (outline->nodesCount() >= 6) {
                 outline->nodesRef().removeLast();
@@ -378,6 +381,12 @@ void MaskLassoToolData::_finalize_vector_mask(MaskMode mode, int paintingMode)
         }
         if (!outline.isNull())
             outline->setClosed(true);
+        // Once closed, the first node has neighbours on both sides and is
+        // made smooth as the others were.
+        if (!_line_mode && !outline.isNull()) {
+            outline->checkSmoothNodes(30);
+            outline->doChanged_s();
+        }
     } else if (paintingMode == 3) {
         outline = vCurve::createRect(QRectF(_path.elementAt(0), _path.currentPosition()));
         outline->setPenColor(Qt::black);
@@ -459,6 +468,10 @@ void MaskLassoToolData::click(QGraphicsSceneMouseEvent* event)
         _get_tool_mode(keys & Qt::AltModifier, keys & Qt::ShiftModifier, keys & Qt::ControlModifier, true);
     if (mode == MaskCut || mode == MaskRemove) {
         _path = QPainterPath();
+        // The click clears the painted mask; with the vector mask in hand it
+        // is a cut without an outline, which cuts nothing.
+        if (!_is_raster())
+            return;
         QTransform toImage;
         if (!getSourceImageToMask(toImage))
             return;

@@ -1,12 +1,15 @@
 // A form given a vector mask over another form, in the real window: what the
 // window exports after each step (the mask made, undone, redone, all from
-// the menus) is what the
-// console export of the saved project gives, so the canvas never shows
-// strokes that a fresh render of the file would not.
+// the menus; a lasso and a wrinkle drawn with the Vector Mask tool; an empty
+// form made with a click) is what the console export of the saved project
+// gives, so the canvas never shows strokes that a fresh render of the file
+// would not.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PointerGestures.h"
 
+#include "geometry/vCurve.h"
 #include "model/ExportParams.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vEnvironment.h"
@@ -22,6 +25,7 @@
 #include <QSpinBox>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 
 namespace maskrender {
@@ -29,6 +33,7 @@ namespace maskrender {
 using windowtest::MainWindowTest;
 using windowtest::firstFormIn;
 using windowtest::formsIn;
+using windowtest::renderedStrokes;
 
 // How dark a pixel is on white paper, 0 to 255.
 int inkOf(QRgb p)
@@ -108,7 +113,33 @@ protected:
         EXPECT_LT(differing(window, fresh), ink / 200) << "of " << ink << " inked pixels";
     }
 
+    // The example opened, its first form chosen with the pointer.
+    void openAndChooseForm()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        view = window->view();
+        ASSERT_TRUE(view);
+        form = firstFormIn(view->model());
+        ASSERT_FALSE(form.isNull());
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        windowtest::awaitRender();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          windowPoint(form.formCurve()->boundingRect().center()));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->fetchSelection());
+        windowtest::awaitRender();
+    }
+
+    QString lastStep() const
+    {
+        QUndoStack* history = view->undoStack();
+        return history->index() > 0 ? history->text(history->index() - 1) : QString();
+    }
+
     static constexpr int Dpi = 100;
+    vGLWidget* view = nullptr;
+    TFreeMesh form{vxGraphics()};
 };
 
 TEST_F(MaskRender, WhatTheWindowExportsAfterEachMaskStepIsWhatTheSavedFileGives)
@@ -220,6 +251,89 @@ TEST_F(MaskRender, WhatTheWindowExportsAfterEachMaskStepIsWhatTheSavedFileGives)
     ASSERT_TRUE(waitForWorkspace());
     ASSERT_TRUE(testsupport::focusAndWait(*window->view()));
     compareWithConsole(QStringLiteral("reopened"));
+}
+
+// Tools ▸ Vector Mask on the chosen form: a loop drawn over part of it, let
+// go a little past where it began, masks the form; a line drawn across it
+// with Ctrl wrinkles its strokes. The window shows each step, its undo and
+// its redo as the saved file gives them, at once, with no Render asked for
+// (the strokes stood out past the new outline, and the wrinkle showed only
+// after Render All).
+TEST_F(MaskRender, ALassoAndAWrinkleOnTheFormShowWhatTheSavedFileGives)
+{
+    // The mask tools are shown in the Tools menu.
+    windowtest::projectStore().setValue(QStringLiteral("raster_mask_tools"), true);
+    openAndChooseForm();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuTools"), action("actionVectorMask")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(action("actionVectorMask")->isChecked());
+    ASSERT_TRUE(form->vectorMask().isEmpty());
+    ASSERT_TRUE(form->wrinkles().isEmpty());
+
+    const QRectF area = form.formCurve()->boundingRect();
+    const QPointF centre = area.center() - QPointF(area.width() / 8, 0);
+    QVector<QPoint> loop;
+    for (int degrees = 0; degrees <= 370; degrees += 5) {
+        const double a = degrees * M_PI / 180.0;
+        loop << windowPoint(centre + QPointF(area.width() / 4 * std::cos(a), area.height() / 3 * std::sin(a)));
+    }
+    windowtest::dragThrough(window->windowHandle(), view, loop);
+    windowtest::awaitRender();
+    ASSERT_EQ(lastStep(), QStringLiteral("edit mask"));
+    ASSERT_EQ(form->vectorMask().size(), 1);
+    compareWithConsole(QStringLiteral("lasso"));
+
+    QVector<QPoint> line;
+    for (int i = 0; i <= 40; ++i) {
+        const double t = i / 40.0;
+        line << windowPoint(QPointF(centre.x() - area.width() / 5 + area.width() * 0.4 * t,
+                                    centre.y() - area.height() / 4 + area.height() / 2 * t
+                                        + area.height() / 12 * std::sin(t * M_PI)));
+    }
+    windowtest::dragThrough(window->windowHandle(), view, line, Qt::ControlModifier);
+    windowtest::awaitRender();
+    ASSERT_EQ(lastStep(), QStringLiteral("add wrinckle"));
+    ASSERT_EQ(form->wrinkles().size(), 1);
+    compareWithConsole(QStringLiteral("wrinkle"));
+
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionUndo")));
+    ASSERT_TRUE(form->wrinkles().isEmpty());
+    compareWithConsole(QStringLiteral("wrinkle-undone"));
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionRedo")));
+    ASSERT_EQ(form->wrinkles().size(), 1);
+    compareWithConsole(QStringLiteral("wrinkle-redone"));
+}
+
+// Tools ▸ Add Layer ▸ Empty Form, then a single click on the page, answered
+// Yes: the new form over the whole picture renders at once (with Auto Render
+// on it stayed empty until Render All), as the saved file does.
+TEST_F(MaskRender, AnEmptyFormMadeWithAClickRendersAtOnce)
+{
+    openAndChooseForm();
+    ASSERT_TRUE(action("actionAuto")->isChecked());
+    const QList<TFreeMesh> before = formsIn(view->model());
+    ASSERT_TRUE(windowtest::chooseFromSubmenu(*window, menu("menuTools"), menu("menuAdd_Layer"),
+                                              action("actionEmpty_Form")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(action("actionEmpty_Form")->isChecked());
+
+    auto asked = windowtest::answerNextBox(QMessageBox::Yes);
+    const QRectF area = form.formCurve()->boundingRect();
+    windowtest::clickWith(window->windowHandle(), view, windowPoint(area.center()), Qt::NoModifier);
+    ASSERT_TRUE(windowtest::waitFor([&asked] { return asked->seen && !QApplication::activeModalWidget(); }));
+    const QList<TFreeMesh> after = formsIn(view->model());
+    ASSERT_EQ(after.size(), before.size() + 1);
+    TFreeMesh made{vxGraphics()};
+    for (const TFreeMesh& candidate : after) {
+        if (std::none_of(before.begin(), before.end(),
+                         [&candidate](const TFreeMesh& old) { return old.data() == candidate.data(); }))
+            made = candidate;
+    }
+    ASSERT_FALSE(made.isNull());
+
+    windowtest::awaitRender();
+    EXPECT_GT(renderedStrokes(made), 0);
+    compareWithConsole(QStringLiteral("empty-form"));
 }
 
 } // namespace maskrender

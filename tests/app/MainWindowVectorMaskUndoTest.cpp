@@ -4,6 +4,7 @@
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PointerGestures.h"
 
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
@@ -81,56 +82,24 @@ protected:
     // throughout.
     void lasso(const QPointF& centre, double radius, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QWindow* surface = window->windowHandle();
         const int corners = 32;
-        auto around = [&](int i) {
+        QVector<QPoint> points;
+        for (int i = 0; i <= corners; ++i) {
             const double a = 2.0 * M_PI * i / corners;
-            return windowPoint(centre + QPointF(radius * std::cos(a), radius * std::sin(a)));
-        };
-        QTest::mouseMove(surface, around(0));
-        holdKeys(mods, true);
-        QTest::mousePress(surface, Qt::LeftButton, mods, around(0));
-        for (int i = 1; i <= corners; ++i)
-            QTest::mouseEvent(QTest::MouseMove, surface, Qt::NoButton, mods, around(i));
-        QTest::mouseRelease(surface, Qt::LeftButton, mods, around(corners));
-        holdKeys(mods, false);
-        QCoreApplication::processEvents();
+            points << windowPoint(centre + QPointF(radius * std::cos(a), radius * std::sin(a)));
+        }
+        windowtest::dragThrough(window->windowHandle(), view, points, mods);
     }
 
     // A straight stroke of the mask brush as a hand drags it: press, pointer
     // moves along the line, release at its end.
     void brushStroke(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QWindow* surface = window->windowHandle();
         const int steps = 24;
-        auto along = [&](int i) { return windowPoint(from + (to - from) * (double(i) / steps)); };
-        QTest::mouseMove(surface, along(0));
-        holdKeys(mods, true);
-        QTest::mousePress(surface, Qt::LeftButton, mods, along(0));
-        for (int i = 1; i <= steps; ++i)
-            QTest::mouseEvent(QTest::MouseMove, surface, Qt::LeftButton, mods, along(i));
-        QTest::mouseRelease(surface, Qt::LeftButton, mods, along(steps));
-        holdKeys(mods, false);
-        QCoreApplication::processEvents();
-    }
-
-    // Presses (or releases) the modifier keys, Shift before Alt.
-    void holdKeys(Qt::KeyboardModifiers mods, bool down)
-    {
-        Qt::KeyboardModifiers held = down ? Qt::KeyboardModifiers() : mods;
-        for (const auto& key : {std::make_pair(Qt::Key_Shift, Qt::ShiftModifier),
-                                std::make_pair(Qt::Key_Alt, Qt::AltModifier)}) {
-            if (!(mods & key.second))
-                continue;
-            if (down) {
-                held |= key.second;
-                QTest::keyPress(view, key.first, held);
-            } else {
-                held &= ~key.second;
-                QTest::keyRelease(view, key.first, held);
-            }
-        }
-        QCoreApplication::processEvents();
+        QVector<QPoint> points;
+        for (int i = 0; i <= steps; ++i)
+            points << windowPoint(from + (to - from) * (double(i) / steps));
+        windowtest::dragThrough(window->windowHandle(), view, points, mods);
     }
 
     QStringList history() const
@@ -280,8 +249,10 @@ TEST_F(VectorMaskUndo, FirstLassoShowsTheStrokesOnlyWithinIt)
 }
 
 // Mask gestures that change nothing leave the history as it was: no new
-// row, the rows' names as before. A lasso that does change the mask still
-// makes its step.
+// row, the rows' names as before, and the form shows its strokes as before.
+// A lasso that does change the mask still makes its step. A click with Alt
+// is a cut with no outline: it cuts nothing from a form without a vector
+// mask (it hid the whole form, as an "edit mask" of its painted mask).
 TEST_F(VectorMaskUndo, AMaskGestureThatChangesNothingMakesNoStep)
 {
     struct Case
@@ -289,22 +260,32 @@ TEST_F(VectorMaskUndo, AMaskGestureThatChangesNothingMakesNoStep)
         const char* what;
         const char* tool;
         Qt::KeyboardModifiers keys;
+        bool click;
         bool changes;
     };
     const Case cases[] = {
-        {"vector lasso cutting from an empty mask", "actionVectorMask", Qt::AltModifier, false},
-        {"vector lasso clearing an empty mask", "actionVectorMask", Qt::AltModifier | Qt::ShiftModifier, false},
-        {"vector lasso adding a shape", "actionVectorMask", Qt::NoModifier, true},
+        {"vector lasso cutting from an empty mask", "actionVectorMask", Qt::AltModifier, false, false},
+        {"vector lasso clearing an empty mask", "actionVectorMask", Qt::AltModifier | Qt::ShiftModifier, false, false},
+        {"vector mask click with Alt", "actionVectorMask", Qt::AltModifier, true, false},
+        {"vector mask click with Alt and Shift", "actionVectorMask", Qt::AltModifier | Qt::ShiftModifier, true,
+         false},
+        {"vector lasso adding a shape", "actionVectorMask", Qt::NoModifier, false, true},
     };
     open();
     ASSERT_TRUE(form->vectorMask().isEmpty());
     const QRectF area = form.formCurve()->boundingRect();
     const double radius = std::min(area.width(), area.height()) / 5;
+    const QRect box = QRect(viewPoint(area.topLeft()), viewPoint(area.bottomRight())).normalized().adjusted(2, 2, -2, -2);
     for (const Case& c : cases) {
         chooseFormAndTool(c.tool);
         ASSERT_TRUE(form->vectorMask().isEmpty()) << c.what;
         const QStringList before = history();
-        lasso(area.center(), radius, c.keys);
+        const int inkBefore = inkIn(canvas(), box);
+        ASSERT_GT(inkBefore, 100) << c.what;
+        if (c.click)
+            windowtest::clickWith(window->windowHandle(), view, windowPoint(area.center()), c.keys);
+        else
+            lasso(area.center(), radius, c.keys);
         awaitRender();
         if (c.changes) {
             EXPECT_EQ(history(), before + QStringList{QStringLiteral("edit mask")}) << c.what;
@@ -312,6 +293,7 @@ TEST_F(VectorMaskUndo, AMaskGestureThatChangesNothingMakesNoStep)
         } else {
             EXPECT_EQ(history(), before) << c.what;
             EXPECT_TRUE(form->vectorMask().isEmpty()) << c.what;
+            EXPECT_GE(inkIn(canvas(), box), inkBefore * 9 / 10) << c.what;
         }
     }
 }

@@ -123,6 +123,11 @@ struct LassoScene : ::testing::Test
     }
     QByteArray saved() const
     {
+        // The view gives the page's picture the display's opacity whenever it
+        // paints, and the picture keeps it in the file: every snapshot is
+        // taken of a view that has painted, as the render after a step makes
+        // it paint.
+        canvas.view.repaint();
         QByteArray bytes;
         if (!vProjectHandler::projectFileBytes(canvas.document, QColor(Qt::white), bytes))
             return QByteArray();
@@ -407,6 +412,95 @@ TEST_F(LassoScene, AVectorOutlineFollowsThePathAtAnyPointerSpeed)
         EXPECT_LT(oracle::hausdorff(outline, path), 2.5);
         const double ratio = std::fabs(oracle::signedArea(outline)) / std::fabs(oracle::signedArea(path));
         EXPECT_NEAR(ratio, 1.0, 0.03);
+        canvas.view.undo();
+        ASSERT_EQ(root()->getChildsCount(), children);
+    }
+}
+
+namespace {
+
+// Where one piece of a closed curve meets the next (the last meeting the
+// first included): the sharpest change of direction there, in degrees, and
+// the shortest piece.
+struct Joints
+{
+    double sharpest = 0;
+    double shortest = std::numeric_limits<double>::max();
+};
+
+Joints jointsOf(const vCurve& curve)
+{
+    Joints out;
+    const QVector<vSegment> pieces = curve.getSegments();
+    const auto direction = [](const vSegment& s, double t0, double t1) {
+        const QPointF d = s.point(t1) - s.point(t0);
+        return std::atan2(d.y(), d.x());
+    };
+    for (int i = 0; i < pieces.size(); ++i) {
+        const vSegment& s = pieces.at(i);
+        out.shortest = std::min(out.shortest, s.getLength(64));
+        const vSegment& next = pieces.at((i + 1) % pieces.size());
+        double turn = std::fabs(direction(next, 0.0, 1e-3) - direction(s, 1.0 - 1e-3, 1.0)) * 180.0 / M_PI;
+        if (turn > 180.0)
+            turn = 360.0 - turn;
+        out.sharpest = std::max(out.sharpest, turn);
+    }
+    return out;
+}
+
+} // namespace
+
+// A hand closes a loop near its start, a little short of it or a little past
+// it. The outline is one smooth closed curve all the way round: no corner and
+// no piece of no length where the loop closes, and it lies on the loop the
+// hand meant.
+TEST_F(LassoScene, AVectorOutlineIsSmoothWhereTheLoopCloses)
+{
+    REQUIRE_CANVAS_VIEW(canvas);
+    vEnvironment::instance()->setMaskPaintingMode(vEnvironment::VectorMask);
+    struct Case
+    {
+        const char* name;
+        QSizeF radii;
+        double from; // degrees where the hand sets down
+        double sweep; // degrees it goes round before it lets go
+        double step;  // points between two reports of the pointer
+    };
+    const QList<Case> cases{
+        {"circle, closed where it began", QSizeF(45, 45), 0, 360, 2},
+        {"circle, let go short of the start", QSizeF(45, 45), 0, 348, 2},
+        {"circle, let go past the start", QSizeF(45, 45), 0, 375, 2},
+        {"circle, brisk, past the start", QSizeF(45, 45), 200, 380, 9},
+        {"ellipse, begun on its flat side, short", QSizeF(75, 35), 90, 350, 3},
+        {"ellipse, begun at its tip, past", QSizeF(75, 35), 0, 372, 3},
+    };
+    const QPointF centre(110, 62);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at = [&](double degrees) {
+            const double a = degrees * M_PI / 180.0;
+            return centre + QPointF(c.radii.width() * std::cos(a), c.radii.height() * std::sin(a));
+        };
+        QPolygonF drawn;
+        for (double d = c.from; d < c.from + c.sweep; d += 1.0)
+            drawn << at(d);
+        drawn << at(c.from + c.sweep);
+        QVector<QPointF> meant;
+        for (int d = 0; d < 720; ++d)
+            meant << at(d / 2.0);
+
+        canvas.view.unselectAll(false);
+        const int children = root()->getChildsCount();
+        drawAlong(walk(drawn, false, c.step), Qt::NoModifier);
+        ASSERT_EQ(root()->getChildsCount(), children + 1);
+        const TFreeMesh made(root()->childAt(children));
+        ASSERT_EQ(made->vectorMask().size(), 1);
+        const vCurve outline(made->vectorMask().first());
+        EXPECT_TRUE(outline->isClosed());
+        const Joints joints = jointsOf(outline);
+        EXPECT_LT(joints.sharpest, 4.0);
+        EXPECT_GT(joints.shortest, 1.0);
+        EXPECT_LT(oracle::hausdorff(oracle::dense(outline, 50), meant), 2.0);
         canvas.view.undo();
         ASSERT_EQ(root()->getChildsCount(), children);
     }
