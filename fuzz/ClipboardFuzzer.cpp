@@ -17,6 +17,8 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -90,8 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             layer->addChild(object);
         fuzzsupport::saveAndReload(object);
     }
-    // A paste copied again pastes as itself.
+    // A paste copied again pastes as itself; a copy that writes nothing of
+    // what was pasted lost it.
     const QByteArray first = vProjectHandler::clipboardPayload(objects);
+    if (!objects.isEmpty() && first == vProjectHandler::clipboardPayload({})) {
+        std::fprintf(stderr, "clipboard: a copy of %d pasted objects wrote none\n", objects.size());
+        std::abort();
+    }
     QList<TGraphicsBase> pasted;
     const bool reread = vProjectHandler::readClipboardPayload(first, pasted);
     const QByteArray second = reread ? vProjectHandler::clipboardPayload(pasted) : QByteArray();

@@ -110,6 +110,12 @@ QByteArray objectFile(const vxGraphics& object, const QString& tag, bool compres
     storage.compressCurves = compressCurves;
     storage.writePreviews = true;
     doc.appendChild(object->createDomElement(tag, doc, &storage));
+    // A writer refuses what no reader would take back; a tree a reader
+    // handed out must never hold such a thing.
+    if (!storage.refusal.isEmpty()) {
+        std::fprintf(stderr, "object file: the save was refused: %s\n", qPrintable(storage.refusal));
+        std::abort();
+    }
     // Written as the program writes its object files, with the characters
     // XML cannot carry replaced, or a text no parser reads back would count
     // as the reader's fault.

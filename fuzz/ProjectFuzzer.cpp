@@ -103,13 +103,23 @@ bool writeSeeds(const QString& dir)
     return ok && fuzzsupport::writeDictionary(dir, fuzzsupport::xmlDictionary({xmlProject(true)}));
 }
 
-// File ▸ Save of what a reader opened, read again as File ▸ Open does and
-// saved again: the reread must succeed and save the same file.
+// What a render does first: every placement pushed into what it places.
+void placeAll(const vDocument& document)
+{
+    const TGraphicsBase model = document.model();
+    if (!model.isNull())
+        model->applyTransform(model->transform());
+}
+
+// File ▸ Save of what a reader opened and rendered, read again as File ▸
+// Open does, rendered and saved again: the reread must succeed and save the
+// same file.
 void saveReopenSave(const char* what, const vDocument& document)
 {
     const QColor page(0x12, 0x34, 0x56);
     // The page picture is derived, not read: each document is brought to
     // the state an opened one reaches before it is saved.
+    placeAll(document);
     fuzzsupport::settle(document);
     QByteArray first;
     if (!vProjectHandler::projectFileBytes(document, page, first)) {
@@ -122,6 +132,7 @@ void saveReopenSave(const char* what, const vDocument& document)
     const bool reread = reader.readFrom(&buffer);
     QByteArray second;
     if (reread) {
+        placeAll(reader.document());
         fuzzsupport::settle(reader.document());
         vProjectHandler::projectFileBytes(reader.document(), page, second);
     }

@@ -1009,25 +1009,53 @@ void CurveData::writeData(QDomElement& element, QDomDocument& doc, StorageData* 
     if (brushColor() != transparentColor())
         element.setAttribute(QStringLiteral("brush_color"), QString::number(brushColor().rgba()));
     element.setAttribute(QStringLiteral("allocation_t"), fmtValue(_allocation_t, 4));
-    if (storage && storage->compressCurves)
-        writeCompressedNodes(element, doc);
+    const bool compressed = storage && storage->compressCurves;
+    int n = nodesCount();
+    if (!finiteNodes()) {
+        // No reader takes such a number back: the curve goes without its
+        // nodes, and the save that asked for it fails saying why.
+        n = 0;
+        if (storage && storage->refusal.isEmpty())
+            storage->refusal = QStringLiteral("a curve has a node that is not a finite number");
+    } else if (_closed) {
+        n = keptOnReading(n, compressed);
+    }
+    if (compressed)
+        writeCompressedNodes(element, doc, n);
     else
-        writePlainNodes(element, doc);
+        writePlainNodes(element, doc, n);
 }
 
-void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc) const
+bool CurveData::finiteNodes() const
+{
+    const int n = nodesCount();
+    for (int i = 0; i < n; ++i) {
+        const QPointF p = nodeAt(i).position;
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return false;
+    }
+    return true;
+}
+
+int CurveData::keptOnReading(int n, bool compressed) const
+{
+    // Each update of a closed curve drops its last corner while that lies on
+    // its first, and the plain form's rounding may bring more of the last
+    // nodes onto it: all such nodes are left out, so that what is written
+    // reads back as the nodes it holds and a second save writes it again.
+    if (n < 2)
+        return n;
+    const auto written = [compressed](const vNode& node) { return compressed ? node : asWrittenPlain(node); };
+    const vNode first = written(nodeAt(0));
+    while (n >= 2 && repeatsFirst(first, written(nodeAt(n - 1))))
+        --n;
+    return n;
+}
+
+void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc, int n) const
 {
     QDomElement list = doc.createElement(QStringLiteral("Nodes"));
     element.appendChild(list);
-    int n = nodesCount();
-    // Rounding may bring a closed curve's last nodes onto its first, where
-    // the reader would drop one: they are left out here, so that the text
-    // reads back as the nodes it holds and a second save writes it again.
-    if (_closed && n >= 2) {
-        const vNode first = asWrittenPlain(nodeAt(0));
-        while (n >= 2 && repeatsFirst(first, asWrittenPlain(nodeAt(n - 1))))
-            --n;
-    }
     for (int i = 0; i < n; ++i) {
         const vNode node = nodeAt(i);
         QDomElement e = doc.createElement(QStringLiteral("Node"));
@@ -1038,10 +1066,9 @@ void CurveData::writePlainNodes(QDomElement& element, QDomDocument& doc) const
     }
 }
 
-void CurveData::writeCompressedNodes(QDomElement& element, QDomDocument& doc) const
+void CurveData::writeCompressedNodes(QDomElement& element, QDomDocument& doc, int n) const
 {
     element.setAttribute(QStringLiteral("compressed"), 1);
-    const int n = nodesCount();
     element.setAttribute(QStringLiteral("nodes_cnt"), n);
     QDomElement list = doc.createElement(QStringLiteral("Nodes"));
     element.appendChild(list);

@@ -288,8 +288,13 @@ private:
     void _check_closed();
     bool readCompressedNodes(const QDomElement& element);
     bool readPlainNodes(const QDomElement& element);
-    void writeCompressedNodes(QDomElement& element, QDomDocument& doc) const;
-    void writePlainNodes(QDomElement& element, QDomDocument& doc) const;
+    // The first `n` nodes.
+    void writeCompressedNodes(QDomElement& element, QDomDocument& doc, int n) const;
+    void writePlainNodes(QDomElement& element, QDomDocument& doc, int n) const;
+    bool finiteNodes() const;
+    // How many of the first `n` nodes of this closed curve a read of their
+    // written form keeps.
+    int keptOnReading(int n, bool compressed) const;
     // The node vector, unpacked first when the nodes are packed.
     QVector<vNode>& _n() const
     {

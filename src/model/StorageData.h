@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <QString>
 
 // Context of one save or one load.
 class StorageData
@@ -31,4 +32,7 @@ public:
     static constexpr int maxDepth = 4000;
     // Set when reading stopped at the depth limit, so that the whole read fails.
     bool depthExceeded = false;
+    // Set by a writer that met a value no reader would take back (a node at
+    // infinity): what it says, for the save that must fail with it.
+    QString refusal;
 };

@@ -142,7 +142,6 @@ public:
     bool transformUndo() const { return _transform_undo; }
     void setTransformUndo(bool on) { _transform_undo = on; }
 
-protected:
     // Replaces the transform without marking a change (readers).
     void setTransformSilently(const QTransform& transform) { _transform = transform; }
 

@@ -57,6 +57,26 @@ double attributeDouble(const QDomElement& element, const QString& name, const ch
     return element.attribute(name, QString::fromLatin1(def)).toDouble();
 }
 
+// Whether `object` is the tree or lies anywhere inside it.
+bool holds(const TGraphicsBase& tree, const TGraphicsBase& object)
+{
+    QVector<const GraphicsData*> pending{tree.vxGraphics::data()};
+    QSet<const GraphicsData*> seen;
+    while (!pending.isEmpty()) {
+        const GraphicsData* at = pending.takeLast();
+        if (!at || seen.contains(at))
+            continue;
+        if (at == object.vxGraphics::data())
+            return true;
+        seen.insert(at);
+        if (const auto* group = dynamic_cast<const GraphicsGroupData*>(at)) {
+            for (const TGraphicsBase& child : group->children())
+                pending.append(child.vxGraphics::data());
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // ------------------------------------------------------------- DocumentData
@@ -440,7 +460,10 @@ bool DocumentData::readData(const QDomElement& element, StorageData* storage)
     _dpi = dpi;
     _background = TGraphicsGroup(background);
     _model = model;
-    _model->setOwner(selfHandle());
+    // A model that names the background pictures, or one of them, is no
+    // model of its own: what holds it keeps it.
+    if (!holds(background, model))
+        _model->setOwner(selfHandle());
 
     _areas.clear();
     _current_area_ix = -1;

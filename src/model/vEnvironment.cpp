@@ -2,6 +2,7 @@
 
 #include "geometry/LengthUnits.h"
 #include "model/DebugLog.h"
+#include "model/FinitePlacement.h"
 #include "model/RenderingNotifications.h"
 
 #include "geometry/vCurve.h"
@@ -87,6 +88,9 @@ bool sameKind(const TGraphicsPersistent& object, unsigned int type)
 struct ReadLog
 {
     QVector<const GraphicsData*> made;
+    // Objects read before that an element named again, each with the owner
+    // it had then: taken by an object that then fails, they go back to it.
+    QVector<QPair<const GraphicsData*, TGraphicsBase>> named;
     int reads = 0;
 };
 thread_local ReadLog readLog;
@@ -100,8 +104,10 @@ Q_NEVER_INLINE void enterRead()
 
 Q_NEVER_INLINE void leaveRead()
 {
-    if (--readLog.reads == 0)
+    if (--readLog.reads == 0) {
         readLog.made.clear();
+        readLog.named.clear();
+    }
 }
 
 Q_NEVER_INLINE void noteMade(const GraphicsData* object)
@@ -112,6 +118,39 @@ Q_NEVER_INLINE void noteMade(const GraphicsData* object)
 Q_NEVER_INLINE int madeSoFar()
 {
     return readLog.made.size();
+}
+
+Q_NEVER_INLINE void noteNamed(const TGraphicsPersistent& object)
+{
+    const auto* base = dynamic_cast<const GraphicsBaseData*>(object.vxGraphics::data());
+    if (base)
+        readLog.named.append(qMakePair(object.vxGraphics::data(), base->owner()));
+}
+
+Q_NEVER_INLINE int namedSoFar()
+{
+    return readLog.named.size();
+}
+
+// The owner the object had when an element first named it from `mark` on,
+// if that owner was read before and still holds it.
+Q_NEVER_INLINE TGraphicsBase ownerWhenNamed(const GraphicsData* object, int mark,
+                                            const QSet<const GraphicsData*>& own)
+{
+    for (int i = mark; i < readLog.named.size(); ++i) {
+        if (readLog.named.at(i).first != object)
+            continue;
+        const TGraphicsBase owner = readLog.named.at(i).second;
+        const auto* group = dynamic_cast<const GraphicsGroupData*>(owner.vxGraphics::data());
+        if (!group || own.contains(group))
+            return TGraphicsBase();
+        for (const TGraphicsBase& child : group->children()) {
+            if (child.vxGraphics::data() == object)
+                return owner;
+        }
+        return TGraphicsBase();
+    }
+    return TGraphicsBase();
 }
 
 struct ReadNesting
@@ -126,9 +165,12 @@ struct ReadNesting
 // were read inside it and are its own; every other object of the table was
 // read whole before it, or placed there by the caller, and is spared. A
 // group read inside it may have taken such an object as its child: the
-// object goes back to a group read before that holds it too.
+// object goes back to the owner it had when named from `namedMark` on, or
+// else to a group of the table that holds it too. That owner may have no
+// id, and so no place in the table.
 // Out of line, so that its locals do not widen the frame of every nested read.
-Q_NEVER_INLINE void closeFailed(const TGraphicsPersistent& failed, const StorageData& storage, int mark)
+Q_NEVER_INLINE void closeFailed(const TGraphicsPersistent& failed, const StorageData& storage, int mark,
+                                int namedMark)
 {
     // With no object of the table there is nothing to spare.
     if (storage.objects.isEmpty()) {
@@ -151,7 +193,10 @@ Q_NEVER_INLINE void closeFailed(const TGraphicsPersistent& failed, const Storage
             taken.append(base);
     }
     for (GraphicsBaseData* object : qAsConst(taken)) {
-        object->setOwner(TGraphicsBase());
+        const TGraphicsBase before = ownerWhenNamed(object, namedMark, own);
+        object->setOwner(before);
+        if (!before.isNull())
+            continue;
         for (const TGraphicsPersistent& candidate : storage.objects) {
             auto* group = dynamic_cast<GraphicsGroupData*>(candidate.vxGraphics::data());
             if (group && spared.contains(group) && group->children().contains(TGraphicsBase(object))) {
@@ -183,6 +228,19 @@ Q_NEVER_INLINE bool objectIdOf(const QDomElement& element, unsigned int& id)
     return ok;
 }
 
+// A placement that sends a node to infinity would be pushed into the nodes
+// by the next render and saved as numbers no reader takes back: like one
+// that cannot be undone, it is read as the identity.
+Q_NEVER_INLINE void keepPlacementFinite(const TGraphicsPersistent& object)
+{
+    auto* placed = dynamic_cast<GraphicsBaseData*>(object.vxGraphics::data());
+    if (!placed || placed->transform().isIdentity()
+        || FinitePlacement::keepsNodesFinite(placed, placed->transform()))
+        return;
+    qWarning("Transform: the matrix sends nodes to infinity; the identity is used");
+    placed->setTransformSilently(QTransform());
+}
+
 // An element that names an object read before: that object, read again
 // where the caller asks for it.
 Q_NEVER_INLINE TGraphicsPersistent referencedObject(QDomElement& element, StorageData* storage, unsigned int code)
@@ -195,10 +253,12 @@ Q_NEVER_INLINE TGraphicsPersistent referencedObject(QDomElement& element, Storag
     if (it == storage->objects.constEnd() || !sameKind(it.value(), code))
         return TGraphicsPersistent();
     TGraphicsPersistent object = it.value();
+    noteNamed(object);
     if (storage->rereadReferences) {
         ++storage->depth;
         object->readData(element, storage);
         --storage->depth;
+        keepPlacementFinite(object);
     }
     return object;
 }
@@ -432,8 +492,10 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
     if (it != storage->objects.constEnd()) {
         if (!sameKind(it.value(), code))
             return TGraphicsPersistent();
-        if (storage->readIds.contains(id))
-            return storage->objects.value(id);
+        if (storage->readIds.contains(id)) {
+            noteNamed(it.value());
+            return it.value();
+        }
         object = it.value();
         isNew = false;
         storage->readIds.insert(id);
@@ -446,6 +508,7 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
         return TGraphicsPersistent();
 
     const int mark = madeSoFar();
+    const int namedMark = namedSoFar();
     ++storage->depth;
     const bool read = object->readData(element, storage);
     --storage->depth;
@@ -455,9 +518,10 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
         // the object keep each other alive once it is dropped. Objects it
         // names that were read before it belong to others and stay whole.
         if (isNew)
-            closeFailed(object, *storage, mark);
+            closeFailed(object, *storage, mark, namedMark);
         return TGraphicsPersistent();
     }
+    keepPlacementFinite(object);
 
     // An element inside this one may have borne the same id and entered the
     // table first; the table then names the outer object, as the writer

@@ -265,13 +265,16 @@ bool GraphicsData::readDataFromFile(const QString& fileName)
 bool GraphicsData::writeDataToFile(const QString& fileName, const QString& rootTag,
                                    StorageData* storage) const
 {
+    StorageData own;
+    if (!storage)
+        storage = &own;
     QDomDocument doc;
     doc.appendChild(createDomElement(rootTag, doc, storage));
     // Serialised before the file is touched: text no parser could read back
     // leaves the old file as it was.
     QByteArray bytes;
-    QString reason;
-    if (!writeXmlDocument(doc, bytes, 1, &reason)) {
+    QString reason = storage->refusal;
+    if (!reason.isEmpty() || !writeXmlDocument(doc, bytes, 1, &reason)) {
         qWarning().noquote() << QStringLiteral("Can't write file %1:\n%2.").arg(fileName, reason);
         return false;
     }

@@ -138,9 +138,11 @@ QByteArray vProjectHandler::clipboardPayload(const QList<TGraphicsBase>& objects
     QDomDocument scratch;
     QDomElement scratchRoot = scratch.createElement(QString::fromLatin1(RootTag));
     scratch.appendChild(scratchRoot);
+    QString refusal;
     {
         StorageData storage = clipboardStorage();
         appendObjects(scratch, scratchRoot, objects, &storage);
+        refusal = storage.refusal;
     }
     QList<TGraphicsBase> copies;
     {
@@ -170,8 +172,8 @@ QByteArray vProjectHandler::clipboardPayload(const QList<TGraphicsBase>& objects
     StorageData storage = clipboardStorage();
     appendObjects(doc, root, copies, &storage);
     QByteArray bytes;
-    QString error;
-    if (!writeXmlDocument(doc, bytes, 1, &error)) {
+    QString error = refusal.isEmpty() ? storage.refusal : refusal;
+    if (!error.isEmpty() || !writeXmlDocument(doc, bytes, 1, &error)) {
         qWarning().noquote() << QStringLiteral("clipboard: the copied objects cannot be written: %1").arg(error);
         // An empty list still tells a paste that nothing was copied.
         QDomDocument empty;

@@ -104,6 +104,11 @@ bool vProjectHandler::projectFileBytes(const vDocument& document, const QColor& 
     QDomElement documentElement = dom.createElement(QStringLiteral("Document"));
     root.appendChild(documentElement);
     document->writeData(documentElement, dom, &storage);
+    if (!storage.refusal.isEmpty()) {
+        if (error)
+            *error = storage.refusal;
+        return false;
+    }
     return writeXmlDocument(dom, bytes, 2, error);
 }
 

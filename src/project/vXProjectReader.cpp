@@ -133,11 +133,16 @@ bool vXProjectReader::readFrom(QIODevice* device)
         _document = vDocument(read);
         const TGraphicsBase model = _document.model();
         if (model != _project) {
+            // Only what the document took as its own model can be its copy of the project.
+            const bool own = model->owner() == TGraphicsBase(_document);
             _document.setModel(_project);
             if (!named.isNull() && model == named) {
                 qWarning().noquote() << _original_file_name
                                      << "names an object of the project as the document's model; the project is";
                 model->setOwner(namedOwner);
+            } else if (!own) {
+                qWarning().noquote() << _original_file_name
+                                     << "names the document's background pictures as its model; the project is";
             } else if (auto* copy = dynamic_cast<GraphicsGroupData*>(model.vxGraphics::data())) {
                 // The document's own copy of the project shares the project's
                 // children; it lets go of them and of the document, or the

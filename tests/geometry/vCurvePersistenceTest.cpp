@@ -190,23 +190,30 @@ TEST(vCurveXml, HugeCoordinatesSurviveThePlainForm)
     }
 }
 
-// The plain form rounds to four decimals, and a read drops a closed
-// curve's last corner that lies on its first: a save must write what the
-// next read keeps, so that a second save writes the same text.
+// A read drops a closed curve's last corner that lies on its first, and the
+// plain form rounds to four decimals: in either form a save must write what
+// the next read keeps, so that a second save writes the same text.
 TEST(vCurveXml, AClosedCurveSavesTheSameTextTwice)
 {
     struct Case
     {
         const char* name;
         QVector<vNode> nodes;
-        int written;
+        int plain;      // nodes written in the plain form
+        int compressed; // and in the compressed one
     };
     const QVector<vNode> square = {vNode(5e-5, 5e-5, 65), vNode(10, 0, 65), vNode(10, 10, 65)};
+    const QVector<vNode> triangle = {vNode(0, 0, 1), vNode(10, 0, 1), vNode(10, 10, 1)};
     const Case cases[] = {
-        {"last rounds onto first", square + QVector<vNode>{vNode(1.49e-4, 1.49e-4, 65)}, 3},
-        {"last two round onto first", square + QVector<vNode>{vNode(1.4e-4, 6e-5, 1), vNode(1.45e-4, 1.45e-4, 1)}, 3},
-        {"last stays apart", square + QVector<vNode>{vNode(3e-4, 3e-4, 65)}, 4},
-        {"last a spline node", square + QVector<vNode>{vNode(1.49e-4, 1.49e-4, 3)}, 4},
+        {"last rounds onto first", square + QVector<vNode>{vNode(1.49e-4, 1.49e-4, 65)}, 3, 4},
+        {"last two round onto first", square + QVector<vNode>{vNode(1.4e-4, 6e-5, 1), vNode(1.45e-4, 1.45e-4, 1)}, 3,
+         5},
+        {"last stays apart", square + QVector<vNode>{vNode(3e-4, 3e-4, 65)}, 4, 4},
+        {"last a spline node", square + QVector<vNode>{vNode(1.49e-4, 1.49e-4, 3)}, 4, 4},
+        {"last three lie on first",
+         triangle + QVector<vNode>{vNode(1e-5, 0, 1), vNode(2e-5, 0, 1), vNode(3e-5, 0, 1)}, 3, 3},
+        {"last lies on first, the one before apart",
+         triangle + QVector<vNode>{vNode(0, 5, 1), vNode(0, 2e-5, 1)}, 4, 4},
     };
     const auto text = [](const QDomElement& e) {
         QString out;
@@ -215,16 +222,44 @@ TEST(vCurveXml, AClosedCurveSavesTheSameTextTwice)
         return out;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const vCurve curve(c.nodes, true);
-        ASSERT_EQ(curve->nodesCount(), c.nodes.size());
-        QDomDocument doc;
-        const QDomElement first = write(curve, doc, false);
-        EXPECT_EQ(first.firstChildElement(QStringLiteral("Nodes")).childNodes().count(), c.written);
-        const vCurve back = read(first);
-        ASSERT_FALSE(back.isNull());
-        EXPECT_EQ(back->nodesCount(), c.written);
-        EXPECT_EQ(text(write(back, doc, false)), text(first));
+        for (const bool compressed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (compressed ? ", compressed" : ", plain"));
+            const int written = compressed ? c.compressed : c.plain;
+            const vCurve curve(c.nodes, true);
+            ASSERT_EQ(curve->nodesCount(), c.nodes.size());
+            QDomDocument doc;
+            const QDomElement first = write(curve, doc, compressed);
+            const QDomElement list = first.firstChildElement(QStringLiteral("Nodes"));
+            EXPECT_EQ(compressed ? first.attribute(QStringLiteral("nodes_cnt")).toInt() : list.childNodes().count(),
+                      written);
+            const vCurve back = read(first);
+            ASSERT_FALSE(back.isNull());
+            EXPECT_EQ(back->nodesCount(), written);
+            EXPECT_EQ(text(write(back, doc, compressed)), text(first));
+        }
+    }
+}
+
+// A node that is no finite number could not be read back in either form:
+// it is never written, and what is written reads back.
+TEST(vCurveXml, NodesThatAreNoFiniteNumbersAreNeverWritten)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QPointF bad[] = {{inf, 0}, {0, -inf}, {nan, 1}, {1, nan}};
+    for (const QPointF& p : bad) {
+        for (const bool compressed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y() << (compressed ? ", compressed" : ", plain"));
+            const vCurve curve(QVector<vNode>{vNode(0, 0, 1), vNode(p, 1), vNode(5, 5, 1)}, false);
+            QDomDocument doc;
+            const QDomElement e = write(curve, doc, compressed);
+            QString all;
+            QTextStream stream(&all);
+            e.save(stream, 0);
+            EXPECT_FALSE(all.contains(QLatin1String("inf"), Qt::CaseInsensitive)) << all.toStdString();
+            EXPECT_FALSE(all.contains(QLatin1String("nan"), Qt::CaseInsensitive)) << all.toStdString();
+            EXPECT_FALSE(read(e).isNull()) << all.toStdString();
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/CanonicalXml.h"
 #include "support/ClipboardLock.h"
 #include "support/RequiredTool.h"
+#include "support/TestSupport.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/advanced/TFreeCurveStrokesTemplate.h"
 #include "tools/vAbstractTool.h"
@@ -357,6 +358,31 @@ TEST_F(Clipboard, CopyThenPasteGivesTheObjectBackWhereItWas)
     const vCurve pasted(layer->childAt(1));
     EXPECT_EQ(pasted->caption(), QStringLiteral("Curve clone"));
     expectSamePoints(scenePoints(pasted), scenePoints(curve));
+}
+
+// A layer placed by a matrix that sends a node of its curve to infinity
+// pastes placed by the identity, as one that cannot be undone does; copied
+// and pasted again it keeps its curve where the payload has it.
+TEST_F(Clipboard, ALayerPlacedToSendANodeToInfinityPastesAndCopiesWithItsCurve)
+{
+    REQUIRE_TOOLS();
+    putOnClipboard(readFile(testsupport::dataPath("clipboard-layer-projective-w0.xml")));
+    view->unselectAll(false);
+    const QVector<QPointF> inPayload = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    for (int pasted = 1; pasted <= 2; ++pasted) {
+        SCOPED_TRACE(pasted);
+        controller->clipboardPaste();
+        ASSERT_EQ(model->getChildsCount(), 5 + pasted);
+        const TGraphicsBase layerCopy = model->childAt(4 + pasted);
+        ASSERT_EQ(layerCopy->getChildsCount(), 1);
+        const TGraphicsBase group = layerCopy->childAt(0);
+        ASSERT_EQ(group->getChildsCount(), 1) << "the group keeps its curve";
+        expectSamePoints(scenePoints(vCurve(group->childAt(0))), inPayload);
+        select({layerCopy});
+        controller->clipboardCopy();
+        // A selected layer is the active one, which a paste would go into.
+        view->unselectAll(false);
+    }
 }
 
 // An element that names an object read before (its id twice) is one

@@ -155,11 +155,63 @@ QString projectFileOf(const TGraphicsGroup& project)
     return project.isNull() ? QString() : project->dynamicProperty("project_file_name").toString();
 }
 
+// The project part of a saved file (its page is another matter), with ids
+// numbered as they appear.
+QByteArray projectPart(const QByteArray& saved)
+{
+    return testsupport::renumberedIds(saved.left(saved.indexOf("<Document")));
+}
+
+// Where each node of the curve lies in the scene: its own transform, then
+// every owner's.
+QVector<QPointF> scenePoints(const vCurve& curve)
+{
+    QTransform chain;
+    for (TGraphicsBase at = curve; !at.isNull(); at = at->owner())
+        chain = chain * at->transform();
+    QVector<QPointF> out;
+    for (const vNode& node : curve->nodes())
+        out << chain.map(node.position);
+    return out;
+}
+
+void expectNear(const QVector<QPointF>& got, const QVector<QPointF>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x(), want[i].x(), 1e-9) << i;
+        EXPECT_NEAR(got[i].y(), want[i].y(), 1e-9) << i;
+    }
+}
+
+// Every object of the tree is owned by the group that holds it.
+void expectHeldByOwners(const TGraphicsBase& group)
+{
+    for (int i = 0; i < group->getChildsCount(); ++i) {
+        const TGraphicsBase child = group->childAt(i);
+        EXPECT_EQ(child->owner(), group) << child->caption().toStdString() << " in " << group->caption().toStdString();
+        expectHeldByOwners(child);
+    }
+}
+
 } // namespace
 
 class ProjectReading : public ControllerFixture
 {
 protected:
+    // File ▸ Open of the bytes, a render and File ▸ Save: the bytes saved,
+    // empty when the open or the save failed. The view keeps what was opened.
+    // The file opened has one name, which the project takes as its caption.
+    QByteArray openRenderSave(const QByteArray& bytes)
+    {
+        const QString file = path(QStringLiteral("project.strx"));
+        const QString saved = path(QStringLiteral("saved.strx"));
+        if (!writeFile(file, bytes) || !read(file).finished)
+            return QByteArray();
+        controller->doStartRendering(false, true);
+        return controller->saveProject(saved) ? readFile(saved) : QByteArray();
+    }
+
     // The bytes of a saved project of the sample document.
     QByteArray savedSample()
     {
@@ -583,4 +635,123 @@ TEST_F(ProjectReading, TheViewPaintsTheOutgoingPageNoMoreWhileAReadReplacesIt)
         EXPECT_EQ(!updatesWhileReading, c.heldWhileReading);
         EXPECT_TRUE(view->updatesEnabled()) << "the view paints again once the read has ended";
     }
+}
+
+// A layer placed by a matrix that sends a node of its curve to infinity (a
+// projective one whose weight is 0 there, or an affine scale past the
+// largest number) is read as placed by the identity, as one that cannot be
+// undone is: the render, the save and the next open keep the curve where the
+// file has it. A projective placement that keeps every node finite is pushed
+// into the nodes by the render as before.
+TEST_F(ProjectReading, APlacementThatSendsNodesToInfinityIsReadAsTheIdentity)
+{
+    const QByteArray weightZero = readFile(testsupport::dataPath("layer-projective-w0.strx"));
+    QByteArray weightHalf = weightZero;
+    weightHalf.replace("m13=\"-0.1\"", "m13=\"-0.05\"");
+    ASSERT_NE(weightHalf, weightZero);
+    const QVector<QPointF> inFile = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    QVector<QPointF> projected;
+    for (const QPointF& p : inFile) {
+        const double w = 1 - 0.05 * p.x();
+        projected << QPointF(p.x() / w, p.y() / w);
+    }
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QVector<QPointF> scene;
+    };
+    const Case cases[] = {
+        {"weight 0 at a node", weightZero, inFile},
+        {"affine scale overflows", readFile(testsupport::dataPath("layer-affine-overflow.strx")), inFile},
+        {"weight 0.5 at a node", weightHalf, projected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray first = openRenderSave(c.bytes);
+        ASSERT_FALSE(first.isEmpty());
+        const QByteArray second = openRenderSave(first);
+        ASSERT_FALSE(second.isEmpty());
+        const TGraphicsBase project = view->model();
+        ASSERT_EQ(project->getChildsCount(), 1);
+        const TGraphicsBase layer = project->childAt(0);
+        ASSERT_EQ(layer->getChildsCount(), 1) << "the layer keeps its curve";
+        expectNear(scenePoints(vCurve(layer->childAt(0))), c.scene);
+        EXPECT_EQ(projectPart(second), projectPart(first));
+    }
+}
+
+// A closed curve whose last three nodes lie on its first (within 1e-4) in
+// the compressed form: each update of the curve drops one of them, and the
+// save leaves out those still there, so that the next open reads what was
+// saved and saves it again.
+TEST_F(ProjectReading, AClosedCurveWhoseLastNodesRepeatItsFirstSavesWhatItReadsBack)
+{
+    const QByteArray first =
+        openRenderSave(readFile(testsupport::dataPath("closed-curve-three-closing-repeats.strx")));
+    ASSERT_FALSE(first.isEmpty());
+    QByteArray last = first;
+    for (const char* step : {"reopened", "reopened again"}) {
+        SCOPED_TRACE(step);
+        const QByteArray saved = openRenderSave(last);
+        ASSERT_FALSE(saved.isEmpty());
+        const TGraphicsBase project = view->model();
+        ASSERT_EQ(project->getChildsCount(), 1);
+        expectNear(scenePoints(vCurve(project->childAt(0))), {{0, 0}, {10, 0}, {10, 10}});
+        EXPECT_EQ(projectPart(saved), projectPart(first));
+        last = saved;
+    }
+}
+
+// The Document's model may name the Document's own background pictures
+// rather than the project: the project is the model all the same, and the
+// pictures stay the Document's, over save and reopen. A model that names
+// the project itself reads as it always did.
+TEST_F(ProjectReading, ADocumentModelNamingItsOwnPicturesLeavesThemWhole)
+{
+    const QByteArray control =
+        openRenderSave(readFile(testsupport::dataPath("document-model-names-project.strx")));
+    ASSERT_FALSE(control.isEmpty());
+    EXPECT_EQ(view->document().backgroundPicts().size(), 1);
+    EXPECT_EQ(view->document().model(), TGraphicsBase(vEnvironment::activeProject()));
+
+    QByteArray last = readFile(testsupport::dataPath("document-model-names-own-images.strx"));
+    for (const char* step : {"opened", "reopened"}) {
+        SCOPED_TRACE(step);
+        last = openRenderSave(last);
+        ASSERT_FALSE(last.isEmpty());
+        const vDocument document = view->document();
+        EXPECT_EQ(document.model(), TGraphicsBase(vEnvironment::activeProject()));
+        ASSERT_EQ(document.backgroundPicts().size(), 1) << "the background pictures are kept";
+        EXPECT_EQ(TPict(document.backgroundPicts().first()).image().size(), QSize(6, 4));
+        EXPECT_EQ(testsupport::renumberedIds(last), testsupport::renumberedIds(control));
+    }
+}
+
+// A form that cannot be read names a layer that a group holds: the layer
+// stays that group's, whether the group has an id or not, and both files
+// save the same project.
+TEST_F(ProjectReading, ALayerNamedByAFormThatFailsStaysWithItsGroup)
+{
+    QByteArray saves[2];
+    const char* const names[2] = {"dropped-mesh-names-layer-in-group-with-id.strx",
+                                  "dropped-mesh-names-layer-in-group-without-id.strx"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        QByteArray last = readFile(testsupport::dataPath(names[i]));
+        for (const char* step : {"opened", "reopened"}) {
+            SCOPED_TRACE(step);
+            last = openRenderSave(last);
+            ASSERT_FALSE(last.isEmpty());
+            const TGraphicsBase project = view->model();
+            ASSERT_EQ(project->getChildsCount(), 1) << "the form is dropped";
+            const TGraphicsBase holder = project->childAt(0);
+            EXPECT_EQ(holder->caption(), QStringLiteral("holder"));
+            ASSERT_EQ(holder->getChildsCount(), 1);
+            EXPECT_EQ(holder->childAt(0)->caption(), QStringLiteral("sub"));
+            expectHeldByOwners(project);
+        }
+        saves[i] = projectPart(last);
+    }
+    EXPECT_EQ(saves[1], saves[0]);
 }

@@ -13,6 +13,7 @@
 #include <QSettings>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace projecttest;
@@ -200,16 +201,20 @@ TEST_F(ProjectSaving, AFailedSaveSaysSoAndLeavesTheOldFileWhole)
     const QStringList recentBefore = recentFiles();
 
     ASSERT_TRUE(writeFile(path(QStringLiteral("plain")), "a file, not a folder"));
-    enum Failure { NoFolder, Unwritable, FileTooLarge };
+    enum Failure { NoFolder, Unwritable, FileTooLarge, InfiniteNode, NodeNotANumber };
     struct Case {
         Failure failure;
         QString file;
         const char* message;
+        const char* reason; // what the message goes on to say, when it matters
     };
+    const char* const nonFinite = "a curve has a node that is not a finite number";
     const Case cases[] = {
-        {NoFolder, path(QStringLiteral("plain/x.strx")), "Warning: Can't open file for writing: "},
-        {Unwritable, target, "Warning: Can't write file: "},
-        {FileTooLarge, target, "Warning: Can't write file: "},
+        {NoFolder, path(QStringLiteral("plain/x.strx")), "Warning: Can't open file for writing: ", nullptr},
+        {Unwritable, target, "Warning: Can't write file: ", nullptr},
+        {FileTooLarge, target, "Warning: Can't write file: ", nullptr},
+        {InfiniteNode, target, "Warning: Can't write file: ", nonFinite},
+        {NodeNotANumber, target, "Warning: Can't write file: ", nonFinite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.failure));
@@ -218,6 +223,13 @@ TEST_F(ProjectSaving, AFailedSaveSaysSoAndLeavesTheOldFileWhole)
         TGraphicsBase bad;
         if (c.failure == Unwritable) {
             bad = TGraphicsBase(new UnwritableData);
+            view->model()->addChild(bad);
+        }
+        if (c.failure == InfiniteNode || c.failure == NodeNotANumber) {
+            // No reader takes such a number back.
+            const double value = c.failure == InfiniteNode ? std::numeric_limits<double>::infinity()
+                                                           : std::numeric_limits<double>::quiet_NaN();
+            bad = vCurve(QVector<vNode>{vNode(0, 0, 1), vNode(value, 5, 1), vNode(10, 10, 1)}, false);
             view->model()->addChild(bad);
         }
         rlimit saved{};
@@ -232,12 +244,16 @@ TEST_F(ProjectSaving, AFailedSaveSaysSoAndLeavesTheOldFileWhole)
         const bool saved_ok = controller->saveProject(c.file);
         if (c.failure == FileTooLarge)
             setrlimit(RLIMIT_FSIZE, &saved);
-        if (c.failure == Unwritable)
+        if (!bad.isNull())
             view->model()->removeChild(bad);
 
         EXPECT_FALSE(saved_ok);
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings.first().startsWith(QString::fromLatin1(c.message) + c.file)) << warnings.first().toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(warnings.first().endsWith(QLatin1Char('\n') + QString::fromLatin1(c.reason)))
+                << warnings.first().toStdString();
+        }
         EXPECT_EQ(readFile(target), old);
         EXPECT_EQ(activeFile(), path(QStringLiteral("named.strx")));
         EXPECT_EQ(recentFiles(), recentBefore);
