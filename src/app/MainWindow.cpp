@@ -64,6 +64,11 @@ const char* const LayersPanelScene = "qrc:/qml/resources/qml/LayersPanel.qml";
 const char* const PropertiesPanelScene = "qrc:/qml/resources/qml/GroupPanel.qml";
 const int PanelWidth = 220;
 const int ToolbarHeight = 92;
+// The least height of the Preview and Quick Help docks' contents: room for
+// a page under the preview's slider and for a few lines of help. The stored
+// layout of a former run cannot squeeze them below it either.
+const int PreviewLeastHeight = 160;
+const int QuickHelpLeastHeight = 120;
 const int OvershadowFadeOut = 300;
 const int OvershadowFadeTick = 15;
 
@@ -327,6 +332,7 @@ void MainWindow::_init()
     addDockWidget(Qt::RightDockWidgetArea, _history_dock);
 
     _preview = new PreviewForm(_view);
+    _preview->setMinimumHeight(PreviewLeastHeight);
     _preview_dock = new QDockWidget(tr("Preview"), this);
     _preview_dock->setObjectName(QStringLiteral("preview"));
     _preview_dock->setWidget(_preview);
@@ -338,6 +344,7 @@ void MainWindow::_init()
     addDockWidget(Qt::RightDockWidgetArea, _preview_dock);
 
     _quick_help = new QuickHelpWidget(nullptr);
+    _quick_help->setMinimumHeight(QuickHelpLeastHeight);
     _quick_help_dock = new QDockWidget(tr("Quick Help"), this);
     _quick_help_dock->setObjectName(QStringLiteral("quickHelp"));
     _quick_help_dock->setWidget(_quick_help);

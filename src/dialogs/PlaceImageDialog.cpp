@@ -14,7 +14,7 @@ PlaceImageDialog::PlaceImageDialog(bool new_project, bool replace_current, bool 
     , _replace_current(new QRadioButton(tr("Replace Current"), this))
     , _group(new QButtonGroup(this))
 {
-    setWindowTitle(tr("Dialog"));
+    setWindowTitle(tr("Place Image"));
     resize(262, 154);
     _new_project->setObjectName(QStringLiteral("newProject"));
     _create_layer->setObjectName(QStringLiteral("createLayer"));

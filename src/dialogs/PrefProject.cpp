@@ -130,7 +130,7 @@ void PrefProject::_build()
     _per_mm->setSingleStep(1);
     exportGrid->addWidget(_per_mm, 2, 4);
 
-    _optimization = new QCheckBox(tr("Optimization:"), this);
+    _optimization = new QCheckBox(tr("Optimization"), this);
     _optimization->setObjectName(QStringLiteral("checkOptimization"));
     _optimization->setFont(sizedFont(11));
     _optimization->setStyleSheet(QStringLiteral("margin-left: 12px;"));
@@ -284,8 +284,9 @@ void PrefProject::_raster_mask_toggled(bool on)
     PreferencesMessageBox::warning(
         window(), tr("Deprecated Tools"),
         on ? tr("Mask Lasso, Mask Painter and Vector Mask are deprecated and may be removed in a later version. "
-                "They appear in the Tools menu and the tool bar when you press OK.")
-           : tr("Mask Lasso, Mask Painter and Vector Mask leave the Tools menu and the tool bar when you press OK."));
+                "They appear in the Tools menu and the tool bar when you close Preferences with OK.")
+           : tr("Mask Lasso, Mask Painter and Vector Mask leave the Tools menu and the tool bar when you close "
+                "Preferences with OK."));
 }
 
 void PrefProject::_accept_export_strokes_mode(int mode)

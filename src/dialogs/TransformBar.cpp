@@ -60,6 +60,10 @@ const double PageMultiple = 256;
 // The project dialogs offer pages up to 9999 mm a side; in points that is
 // the longest number any display unit shows for a place on such a page.
 const double LargestPageSidePoints = 9999.0 * LengthUnits::PointsPerMillimetre;
+// The smallest side a typed size may leave a form with: a tenth of a
+// millimetre is the least the fields show, and a form made smaller draws
+// nothing a person could find again.
+const double SmallestSidePoints = 0.1 * LengthUnits::PointsPerMillimetre;
 
 const int AnchorBit = 1;
 const int SmoothBit = 8;
@@ -808,7 +812,10 @@ void TransformBar::_edit_size(bool width)
         sy = factor;
     }
     const QTransform scale = getTransform(sx, sy);
-    if (!(factor > 0) || !std::isfinite(factor) || !_within_limits(scale)) {
+    // No side shrinks below the least; one already smaller may keep its size or grow.
+    const auto shrinksAway = [](double side, double s) { return s < 1 && side * s < SmallestSidePoints && side > 0; };
+    const bool tooSmall = shrinksAway(_current_rect.width(), sx) || shrinksAway(_current_rect.height(), sy);
+    if (!(factor > 0) || !std::isfinite(factor) || tooSmall || !_within_limits(scale)) {
         _update_values();
         return;
     }

@@ -31,7 +31,7 @@ NewStrokesGallery::NewStrokesGallery(QWidget* parent)
 {
     setObjectName(QStringLiteral("NewStrokesGallery"));
     resize(506, 170);
-    setWindowTitle(QCoreApplication::translate("NewStrokesGallery", "Dialog"));
+    setWindowTitle(QCoreApplication::translate("NewStrokesGallery", "New Gallery"));
 
     auto* verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));

@@ -128,7 +128,8 @@ bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const
     const int dotsPerMeter = int(std::lround(params.resolution * 1000.0 / LengthUnits::MillimetresPerInch));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
-    if (params.format == ExportJPG || params.imageFormat == QImage::Format_Grayscale8)
+    const bool grey = params.imageFormat == QImage::Format_Grayscale8;
+    if (params.format == ExportJPG || grey)
         image.fill(params.background);
     else
         image.fill(Qt::transparent);
@@ -146,6 +147,10 @@ bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const
         painter.end();
     }
     endReport(true);
+    // Painted in colour, written in the grey the person chose: one 8-bit
+    // channel, the page colour under the strokes.
+    if (grey)
+        image = image.convertToFormat(QImage::Format_Grayscale8);
 
     QSaveFile file(fileName);
     const char* format = params.format == ExportJPG ? "JPG" : "PNG";

@@ -606,8 +606,11 @@ void vEnvironment::_rendering_notification_start()
 namespace {
 
 using LengthUnits::PointsPerInch;
-// The display unit of the panels is the parameter millimetre.
-const double PointsPerMillimetre = LengthUnits::ParameterPointsPerMillimetre;
+// Places and sizes are shown in the millimetre of the page and of every
+// export; the lower thickness limit is a template width, in the parameter
+// millimetre.
+const double PointsPerMillimetre = LengthUnits::PointsPerMillimetre;
+const double ParameterPointsPerMillimetre = LengthUnits::ParameterPointsPerMillimetre;
 // The stored window geometry used to be announced in one byte. Geometries
 // that do not fit are announced by a 0 (no real geometry is empty) and a
 // 32-bit big-endian length.
@@ -868,7 +871,7 @@ double vEnvironment::fromCM(double value)
 double vEnvironment::minThickness()
 {
     QSettings store(QStringLiteral("quillion_config"));
-    return store.value(QStringLiteral("thicknessMin"), QStringLiteral("0")).toDouble() * PointsPerMillimetre;
+    return store.value(QStringLiteral("thicknessMin"), QStringLiteral("0")).toDouble() * ParameterPointsPerMillimetre;
 }
 
 TGraphicsPersistent vEnvironment::defaultStrokes()

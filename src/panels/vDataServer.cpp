@@ -450,6 +450,13 @@ void vDataServer::_model_changed()
 {
     _update_model_items();
     emit modelChanged();
+    // A step made elsewhere (a layer row's colour dot, a menu, the canvas)
+    // may change what the property controls show; a panel's own gesture
+    // reads its values again when it ends.
+    if (commSetProperty::currentGesture() == 0) {
+        for (vDataProvider* provider : qAsConst(_providers))
+            provider->notifyValuesChanged();
+    }
 }
 
 void vDataServer::_clear_trash()

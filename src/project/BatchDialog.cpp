@@ -73,7 +73,7 @@ BatchDialog::~BatchDialog()
 
 void BatchDialog::setupUi()
 {
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("Apply To Files"));
     resize(553, 429);
 
     _list = new QListWidget(this);

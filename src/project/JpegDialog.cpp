@@ -43,7 +43,8 @@ JpegDialog::JpegDialog(int max_dpi, QWidget* parent)
     QSettings settings(QStringLiteral("ui"), QStringLiteral("values"));
     _resolution->setValue(settings.value(QStringLiteral("resolution"), 1200).toInt());
     _color->setCurrentIndex(settings.value(QStringLiteral("format"), 1).toInt());
-    _antialiasing->setChecked(settings.value(QStringLiteral("antialiasing"), 1).toInt() != 0);
+    // Stored as a switch ("true" in the file once the program has ended).
+    _antialiasing->setChecked(settings.value(QStringLiteral("antialiasing"), true).toBool());
 }
 
 JpegDialog::~JpegDialog() = default;

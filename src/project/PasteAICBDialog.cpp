@@ -8,7 +8,7 @@
 void Ui::PasteAICBDialog::setupUi(QDialog* dialog)
 {
     dialog->setObjectName(QStringLiteral("PasteAICBDialog"));
-    dialog->setWindowTitle(QStringLiteral("Dialog"));
+    dialog->setWindowTitle(QStringLiteral("Paste Curves"));
     dialog->resize(250, 159);
     verticalLayout = new QVBoxLayout(dialog);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));

@@ -114,7 +114,7 @@ ExportFileFormat exportFormatFromSuffix(const QString& suffix)
 
 void vProjectHandler::exportProject()
 {
-    QFileDialog dialog(_view, QString(), QString(), QString());
+    QFileDialog dialog(_view, tr("Export"), QString(), QString());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The export makes a new file: a name that does not exist yet is accepted.
     dialog.setFileMode(QFileDialog::AnyFile);

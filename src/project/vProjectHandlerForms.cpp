@@ -98,7 +98,11 @@ void vProjectHandler::actionCreateTemplate(const TGraphicsBase& object)
     if (group.isNull() || !TObjects::isStrokesGroup(group->objectType()))
         return;
     const TLinearStrokesTemplate added;
-    const QString caption = added.isNull() ? QStringLiteral("null") : added->caption();
+    // A new template has no caption of its own: the step names its kind, as
+    // the Layers panel does.
+    const QString caption = added.isNull()                ? QStringLiteral("null")
+                            : added->caption().isEmpty() ? TObjects::typeToCaption(added->objectType())
+                                                         : added->caption();
     view->execute(new commAddToModel(QStringLiteral("Add %1").arg(caption), position, TStrokesGroup(group), added,
                                      view),
                   true);

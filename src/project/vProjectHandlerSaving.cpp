@@ -147,7 +147,7 @@ bool vProjectHandler::saveProject(const QString& fileName)
     bool opened = false;
     if (!SafeFileWriter::write(fileName, bytes, &reason, &opened)) {
         prompts().warning(tr("Warning"), opened ? tr("Can't write file: %1\n%2").arg(fileName, reason)
-                                                : tr("Can't open file for writing: %1").arg(fileName));
+                                                : tr("Can't open file for writing: %1\n%2").arg(fileName, reason));
         return false;
     }
 

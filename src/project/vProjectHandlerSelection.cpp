@@ -198,9 +198,14 @@ void vProjectHandler::deleteSelected()
     const TGraphicsGroup selection = _view->selection(false);
     if (selection.isNull() || selection->getChildsCount() == 0)
         return;
-    const QString text = selection->getChildsCount() == 1
-                             ? QStringLiteral("delete '%1'").arg(selection->childAt(0)->caption())
-                             : QStringLiteral("delete selected");
+    // An object without a caption of its own is named by its kind, as the
+    // Layers panel names it.
+    const TGraphicsBase first = selection->childAt(0);
+    QString name = first.isNull() ? QString() : first->caption();
+    if (name.isEmpty() && !first.isNull())
+        name = TObjects::typeToCaption(first->objectType());
+    const QString text = selection->getChildsCount() == 1 ? QStringLiteral("delete '%1'").arg(name)
+                                                          : QStringLiteral("delete selected");
     auto command = std::make_unique<commDelete>(text, selection, _view);
     if (command->objects().isEmpty())
         return;

@@ -291,7 +291,7 @@ QUndoCommand* CurveControlData::removeCurve(const TFreeMesh& form, const vCurve&
     if (form->vectorMask().contains(curve))
         return new commRemoveCurveFromVectorMask(tr("remove vector mask"), curve, form, view(), parent);
     if (form->wrinkles().contains(curve))
-        return new commRemoveWrinkles(tr("remove wrinckles"), curve, form, view(), parent);
+        return new commRemoveWrinkles(tr("remove wrinkles"), curve, form, view(), parent);
     if (form.rowsEdges().contains(curve) || form.colsEdges().contains(curve))
         return new commRemoveEdgeFromMesh(tr("remove edge"), curve, form, view(), parent);
     return parent;

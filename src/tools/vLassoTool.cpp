@@ -429,7 +429,7 @@ void MaskLassoToolData::_finalize_wrinkle()
     record.writeData(text);
     wrinkle->setPropertyVariant(WrinkleRec::SideBProperty, QVariant(text));
     const TFreeMesh form(_target);
-    view()->execute(new commEditVectorMask(QStringLiteral("Add wrinckle"), wrinkle, MaskWrinkle, _section, form,
+    view()->execute(new commEditVectorMask(QStringLiteral("Add wrinkle"), wrinkle, MaskWrinkle, _section, form,
                                            view()),
                     true);
     _path = QPainterPath();

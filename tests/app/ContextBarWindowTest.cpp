@@ -8,7 +8,9 @@
 
 #include "dialogs/TransformBar.h"
 #include "model/TGraphicsGroup.h"
+#include "model/TLrSection.h"
 #include "rendering/TFreeMesh.h"
+#include "templates/TPict.h"
 #include "view/vGLWidget.h"
 
 #include <QLineEdit>
@@ -17,11 +19,15 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace windowtest;
 
 namespace {
+
+// The bar's millimetre is the page's: 72 / 25.4 points.
+constexpr double BarPointsPerMm = 72.0 / 25.4;
 
 class ContextBarWindowTest : public MainWindowTest
 {
@@ -72,7 +78,10 @@ protected:
     // Where the form lies, and its bottom left corner in the bar's units
     // (millimetres, one decimal) as the bar's fields should show them.
     QRectF place() const { return mesh->transform().mapRect(mesh->boundingRect()); }
-    static QString shown(double points) { return QString::number(std::round(points / 2.83 * 10) / 10, 'g', 12); }
+    static QString shown(double points)
+    {
+        return QString::number(std::round(points / BarPointsPerMm * 10) / 10, 'g', 12);
+    }
     // A named item of the panels, and a click on it as the pointer gives it.
     static QQuickItem* panelItem(const char* name)
     {
@@ -117,7 +126,7 @@ TEST_F(ContextBarWindowTest, TheBarEditsTheSelectedFormInTheWindow)
     ViewClock::advance(150);
     ASSERT_TRUE(bar->editW->isEnabled());
     const QRectF was = mesh->transform().mapRect(mesh->boundingRect());
-    EXPECT_EQ(bar->editW->text(), QString::number(std::round(was.width() / 2.83 * 10) / 10, 'g', 12));
+    EXPECT_EQ(bar->editW->text(), QString::number(std::round(was.width() / BarPointsPerMm * 10) / 10, 'g', 12));
 
     QTest::mouseClick(bar->buttonOffset, Qt::LeftButton);
     bar->editX->setFocus();
@@ -125,7 +134,7 @@ TEST_F(ContextBarWindowTest, TheBarEditsTheSelectedFormInTheWindow)
     QTest::keyClicks(bar->editX, QStringLiteral("5"));
     QTest::keyClick(bar->editX, Qt::Key_Return);
     const QRectF now = mesh->transform().mapRect(mesh->boundingRect());
-    EXPECT_NEAR(now.left(), was.left() + 5 * 2.83, 1e-6);
+    EXPECT_NEAR(now.left(), was.left() + 5 * BarPointsPerMm, 1e-6);
     EXPECT_EQ(view->undoStack()->text(view->undoStack()->count() - 1), QStringLiteral("edit x"));
     view->undo();
     QCoreApplication::processEvents();
@@ -143,9 +152,9 @@ TEST_F(ContextBarWindowTest, TheBarEditsTheSelectedFormInTheWindow)
     EXPECT_TRUE(answered->seen);
 }
 
-// Text that is no number, and sizes and places far beyond the page, are
-// refused: the field shows the form's value again, the form stays, and no
-// step is made. A sane value is still taken.
+// Text that is no number, sizes too small to show, and sizes and places far
+// beyond the page, are refused: the field shows the form's value again, the
+// form stays, and no step is made. A sane value is still taken.
 TEST_F(ContextBarWindowTest, ValuesOutOfRangeOrUnreadableAreRefusedAndTheFieldShowsTheValueAgain)
 {
     openWithFormSelected();
@@ -157,7 +166,7 @@ TEST_F(ContextBarWindowTest, ValuesOutOfRangeOrUnreadableAreRefusedAndTheFieldSh
     } cases[] = {
         {"editW", "1e9", false}, {"editW", "abc", false}, {"editW", "-5", false}, {"editH", "0", false},
         {"editX", "abc", false}, {"editX", "1e9", false}, {"editY", "-1e12", false}, {"editH", "1e300", false},
-        {"editW", "150", true},  {"editX", "-20", true},
+        {"editW", "1e-9", false}, {"editH", "0.04", false}, {"editW", "150", true}, {"editX", "-20", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
@@ -177,6 +186,53 @@ TEST_F(ContextBarWindowTest, ValuesOutOfRangeOrUnreadableAreRefusedAndTheFieldSh
         EXPECT_EQ(place(), was);
         EXPECT_EQ(steps(), stepsBefore);
     }
+}
+
+// Empty Form and one click on the page, answered Yes, make a form over the
+// whole picture: the bar reads the picture's size in millimetres as a ruler
+// measures it (its pixels at its resolution), and places it at the corner.
+TEST_F(ContextBarWindowTest, AFormOverTheWholePictureReadsItsTrueSize)
+{
+    openWithFormSelected();
+    // The picture of the layer the new form goes to.
+    TLrSection section{vxGraphics()};
+    ASSERT_TRUE(view->getCurrentSection(section));
+    const TPict picture = section.sourcePict(true);
+    ASSERT_FALSE(picture.isNull());
+    // Pixels at so many pixels a point, 72 points an inch of 25.4 mm.
+    const QSizeF pictureMM(picture.width() / picture.hResolution() / 72 * 25.4,
+                           picture.height() / picture.vResolution() / 72 * 25.4);
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    key(Qt::Key_F);
+    ASSERT_TRUE(window->findChild<QAction*>(QStringLiteral("actionEmpty_Form"))->isChecked());
+    const QList<TFreeMesh> before = formsIn(view->model());
+    auto answered = answerNextBox(QMessageBox::Yes);
+    const QRectF page = view->document()->boundingRect();
+    const QPoint at = view->mapTo(window.get(), view->viewTransform().map(page.center()).toPoint());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+    ASSERT_TRUE(answered->seen);
+    const QList<TFreeMesh> after = formsIn(view->model());
+    ASSERT_EQ(after.size(), before.size() + 1);
+    TFreeMesh made{vxGraphics()};
+    for (const TFreeMesh& form : after) {
+        const bool old = std::any_of(before.begin(), before.end(),
+                                     [&form](const TFreeMesh& b) { return b.data() == form.data(); });
+        if (!old)
+            made = form;
+    }
+    ASSERT_FALSE(made.isNull());
+    const QRectF madePlace = made->transform().mapRect(made->boundingRect());
+    ASSERT_NEAR(madePlace.width(), picture.width() / picture.hResolution(), 1e-6);
+    ASSERT_NEAR(madePlace.height(), picture.height() / picture.vResolution(), 1e-6);
+    view->setSelection({made}, true);
+    settle();
+    const auto tenths = [](double mm) { return QString::number(std::round(mm * 10) / 10, 'g', 12); };
+    EXPECT_EQ(bar->editW->text(), tenths(pictureMM.width()));
+    EXPECT_EQ(bar->editH->text(), tenths(pictureMM.height()));
+    // The anchor is the bottom left corner: the picture's left edge and height.
+    EXPECT_EQ(bar->editX->text(), tenths(0));
+    EXPECT_EQ(bar->editY->text(), tenths(pictureMM.height()));
 }
 
 // Locking the form's layer in the Layers panel takes the form out of the

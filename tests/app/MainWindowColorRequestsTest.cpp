@@ -5,6 +5,7 @@
 
 #include "model/TObjects.h"
 #include "model/vDocument.h"
+#include "panels/ModelItem.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "view/vGLWidget.h"
@@ -78,6 +79,46 @@ protected:
     }
 
     QUndoStack* undo() const { return view->undoStack(); }
+
+    // A shown item of the panels by its name; a swatch or a row is a
+    // repeated item, which the panel's item tree holds, not its object tree.
+    static QQuickItem* shownIn(QQuickItem* in, const std::function<bool(QQuickItem*)>& wanted)
+    {
+        if (!in || !in->isVisible())
+            return nullptr;
+        if (wanted(in) && in->width() > 0)
+            return in;
+        for (QQuickItem* child : in->childItems())
+            if (QQuickItem* found = shownIn(child, wanted))
+                return found;
+        return nullptr;
+    }
+    static QQuickItem* shownItem(const std::function<bool(QQuickItem*)>& wanted)
+    {
+        for (QWindow* w : QGuiApplication::allWindows()) {
+            auto* panel = qobject_cast<QQuickView*>(w);
+            if (panel && panel->isExposed())
+                if (QQuickItem* found = shownIn(panel->contentItem(), wanted))
+                    return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem* item(const char* name)
+    {
+        const QString wanted = QString::fromLatin1(name);
+        return shownItem([&wanted](QQuickItem* i) { return i->objectName() == wanted; });
+    }
+    // The Properties colour control of the selected template, once shown.
+    void showColourControl(const TGraphicsBase& templ)
+    {
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        dock("properties")->show();
+        view->setSelection({templ}, true);
+        ASSERT_TRUE(waitFor([&] {
+            ViewClock::advance(200);
+            return item("colorPalette") != nullptr;
+        }, 20000));
+    }
 
     vGLWidget* view = nullptr;
     TGraphicsBase form;
@@ -176,34 +217,7 @@ TEST_F(MainWindowColorRequests, DefaultStrokesChangeWithoutAStepAndCancelChanges
 TEST_F(MainWindowColorRequests, TheColourControlShowsThePickedColourAtOnce)
 {
     openTwoTemplates();
-    ASSERT_TRUE(testsupport::activateAndWait(*window));
-    dock("properties")->show();
-    view->setSelection({templates[0]}, true);
-    // A shown item of the panels by its name; a swatch is a repeated item,
-    // which the panel's item tree holds, not its object tree.
-    std::function<QQuickItem*(QQuickItem*, const QString&)> shownIn = [&](QQuickItem* in, const QString& name) {
-        if (!in || !in->isVisible())
-            return static_cast<QQuickItem*>(nullptr);
-        if (in->objectName() == name && in->width() > 0)
-            return in;
-        for (QQuickItem* child : in->childItems())
-            if (QQuickItem* found = shownIn(child, name))
-                return found;
-        return static_cast<QQuickItem*>(nullptr);
-    };
-    const auto item = [&](const char* name) -> QQuickItem* {
-        for (QWindow* w : QGuiApplication::allWindows()) {
-            auto* panel = qobject_cast<QQuickView*>(w);
-            if (panel && panel->isExposed())
-                if (QQuickItem* found = shownIn(panel->contentItem(), QString::fromLatin1(name)))
-                    return found;
-        }
-        return nullptr;
-    };
-    ASSERT_TRUE(waitFor([&] {
-        ViewClock::advance(200);
-        return item("colorPalette") != nullptr;
-    }, 20000));
+    showColourControl(templates[0]);
     QQuickItem* control = item("colorControl");
     QQuickItem* swatch = item("colorPalette");
     ASSERT_TRUE(control);
@@ -217,6 +231,66 @@ TEST_F(MainWindowColorRequests, TheColourControlShowsThePickedColourAtOnce)
     ASSERT_EQ(colourOf(templates[0]), picked.rgba());
     EXPECT_EQ(control->property("mode").toInt(), 2);
     EXPECT_EQ(swatch->property("fill").value<QColor>(), picked);
+    EXPECT_EQ(view->selection(false)->children(), QList<TGraphicsBase>{templates[0]});
+}
+
+// The colour dot of the template's row in the Layers panel, clicked and
+// answered in the dialog: the Properties colour control shows the colour
+// just chosen at once, and again after undo and redo, with the same
+// selection.
+TEST_F(MainWindowColorRequests, TheColourControlFollowsAColourPickedInTheLayersPanel)
+{
+    openTwoTemplates();
+    dock("layers")->show();
+    showColourControl(templates[0]);
+    // The template's row, and its dot left of the row's text.
+    const int id = int(templates[0]->objectId());
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        ViewClock::advance(200);
+        row = shownItem([id](QQuickItem* i) {
+            auto* model = qobject_cast<ModelItem*>(i->property("modelItem").value<QObject*>());
+            return i->objectName() == QLatin1String("templateControl") && model && model->objectId() == id;
+        });
+        return row != nullptr;
+    }, 20000));
+    QQuickItem* control = item("colorControl");
+    QQuickItem* swatch = item("colorPalette");
+    ASSERT_TRUE(control && swatch);
+    const QColor before = colourOf(templates[0]);
+    const QColor picked(30, 160, 90);
+    ASSERT_NE(before, picked);
+    auto dialog = answerNextColourDialog(picked);
+    const QPoint dot = row->mapToScene(QPointF(-10, row->height() / 2)).toPoint();
+    QTest::mouseClick(row->window(), Qt::LeftButton, Qt::NoModifier, dot);
+    ASSERT_TRUE(waitFor([&] { return dialog->seen; }, 20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(colourOf(templates[0]), picked.rgba());
+    EXPECT_EQ(control->property("mode").toInt(), 2);
+    EXPECT_EQ(swatch->property("fill").value<QColor>(), picked);
+
+    // Undo and redo with the keys on the canvas: the control follows.
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    const struct
+    {
+        const char* step;
+        Qt::KeyboardModifiers keys;
+        QColor shown;
+    } steps[] = {{"undo", Qt::ControlModifier, before}, {"redo", Qt::ControlModifier | Qt::ShiftModifier, picked}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        QTest::keyClick(view, Qt::Key_Z, s.keys);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QColor(colourOf(templates[0])), s.shown);
+        QQuickItem* shownControl = item("colorControl");
+        QQuickItem* shownSwatch = item("colorPalette");
+        ASSERT_TRUE(shownControl && shownSwatch);
+        // Black is the control's first swatch, an own colour its third.
+        EXPECT_EQ(shownControl->property("mode").toInt(), s.shown == picked ? 2 : 0);
+        if (s.shown == picked) {
+            EXPECT_EQ(shownSwatch->property("fill").value<QColor>(), picked);
+        }
+    }
     EXPECT_EQ(view->selection(false)->children(), QList<TGraphicsBase>{templates[0]});
 }
 

@@ -509,7 +509,7 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAClick)
     settle();
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
     EXPECT_EQ(lastEntry(), QStringLiteral("edit x"));
-    EXPECT_NEAR(placeOf(form).left(), 70 * 2.83, 0.2);
+    EXPECT_NEAR(placeOf(form).left(), 70 * example::pointsPerMM(), 0.2);
     EXPECT_NEAR(placeOf(form).width(), was.width(), 1e-6);
     EXPECT_EQ(bar->editX->text(), QStringLiteral("70"));
 
@@ -564,7 +564,7 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAPaste)
     const QRectF pastedWas = placeOf(pasted);
     ASSERT_TRUE(bar->editX->isEnabled());
     // The bar shows the pasted form: its bottom left corner, in millimetres.
-    EXPECT_NEAR(bar->editX->text().toDouble(), pastedWas.left() / 2.83, 0.06) << bar->editX->text().toStdString();
+    EXPECT_NEAR(bar->editX->text().toDouble(), pastedWas.left() / example::pointsPerMM(), 0.06) << bar->editX->text().toStdString();
 
     // Into the field with the pointer, from the canvas where the hand was,
     // its text selected and replaced by keys.
@@ -578,7 +578,7 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAPaste)
     key(Qt::Key_Return);
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
     EXPECT_EQ(lastEntry(), QStringLiteral("edit x"));
-    EXPECT_NEAR(placeOf(pasted).left(), 70 * 2.83, 0.2);
+    EXPECT_NEAR(placeOf(pasted).left(), 70 * example::pointsPerMM(), 0.2);
     EXPECT_NEAR(placeOf(pasted).top(), pastedWas.top(), 1e-6);
     EXPECT_NEAR(placeOf(pasted).width(), pastedWas.width(), 1e-6);
     EXPECT_EQ(placeOf(original), was) << "the copied form stays where it was";
@@ -595,7 +595,7 @@ TEST_F(MainWindowInUse, TheContextBarTakesTheFirstEntryAfterAPaste)
         key(Qt::Key_Tab);
     }
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
-    EXPECT_NEAR(placeOf(pasted).left(), 70 * 2.83, 0.2);
+    EXPECT_NEAR(placeOf(pasted).left(), 70 * example::pointsPerMM(), 0.2);
 }
 
 // ------------------------------------------------------------ the colour dialog

@@ -192,7 +192,9 @@ TEST_F(MainWindowPreferences, ReadersFollowWhatOkStored)
     for (const QString& name : maskActions)
         EXPECT_TRUE(action(name.toLatin1().constData())->isVisible()) << name.toStdString();
     EXPECT_EQ(warning->title, QStringLiteral("Deprecated Tools"));
-    EXPECT_TRUE(warning->text.contains(QStringLiteral("when you press OK"))) << warning->text.toStdString();
+    // The OK meant is the Preferences', not the warning's own.
+    EXPECT_TRUE(warning->text.contains(QStringLiteral("when you close Preferences with OK")))
+        << warning->text.toStdString();
     EXPECT_FALSE(warning->text.contains(QStringLiteral("restart"), Qt::CaseInsensitive)) << warning->text.toStdString();
     EXPECT_EQ(window->view()->background.pageColor(), page);
     ViewClock::advance(1000);

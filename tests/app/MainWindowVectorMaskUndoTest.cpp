@@ -204,6 +204,22 @@ TEST_F(VectorMaskUndo, TwoUndosOfTwoLassosGiveTheFormItsStrokesBack)
     EXPECT_GE(inkAfter, inkBefore * 9 / 10) << "ink in the form's box: before " << inkBefore;
 }
 
+// A lasso drawn with Ctrl over the selected form adds a wrinkle: the
+// History names the step as a person reads it.
+TEST_F(VectorMaskUndo, AWrinkleIsNamedInTheHistory)
+{
+    open();
+    chooseFormAndTool("actionVectorMask");
+    const QRectF area = form.formCurve()->boundingRect();
+    const int wrinklesBefore = form->wrinkles().size();
+    const int stepsBefore = steps();
+    lasso(area.center(), std::min(area.width(), area.height()) / 5, Qt::ControlModifier);
+    awaitRender();
+    ASSERT_EQ(steps(), stepsBefore + 1);
+    ASSERT_EQ(form->wrinkles().size(), wrinklesBefore + 1);
+    EXPECT_EQ(history().last(), QStringLiteral("add wrinkle"));
+}
+
 // The first lasso across the form leaves its strokes only where the lasso
 // was drawn: none show level with the lasso beside it, nor above or below
 // it (they did, thinned, in a cross of bands through the lasso's box as wide

@@ -25,8 +25,8 @@
 
 namespace contextbar {
 
-// The display unit: millimetres at 2.83 points each.
-constexpr double PointsPerMm = 2.83;
+// The display unit: the page's millimetre, 72 / 25.4 points.
+constexpr double PointsPerMm = 72.0 / 25.4;
 
 inline QRectF meshBounds(const TGraphicsBase& mesh)
 {

@@ -55,7 +55,7 @@ TEST(PlaceImageDialogTest, OkHandsBackTheCheckedChoiceAndOnlyAnOfferedOne)
         SCOPED_TRACE(c.name);
         PlaceImageDialog dialog(c.newProject, c.replaceCurrent, c.newLayer);
         ASSERT_TRUE(testsupport::showAndWait(dialog));
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dialog"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Place Image"));
         QRadioButton* project = choice(dialog, "newProject");
         QRadioButton* layer = choice(dialog, "createLayer");
         QRadioButton* replace = choice(dialog, "replaceCurrent");

@@ -94,6 +94,8 @@ TEST_F(ProjectPage, OptimisationShowsItsFields)
 {
     openDialog();
     QCheckBox* box = check("checkOptimization");
+    // Its fields follow only while it is on: the switch ends its own text.
+    EXPECT_EQ(box->text(), QStringLiteral("Optimization"));
     const QList<QWidget*> fields = {child<QWidget>("widgetOptimization"), spin("expError"), child<QLabel>("labelError")};
     for (QWidget* f : fields)
         EXPECT_FALSE(f->isVisible()) << f->objectName().toStdString();
@@ -123,9 +125,9 @@ TEST_F(ProjectPage, DeprecatedToolsWarnInFrontOfTheDialog)
     BoxAnswerer boxes;
     const QString shown = QStringLiteral(
         "Mask Lasso, Mask Painter and Vector Mask are deprecated and may be removed in a later version. "
-        "They appear in the Tools menu and the tool bar when you press OK.");
-    const QString hidden = QStringLiteral(
-        "Mask Lasso, Mask Painter and Vector Mask leave the Tools menu and the tool bar when you press OK.");
+        "They appear in the Tools menu and the tool bar when you close Preferences with OK.");
+    const QString hidden = QStringLiteral("Mask Lasso, Mask Painter and Vector Mask leave the Tools menu and the tool "
+                                          "bar when you close Preferences with OK.");
     for (int click = 1; click <= 3; ++click) {
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(20, box->height() / 2));
         PREF_WAIT(boxes.seen().count == click);

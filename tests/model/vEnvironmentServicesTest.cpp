@@ -99,8 +99,10 @@ TEST(EnvironmentServices, MeasurementUnitsAndConversions)
         const char* label;
         double pointsPerUnit;
     };
+    // Millimetres as the page measures them: 72 points an inch of 25.4 mm.
+    const double mm = 72.0 / 25.4;
     const Case cases[] = {
-        {nullptr, 1, "mm", 2.83}, {"0", 0, "px", 1.0}, {"1", 1, "mm", 2.83}, {"2", 2, "inch", 72.0}, {"7", 7, "--", 1.0},
+        {nullptr, 1, "mm", mm}, {"0", 0, "px", 1.0}, {"1", 1, "mm", mm}, {"2", 2, "inch", 72.0}, {"7", 7, "--", 1.0},
     };
     for (const Case& c : cases) {
         QSettings(QStringLiteral("quillion_config")).remove(QStringLiteral("measurement"));
@@ -111,9 +113,10 @@ TEST(EnvironmentServices, MeasurementUnitsAndConversions)
         EXPECT_NEAR(vEnvironment::toCM(28.3), 28.3 / c.pointsPerUnit, 1e-12) << c.label;
         EXPECT_NEAR(vEnvironment::fromCM(10), 10 * c.pointsPerUnit, 1e-12) << c.label;
     }
+    // An A4 page's width, 595.28 points, is 210 mm.
     setMainStore(QStringLiteral("measurement"), 1);
-    EXPECT_NEAR(vEnvironment::toCM(28.3), 10, 1e-12);
-    EXPECT_NEAR(vEnvironment::fromCM(10), 28.3, 1e-12);
+    EXPECT_NEAR(vEnvironment::toCM(595.2756), 210, 1e-4);
+    EXPECT_NEAR(vEnvironment::fromCM(210), 595.2756, 1e-4);
 
     QVector<int> announced;
     const auto connection = QObject::connect(vEnvironment::instance(), &vEnvironment::measurementChanged,

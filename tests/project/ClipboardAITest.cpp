@@ -362,7 +362,7 @@ protected:
         const QString answer = QString::fromLatin1(choice);
         dialogtest::whenShown<PasteAICBDialog>([&](PasteAICBDialog* dialog) {
             asked = true;
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Dialog"));
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Paste Curves"));
             EXPECT_TRUE(dialog->buttonTemplate->isChecked());
             if (answer == QLatin1String("cancel")) {
                 QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);

@@ -53,7 +53,10 @@ TEST_F(CreationScene, AddTemplateInsertsOrAppends)
         EXPECT_NE(made, second);
         EXPECT_EQ(made->objectType(), TLinearStrokesTemplate()->objectType());
         ASSERT_EQ(history()->index(), entries + 1);
-        EXPECT_EQ(history()->text(entries), QStringLiteral("add %1").arg(made->caption()).toLower());
+        // A new template has no caption: the step names its kind, as the
+        // Layers panel does.
+        ASSERT_TRUE(made->caption().isEmpty());
+        EXPECT_EQ(history()->text(entries), QStringLiteral("add linear"));
         EXPECT_EQ(canvas.view.selection(false)->children(), QList<TGraphicsBase>{made});
         canvas.view.undo();
         EXPECT_EQ(form->getChildsCount(), 2);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDomElement>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <csignal>
@@ -253,6 +254,14 @@ TEST_F(ProjectSaving, AFailedSaveSaysSoAndLeavesTheOldFileWhole)
         if (c.reason) {
             EXPECT_TRUE(warnings.first().endsWith(QLatin1Char('\n') + QString::fromLatin1(c.reason)))
                 << warnings.first().toStdString();
+        }
+        if (c.failure == NoFolder) {
+            // The reason follows the name, as the file system gives it.
+            QSaveFile probe(c.file);
+            ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+            ASSERT_FALSE(probe.errorString().isEmpty());
+            EXPECT_EQ(warnings.first(),
+                      QString::fromLatin1(c.message) + c.file + QLatin1Char('\n') + probe.errorString());
         }
         EXPECT_EQ(readFile(target), old);
         EXPECT_EQ(activeFile(), path(QStringLiteral("named.strx")));

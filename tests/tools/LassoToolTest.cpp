@@ -276,7 +276,7 @@ TEST_F(LassoScene, CtrlAddsAWrinkleAndAnAltClickClearsTheMask)
     const QByteArray before = saved();
     const QList<QPointF> line = walk(QPolygonF({QPointF(40, 40), QPointF(120, 60), QPointF(180, 40)}), false);
     drawAlong(line, Qt::ControlModifier);
-    ASSERT_EQ(rows(), QStringList{QStringLiteral("add wrinckle")});
+    ASSERT_EQ(rows(), QStringList{QStringLiteral("add wrinkle")});
     ASSERT_EQ(form->wrinkles().size(), 1);
     const vCurve wrinkle(form->wrinkles().first());
     EXPECT_FALSE(wrinkle->isClosed());

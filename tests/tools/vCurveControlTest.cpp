@@ -646,7 +646,7 @@ TEST(CurveControlRemoval, WholeCurvesLeaveByTheirOwnersCommand)
         {"remove vector mask",
          [&](EditScene& s) { return three([&](const vCurve& c) { s.form->appendVectorMask(TGraphicsBase(c)); }); },
          [](EditScene& s) { return s.form->vectorMask(); }, false, true},
-        {"remove wrinckles", [&](EditScene& s) { return three([&](const vCurve& c) { s.form->appendWrinkle(c); }); },
+        {"remove wrinkles", [&](EditScene& s) { return three([&](const vCurve& c) { s.form->appendWrinkle(c); }); },
          [](EditScene& s) { return s.form->wrinkles(); }, false, true},
         {"remove edge",
          [](EditScene& s) {

@@ -1,0 +1,103 @@
+// The docks the Window and Help menus open, as a person opens them from the
+// menu bar: each at a height where what it holds can be seen, beside the
+// others, and again after the program starts anew with the layout it kept.
+
+#include "MainWindowTestSupport.h"
+
+#include <QTextBrowser>
+
+namespace windowdocks {
+
+using namespace windowtest;
+
+class WindowDocks : public MainWindowTest
+{
+protected:
+    void open()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            ViewClock::advance(1000);
+        }
+        QCoreApplication::processEvents();
+    }
+    // Where the preview draws the page: the part of its dock above the
+    // slider row.
+    int previewPageHeight() const
+    {
+        QWidget* page = dock("preview")->findChild<QWidget*>(QStringLiteral("widget"));
+        return page && page->isVisible() ? page->height() : 0;
+    }
+    // Lines of help the Quick Help dock shows at once.
+    int helpLines() const
+    {
+        auto* text = dock("quickHelp")->findChild<QTextBrowser*>(QStringLiteral("textBrowser"));
+        if (!text || !text->isVisible())
+            return 0;
+        return text->viewport()->height() / text->fontMetrics().lineSpacing();
+    }
+    // Every shown dock of the right side, with the height of what it holds.
+    std::string heights() const
+    {
+        std::string all;
+        for (const char* name : {"layers", "history", "preview", "quickHelp"}) {
+            QDockWidget* d = dock(name);
+            all += std::string(name) + " " + (d->isVisible() ? std::to_string(d->widget()->height()) : "hidden") + "; ";
+        }
+        return all;
+    }
+};
+
+TEST_F(WindowDocks, PreviewAndQuickHelpOpenWhereWhatTheyHoldShowsAndStaySoAfterARestart)
+{
+    open();
+    ASSERT_FALSE(dock("preview")->isVisible());
+    ASSERT_FALSE(dock("quickHelp")->isVisible());
+    // A page the size of a thumbnail at least, and a few lines of help.
+    const int leastPage = 100;
+    const int leastLines = 4;
+
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuWindow"), action("actionPreview")));
+    settle();
+    ASSERT_TRUE(dock("preview")->isVisible());
+    EXPECT_GE(previewPageHeight(), leastPage) << heights();
+
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuHelp"), action("actionQuick_Help")));
+    settle();
+    ASSERT_TRUE(dock("quickHelp")->isVisible());
+    EXPECT_GE(previewPageHeight(), leastPage) << "beside Quick Help: " << heights();
+    EXPECT_GE(helpLines(), leastLines) << heights();
+    // The Layers panel keeps its room beside them.
+    EXPECT_GE(dock("layers")->widget()->height(), leastPage) << heights();
+
+    // The layout the window keeps when it closes is the one it starts with.
+    window->close();
+    window.reset();
+    open();
+    ASSERT_TRUE(dock("preview")->isVisible());
+    ASSERT_TRUE(dock("quickHelp")->isVisible());
+    EXPECT_GE(previewPageHeight(), leastPage) << "after a restart: " << heights();
+    EXPECT_GE(helpLines(), leastLines) << "after a restart: " << heights();
+
+    // A layout kept by a former run with both docks squeezed to a strip
+    // opens them where they show what they hold again.
+    for (const char* name : {"preview", "quickHelp"})
+        dock(name)->widget()->setMinimumHeight(0);
+    window->resizeDocks({dock("preview"), dock("quickHelp")}, {30, 30}, Qt::Vertical);
+    settle();
+    ASSERT_LT(previewPageHeight(), leastPage) << heights();
+    window->close();
+    window.reset();
+    open();
+    EXPECT_GE(previewPageHeight(), leastPage) << "from a squeezed layout: " << heights();
+    EXPECT_GE(helpLines(), leastLines) << "from a squeezed layout: " << heights();
+}
+
+} // namespace windowdocks
