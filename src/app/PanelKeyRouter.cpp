@@ -121,6 +121,16 @@ bool PanelKeyRouter::eventFilter(QObject* watched, QEvent* event)
             _finish(false);
         return false;
     }
+    case QEvent::Show: {
+        // A dialog or menu the click opened takes the person's keys from
+        // here on, even one that closes before the window system hands it
+        // the keyboard.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (_aimed && widget && widget->isWindow()
+            && (widget->windowType() == Qt::Dialog || widget->windowType() == Qt::Popup || widget->isModal()))
+            _finish(false);
+        return false;
+    }
     case QEvent::ShortcutOverride:
         if (_aimed && QApplication::activePopupWidget()) {
             // A menu opened since the click (the panel's own context menu)

@@ -199,13 +199,7 @@ protected:
     }
 
     int entries() const { return view->undoStack()->index(); }
-    QString history() const
-    {
-        QStringList steps;
-        for (int i = 0; i < view->undoStack()->index(); ++i)
-            steps << view->undoStack()->text(i);
-        return steps.join(QStringLiteral(", "));
-    }
+    QString history() const { return windowtest::doneSteps(view->undoStack()); }
     QString lastEntry() const { return view->undoStack()->text(view->undoStack()->index() - 1); }
 
     // Dark pixels of the canvas inside a scene rectangle (its middle part).

@@ -189,13 +189,7 @@ protected:
     }
 
     int entries() const { return view->undoStack()->index(); }
-    QString history() const
-    {
-        QStringList steps;
-        for (int i = 0; i < view->undoStack()->index(); ++i)
-            steps << view->undoStack()->text(i);
-        return steps.join(QStringLiteral(", "));
-    }
+    QString history() const { return windowtest::doneSteps(view->undoStack()); }
     int formsLeft() const { return windowtest::formsIn(view->model()).size(); }
     double angle() const { return TLinearStrokesTemplate(form->childAt(0))->angle; }
 

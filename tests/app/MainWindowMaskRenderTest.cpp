@@ -292,7 +292,7 @@ TEST_F(MaskRender, ALassoAndAWrinkleOnTheFormShowWhatTheSavedFileGives)
     }
     windowtest::dragThrough(window->windowHandle(), view, line, Qt::ControlModifier);
     windowtest::awaitRender();
-    ASSERT_EQ(lastStep(), QStringLiteral("add wrinckle"));
+    ASSERT_EQ(lastStep(), QStringLiteral("add wrinkle"));
     ASSERT_EQ(form->wrinkles().size(), 1);
     compareWithConsole(QStringLiteral("wrinkle"));
 

@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 #include <QThread>
 #include <QTimer>
 
@@ -122,19 +123,35 @@ void onNextModal(std::function<void(T*)> act, int attempts = 6000)
     });
 }
 
-// Chooses `entry` of a menu of the window's menu bar with the pointer:
-// a click on the menu's title, then on the entry once the menu shows.
-// False when the menu never showed.
-inline bool chooseFromMenuBar(QMainWindow& window, QMenu* menu, QAction* entry)
+// The names of the history's steps up to its current one, oldest first.
+inline QString doneSteps(const QUndoStack* stack)
+{
+    QStringList steps;
+    for (int i = 0; i < stack->index(); ++i)
+        steps << stack->text(i);
+    return steps.join(QStringLiteral(", "));
+}
+
+// Opens a menu of the window's menu bar with a click on its title. False
+// when the menu never showed.
+inline bool openFromMenuBar(QMainWindow& window, QMenu* menu)
 {
     QMenuBar* bar = window.menuBar();
-    if (!bar || !menu || !entry)
+    if (!bar || !menu)
         return false;
     const QRect title = bar->actionGeometry(menu->menuAction());
     if (title.isEmpty())
         return false;
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title.center());
-    if (!QTest::qWaitForWindowExposed(menu))
+    return QTest::qWaitForWindowExposed(menu);
+}
+
+// Chooses `entry` of a menu of the window's menu bar with the pointer:
+// a click on the menu's title, then on the entry once the menu shows.
+// False when the menu never showed.
+inline bool chooseFromMenuBar(QMainWindow& window, QMenu* menu, QAction* entry)
+{
+    if (!entry || !openFromMenuBar(window, menu))
         return false;
     QTest::mouseMove(menu, menu->actionGeometry(entry).center());
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QTest>
 #include <QVector>
 #include <QWidget>
@@ -75,14 +74,7 @@ inline void clickWith(QWindow* surface, QWidget* keys, const QPoint& at, Qt::Key
 // menu never showed.
 inline bool chooseFromSubmenu(QMainWindow& window, QMenu* menu, QMenu* submenu, QAction* entry)
 {
-    QMenuBar* bar = window.menuBar();
-    if (!bar || !menu || !submenu || !entry)
-        return false;
-    const QRect title = bar->actionGeometry(menu->menuAction());
-    if (title.isEmpty())
-        return false;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title.center());
-    if (!QTest::qWaitForWindowExposed(menu))
+    if (!submenu || !entry || !openFromMenuBar(window, menu))
         return false;
     // The submenu opens a moment after the pointer comes to rest on its
     // entry; until then it has no window to wait for.

@@ -167,7 +167,7 @@ TEST(commRemoveWrinkles, OnlyTheFirstOccurrenceGoesAndComesBackAtItsIndex)
     const vCurve b = polyline({{0, 20}, {50, 30}});
     for (const vCurve& c : {a, b, a})
         s.mesh->wrinkleList().append(c);
-    s.view->execute(new commRemoveWrinkles(QStringLiteral("Remove wrinckles"), a, s.mesh, s.view.get()));
+    s.view->execute(new commRemoveWrinkles(QStringLiteral("Remove wrinkles"), a, s.mesh, s.view.get()));
     EXPECT_EQ(s.mesh->wrinkles(), QList<TGraphicsBase>({b, a}));
     EXPECT_NE(s.mesh->pendingRenderSteps() & RenderSources, 0);
     s.view->undo();
