@@ -246,16 +246,22 @@ bool bezierWithin(const RectUnion& bounds, const vNode* p)
     return bounds.surrounds(left - mx, top - my, right + mx, bottom + my);
 }
 
+// Largest scaled coordinate that is rounded: below 2^51 the division by
+// 10000 and the multiplication of the value read back stay within half a
+// unit of the integer, so a second save rounds to the same text.
+const double MaxRoundedScaled = 2251799813685248.0;
+
 // Rounded half away from zero to four decimals, then the shortest text that
 // reads back as the same double (this DOM's own conversion would write
 // seventeen digits, "1.2345999999999999" for 1.2346).
-// A number too large to scale (beyond about 1.8e304) has no fraction to round
-// and is written as it is: scaled it would overflow to an infinity, which no
-// reader takes back.
+// A number too large for four decimals (beyond about 2.25e11) is written as
+// it is: rounded, the text read back would round otherwise at the next save
+// ("291923032055.9686" to "…9687"), and scaled past about 1.8e304 it would
+// overflow to an infinity, which no reader takes back.
 QString coordinateText(double v)
 {
     const double scaled = v * 10000.0;
-    const double rounded = std::isfinite(scaled) ? std::round(scaled) / 10000.0 : v;
+    const double rounded = std::abs(scaled) < MaxRoundedScaled ? std::round(scaled) / 10000.0 : v;
     return QString::number(rounded, 'g', QLocale::FloatingPointShortest);
 }
 

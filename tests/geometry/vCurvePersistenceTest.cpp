@@ -190,6 +190,47 @@ TEST(vCurveXml, HugeCoordinatesSurviveThePlainForm)
     }
 }
 
+// A coordinate read from a file saves as a value that reads back as itself,
+// so that a second save writes the same text. Rounding to four decimals
+// holds that up to 2^51 / 10000; past it the scaled value is too coarse
+// ("291923032055.9686" rounded to "…9687", a change made by the save alone)
+// and the coordinate is written as it is.
+TEST(vCurveXml, PlainCoordinatesSaveWhatTheNextReadKeeps)
+{
+    struct Case
+    {
+        const char* inFile;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"1.23456", "1.2346"},
+        {"-7.77777", "-7.7778"},
+        {"225179981368.5247", "225179981368.5247"},
+        {"291923032055.9686", "291923032055.9686"},
+        {"-982917990410.7247", "-982917990410.7247"},
+        {"28991416886277.1270", "28991416886277.13"},
+    };
+    const auto nodeTexts = [](const QDomElement& curve) {
+        QStringList out;
+        for (QDomElement e = curve.firstChildElement(QStringLiteral("Nodes")).firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement())
+            out << e.attribute(QStringLiteral("x")) << e.attribute(QStringLiteral("y"));
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inFile);
+        const double v = QString::fromLatin1(c.inFile).toDouble();
+        const vCurve curve(QVector<vNode>{vNode(v, 1, 1), vNode(2, v, 1)}, false);
+        QDomDocument doc;
+        const QDomElement first = write(curve, doc, false);
+        const std::string saved = c.saved;
+        EXPECT_EQ(nodeTexts(first), saved + " 1 2 " + saved);
+        const vCurve back = read(first);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(nodeTexts(write(back, doc, false)), nodeTexts(first));
+    }
+}
+
 // A read drops a closed curve's last corner that lies on its first, and the
 // plain form rounds to four decimals: in either form a save must write what
 // the next read keeps, so that a second save writes the same text.

@@ -772,4 +772,95 @@ TEST(HalftoneTemplate, ReadingDefaultsAndRejections)
     EXPECT_TRUE(readBack(wrong).isNull());
 }
 
+// A group holding a halftone record as the old writer laid it out, `depth`
+// groups deep: the template's common part, then its basic items, which
+// `items` writes (a group of its own, or a reference to an earlier
+// record), and the kind's settings.
+QByteArray oldHalftoneInGroups(int depth, const std::function<void(testsupport::StreamBuilder&)>& items)
+{
+    testsupport::StreamBuilder s(104005);
+    s.cls("TGraphGroup", 1).cls("THalftoneStrokesTemplate", 7);
+    std::function<void(int)> level = [&](int d) {
+        if (d > 0) {
+            s.group(1, -1, "around", 1, [&] { level(d - 1); });
+            return;
+        }
+        kindtest::oldTemplatePart(s, 7, "old halftone");
+        items(s);
+        s.ext(1.25).ext(-2.5).ext(3.0).ext(4.125).ext(1.75);
+        s.i32(33).i32(3).i32(0);
+        s.ext(0.0).ext(0.0).ext(0.0);
+        s.i32(2).i32(0).i32(0);
+        s.boolean(false).boolean(false).boolean(false);
+    };
+    level(depth);
+    return s.build();
+}
+
+// The halftone a group holds, however deep.
+THalftoneStrokesTemplate halftoneIn(const TGraphicsBase& group)
+{
+    if (group.isNull())
+        return THalftoneStrokesTemplate(TGraphicsBase());
+    if (group->objectType() == HalftoneType)
+        return THalftoneStrokesTemplate(group);
+    return group->getChildsCount() == 1 ? halftoneIn(group->childAt(0)) : THalftoneStrokesTemplate(TGraphicsBase());
+}
+
+// Reads the halftone from the old stream and saves the group around it:
+// the items kept, the warning and what the save writes.
+void readAndSave(int depth, const std::function<void(testsupport::StreamBuilder&)>& items, bool enclosing)
+{
+    testsupport::WarningLog warnings;
+    TGraphicsPersistent root;
+    {
+        CurrentDocumentScope none{TGraphicsBase()};
+        ASSERT_TRUE(testsupport::readRoot(oldHalftoneInGroups(depth, items), root));
+    }
+    const THalftoneStrokesTemplate t = halftoneIn(TGraphicsBase(root));
+    ASSERT_FALSE(t.isNull());
+    EXPECT_DOUBLE_EQ(t->cell_size, 1.75);
+    EXPECT_EQ(t->rotation_mul, 33);
+    EXPECT_EQ(t->rotation_mode, 2);
+    ASSERT_FALSE(t.basicItems().isNull());
+    ASSERT_EQ(t.basicItems()->getChildsCount(), 0) << "the items hold no group around the template";
+    EXPECT_EQ(warnings.contains(QStringLiteral("enclose the template")), enclosing) << warnings.all().toStdString();
+
+    // The save ends, and what it writes reads back.
+    QDomDocument doc;
+    StorageData storage;
+    QDomElement saved = written(TGraphicsBase(root), doc);
+    const TGraphicsBase back(vEnvironment::readObject(saved, &storage));
+    const THalftoneStrokesTemplate halftone = halftoneIn(back);
+    ASSERT_FALSE(halftone.isNull());
+    EXPECT_EQ(halftone.basicItems()->getChildsCount(), 0);
+    EXPECT_DOUBLE_EQ(halftone->cell_size, 1.75);
+}
+
+// Basic items that name a group around the template (object 0, a record
+// still being read) would hold the template inside its own items: every
+// save of it would write it again inside them, without end. They are
+// dropped with a warning; the template keeps its settings. A group of
+// items of its own reads as before, without a warning.
+TEST(HalftoneTemplate, OldStreamItemsThatEncloseTheTemplateAreDropped)
+{
+    using testsupport::StreamBuilder;
+    const auto ownGroup = [](StreamBuilder& s) { s.group(1, -1, "items", 0); };
+    const auto firstRecord = [](StreamBuilder& s) { s.record(1, 0); };
+    const struct {
+        const char* what;
+        int depth;
+        std::function<void(StreamBuilder&)> items;
+        bool enclosing;
+    } cases[] = {
+        {"a group of its own", 1, ownGroup, false},
+        {"the group that holds the template", 1, firstRecord, true},
+        {"a group further out", 2, firstRecord, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        readAndSave(c.depth, c.items, c.enclosing);
+    }
+}
+
 } // namespace

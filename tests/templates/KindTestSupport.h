@@ -28,11 +28,10 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double CentreMm = 2.83465;
 
 // A template record as the old writer laid it out, up to the kind's own
-// part: the template's common part with no rendered or source strokes.
-inline testsupport::StreamBuilder oldTemplateRecord(const QByteArray& className, qint32 kindClass, const char* name)
+// part, written into `s` where the record lies (a group may hold it): the
+// template's common part with no rendered or source strokes.
+inline void oldTemplatePart(testsupport::StreamBuilder& s, qint32 kindClass, const char* name)
 {
-    testsupport::StreamBuilder s(104005);
-    s.cls(className, kindClass);
     s.group(kindClass, -1, name, 0);
     s.boolean(false);                // no source group
     s.boolean(false).boolean(false); // flags, worked out again
@@ -42,6 +41,14 @@ inline testsupport::StreamBuilder oldTemplateRecord(const QByteArray& className,
     s.ext(10).ext(40).ext(20).ext(60);
     s.boolean(false);
     s.boolean(true).boolean(true);
+}
+
+// The same record as the root object of a stream of its own.
+inline testsupport::StreamBuilder oldTemplateRecord(const QByteArray& className, qint32 kindClass, const char* name)
+{
+    testsupport::StreamBuilder s(104005);
+    s.cls(className, kindClass);
+    oldTemplatePart(s, kindClass, name);
     return s;
 }
 

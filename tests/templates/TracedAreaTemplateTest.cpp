@@ -455,6 +455,65 @@ TEST(TracedArea, SettingsSurviveSavingAndMissingOnesTakeTheFileDefaults)
     EXPECT_FALSE(old->mask_gen);
 }
 
+// A traced-area record as the old writer laid it out: the template's common
+// part, then the kind's own with `x1` (as stored) for the base rectangle's
+// right edge.
+QByteArray oldTracedRecord(const QByteArray& x1)
+{
+    testsupport::StreamBuilder s = kindtest::oldTemplateRecord("TClosedStrokesTemplate", 7, "old trace");
+    s.ext(1.5).ext(-2.25).raw(x1).ext(4.5);
+    s.i32(9).i32(4).i32(6).i32(0);
+    s.ext(0.0).ext(0.0).ext(0.0);
+    s.i32(0).i32(0).i32(0);
+    s.boolean(true).boolean(false).boolean(false).boolean(false);
+    return s.build();
+}
+
+// The XML reader keeps the base rectangle in single precision; the stream
+// holds extended numbers. A template read from the stream saves what the
+// next open keeps, so that the second save writes the same text as the
+// first, also for a number past the range of single precision.
+TEST(TracedArea, AnOldStreamBaseRectangleSavesWhatTheNextOpenKeeps)
+{
+    const struct {
+        const char* what;
+        QByteArray x1;
+        const char* saved;
+    } cases[] = {
+        {"3", testsupport::extendedBytes(3.0), "3"},
+        {"1.23456789", testsupport::extendedBytes(1.23456789), "1.2346"},
+        {"4.2e255", testsupport::extendedBytes(4.22298e255), "inf"},
+        {"-1e39", testsupport::extendedBytes(-1e39), "-inf"},
+        {"+inf", testsupport::extendedRaw(false, 0x7FFF, 0x8000000000000000ull), "inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGraphicsPersistent root;
+        {
+            CurrentDocumentScope none{TGraphicsBase()};
+            ASSERT_TRUE(testsupport::readRoot(oldTracedRecord(c.x1), root));
+        }
+        const TTracedAreaTemplate t{TGraphicsBase(root)};
+        ASSERT_FALSE(t.isNull());
+        EXPECT_EQ(t->detailing, 9);
+        EXPECT_TRUE(t->mask_gen);
+
+        QDomDocument doc;
+        StorageData storage;
+        const QDomElement first = t->createDomElement(TObjects::typeToStr(TracedType), doc, &storage);
+        EXPECT_EQ(first.attribute(QStringLiteral("base_x0")).toStdString(), "1.5");
+        EXPECT_EQ(first.attribute(QStringLiteral("base_x1")).toStdString(), c.saved);
+        const TTracedAreaTemplate back(reread(first));
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back->base_x1, t->base_x1);
+        const QDomElement second = back->createDomElement(TObjects::typeToStr(TracedType), doc, &storage);
+        for (const char* name : {"base_x0", "base_y0", "base_x1", "base_y1"})
+            EXPECT_EQ(second.attribute(QLatin1String(name)).toStdString(),
+                      first.attribute(QLatin1String(name)).toStdString())
+                << name;
+    }
+}
+
 // ------------------------------------------------------------ collector
 
 TEST(ContursAccumulator, CollectsPixelCentresOfACompleteOutline)

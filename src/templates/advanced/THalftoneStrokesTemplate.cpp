@@ -306,6 +306,13 @@ bool HalftoneStrokesTemplateData::readFromStream(ObjStreamReader* reader)
     TGraphicsPersistent items;
     if (!reader->readObject(items) || !isPlainGroup(items))
         return false;
+    // Items that reach a record still being read (a group around the
+    // template) would hold the template inside them: a save of it would
+    // write it inside its items without end.
+    if (reader->reachesOpenRecord(items.vxGraphics::data())) {
+        qWarning("HalftoneStrokesTemplateData::readFromStream: skipped basic items that enclose the template");
+        items = TGraphicsGroup();
+    }
     basicItems = TGraphicsGroup(items);
     double dropped = 0.0;
     qint32 ignored = 0;

@@ -32,6 +32,13 @@
 
 namespace {
 
+// A base coordinate as the XML reader takes it: in single precision, where
+// a number past its range is an infinity.
+double singleOf(const QString& text)
+{
+    return double(text.toFloat());
+}
+
 // Twice the signed area of the closed polygon through the points: positive
 // when they run clockwise on the page (y downwards).
 double twiceArea(const QVector<QPointF>& points)
@@ -165,7 +172,7 @@ bool TracedAreaTemplateData::readData(const QDomElement& element, StorageData* s
     if (!StrokesTemplateData::readData(element, storage))
         return false;
     auto single = [&element](const char* name) {
-        return double(element.attribute(QLatin1String(name), QStringLiteral("0")).toFloat());
+        return singleOf(element.attribute(QLatin1String(name), QStringLiteral("0")));
     };
     auto integer = [&element](const char* name, const char* def) {
         return element.attribute(QLatin1String(name), QLatin1String(def)).toInt();
@@ -188,6 +195,11 @@ bool TracedAreaTemplateData::readFromStream(ObjStreamReader* reader)
     if (!readTraceStreamRecord(reader, base_x0, base_y0, base_x1, base_y1, detailing, smoothness, clearing_level,
                                mask_gen))
         return false;
+    // Each base coordinate is read as a save and the next open would give
+    // it, so that the second save writes what the first did (4.2e255 in the
+    // stream would be saved as itself and reopened as an infinity).
+    for (double* v : {&base_x0, &base_y0, &base_x1, &base_y1})
+        *v = singleOf(fmtValue(*v, 4, QStringLiteral("%1")));
     for (const TGraphicsBase& child : children()) {
         if (!child.isNull() && child->objectType() == CurveType)
             vCurve(child)->setClosed(true);
