@@ -286,7 +286,11 @@ void MainWindow::_init()
     ui->actionZoomToolbar->setChecked(zoomBar);
     _transform_group = new QActionGroup(this);
     _transform_group->setExclusive(true);
-    for (QAction* action : {ui->actionTransform, ui->actionFrame_Control, ui->actionTransform_Image})
+    // Frame Control stays out of the group: the checked entry of an exclusive
+    // group cannot be switched off, and pressed again it would open the
+    // outline anew instead of closing it. Its outline editor and the frame
+    // still exclude each other, each closing the other as it opens.
+    for (QAction* action : {ui->actionTransform, ui->actionTransform_Image})
         _transform_group->addAction(action);
     const struct
     {

@@ -72,6 +72,12 @@ void MainWindow::_connect_edit_commands()
     connect(hub, &vEnvironment::requestReorder, this, &MainWindow::_request_reorder, Qt::DirectConnection);
     connect(hub, &vEnvironment::objectChanged, this, &MainWindow::_object_changed);
     connect(hub, &vEnvironment::selectionChangedDetails, this, &MainWindow::_selection_changed);
+    // A transform pending on the frame is what Undo takes back and leaves
+    // nothing to redo; the entries follow it as it comes and goes.
+    connect(hub, &vEnvironment::transformChanged, this, [this] {
+        if (ui->actionUndo->isEnabled() != _view->canUndo() || ui->actionRedo->isEnabled() != _view->canRedo())
+            _validate_actions();
+    });
 }
 
 // ------------------------------------------------------------ forwarding

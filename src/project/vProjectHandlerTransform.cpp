@@ -68,6 +68,15 @@ void clearCurveControls(vGLWidget* view)
     view->clearControls(AllocationControlType);
 }
 
+// A curve-edit control on the outline of a form, as Frame Control opens it.
+bool editsFormOutline(const TGraphicsBase& control)
+{
+    if (control.isNull() || control->objectType() != CurveControlType)
+        return false;
+    const vCurve curve = vCurveControl(control).curve();
+    return !curve.isNull() && curve->owner().isNull() && isFreeMesh(control->owner());
+}
+
 } // namespace
 
 void vProjectHandler::applyTransform()
@@ -102,10 +111,8 @@ void vProjectHandler::actionTransform(bool on)
 
     const vTransformControl frame(view);
     bool formOutline = false;
-    for (const TGraphicsBase& control : view->controls(CurveControlType)) {
-        const vCurve curve = vCurveControl(control).curve();
-        formOutline = formOutline || (!curve.isNull() && curve->owner().isNull() && isFreeMesh(control->owner()));
-    }
+    for (const TGraphicsBase& control : view->controls(CurveControlType))
+        formOutline = formOutline || editsFormOutline(control);
     // A form's outline under edit is framed as the form: transforming the
     // outline is transforming the form, strokes and all.
     if (!view->hasControl(CurveControlType) || formOutline) {
@@ -159,6 +166,21 @@ void vProjectHandler::actionFrameTransform(bool on)
 {
     if (!on) {
         applyTransform();
+        // Switched off, the outline editor goes from the canvas with it.
+        vGLWidget* view = _view;
+        if (!view)
+            return;
+        bool removed = false;
+        for (const TGraphicsBase& control : view->controls(CurveControlType)) {
+            if (editsFormOutline(control)) {
+                view->removeControl(control);
+                removed = true;
+            }
+        }
+        if (removed) {
+            view->updateModel();
+            emitUpdateWorkspace();
+        }
         return;
     }
     vGLWidget* view = _view;

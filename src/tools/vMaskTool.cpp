@@ -88,6 +88,10 @@ MaskToolData::MaskToolData(vGLWidget* view, double size)
     connect(hub, SIGNAL(viewPointChanged()), this, SLOT(_view_point_changed()));
     connect(hub, SIGNAL(selectionChangedDetails(vxGraphics, bool)), this,
             SLOT(_selection_changed(vxGraphics, bool)));
+    // The view announces its scrolls and zooms itself: the circle stays on
+    // the pointer through them.
+    if (view)
+        connect(view, &vGLWidget::viewPointChanged, this, &MaskToolData::_view_point_changed);
     _unit_circle.moveTo(0, 1);
     for (int i = 1; i < 100; ++i)
         _unit_circle.lineTo(std::sin(2 * M_PI * i / 100.0), std::cos(2 * M_PI * i / 100.0));
@@ -134,6 +138,7 @@ void MaskToolData::controlActivated()
     view()->setCursor(QCursor(blank, -1, -1));
     view()->clearControls();
     view()->appendControl(_cursor_group);
+    view()->installEventFilter(this);
     _update_cursor(false, false);
     TStrokesGroup form{vxGraphics()};
     if (_get_selected_mesh(form))
@@ -142,8 +147,10 @@ void MaskToolData::controlActivated()
 
 void MaskToolData::controlDeactivated()
 {
-    if (view())
+    if (view()) {
+        view()->removeEventFilter(this);
         view()->removeControl(_cursor_group);
+    }
     AbstractToolData::controlDeactivated();
 }
 
@@ -290,6 +297,17 @@ void MaskToolData::mouseMove(QGraphicsSceneMouseEvent* event)
     _update_cursor(event->modifiers() & Qt::AltModifier, event->modifiers() & Qt::ShiftModifier);
     _translate_cursor(event->scenePos());
     emit vEnvironment::instance()->updateWorkspace();
+}
+
+bool MaskToolData::eventFilter(QObject* watched, QEvent* event)
+{
+    // The circle shows where the brush would paint: with the pointer off the
+    // canvas it shows nowhere, until the pointer moves over the canvas again.
+    if (event->type() == QEvent::Leave && view() && watched == view() && view()->hasControl(_cursor_group)) {
+        view()->removeControl(_cursor_group);
+        view()->update();
+    }
+    return AbstractToolData::eventFilter(watched, event);
 }
 
 void MaskToolData::_view_point_changed()

@@ -48,6 +48,8 @@ public:
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     bool keyPressed(QKeyEvent* event) override;
     void keyReleased(QKeyEvent* event) override;
+    // Takes the circle off the canvas when the pointer leaves the view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void setRadius(double size);
     void setToolMode(MaskMode mode);

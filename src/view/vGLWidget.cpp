@@ -16,6 +16,7 @@
 #include "view/ViewTimer.h"
 #include "view/vGLRuler.h"
 #include "view/vPaper.h"
+#include "view/vTransformControl.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -247,10 +248,33 @@ bool changesStrokes(const QUndoCommand* step)
     return !add || hidesBelow(add->objects());
 }
 
+// The transform frame of the view while it holds a change not yet applied;
+// an empty handle otherwise.
+vTransformControl pendingTransform(const vGLWidget& view)
+{
+    TGraphicsBase control;
+    if (!view.getControl(AbstractToolData::TransformControl, control))
+        return vTransformControl();
+    const vTransformControl frame(control);
+    return frame.hasChanges() ? frame : vTransformControl();
+}
+
 } // namespace
 
 void vGLWidget::undo()
 {
+    // A transform still pending on the frame is the newest change: undo takes
+    // back that alone, as Escape does. Undoing a step under it would leave the
+    // change to be applied afterwards over the step, in place of the steps
+    // that could be redone.
+    const vTransformControl frame = pendingTransform(*this);
+    if (!frame.isNull()) {
+        frame.cancelTransform();
+        updateModel();
+        update();
+        emit vEnvironment::instance()->updateWorkspace();
+        return;
+    }
     // A step taken back after a save leaves the project unlike its file: the
     // close and New ask before it is lost.
     if (_undo_stack->canUndo())
@@ -270,6 +294,10 @@ void vGLWidget::undo()
 
 void vGLWidget::redo()
 {
+    // Nothing lies after a pending transform: a step redone under it would
+    // be carried twice once the transform is applied.
+    if (!pendingTransform(*this).isNull())
+        return;
     if (_undo_stack->canRedo())
         markChanged(*this);
     const bool render = changesStrokes(_undo_stack->command(_undo_stack->index()));
@@ -287,12 +315,12 @@ void vGLWidget::redo()
 
 bool vGLWidget::canUndo() const
 {
-    return _undo_stack->canUndo();
+    return _undo_stack->canUndo() || !pendingTransform(*this).isNull();
 }
 
 bool vGLWidget::canRedo() const
 {
-    return _undo_stack->canRedo();
+    return _undo_stack->canRedo() && pendingTransform(*this).isNull();
 }
 
 void vGLWidget::_history_index_changed(int) {}

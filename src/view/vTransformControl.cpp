@@ -527,6 +527,7 @@ void TransformControlData::cancelTransform()
     // With nothing left to frame the old transform would stay pending over
     // objects that no longer carry it.
     _transform = QTransform();
+    emit vEnvironment::instance()->transformChanged();
 }
 
 void TransformControlData::_selection_changed(const vxGraphics&, bool)
@@ -541,6 +542,9 @@ void TransformControlData::controlActivated()
 {
     if (_view)
         _saved_cursor = _view->cursor();
+    // A frame put on the view around its objects shows at once, handles and
+    // all, rather than after the next change of the selection.
+    setVisible(_group->getChildsCount() > 0 && _fetched_rect.width() > 0 && _fetched_rect.height() > 0);
     AbstractToolData::controlActivated();
     emit vEnvironment::instance()->transformActivated();
 }

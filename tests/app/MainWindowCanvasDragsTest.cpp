@@ -1,25 +1,69 @@
 // Pointer drags on the canvas of the real window, with presses, moves and
 // releases as the window system delivers them: the form's outline edited in
-// Frame Control, a drag of a selection in which nothing may move, and the
-// canvas within reach as soon as a render is done.
+// Frame Control, a drag of a selection in which nothing may move, the canvas
+// within reach as soon as a render is done, the transform frame shown and
+// undone, and the marks on the canvas that go with the control or pointer
+// they belong to.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 
+#include "app/ToolbarForm.h"
 #include "model/TGraphicsGroup.h"
 #include "rendering/TFreeMesh.h"
 #include "support/ViewFramebuffer.h"
 #include "tools/vCurveControl.h"
+#include "tools/vMaskTool.h"
 #include "view/vGLWidget.h"
+#include "view/vTransformControl.h"
 
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QUndoStack>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <functional>
 
 using namespace windowtest;
 
 namespace {
 
 const unsigned int CurveEditControl = 0x1001004u;
+const unsigned int TransformControl = 0x1001003u;
+
+// The red of the transform frame's line and of the mask brush's circle; the
+// example's page, strokes and source picture hold none.
+bool reddish(QRgb pixel)
+{
+    return qRed(pixel) > 180 && qGreen(pixel) < 110 && qBlue(pixel) < 110;
+}
+
+int redIn(const QImage& image, const QRect& box)
+{
+    int count = 0;
+    const QRect inside = box.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += reddish(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+int differing(const QImage& a, const QImage& b, const QRect& box)
+{
+    int count = 0;
+    const QRect inside = box.intersected(a.rect()).intersected(b.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
+bool near(const QRectF& a, const QRectF& b, double tolerance = 0.01)
+{
+    return std::abs(a.left() - b.left()) <= tolerance && std::abs(a.top() - b.top()) <= tolerance
+        && std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
+}
 
 class CanvasDrags : public MainWindowTest
 {
@@ -86,6 +130,45 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(view->hasControl(CurveEditControl));
     }
+
+    // The transform frame on the view; an empty handle when there is none.
+    vTransformControl transformFrame() const
+    {
+        TGraphicsBase found;
+        return view->getControl(TransformControl, found) ? vTransformControl(found) : vTransformControl();
+    }
+
+    // Keys as a person presses them on the widget that has the keyboard.
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : view, k, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    // Ctrl+T on the selected form, then its bottom-right corner dragged by
+    // the offset: the scale is left pending on the frame. What the canvas
+    // showed before the drag goes to `atRest`.
+    void scaleWithTheFrame(const QPoint& offset, QImage* atRest = nullptr)
+    {
+        key(Qt::Key_T, Qt::ControlModifier);
+        if (atRest) {
+            awaitRender();
+            *atRest = canvas();
+        }
+        const vTransformControl frame = transformFrame();
+        ASSERT_FALSE(frame.isNull());
+        const QPoint corner = at(frame->frame()._bottom_right);
+        // The pointer comes to the corner from inside the frame.
+        QTest::mouseMove(window->windowHandle(), corner - QPoint(12, 12));
+        drag(corner, corner + offset);
+        ASSERT_TRUE(frame.hasChanges());
+    }
+
+    // Where the form lies, with a transform the frame has given it and not
+    // yet baked into its grid.
+    QRectF formPlace() const { return mesh->transform().mapRect(mesh->boundingRect()); }
+    QUndoStack* history() const { return view->undoStack(); }
 
     vGLWidget* view = nullptr;
     TFreeMesh mesh{vxGraphics()};
@@ -261,4 +344,277 @@ TEST_F(CanvasDrags, AMiddleDragPansThePageAndMovesNoForm)
     EXPECT_NEAR(inkAfter.left() - inkBefore.left(), shift.x(), 1);
     EXPECT_NEAR(inkAfter.top() - inkBefore.top(), shift.y(), 1);
     EXPECT_NEAR(inkAfter.width(), inkBefore.width(), 2);
+}
+
+// Ctrl+T on the selected form shows the frame at once: its dotted red line
+// along every side and the handle at its pivot, before anything else makes
+// the canvas paint again.
+TEST_F(CanvasDrags, TransformShowsItsFrameAndHandlesAtOnce)
+{
+    open();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    const QImage before = canvas();
+
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(action("actionTransform")->isChecked());
+    const vTransformControl frame = transformFrame();
+    ASSERT_FALSE(frame.isNull());
+    const QImage shown = canvas();
+
+    const TransformFrame& f = frame->frame();
+    const QTransform toView = view->viewTransform();
+    const struct {
+        const char* name;
+        QPointF a;
+        QPointF b;
+    } sides[] = {
+        {"top", f._top_left, f._top_right},
+        {"right", f._top_right, f._bottom_right},
+        {"bottom", f._bottom_left, f._bottom_right},
+        {"left", f._top_left, f._bottom_left},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.name);
+        const QPointF a = toView.map(side.a);
+        const QPointF b = toView.map(side.b);
+        const int length = int(QLineF(a, b).length());
+        ASSERT_GT(length, 40);
+        // Points along the side, away from the handles at its ends and middle.
+        int marked = 0;
+        int probed = 0;
+        for (int i = 10; i < length - 10; ++i) {
+            if (std::abs(i - length / 2) < 10)
+                continue;
+            const QPoint p = (a + (b - a) * (double(i) / length)).toPoint();
+            ++probed;
+            marked += redIn(shown, QRect(p - QPoint(2, 2), QSize(5, 5))) > 0 ? 1 : 0;
+            EXPECT_EQ(redIn(before, QRect(p - QPoint(2, 2), QSize(5, 5))), 0);
+        }
+        EXPECT_GT(marked, probed * 3 / 4) << marked << " of " << probed;
+    }
+    const QPoint pivot = toView.map(f._pivot).toPoint();
+    EXPECT_GT(differing(before, shown, QRect(pivot - QPoint(6, 6), QSize(13, 13))), 12) << "no handle at the pivot";
+}
+
+// Undo and redo asked for as a person does: with their keys, or with their
+// buttons on the top bar.
+struct UndoMeans {
+    const char* name;
+    bool buttons;
+};
+
+class PendingTransformUndo : public CanvasDrags, public ::testing::WithParamInterface<UndoMeans>
+{
+protected:
+    QToolButton* barButton(ToolbarForm::Actions which) const
+    {
+        ToolbarForm* bar = window->findChild<ToolbarForm*>();
+        return bar ? bar->button(which) : nullptr;
+    }
+    void ask(ToolbarForm::Actions which, Qt::KeyboardModifiers modifiers)
+    {
+        if (!GetParam().buttons) {
+            key(Qt::Key_Z, modifiers);
+            return;
+        }
+        QToolButton* button = barButton(which);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void undo() { ask(ToolbarForm::Undo, Qt::ControlModifier); }
+    void redo() { ask(ToolbarForm::Redo, Qt::ControlModifier | Qt::ShiftModifier); }
+    // Whether the means offers the command: the entry, and its button too.
+    bool offered(const char* entry, ToolbarForm::Actions which) const
+    {
+        QToolButton* button = barButton(which);
+        return action(entry)->isEnabled() && (!GetParam().buttons || (button && button->isEnabled()));
+    }
+    bool undoOffered() const { return offered("actionUndo", ToolbarForm::Undo); }
+    bool redoOffered() const { return offered("actionRedo", ToolbarForm::Redo); }
+};
+
+// Undo while the frame holds a scale not yet applied takes back that scale
+// alone, as Escape does; the step before it stays in the history. Redo has
+// nothing to bring back over a pending scale, and afterwards brings back
+// the step before once.
+TEST_P(PendingTransformUndo, TakesBackThatTransformAloneAndRedoesNothingTwice)
+{
+    open();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    const QRectF original = formPlace();
+
+    // A first scale, applied with Return: one step.
+    ASSERT_NO_FATAL_FAILURE(scaleWithTheFrame(QPoint(40, 30)));
+    key(Qt::Key_Return);
+    ASSERT_FALSE(view->hasControl(TransformControl));
+    const int steps = history()->count();
+    ASSERT_EQ(history()->index(), steps);
+    const QString firstStep = history()->text(steps - 1);
+    ASSERT_TRUE(firstStep.startsWith(QStringLiteral("scale"))) << firstStep.toStdString();
+    const QRectF scaledOnce = formPlace();
+    ASSERT_GT(scaledOnce.width(), original.width() + 10);
+    awaitRender();
+
+    // A second scale left pending, then undo.
+    QImage framedOnce;
+    ASSERT_NO_FATAL_FAILURE(scaleWithTheFrame(QPoint(30, 20), &framedOnce));
+    ASSERT_GT(formPlace().width(), scaledOnce.width() + 10);
+    EXPECT_TRUE(undoOffered());
+    ASSERT_NO_FATAL_FAILURE(undo());
+    EXPECT_FALSE(transformFrame().hasChanges());
+    EXPECT_TRUE(near(formPlace(), scaledOnce)) << formPlace().width() << " " << scaledOnce.width();
+    // Whatever the window does once the undo is handled keeps the history.
+    ViewClock::advance(1000);
+    QCoreApplication::processEvents();
+    awaitRender();
+    EXPECT_EQ(history()->count(), steps);
+    EXPECT_EQ(history()->index(), steps);
+    EXPECT_EQ(history()->text(steps - 1), firstStep);
+    EXPECT_TRUE(near(formPlace(), scaledOnce));
+    // The canvas shows the form and its frame as before the drag.
+    const QImage undone = canvas();
+    EXPECT_EQ(differing(framedOnce, undone, undone.rect()), 0);
+
+    // The next undo takes back the first scale.
+    ASSERT_NO_FATAL_FAILURE(undo());
+    EXPECT_EQ(history()->index(), steps - 1);
+    EXPECT_TRUE(near(formPlace(), original));
+    EXPECT_TRUE(redoOffered());
+
+    // Over a scale pending on the frame redo brings nothing back.
+    ASSERT_NO_FATAL_FAILURE(scaleWithTheFrame(QPoint(30, 20)));
+    const QRectF pending = formPlace();
+    EXPECT_FALSE(redoOffered());
+    ASSERT_NO_FATAL_FAILURE(redo());
+    EXPECT_TRUE(transformFrame().hasChanges());
+    EXPECT_TRUE(near(formPlace(), pending));
+    EXPECT_EQ(history()->count(), steps);
+    EXPECT_EQ(history()->index(), steps - 1);
+
+    // Undo drops the pending scale; redo then brings back the first scale,
+    // once.
+    ASSERT_NO_FATAL_FAILURE(undo());
+    EXPECT_TRUE(near(formPlace(), original));
+    EXPECT_TRUE(redoOffered());
+    ASSERT_NO_FATAL_FAILURE(redo());
+    ViewClock::advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(history()->count(), steps);
+    EXPECT_EQ(history()->index(), steps);
+    EXPECT_EQ(history()->text(steps - 1), firstStep);
+    EXPECT_TRUE(near(formPlace(), scaledOnce)) << formPlace().width() << " " << scaledOnce.width();
+}
+
+INSTANTIATE_TEST_SUITE_P(Means, PendingTransformUndo,
+                         ::testing::Values(UndoMeans{"Keys", false}, UndoMeans{"TopBarButtons", true}),
+                         [](const ::testing::TestParamInfo<UndoMeans>& info) { return std::string(info.param.name); });
+
+// Frame Control switched off with its key takes the form's outline off the
+// canvas: the canvas is again as it was before the outline was opened.
+TEST_F(CanvasDrags, FrameControlSwitchedOffTakesItsOutlineAway)
+{
+    open();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    const QImage before = canvas();
+    const QRect outline = view->viewTransform().mapRect(mesh.formCurve()->boundingRect()).toAlignedRect().adjusted(-8, -8, 8, 8);
+
+    key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(action("actionFrame_Control")->isChecked());
+    ASSERT_GT(differing(before, canvas(), outline), 40) << "the outline never showed";
+
+    key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(action("actionFrame_Control")->isChecked());
+    EXPECT_FALSE(view->hasControl(CurveEditControl));
+    EXPECT_EQ(differing(before, canvas(), outline), 0);
+}
+
+// The mask brush's circle follows the pointer over the canvas, through a
+// scroll and a zoom, and goes when the pointer leaves the canvas, whatever
+// the view does meanwhile; it comes back with the pointer.
+TEST_F(CanvasDrags, TheMaskBrushCircleShowsOnlyUnderThePointer)
+{
+    open();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    QWindow* surface = window->windowHandle();
+    action("actionMask_Painter")->trigger();
+    QCoreApplication::processEvents();
+
+    // Off the middle of the canvas, so that a zoom about the middle moves
+    // what lies under the pointer.
+    const QPoint pointer(view->width() / 3, view->height() / 3);
+    const QPoint onWindow = view->mapTo(window.get(), pointer);
+    const QPoint offCanvas = view->mapTo(window.get(), QPoint(-30, view->height() / 2));
+    ASSERT_EQ(window->childAt(offCanvas) == view, false);
+    // The circle is as wide as the brush, on the pointer.
+    const auto circleUnderPointer = [&] {
+        const vMaskTool brush(view->tool());
+        if (!brush.data())
+            return false;
+        const int r = int(std::ceil(brush->brushSize() * view->scale() / 2)) + 3;
+        const QRect underPointer(pointer - QPoint(r, r), QSize(2 * r + 1, 2 * r + 1));
+        const QImage image = canvas();
+        return redIn(image, underPointer) > 10 && redIn(image, underPointer) == redIn(image, image.rect());
+    };
+    const auto noCircle = [&] {
+        const QImage image = canvas();
+        return redIn(image, image.rect()) == 0;
+    };
+    const auto moveIn = [&] {
+        QTest::mouseMove(surface, onWindow + QPoint(4, 0));
+        QTest::mouseMove(surface, onWindow);
+        QCoreApplication::processEvents();
+    };
+    const auto leave = [&] {
+        QTest::mouseMove(surface, offCanvas);
+        QCoreApplication::processEvents();
+    };
+    const auto scroll = [&] {
+        QWheelEvent wheel(pointer, view->mapToGlobal(pointer), QPoint(), QPoint(0, -600), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
+        QCoreApplication::processEvents();
+    };
+    const auto zoomIn = [&] { key(Qt::Key_Plus, Qt::ControlModifier); };
+
+    moveIn();
+    ASSERT_TRUE(circleUnderPointer()) << "no circle under the pointer";
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"scrolled under the pointer", scroll, true},
+        {"zoomed under the pointer", zoomIn, true},
+        {"the pointer left", leave, false},
+        {"scrolled after the pointer left", [&] { leave(); scroll(); }, false},
+        {"zoomed after the pointer left", [&] { leave(); zoomIn(); }, false},
+        {"scrolled, then the pointer left", [&] { scroll(); leave(); }, false},
+        {"zoomed, then the pointer left", [&] { zoomIn(); leave(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moveIn();
+        const QTransform before = view->viewTransform();
+        c.act();
+        if (c.shown) {
+            ASSERT_NE(view->viewTransform(), before) << "the view did not move";
+            EXPECT_TRUE(circleUnderPointer());
+        } else {
+            EXPECT_TRUE(noCircle());
+            moveIn();
+            EXPECT_TRUE(circleUnderPointer()) << "the circle did not come back";
+        }
+    }
 }
