@@ -6,6 +6,7 @@
 #include "view/vGLWidget.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QUndoStack>
 #include <QUndoView>
 #include <QVBoxLayout>
@@ -38,6 +39,10 @@ HistoryWidget::HistoryWidget(vGLWidget* view)
     // A step chosen in the list is undone or redone to: its strokes are drawn
     // anew as with the Undo and Redo commands.
     connect(_undo_view, &QAbstractItemView::clicked, this, [] { emit vEnvironment::instance()->startRender(); });
+    // A transform pending on the frame is newer than every step of the list:
+    // a row chosen takes it back first, or it would be applied over the step
+    // chosen and drop the steps after it.
+    _undo_view->viewport()->installEventFilter(this);
 
     vEnvironment* hub = vEnvironment::instance();
     connect(_timer, SIGNAL(timeout()), this, SLOT(_update_model()));
@@ -49,6 +54,13 @@ HistoryWidget::HistoryWidget(vGLWidget* view)
 }
 
 HistoryWidget::~HistoryWidget() = default;
+
+bool HistoryWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (_view && _undo_view && watched == _undo_view->viewport() && event->type() == QEvent::MouseButtonPress)
+        _view->cancelPendingTransform();
+    return QWidget::eventFilter(watched, event);
+}
 
 void HistoryWidget::_index_changed(int)
 {

@@ -23,6 +23,9 @@ public:
 
     QUndoView* undoView() const { return _undo_view; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void _index_changed(int index);
     void _rendering_begin(const QString& caption);

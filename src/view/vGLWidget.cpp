@@ -261,20 +261,26 @@ vTransformControl pendingTransform(const vGLWidget& view)
 
 } // namespace
 
+bool vGLWidget::cancelPendingTransform()
+{
+    const vTransformControl frame = pendingTransform(*this);
+    if (frame.isNull())
+        return false;
+    frame.cancelTransform();
+    updateModel();
+    update();
+    emit vEnvironment::instance()->updateWorkspace();
+    return true;
+}
+
 void vGLWidget::undo()
 {
     // A transform still pending on the frame is the newest change: undo takes
     // back that alone, as Escape does. Undoing a step under it would leave the
     // change to be applied afterwards over the step, in place of the steps
     // that could be redone.
-    const vTransformControl frame = pendingTransform(*this);
-    if (!frame.isNull()) {
-        frame.cancelTransform();
-        updateModel();
-        update();
-        emit vEnvironment::instance()->updateWorkspace();
+    if (cancelPendingTransform())
         return;
-    }
     // A step taken back after a save leaves the project unlike its file: the
     // close and New ask before it is lost.
     if (_undo_stack->canUndo())

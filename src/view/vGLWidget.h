@@ -89,6 +89,10 @@ public:
     void execute(QUndoCommand* command, bool notify = true);
     void undo();
     void redo();
+    // Takes back a transform still pending on the frame, as Escape does; false
+    // when none is pending. A step of the history reached otherwise than by
+    // undo (a row of the History list) must not have it applied over it.
+    bool cancelPendingTransform();
     bool canUndo() const;
     bool canRedo() const;
     QUndoStack* undoStack() const { return _undo_stack.get(); }

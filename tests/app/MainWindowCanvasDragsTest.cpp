@@ -9,6 +9,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "app/ToolbarForm.h"
+#include "commands/HistoryWidget.h"
 #include "model/TGraphicsGroup.h"
 #include "rendering/TFreeMesh.h"
 #include "support/ViewFramebuffer.h"
@@ -17,9 +18,11 @@
 #include "view/vGLWidget.h"
 #include "view/vTransformControl.h"
 
+#include <QDockWidget>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QUndoView>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -514,6 +517,48 @@ TEST_P(PendingTransformUndo, TakesBackThatTransformAloneAndRedoesNothingTwice)
 INSTANTIATE_TEST_SUITE_P(Means, PendingTransformUndo,
                          ::testing::Values(UndoMeans{"Keys", false}, UndoMeans{"TopBarButtons", true}),
                          [](const ::testing::TestParamInfo<UndoMeans>& info) { return std::string(info.param.name); });
+
+// A row of the History list chosen while the frame holds a scale not yet
+// applied goes to that step with the scale taken back: the scale is not
+// applied over the step afterwards, and the steps after it can still be
+// redone.
+TEST_F(CanvasDrags, AHistoryRowChosenDuringAPendingTransformTakesItBack)
+{
+    open();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    const QRectF original = formPlace();
+    ASSERT_NO_FATAL_FAILURE(scaleWithTheFrame(QPoint(40, 30)));
+    key(Qt::Key_Return);
+    const int steps = history()->count();
+    const QString firstStep = history()->text(steps - 1);
+    awaitRender();
+
+    QDockWidget* historyDock = dock("history");
+    ASSERT_TRUE(historyDock);
+    historyDock->show();
+    auto* list = window->findChild<HistoryWidget*>();
+    ASSERT_TRUE(list && list->undoView());
+    QUndoView* rows = list->undoView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rows->window()));
+    ASSERT_NO_FATAL_FAILURE(scaleWithTheFrame(QPoint(30, 20)));
+    ASSERT_TRUE(transformFrame().hasChanges());
+
+    // Row 0 is the project as opened; row k the project after k steps.
+    const QRect row = rows->visualRect(rows->model()->index(steps - 1, 0));
+    ASSERT_FALSE(row.isEmpty()) << "the row of the step before the scale is not shown";
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    ViewClock::advance(1000);
+    QCoreApplication::processEvents();
+    awaitRender();
+    EXPECT_FALSE(transformFrame().hasChanges());
+    EXPECT_EQ(history()->count(), steps);
+    EXPECT_EQ(history()->index(), steps - 1);
+    EXPECT_EQ(history()->text(steps - 1), firstStep);
+    EXPECT_TRUE(near(formPlace(), original)) << formPlace().width() << " " << original.width();
+}
 
 // Frame Control switched off with its key takes the form's outline off the
 // canvas: the canvas is again as it was before the outline was opened.
