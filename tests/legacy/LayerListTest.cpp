@@ -230,9 +230,8 @@ TEST_F(LayerList, RebuildsShowEveryChangeMadeInBetweenAndRestyleOnlyThoseRows)
     emit vEnvironment::instance()->modelChanged();
     QCoreApplication::processEvents();
     EXPECT_EQ(r->restyleCount(), before + 1);
-    const QPixmap* preview = r->findChild<QLabel*>(QStringLiteral("previewLabel"))->pixmap();
-    ASSERT_TRUE(preview);
-    EXPECT_FALSE(preview->isNull());
+    const QPixmap preview = r->findChild<QLabel*>(QStringLiteral("previewLabel"))->pixmap(Qt::ReturnByValue);
+    EXPECT_FALSE(preview.isNull());
 }
 
 TEST_F(LayerList, ClicksSelectOnlyAddOrExtendFromTheAnchor)
