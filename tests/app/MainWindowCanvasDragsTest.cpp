@@ -168,6 +168,32 @@ protected:
         ASSERT_TRUE(frame.hasChanges());
     }
 
+    // The form selected and rendered with the canvas holding the keyboard,
+    // then scaled once with the frame and applied with Return: one step,
+    // named `firstStep`, the last of `steps`. Where the form lay before goes
+    // to `original`.
+    struct FirstScale {
+        QRectF original;
+        int steps = 0;
+        QString firstStep;
+    };
+    void scaleOnceAndApply(FirstScale& done)
+    {
+        open();
+        view->setSelection({mesh}, true);
+        QCoreApplication::processEvents();
+        awaitRender();
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        done.original = formPlace();
+        ASSERT_NO_FATAL_FAILURE(scaleWithTheFrame(QPoint(40, 30)));
+        key(Qt::Key_Return);
+        ASSERT_FALSE(view->hasControl(TransformControl));
+        done.steps = history()->count();
+        ASSERT_EQ(history()->index(), done.steps);
+        done.firstStep = history()->text(done.steps - 1);
+        ASSERT_TRUE(done.firstStep.startsWith(QStringLiteral("scale"))) << done.firstStep.toStdString();
+    }
+
     // Where the form lies, with a transform the frame has given it and not
     // yet baked into its grid.
     QRectF formPlace() const { return mesh->transform().mapRect(mesh->boundingRect()); }
@@ -445,21 +471,12 @@ protected:
 // the step before once.
 TEST_P(PendingTransformUndo, TakesBackThatTransformAloneAndRedoesNothingTwice)
 {
-    open();
-    view->setSelection({mesh}, true);
-    QCoreApplication::processEvents();
-    awaitRender();
-    ASSERT_TRUE(testsupport::focusAndWait(*view));
-    const QRectF original = formPlace();
-
     // A first scale, applied with Return: one step.
-    ASSERT_NO_FATAL_FAILURE(scaleWithTheFrame(QPoint(40, 30)));
-    key(Qt::Key_Return);
-    ASSERT_FALSE(view->hasControl(TransformControl));
-    const int steps = history()->count();
-    ASSERT_EQ(history()->index(), steps);
-    const QString firstStep = history()->text(steps - 1);
-    ASSERT_TRUE(firstStep.startsWith(QStringLiteral("scale"))) << firstStep.toStdString();
+    FirstScale first;
+    ASSERT_NO_FATAL_FAILURE(scaleOnceAndApply(first));
+    const QRectF original = first.original;
+    const int steps = first.steps;
+    const QString firstStep = first.firstStep;
     const QRectF scaledOnce = formPlace();
     ASSERT_GT(scaledOnce.width(), original.width() + 10);
     awaitRender();
@@ -524,16 +541,9 @@ INSTANTIATE_TEST_SUITE_P(Means, PendingTransformUndo,
 // redone.
 TEST_F(CanvasDrags, AHistoryRowChosenDuringAPendingTransformTakesItBack)
 {
-    open();
-    view->setSelection({mesh}, true);
-    QCoreApplication::processEvents();
-    awaitRender();
-    ASSERT_TRUE(testsupport::focusAndWait(*view));
-    const QRectF original = formPlace();
-    ASSERT_NO_FATAL_FAILURE(scaleWithTheFrame(QPoint(40, 30)));
-    key(Qt::Key_Return);
-    const int steps = history()->count();
-    const QString firstStep = history()->text(steps - 1);
+    FirstScale first;
+    ASSERT_NO_FATAL_FAILURE(scaleOnceAndApply(first));
+    const int steps = first.steps;
     awaitRender();
 
     QDockWidget* historyDock = dock("history");
@@ -556,8 +566,8 @@ TEST_F(CanvasDrags, AHistoryRowChosenDuringAPendingTransformTakesItBack)
     EXPECT_FALSE(transformFrame().hasChanges());
     EXPECT_EQ(history()->count(), steps);
     EXPECT_EQ(history()->index(), steps - 1);
-    EXPECT_EQ(history()->text(steps - 1), firstStep);
-    EXPECT_TRUE(near(formPlace(), original)) << formPlace().width() << " " << original.width();
+    EXPECT_EQ(history()->text(steps - 1), first.firstStep);
+    EXPECT_TRUE(near(formPlace(), first.original)) << formPlace().width() << " " << first.original.width();
 }
 
 // Frame Control switched off with its key takes the form's outline off the
