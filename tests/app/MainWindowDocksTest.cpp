@@ -15,9 +15,7 @@ class WindowDocks : public MainWindowTest
 protected:
     void open()
     {
-        start({fixture()});
-        ASSERT_TRUE(waitForWorkspace());
-        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        ASSERT_NO_FATAL_FAILURE(openFixtureActive());
         settle();
     }
     void settle()

@@ -48,9 +48,7 @@ class ExportOptions : public MainWindowTest
 protected:
     void open()
     {
-        start({fixture()});
-        ASSERT_TRUE(waitForWorkspace());
-        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        ASSERT_NO_FATAL_FAILURE(openFixtureActive());
         view = window->view();
     }
     // The example with its strokes red and rendered.

@@ -203,6 +203,14 @@ protected:
         return true;
     }
 
+    // The fixture project opened in a window that holds the keyboard.
+    void openFixtureActive()
+    {
+        start({fixture()});
+        ASSERT_TRUE(waitForWorkspace());
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
+    }
+
     bool readerRunning() const
     {
         return vProjectHandler::_instance && !vProjectHandler::_instance->findChildren<QThread*>().isEmpty();

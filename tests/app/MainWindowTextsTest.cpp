@@ -32,9 +32,7 @@ class WindowTexts : public MainWindowTest
 protected:
     void open()
     {
-        start({fixture()});
-        ASSERT_TRUE(waitForWorkspace());
-        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        ASSERT_NO_FATAL_FAILURE(openFixtureActive());
         view = window->view();
         form = firstFormIn(view->model());
         ASSERT_FALSE(form.isNull());
