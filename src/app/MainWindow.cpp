@@ -64,11 +64,13 @@ const char* const LayersPanelScene = "qrc:/qml/resources/qml/LayersPanel.qml";
 const char* const PropertiesPanelScene = "qrc:/qml/resources/qml/GroupPanel.qml";
 const int PanelWidth = 220;
 const int ToolbarHeight = 92;
-// The least height of the Preview and Quick Help docks' contents: room for
-// a page under the preview's slider and for a few lines of help. The stored
-// layout of a former run cannot squeeze them below it either.
+// The least height of the Preview, Quick Help and History docks' contents:
+// room for a page under the preview's slider, for a few lines of help and
+// for a run of steps. The stored layout of a former run cannot squeeze them
+// below it either.
 const int PreviewLeastHeight = 160;
 const int QuickHelpLeastHeight = 120;
+const int HistoryLeastHeight = 150;
 const int OvershadowFadeOut = 300;
 const int OvershadowFadeTick = 15;
 
@@ -331,6 +333,7 @@ void MainWindow::_init()
     addDockWidget(Qt::RightDockWidgetArea, _layers_dock);
 
     _history = new HistoryWidget(_view);
+    _history->setMinimumHeight(HistoryLeastHeight);
     _history_dock = _create_panel_dock(tr("History"), QStringLiteral("history"));
     _history_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, _history_dock);

@@ -5,6 +5,9 @@
 #include "MainWindowTestSupport.h"
 
 #include <QTextBrowser>
+#include <QUndoView>
+
+#include <algorithm>
 
 namespace windowdocks {
 
@@ -40,6 +43,14 @@ protected:
         if (!text || !text->isVisible())
             return 0;
         return text->viewport()->height() / text->fontMetrics().lineSpacing();
+    }
+    // Steps the History dock shows at once.
+    int historyRows() const
+    {
+        auto* list = dock("history")->findChild<QUndoView*>();
+        if (!list || !list->isVisible() || list->model()->rowCount() == 0)
+            return 0;
+        return list->viewport()->height() / std::max(1, list->sizeHintForRow(0));
     }
     // Every shown dock of the right side, with the height of what it holds.
     std::string heights() const
@@ -96,6 +107,27 @@ TEST_F(WindowDocks, PreviewAndQuickHelpOpenWhereWhatTheyHoldShowsAndStaySoAfterA
     open();
     EXPECT_GE(previewPageHeight(), leastPage) << "from a squeezed layout: " << heights();
     EXPECT_GE(helpLines(), leastLines) << "from a squeezed layout: " << heights();
+}
+
+// History opened from the Window menu shows a run of steps, alone beside
+// Layers and with Preview and Quick Help open too (it opened two rows high).
+TEST_F(WindowDocks, HistoryOpensShowingARunOfSteps)
+{
+    open();
+    ASSERT_FALSE(dock("history")->isVisible());
+    const int leastRows = 5;
+
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuWindow"), action("actionHistory")));
+    settle();
+    ASSERT_TRUE(dock("history")->isVisible());
+    EXPECT_GE(historyRows(), leastRows) << heights();
+
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuWindow"), action("actionPreview")));
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuHelp"), action("actionQuick_Help")));
+    settle();
+    EXPECT_GE(historyRows(), leastRows) << "beside Preview and Quick Help: " << heights();
+    EXPECT_GE(previewPageHeight(), 100) << heights();
+    EXPECT_GE(dock("layers")->widget()->height(), 100) << heights();
 }
 
 } // namespace windowdocks
