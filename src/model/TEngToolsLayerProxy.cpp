@@ -121,6 +121,15 @@ bool EngToolsLayerData::readFromStream(ObjStreamReader* reader)
     auto* maskGroup = dynamic_cast<GraphicsGroupData*>(maskObjects.vxGraphics::data());
     if (!maskObjects.isNull() && !maskGroup)
         return false;
+    // A record still being read (this layer, or the project holding it) is
+    // no mask: the strokes groups that took it would hold themselves once
+    // the layer merges, and closing its curves or letting its children go
+    // would change that record.
+    if (maskGroup && reader->reachesOpenRecord(maskGroup)) {
+        qWarning("EngToolsLayerData::readFromStream: skipped mask objects that enclose the layer");
+        maskObjects = TGraphicsPersistent();
+        maskGroup = nullptr;
+    }
     const bool invert = maskGroup ? maskGroup->getPropertyBool(4, false) : false;
     const int tolerance = maskGroup ? maskGroup->getPropertyInt(1, 0) : 0;
     const bool transparent = maskGroup ? maskGroup->getPropertyBool(3, false) : false;

@@ -294,6 +294,35 @@ TEST(EngToolsLayer, MaskObjectsAnOuterToolLayerReplacesAreFreed)
     EXPECT_TRUE(held->owner().isNull());
 }
 
+TEST(EngToolsLayer, MaskObjectsThatEncloseTheLayerAreNoMask)
+{
+    // The mask slot names a record still being read: the project that holds
+    // the tool layer. Taken as the mask, it would hold its own strokes group
+    // once the layer merges, a loop that every walk of the masks follows.
+    testsupport::StreamBuilder b(104005);
+    b.cls("TGraphGroup", GroupClass).cls("TEngToolsLayer", ToolLayerClass).cls("TStrokesGroup", StrokesClass);
+    // Table positions: project 0, tool layer 1, strokes group 2.
+    b.record(GroupClass).groupPart("project", 1, [&] {
+        b.record(ToolLayerClass).groupPart("tools", 1, [&] {
+            b.record(StrokesClass).groupPart("strokes", 0).u8(0).boolean(false).boolean(false).boolean(false);
+        });
+        b.boolean(true).boolean(true).boolean(true).boolean(true);
+        b.u8(0).u8(0);
+        b.record(GroupClass, 0);
+        b.boolean(true).boolean(true).boolean(false).boolean(false).boolean(false);
+    });
+
+    TGraphicsPersistent root;
+    ASSERT_TRUE(testsupport::readRoot(b.build(), root));
+    const TGraphicsGroup project(root);
+    ASSERT_EQ(project->getChildsCount(), 1);
+    auto* strokes = dynamic_cast<StrokesGroupData*>(project->childAt(0).data());
+    ASSERT_NE(strokes, nullptr);
+    EXPECT_NE(strokes->maskObjects().data(), project.data());
+    root->clearAll();
+    EXPECT_EQ(project->getChildsCount(), 0);
+}
+
 TEST(EngToolsLayer, FailedObjectReadFailsTheRecord)
 {
     TGraphicsPersistent root;
