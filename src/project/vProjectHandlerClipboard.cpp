@@ -392,4 +392,9 @@ void vProjectHandler::_paste_quillion(const TLayer& layer, int position, const Q
     emit hub->transactionFinished();
     emit hub->itemsAdded();
     emit hub->updateWorkspace();
+    // The pasted forms are the selection, which the render builds: they
+    // show their strokes where they now lie, under the masks above them
+    // there, rather than the ones copied with them.
+    if (!pasted.isEmpty())
+        emit hub->startRender();
 }

@@ -3,11 +3,13 @@
 // reordered, cut, deleted and transformed as a user would through the menu
 // actions and keys.
 
+#include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 
 #include "support/CanonicalXml.h"
 #include "support/ClipboardLock.h"
 #include "support/ServerTime.h"
+#include "support/ViewFramebuffer.h"
 
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
@@ -24,6 +26,9 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUndoStack>
+
+#include <algorithm>
+#include <cstdlib>
 
 class MainWindowEditProbe
 {
@@ -331,6 +336,56 @@ TEST_F(MainWindowEditCommands, CutIsOneStepAndLeavesTheFormOnTheClipboard)
     select({});
     action("actionSelect_All")->trigger();
     EXPECT_EQ(view->selection(false)->getChildsCount(), 3);
+}
+
+// A form cut and pasted back shows its strokes on the canvas with no Render
+// asked for, as every other step that makes a form does (the pasted form
+// showed the picture until Render).
+TEST_F(MainWindowEditCommands, APastedFormShowsItsStrokesAtOnce)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    view = window->view();
+    ASSERT_TRUE(view);
+    root = TGraphicsGroup(view->document().model());
+    ASSERT_EQ(root->getChildsCount(), 1);
+    ASSERT_TRUE(action("actionAuto")->isChecked());
+    windowtest::awaitRender();
+    const QImage before = testsupport::viewFramebuffer(*view);
+
+    select({root->childAt(0)});
+    refreshServerTime();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionCut")));
+    ASSERT_EQ(root->getChildsCount(), 0);
+    windowtest::awaitRender();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionPaste")));
+    ASSERT_EQ(root->getChildsCount(), 1);
+    EXPECT_EQ(lastEntry(), QStringLiteral("paste item"));
+    windowtest::awaitRender();
+    QCoreApplication::processEvents();
+    const QImage pasted = testsupport::viewFramebuffer(*view);
+
+    // Against the canvas a Render of the pasted form gives, and the one the
+    // form showed before it was cut (the selection's frame aside).
+    select({});
+    const QImage unselected = testsupport::viewFramebuffer(*view);
+    select({root->childAt(0)});
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuStrokes"), action("actionRender")));
+    windowtest::awaitRender();
+    QCoreApplication::processEvents();
+    const QImage rendered = testsupport::viewFramebuffer(*view);
+
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96 ? 1 : 0;
+        return count;
+    };
+    const int ink = windowtest::inkIn(rendered, rendered.rect());
+    ASSERT_GT(ink, 1000);
+    EXPECT_LT(differing(pasted, rendered), ink / 100) << "of " << ink << " inked pixels";
+    EXPECT_LT(differing(unselected, before), ink / 100) << "of " << ink << " inked pixels";
 }
 
 TEST_F(MainWindowEditCommands, DeleteWhileNodesAreEditedDeletesTheNodes)
