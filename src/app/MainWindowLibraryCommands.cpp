@@ -257,6 +257,10 @@ void MainWindow::_objects_arrived(const QList<TGraphicsBase>& objects)
     _view->setSelection(objects, true);
     _view->updateModel();
     emit vEnvironment::instance()->updateWorkspace();
+    // The arrived forms are the selection, which the render builds where
+    // they landed, over this document's picture.
+    if (!objects.isEmpty())
+        emit vEnvironment::instance()->startRender();
 }
 
 // ------------------------------------------------------------ help

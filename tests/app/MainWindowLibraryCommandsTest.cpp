@@ -5,11 +5,13 @@
 // are reported. Also what the program puts on the clipboard as Illustrator
 // data and PDF, read back by another X client.
 
+#include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 
 #include "support/ClipboardLock.h"
 #include "support/Eventually.h"
 #include "support/RequiredTool.h"
+#include "support/ViewFramebuffer.h"
 
 #include "library/EditPresetsForm.h"
 #include "library/NewStrokesGallery.h"
@@ -38,6 +40,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QUndoStack>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -667,6 +672,37 @@ TEST_F(LibraryCommands, ThreeDroppedItemsAreThreeStepsAndBecomeTheSelection)
     }
     view->undoStack()->undo();
     EXPECT_EQ(layer->getChildsCount(), children + 2);
+}
+
+// A form dropped from a gallery shows its strokes on the canvas with no
+// Render asked for, built where it landed (it showed the picture until
+// Render).
+TEST_F(LibraryCommands, ADroppedFormShowsItsStrokesAtOnce)
+{
+    openExample();
+    ASSERT_TRUE(action("actionAuto")->isChecked());
+    windowtest::awaitRender();
+    const TGraphicsBase copy = window->duplicate(group);
+    ASSERT_FALSE(copy.isNull());
+    // The form it was copied from is out of sight: only the copy shows.
+    group->setVisible(false);
+    emit view->objectsArrived({copy});
+    windowtest::awaitRender();
+    QCoreApplication::processEvents();
+    const QImage dropped = testsupport::viewFramebuffer(*view);
+
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuStrokes"), action("actionRender")));
+    windowtest::awaitRender();
+    QCoreApplication::processEvents();
+    const QImage rendered = testsupport::viewFramebuffer(*view);
+
+    int differing = 0;
+    for (int y = 0; y < std::min(dropped.height(), rendered.height()); ++y)
+        for (int x = 0; x < std::min(dropped.width(), rendered.width()); ++x)
+            differing += std::abs(qGray(dropped.pixel(x, y)) - qGray(rendered.pixel(x, y))) > 96 ? 1 : 0;
+    const int ink = windowtest::inkIn(rendered, rendered.rect());
+    ASSERT_GT(ink, 1000);
+    EXPECT_LT(differing, ink / 100) << "of " << ink << " inked pixels";
 }
 
 // ------------------------------------------------------------ Clipboard
