@@ -163,29 +163,35 @@ protected:
     // The window system hands the keyboard to the window a click asked for
     // when it gets to it. A person's click asks as it is handled; a test's
     // click never reaches the window system, so the test asks, as late as a
-    // busy program would be.
-    void keyboardArrivesAt(QWindow* panel)
+    // busy program would be, until what the keyboard brings has come. The
+    // server drops a request older than the last focus change it saw (a
+    // loaded machine can hand a window its own focus late): asking once
+    // could leave the test waiting in vain.
+    bool keyboardArrivesAt(QWindow* target, const std::function<bool()>& arrived)
     {
-        // The request carries the server's time as a person's last key
-        // would: the test's own events bring the program none.
-        ASSERT_TRUE(testsupport::refreshServerTime(window.get()));
-        panel->requestActivate();
-        QCoreApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            // The request carries the server's time as a person's last key
+            // would: the test's own events bring the program none.
+            if (!testsupport::refreshServerTime(window.get()))
+                return false;
+            target->requestActivate();
+            if (waitFor(arrived, 1000))
+                return true;
+        }
+        return false;
     }
 
     // The keyboard back on the canvas from a panel, which holds it in a
     // window of its own.
     bool canvasTakesKeyboard()
     {
-        if (!testsupport::refreshServerTime(window.get()))
-            return false;
         view->setFocus(Qt::OtherFocusReason);
-        window->windowHandle()->requestActivate();
-        return waitFor(
-            [this] {
-                return QGuiApplication::focusWindow() == window->windowHandle() && QApplication::focusWidget() == view;
-            },
-            10000);
+        QWindow* canvas = window->windowHandle();
+        return keyboardArrivesAt(canvas, [this, canvas] {
+            return QGuiApplication::focusWindow() == canvas && QApplication::focusWidget() == view;
+        });
     }
 
     int entries() const { return view->undoStack()->index(); }
@@ -232,8 +238,7 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFie
     editRound(QStringLiteral("45"));
     EXPECT_EQ(view->selection(false)->getChildsCount(), selected) << "Ctrl+A selected the forms";
     EXPECT_EQ(formsLeft(), 1) << "Backspace deleted the form";
-    keyboardArrivesAt(panel);
-    EVENTUALLY(angle() == 45.0);
+    ASSERT_TRUE(keyboardArrivesAt(panel, [this] { return angle() == 45.0; })) << "the angle is " << angle();
     EXPECT_EQ(formsLeft(), 1) << history().toStdString();
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
     ASSERT_TRUE(angleField());
@@ -259,8 +264,7 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFie
     QObject::disconnect(during);
     ASSERT_TRUE(typedDuringRender) << "no render ran after the first edit";
     windowtest::awaitRender();
-    keyboardArrivesAt(panel);
-    EVENTUALLY(angle() == 60.0);
+    ASSERT_TRUE(keyboardArrivesAt(panel, [this] { return angle() == 60.0; })) << "the angle is " << angle();
     settle();
     EXPECT_EQ(formsLeft(), 1) << history().toStdString();
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
@@ -277,8 +281,7 @@ TEST_F(MainWindowKeyTargets, SelectAllAndDeleteKeysActOnlyFromTheCanvas)
     QQuickView* layers = panelIn("layers");
     ASSERT_TRUE(layers);
     const auto panelTakesKeyboard = [this, layers] {
-        keyboardArrivesAt(layers);
-        return waitFor([layers] { return QGuiApplication::focusWindow() == layers; }, 10000);
+        return keyboardArrivesAt(layers, [layers] { return QGuiApplication::focusWindow() == layers; });
     };
 
     view->unselectAll(true);
@@ -427,8 +430,7 @@ TEST_F(MainWindowKeyTargets, ButtonsShowTheirTooltipsAfterAClickOnTheCanvasOrInA
     const QPoint inPanel(panel->width() / 2, panel->height() - 8);
     QTest::mouseMove(panel, inPanel);
     QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, inPanel);
-    keyboardArrivesAt(panel);
-    ASSERT_TRUE(waitFor([panel] { return QGuiApplication::focusWindow() == panel; }, 10000));
+    ASSERT_TRUE(keyboardArrivesAt(panel, [panel] { return QGuiApplication::focusWindow() == panel; }));
     settle();
     EXPECT_TRUE(hoverButton()) << "after a click into a panel";
 }
