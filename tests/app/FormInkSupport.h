@@ -14,6 +14,9 @@
 #include <QRect>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace windowtest {
 
 // The free meshes of the tree, breadth first.
@@ -61,6 +64,17 @@ inline int inkIn(const QImage& image, const QRect& box)
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    return count;
+}
+
+// Pixels over the area two canvases share whose grey differs clearly: a
+// stroke on one that the other lacks, not the antialiasing of an edge.
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96 ? 1 : 0;
     return count;
 }
 

@@ -27,8 +27,6 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
-#include <algorithm>
-#include <cstdlib>
 
 class MainWindowEditProbe
 {
@@ -375,17 +373,10 @@ TEST_F(MainWindowEditCommands, APastedFormShowsItsStrokesAtOnce)
     QCoreApplication::processEvents();
     const QImage rendered = testsupport::viewFramebuffer(*view);
 
-    const auto differing = [](const QImage& a, const QImage& b) {
-        int count = 0;
-        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-                count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96 ? 1 : 0;
-        return count;
-    };
     const int ink = windowtest::inkIn(rendered, rendered.rect());
     ASSERT_GT(ink, 1000);
-    EXPECT_LT(differing(pasted, rendered), ink / 100) << "of " << ink << " inked pixels";
-    EXPECT_LT(differing(unselected, before), ink / 100) << "of " << ink << " inked pixels";
+    EXPECT_LT(windowtest::differingPixels(pasted, rendered), ink / 100) << "of " << ink << " inked pixels";
+    EXPECT_LT(windowtest::differingPixels(unselected, before), ink / 100) << "of " << ink << " inked pixels";
 }
 
 TEST_F(MainWindowEditCommands, DeleteWhileNodesAreEditedDeletesTheNodes)

@@ -41,8 +41,6 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -696,13 +694,9 @@ TEST_F(LibraryCommands, ADroppedFormShowsItsStrokesAtOnce)
     QCoreApplication::processEvents();
     const QImage rendered = testsupport::viewFramebuffer(*view);
 
-    int differing = 0;
-    for (int y = 0; y < std::min(dropped.height(), rendered.height()); ++y)
-        for (int x = 0; x < std::min(dropped.width(), rendered.width()); ++x)
-            differing += std::abs(qGray(dropped.pixel(x, y)) - qGray(rendered.pixel(x, y))) > 96 ? 1 : 0;
     const int ink = windowtest::inkIn(rendered, rendered.rect());
     ASSERT_GT(ink, 1000);
-    EXPECT_LT(differing, ink / 100) << "of " << ink << " inked pixels";
+    EXPECT_LT(windowtest::differingPixels(dropped, rendered), ink / 100) << "of " << ink << " inked pixels";
 }
 
 // ------------------------------------------------------------ Clipboard
