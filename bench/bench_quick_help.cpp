@@ -19,7 +19,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
-#include <QQuickView>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -99,12 +98,12 @@ Scene& scene()
     HelpController& help = made.window->helpController();
     if (help.views().isEmpty() || help.widgets().isEmpty())
         return made;
-    // The panels' views, properties first, then layers, as the window
-    // registers them; each move goes to the view under it.
-    const char* docks[] = {"properties", "layers"};
-    for (int i = 0; i < help.views().size() && i < 2; ++i) {
-        if (auto* dock = made.window->findChild<QDockWidget*>(QLatin1String(docks[i])))
-            sweep(made, dock, help.views().at(i), dock);
+    // The panels, properties first, then layers; they are widgets of the
+    // main window, so each move over them reaches the main window.
+    QWindow* own = made.window->windowHandle();
+    for (const char* name : {"properties", "layers"}) {
+        if (auto* dock = made.window->findChild<QDockWidget*>(QLatin1String(name)))
+            sweep(made, dock, own, made.window.get());
     }
     for (QWidget* widget : help.widgets()) {
         QWidget* native = widget;

@@ -5,7 +5,7 @@
 
 #include <QMouseEvent>
 #include <QQuickItem>
-#include <QQuickView>
+#include <QQuickWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,7 +20,7 @@ HelpController::HelpController()
 
 HelpController::~HelpController() = default;
 
-void HelpController::appendView(QQuickView* view)
+void HelpController::appendView(QQuickWidget* view)
 {
     _views.append(view);
 }
@@ -35,20 +35,20 @@ bool HelpController::isPending() const
     return _timer->isActive();
 }
 
-void HelpController::_find_item(QQuickItem* item, const QPointF& global, QString& tag)
+void HelpController::_find_item(QQuickWidget* view, QQuickItem* item, const QPointF& scene, QString& tag)
 {
     const QList<QQuickItem*> children = item->childItems();
     for (QQuickItem* child : children) {
         // Visibility is inherited: below a hidden item nothing can match.
         if (!child->isVisible())
             continue;
-        if (!child->objectName().isEmpty() && child->contains(child->mapFromGlobal(global))) {
+        if (!child->objectName().isEmpty() && child->contains(child->mapFromScene(scene))) {
             tag = child->objectName();
-            const QRectF box = child->boundingRect();
-            _current_rect = QRect(child->mapToGlobal(box.topLeft()).toPoint(),
-                                  child->mapToGlobal(box.bottomRight()).toPoint());
+            const QRectF box = child->mapRectToScene(child->boundingRect());
+            _current_rect =
+                QRect(view->mapToGlobal(box.topLeft().toPoint()), view->mapToGlobal(box.bottomRight().toPoint()));
         }
-        _find_item(child, global, tag);
+        _find_item(view, child, scene, tag);
     }
 }
 
@@ -102,12 +102,16 @@ bool HelpController::eventFilter(QObject* watched, QEvent* event)
     auto* window = static_cast<QWindow*>(watched);
     const auto* move = static_cast<QMouseEvent*>(event);
     const QPoint global = move->screenPos().toPoint();
-    for (QQuickView* view : qAsConst(_views)) {
+    for (QQuickWidget* view : qAsConst(_views)) {
         QQuickItem* root = view->rootObject();
-        if (!root)
+        // A panel is under the pointer only in the window that got the move.
+        if (!root || !view->isVisible() || view->window()->windowHandle() != window)
+            continue;
+        const QPoint scene = view->mapFromGlobal(global);
+        if (!view->rect().contains(scene))
             continue;
         QString tag;
-        _find_item(root, global, tag);
+        _find_item(view, root, scene, tag);
         if (_take(tag))
             return false;
     }

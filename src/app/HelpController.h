@@ -7,7 +7,7 @@
 #include <QString>
 
 class QQuickItem;
-class QQuickView;
+class QQuickWidget;
 class QWidget;
 class QWindow;
 class ViewTimer;
@@ -26,10 +26,10 @@ public:
 
     // Registered views and widgets are not owned; they live as long as the
     // window that owns the controller.
-    void appendView(QQuickView* view);
+    void appendView(QQuickWidget* view);
     void appendWidget(QWidget* widget);
 
-    const QList<QQuickView*>& views() const { return _views; }
+    const QList<QQuickWidget*>& views() const { return _views; }
     const QList<QWidget*>& widgets() const { return _widgets; }
     QString currentTag() const { return _current_tag; }
     QRect currentRect() const { return _current_rect; }
@@ -40,15 +40,15 @@ public:
 
 private:
     // Depth first below the item; the last named, visible item that the
-    // position hits wins.
-    void _find_item(QQuickItem* item, const QPointF& global, QString& tag);
+    // point of the view's scene hits wins.
+    void _find_item(QQuickWidget* view, QQuickItem* item, const QPointF& scene, QString& tag);
     // The deepest named widget below `widget` at `local`, a point of the
     // window that received the move.
     void _find_widget(QWidget* widget, QWindow* window, const QPoint& local, QString& tag);
     // True when the tag changed and the wait for it began again.
     bool _take(const QString& tag);
 
-    QList<QQuickView*> _views;
+    QList<QQuickWidget*> _views;
     QList<QWidget*> _widgets;
     QString _current_tag;
     QRect _current_rect;

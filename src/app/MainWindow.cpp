@@ -4,7 +4,6 @@
 #include "app/CrashHandler.h"
 #include "app/MainWindowUi.h"
 #include "app/OrvaneOvershadowForm.h"
-#include "app/PanelKeyRouter.h"
 #include "app/QuickHelpWidget.h"
 #include "app/ScreenFit.h"
 #include "app/ToolbarForm.h"
@@ -494,14 +493,8 @@ void MainWindow::_init()
     // comes back onto the screen.
     _fit_to_screen();
 
-    if (!opening) {
-        vDocument document = _view->document();
-        if (!document.isNull()) {
-            document->setVisible(false);
-            document->doChanged_s();
-        }
-        _show_welcome();
-    }
+    if (!opening)
+        _show_welcome_without_project();
 
     if (ui->actionTransform->shortcut().isEmpty())
         ui->actionTransform->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
@@ -519,7 +512,10 @@ void MainWindow::_init()
 
 QWidget* MainWindow::_create_panel_viewer(QtQuick2ApplicationViewer** viewer, const QString& source)
 {
-    auto* panel = new QtQuick2ApplicationViewer();
+    auto* panel = new QtQuick2ApplicationViewer(this);
+    // It shows once the workspace puts it into its dock, never before over
+    // the menu bar.
+    panel->hide();
     *viewer = panel;
     panel->rootContext()->setContextProperty(QStringLiteral("dataServer"),
                                              QVariant::fromValue(static_cast<QObject*>(_data_server)));
@@ -528,10 +524,7 @@ QWidget* MainWindow::_create_panel_viewer(QtQuick2ApplicationViewer** viewer, co
     panel->engine()->addImageProvider(QStringLiteral("previews"), new vImageProvider(_data_server));
     panel->setSource(QUrl(source));
     _help_controller.appendView(panel);
-    if (!_panel_keys)
-        _panel_keys = new PanelKeyRouter(this);
-    _panel_keys->appendPanel(panel);
-    return QWidget::createWindowContainer(panel, this);
+    return panel;
 }
 
 QWidget* MainWindow::_create_properties_viewer()
@@ -644,6 +637,16 @@ void MainWindow::_show_welcome()
     _view->setHasChanges(false);
     ui->welcomePage->show();
     vGalleriesManager::setVisibleGalleries(false);
+}
+
+void MainWindow::_show_welcome_without_project()
+{
+    vDocument document = _view->document();
+    if (!document.isNull()) {
+        document->setVisible(false);
+        document->doChanged_s();
+    }
+    _show_welcome();
 }
 
 void MainWindow::_show_workspace()
@@ -786,9 +789,13 @@ void MainWindow::_project_reader_error(vProjectReader* reader, int code)
     _hide_overshadow();
     _keep_unread_changes();
     // The open document stays: its commands, title and status come back as
-    // they were before the read began.
+    // they were before the read began. With none open (the project named at
+    // the start could not be read) the window is the welcome page it would
+    // have been without that name.
     if (ui->stackedWidget->currentIndex() == 1)
         _validate_actions();
+    else
+        _show_welcome_without_project();
     _update_status_bar();
     // The stream reader has already told the user about a format it does not
     // take; every other failure is told here.
@@ -1283,9 +1290,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool MainWindow::_canvas_has_keyboard() const
 {
-    // A panel holding the keyboard is a window of its own; in this window
-    // the keyboard is the canvas's unless another control took it (a
-    // container such as the workspace's page holds it for the canvas).
+    // The keyboard is the canvas's unless another control took it: a panel,
+    // a field of the context bar (a container such as the workspace's page
+    // holds it for the canvas). A floating dock is a window of its own.
     if (!windowHandle() || QGuiApplication::focusWindow() != windowHandle())
         return false;
     const QWidget* focus = QApplication::focusWidget();

@@ -33,7 +33,6 @@ class QLabel;
 class QMenu;
 class QPainterPath;
 class QTimer;
-class PanelKeyRouter;
 class QtQuick2ApplicationViewer;
 class QuickHelpWidget;
 class ScanlinesIntf;
@@ -116,6 +115,7 @@ protected:
 private slots:
     void _append_dock_widget_request(const QString& title, QWidget* widget, Qt::DockWidgetArea area, bool visible);
     void _show_welcome();
+    void _show_welcome_without_project();
     void _show_workspace();
     void _read_project_request(const QString& fileName);
     void _project_reader_started(vProjectReader* reader);
@@ -186,7 +186,6 @@ private:
     HelpController _help_controller;
     // Holds the keys typed after a click into a panel until the panel has the
     // keyboard.
-    PanelKeyRouter* _panel_keys = nullptr;
     QMap<QWidget*, QDockWidget*> _requested_docks;
     // The panels the last Tab hid; empty while none are hidden by it.
     QList<QPointer<QDockWidget>> _hidden_by_tab;

@@ -5,11 +5,14 @@
 #include <QQmlEngine>
 #include <QUrl>
 
-QtQuick2ApplicationViewer::QtQuick2ApplicationViewer(QWindow* parent)
-    : QQuickView(parent)
+QtQuick2ApplicationViewer::QtQuick2ApplicationViewer(QWidget* parent)
+    : QQuickWidget(parent)
 {
-    connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
-    setResizeMode(QQuickView::SizeRootObjectToView);
+    connect(engine(), &QQmlEngine::quit, this, &QWidget::close);
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    // A click anywhere in the panel takes the keyboard from the canvas, so
+    // that the keys typed next never reach the forms.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QtQuick2ApplicationViewer::~QtQuick2ApplicationViewer() = default;

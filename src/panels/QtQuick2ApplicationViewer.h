@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QQuickView>
+#include <QQuickWidget>
 #include <QString>
 
-// The window of one QML side panel; the main window embeds it into a dock
-// through a window container and sets its source.
-class QtQuick2ApplicationViewer : public QQuickView
+// One QML side panel, a widget of the main window's own inside its dock. Being
+// a widget rather than a window of its own, it takes the keyboard the moment
+// a click lands in it, in the order of the person's clicks and keys, without
+// waiting for the window system to move the keyboard between windows.
+class QtQuick2ApplicationViewer : public QQuickWidget
 {
     Q_OBJECT
 
 public:
-    explicit QtQuick2ApplicationViewer(QWindow* parent = nullptr);
+    explicit QtQuick2ApplicationViewer(QWidget* parent = nullptr);
     ~QtQuick2ApplicationViewer() override;
 
     // A relative path is taken inside the application bundle's resources.

@@ -5,6 +5,7 @@
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PanelSupport.h"
 
 #include "dialogs/TransformBar.h"
 #include "model/TGraphicsGroup.h"
@@ -15,7 +16,6 @@
 
 #include <QLineEdit>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -85,18 +85,15 @@ protected:
     // A named item of the panels, and a click on it as the pointer gives it.
     static QQuickItem* panelItem(const char* name)
     {
-        for (QWindow* w : QGuiApplication::allWindows()) {
-            auto* panel = qobject_cast<QQuickView*>(w);
-            if (panel && panel->rootObject())
+        for (QtQuick2ApplicationViewer* panel : paneltest::panels())
+            if (panel->rootObject())
                 if (auto* item = panel->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)))
                     return item;
-        }
         return nullptr;
     }
     static void clickItem(QQuickItem* item)
     {
-        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(paneltest::clickCentre(item));
         settle();
     }
     int steps() const { return view->undoStack()->count(); }
@@ -246,7 +243,7 @@ TEST_F(ContextBarWindowTest, ALockedFormTakesNoEditAndLockingRefreshesTheBar)
     dock("layers")->show();
     QQuickItem* lock = panelItem("layersLock");
     ASSERT_TRUE(lock);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(lock->window()));
+    ASSERT_TRUE(paneltest::waitShown(lock));
 
     clickItem(lock);
     ASSERT_TRUE(mesh->isLockedSibling());

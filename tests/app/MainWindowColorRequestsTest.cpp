@@ -2,6 +2,7 @@
 // panels send through the hub, answered in the colour dialog as a user would.
 
 #include "MainWindowTestSupport.h"
+#include "PanelSupport.h"
 
 #include "model/TObjects.h"
 #include "model/vDocument.h"
@@ -14,7 +15,6 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QUndoStack>
 
 namespace {
@@ -95,12 +95,9 @@ protected:
     }
     static QQuickItem* shownItem(const std::function<bool(QQuickItem*)>& wanted)
     {
-        for (QWindow* w : QGuiApplication::allWindows()) {
-            auto* panel = qobject_cast<QQuickView*>(w);
-            if (panel && panel->isExposed())
-                if (QQuickItem* found = shownIn(panel->contentItem(), wanted))
-                    return found;
-        }
+        for (QtQuick2ApplicationViewer* panel : paneltest::panels(true))
+            if (QQuickItem* found = shownIn(panel->quickWindow()->contentItem(), wanted))
+                return found;
         return nullptr;
     }
     static QQuickItem* item(const char* name)
@@ -224,8 +221,7 @@ TEST_F(MainWindowColorRequests, TheColourControlShowsThePickedColourAtOnce)
     ASSERT_NE(control->property("mode").toInt(), 2);
     const QColor picked(200, 40, 30);
     auto dialog = answerNextColourDialog(picked);
-    const QPoint at = swatch->mapToScene(QPointF(swatch->width() / 2, swatch->height() / 2)).toPoint();
-    QTest::mouseClick(swatch->window(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(paneltest::clickCentre(swatch));
     ASSERT_TRUE(waitFor([&] { return dialog->seen; }, 20000));
     QCoreApplication::processEvents();
     ASSERT_EQ(colourOf(templates[0]), picked.rgba());
@@ -261,8 +257,7 @@ TEST_F(MainWindowColorRequests, TheColourControlFollowsAColourPickedInTheLayersP
     const QColor picked(30, 160, 90);
     ASSERT_NE(before, picked);
     auto dialog = answerNextColourDialog(picked);
-    const QPoint dot = row->mapToScene(QPointF(-10, row->height() / 2)).toPoint();
-    QTest::mouseClick(row->window(), Qt::LeftButton, Qt::NoModifier, dot);
+    ASSERT_TRUE(paneltest::click(row, QPointF(-10, row->height() / 2)));
     ASSERT_TRUE(waitFor([&] { return dialog->seen; }, 20000));
     QCoreApplication::processEvents();
     ASSERT_EQ(colourOf(templates[0]), picked.rgba());

@@ -3,6 +3,7 @@
 // mouse and keys.
 
 #include "MainWindowTestSupport.h"
+#include "PanelSupport.h"
 
 #include "library/vGalleriesManager.h"
 #include "model/TObjects.h"
@@ -12,7 +13,6 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -266,17 +266,6 @@ TEST_F(MainWindowContextMenus, InchesFromTheUnitMenuReachTheSettingsAndTheListen
 
 namespace {
 
-// The panel view whose page is the Layers panel.
-QQuickWindow* layersPanel()
-{
-    for (QWindow* window : QGuiApplication::allWindows()) {
-        auto* view = qobject_cast<QQuickView*>(window);
-        if (view && view->source().toString().endsWith(QLatin1String("LayersPanel.qml")))
-            return view;
-    }
-    return nullptr;
-}
-
 QQuickItem* firstRow(QQuickItem* item)
 {
     if (!item)
@@ -300,18 +289,19 @@ TEST_F(MainWindowContextMenus, TheLayersPanelsMenuOpensAtTheClick)
     QDockWidget* layers = dock("layers");
     ASSERT_TRUE(layers);
     layers->show();
-    QQuickWindow* panel = layersPanel();
+    QtQuick2ApplicationViewer* panel = paneltest::panelShowing(QStringLiteral("LayersPanel.qml"));
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (row = firstRow(panel->contentItem())) != nullptr; }, 20000));
-    const QPoint click = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
-    ASSERT_TRUE(QRect(QPoint(0, 0), panel->size()).contains(click));
+    ASSERT_TRUE(waitFor([&] { return (row = firstRow(panel->quickWindow()->contentItem())) != nullptr; }, 20000));
+    ASSERT_TRUE(paneltest::waitShown(row));
+    const QPointF inRow(row->width() / 2, row->height() / 2);
+    const QPoint click = row->mapToScene(inRow).toPoint();
+    ASSERT_TRUE(panel->rect().contains(click));
     // The pointer stands far from the click, in the screen's corner.
     QCursor::setPos(panel->screen()->geometry().topLeft() + QPoint(3, 3));
 
     auto seen = onNextPopup();
-    QTest::mouseClick(panel, Qt::RightButton, Qt::NoModifier, click);
+    ASSERT_TRUE(paneltest::click(row, inRow, Qt::RightButton));
     ASSERT_TRUE(waitFor([&] { return seen->seen; }, 20000));
     EXPECT_EQ(seen->entries.mid(0, EditEntries.size()), EditEntries);
     const QPoint expected = panel->mapToGlobal(click);

@@ -1,13 +1,14 @@
 // Keys reach what the person aimed them at: a Properties field clicked into
 // while the canvas still had the keyboard, the canvas only for the Escape it
 // had the press of, and the tooltips of the window's buttons after a click on
-// the canvas or into a panel. Keys are pressed and released where the window
-// system sends them, pointer events come through the windows, and what the
-// project holds afterwards is read back.
+// the canvas or into a panel. Keys are pressed and released on the window the
+// window system sends them to, pointer events come through the windows, and
+// what the project holds afterwards is read back.
 
 #include "MainWindowTestSupport.h"
 
 #include "FormInkSupport.h"
+#include "PanelSupport.h"
 
 #include "dialogs/DlgPreferences.h"
 #include "dialogs/TransformBar.h"
@@ -15,12 +16,10 @@
 #include "view/vGLWidget.h"
 
 #include "support/Eventually.h"
-#include "support/ServerTime.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QUndoStack>
@@ -29,6 +28,10 @@ namespace keytargetstest {
 
 using windowtest::MainWindowTest;
 using windowtest::waitFor;
+
+// How long the window system may take to hand a window the keyboard: a wait
+// for it fails within seconds, never hangs the run.
+constexpr int KeyboardDeadlineMs = 20000;
 
 // The id of a linear engraving's angle among the panel's parameters.
 constexpr unsigned int AngleProperty = 0x11000002u;
@@ -47,7 +50,8 @@ protected:
         form = windowtest::firstFormIn(view->model());
         ASSERT_FALSE(form.isNull());
         ASSERT_EQ(form->getChildsCount(), 2);
-        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        ASSERT_TRUE(testsupport::activateAndWait(
+            *window, [] { return true; }, KeyboardDeadlineMs));
         view->setSelection({form}, true);
         settle();
     }
@@ -76,60 +80,33 @@ protected:
             type(Qt::Key(c.toLatin1()));
     }
 
-    // The panel windows and the visible items of a name in them.
-    static QList<QQuickView*> panels()
-    {
-        QList<QQuickView*> found;
-        for (QWindow* w : QGuiApplication::allWindows())
-            if (auto* panel = qobject_cast<QQuickView*>(w))
-                if (panel->isVisible() && panel->rootObject())
-                    found << panel;
-        return found;
-    }
-    // The panel window shown in the dock of that name.
-    QQuickView* panelIn(const char* dockName) const
+    // The panel shown in the dock of that name.
+    QtQuick2ApplicationViewer* panelIn(const char* dockName) const
     {
         QDockWidget* holder = dock(dockName);
-        if (!holder)
-            return nullptr;
-        for (QQuickView* panel : panels()) {
-            const QPoint corner = holder->mapFromGlobal(panel->mapToGlobal(QPoint(1, 1)));
-            if (holder->rect().contains(corner))
+        for (QtQuick2ApplicationViewer* panel : paneltest::panels(true))
+            if (holder && holder->isAncestorOf(panel))
                 return panel;
-        }
         return nullptr;
-    }
-    // The visible items below `item`, itself included; a list's rows are
-    // items of the list, not children of it.
-    static void collectShown(QQuickItem* item, QList<QQuickItem*>& out)
-    {
-        if (!item || !item->isVisible())
-            return;
-        out << item;
-        for (QQuickItem* child : item->childItems())
-            collectShown(child, out);
     }
     static QList<QQuickItem*> shownItems(const QString& name)
     {
         QList<QQuickItem*> found;
-        for (QQuickView* panel : panels()) {
-            QList<QQuickItem*> shown;
-            collectShown(panel->contentItem(), shown);
-            for (QQuickItem* item : shown)
-                if (item->objectName() == name && item->width() > 0)
-                    found << item;
-        }
+        for (QtQuick2ApplicationViewer* panel : paneltest::panels(true))
+            paneltest::collectShown(
+                panel->quickWindow()->contentItem(),
+                [&name](QQuickItem* item) { return item->objectName() == name && item->width() > 0; }, found);
         return found;
     }
     // The numeric field inside a parameter's editor.
     static QQuickItem* spinOf(QQuickItem* editor)
     {
-        QList<QQuickItem*> shown;
-        collectShown(editor, shown);
-        for (QQuickItem* item : shown)
-            if (item->property("incriment").isValid() && item->property("text").isValid())
-                return item;
-        return nullptr;
+        QList<QQuickItem*> spins;
+        paneltest::collectShown(
+            editor,
+            [](QQuickItem* item) { return item->property("incriment").isValid() && item->property("text").isValid(); },
+            spins);
+        return spins.value(0, nullptr);
     }
     static QString shownText(QQuickItem* spin) { return spin->property("text").toString(); }
 
@@ -150,49 +127,14 @@ protected:
         }
         return nullptr;
     }
-    // A click into the field as the pointer gives it, through its window.
+    // A click into the field as the pointer gives it, through the window.
     static void clickInto(QQuickItem* field)
     {
-        const QPointF centre = field->mapToScene(QPointF(field->width() / 2 - 6, field->height() / 2));
-        QQuickWindow* panel = field->window();
-        ASSERT_TRUE(QRectF(0, 0, panel->width(), panel->height()).contains(centre))
-            << "the field lies outside its panel's window";
-        QTest::mouseMove(panel, centre.toPoint());
-        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        ASSERT_TRUE(paneltest::click(field, QPointF(field->width() / 2 - 6, field->height() / 2)))
+            << "the field shows in no panel";
     }
-    // The window system hands the keyboard to the window a click asked for
-    // when it gets to it. A person's click asks as it is handled; a test's
-    // click never reaches the window system, so the test asks, as late as a
-    // busy program would be, until what the keyboard brings has come. The
-    // server drops a request older than the last focus change it saw (a
-    // loaded machine can hand a window its own focus late): asking once
-    // could leave the test waiting in vain.
-    bool keyboardArrivesAt(QWindow* target, const std::function<bool()>& arrived)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 30000) {
-            // The request carries the server's time as a person's last key
-            // would: the test's own events bring the program none.
-            if (!testsupport::refreshServerTime(window.get()))
-                return false;
-            target->requestActivate();
-            if (waitFor(arrived, 1000))
-                return true;
-        }
-        return false;
-    }
-
-    // The keyboard back on the canvas from a panel, which holds it in a
-    // window of its own.
-    bool canvasTakesKeyboard()
-    {
-        view->setFocus(Qt::OtherFocusReason);
-        QWindow* canvas = window->windowHandle();
-        return keyboardArrivesAt(canvas, [this, canvas] {
-            return QGuiApplication::focusWindow() == canvas && QApplication::focusWidget() == view;
-        });
-    }
+    // The keyboard back on the canvas.
+    bool canvasTakesKeyboard() { return testsupport::focusAndWait(*view, KeyboardDeadlineMs); }
 
     int entries() const { return view->undoStack()->index(); }
     QString history() const { return windowtest::doneSteps(view->undoStack()); }
@@ -203,13 +145,13 @@ protected:
     TFreeMesh form;
 };
 
-// ------------------------------------------------------------ a Properties field
+// ------------------------------------------------------------ a Properties
+// field
 
-// A click into the angle field, then Ctrl+A, Backspace, the new angle and
-// Return, typed before the window system has moved the keyboard to the panel:
-// once after the canvas got the keyboard back from an earlier edit, once
-// while the render that edit started runs. The keys reach the field alone:
-// each round is one edit of the angle, no form is selected by Ctrl+A nor
+// A click into the angle field, then at once Ctrl+A, Backspace, the new angle
+// and Return: once after the canvas got the keyboard back from an earlier
+// edit, once while the render that edit started runs. The keys reach the field
+// alone: each round is one edit of the angle, no form is selected by Ctrl+A nor
 // deleted by Backspace.
 TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFieldAlone)
 {
@@ -218,7 +160,6 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFie
     selectEngraving();
     QQuickItem* field = angleField();
     ASSERT_TRUE(field) << "no angle field shows the engraving's angle";
-    QWindow* panel = field->window();
 
     const auto editRound = [&](const QString& typed) {
         // The panel may have built its page anew after the last edit.
@@ -232,13 +173,13 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFie
     };
 
     // The first round: the canvas holds the keyboard.
-    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    ASSERT_TRUE(testsupport::focusAndWait(*view, KeyboardDeadlineMs));
     int before = entries();
     const int selected = view->selection(false)->getChildsCount();
     editRound(QStringLiteral("45"));
     EXPECT_EQ(view->selection(false)->getChildsCount(), selected) << "Ctrl+A selected the forms";
     EXPECT_EQ(formsLeft(), 1) << "Backspace deleted the form";
-    ASSERT_TRUE(keyboardArrivesAt(panel, [this] { return angle() == 45.0; })) << "the angle is " << angle();
+    ASSERT_TRUE(waitFor([this] { return angle() == 45.0; }, 10000)) << "the angle is " << angle();
     EXPECT_EQ(formsLeft(), 1) << history().toStdString();
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
     ASSERT_TRUE(angleField());
@@ -264,7 +205,7 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFie
     QObject::disconnect(during);
     ASSERT_TRUE(typedDuringRender) << "no render ran after the first edit";
     windowtest::awaitRender();
-    ASSERT_TRUE(keyboardArrivesAt(panel, [this] { return angle() == 60.0; })) << "the angle is " << angle();
+    ASSERT_TRUE(waitFor([this] { return angle() == 60.0; }, 10000)) << "the angle is " << angle();
     settle();
     EXPECT_EQ(formsLeft(), 1) << history().toStdString();
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
@@ -278,10 +219,12 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFie
 TEST_F(MainWindowKeyTargets, SelectAllAndDeleteKeysActOnlyFromTheCanvas)
 {
     openExample();
-    QQuickView* layers = panelIn("layers");
+    QtQuick2ApplicationViewer* layers = panelIn("layers");
     ASSERT_TRUE(layers);
-    const auto panelTakesKeyboard = [this, layers] {
-        return keyboardArrivesAt(layers, [layers] { return QGuiApplication::focusWindow() == layers; });
+    // A click below the panel's rows gives it the keyboard.
+    const auto panelTakesKeyboard = [layers] {
+        return paneltest::clickPanel(layers, QPoint(layers->width() / 2, layers->height() - 8))
+            && QApplication::focusWidget() == layers;
     };
 
     view->unselectAll(true);
@@ -323,14 +266,15 @@ TEST_F(MainWindowKeyTargets, EscapeActsOnTheCanvasOnlyWhenTheCanvasHadThePress)
     // Escape pressed where the keyboard is: on an open menu, else on the
     // focused widget. Its release comes where the keyboard is afterwards.
     const auto escape = [] {
-        QWidget* pressedOn = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                               : QApplication::focusWidget();
+        QWidget* pressedOn =
+            QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
         ASSERT_TRUE(pressedOn);
         QTest::keyPress(pressedOn, Qt::Key_Escape);
     };
     const auto releaseEscape = [this] {
         // A closed menu or dialog leaves the keyboard to the window.
-        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        ASSERT_TRUE(testsupport::activateAndWait(
+            *window, [] { return true; }, KeyboardDeadlineMs));
         QWidget* releasedOn = QApplication::focusWidget();
         ASSERT_TRUE(releasedOn);
         QTest::keyRelease(releasedOn, Qt::Key_Escape);
@@ -358,7 +302,8 @@ TEST_F(MainWindowKeyTargets, EscapeActsOnTheCanvasOnlyWhenTheCanvasHadThePress)
          [&] {
              bool closed = false;
              windowtest::onNextModal<DlgPreferences>([&](DlgPreferences* dialog) {
-                 ASSERT_TRUE(testsupport::activateAndWait(*dialog));
+                 ASSERT_TRUE(testsupport::activateAndWait(
+                     *dialog, [] { return true; }, KeyboardDeadlineMs));
                  escape();
                  closed = !dialog->isVisible();
              });
@@ -368,7 +313,7 @@ TEST_F(MainWindowKeyTargets, EscapeActsOnTheCanvasOnlyWhenTheCanvasHadThePress)
         {"abandoning a value typed into the context bar",
          [&] {
              QTest::mouseClick(bar->editX, Qt::LeftButton, Qt::NoModifier, bar->editX->rect().center());
-             ASSERT_TRUE(testsupport::focusAndWait(*bar->editX));
+             ASSERT_TRUE(testsupport::focusAndWait(*bar->editX, KeyboardDeadlineMs));
              QTest::keyClicks(bar->editX, QStringLiteral("12"));
              escape();
          }},
@@ -376,7 +321,7 @@ TEST_F(MainWindowKeyTargets, EscapeActsOnTheCanvasOnlyWhenTheCanvasHadThePress)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         view->setSelection({form}, true);
-        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        ASSERT_TRUE(testsupport::focusAndWait(*view, KeyboardDeadlineMs));
         settle();
         test.pressEscape();
         releaseEscape();
@@ -384,7 +329,7 @@ TEST_F(MainWindowKeyTargets, EscapeActsOnTheCanvasOnlyWhenTheCanvasHadThePress)
     }
 
     // Pressed and released on the canvas, Escape drops the selection.
-    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    ASSERT_TRUE(testsupport::focusAndWait(*view, KeyboardDeadlineMs));
     ASSERT_TRUE(form->isSelected());
     QTest::keyPress(view, Qt::Key_Escape);
     QTest::keyRelease(view, Qt::Key_Escape);
@@ -425,12 +370,10 @@ TEST_F(MainWindowKeyTargets, ButtonsShowTheirTooltipsAfterAClickOnTheCanvasOrInA
     EXPECT_TRUE(hoverButton()) << "after a click on the canvas";
 
     // A click into a panel, which then gets the keyboard.
-    QQuickView* panel = panelIn("layers");
+    QtQuick2ApplicationViewer* panel = panelIn("layers");
     ASSERT_TRUE(panel);
-    const QPoint inPanel(panel->width() / 2, panel->height() - 8);
-    QTest::mouseMove(panel, inPanel);
-    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, inPanel);
-    ASSERT_TRUE(keyboardArrivesAt(panel, [panel] { return QGuiApplication::focusWindow() == panel; }));
+    ASSERT_TRUE(paneltest::clickPanel(panel, QPoint(panel->width() / 2, panel->height() - 8)));
+    EXPECT_EQ(QApplication::focusWidget(), panel);
     settle();
     EXPECT_TRUE(hoverButton()) << "after a click into a panel";
 }

@@ -7,6 +7,7 @@
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PanelSupport.h"
 
 #include "support/ClipboardLock.h"
 #include "support/Eventually.h"
@@ -35,7 +36,6 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -487,11 +487,9 @@ QList<double> anglesShown()
         for (QQuickItem* child : item->childItems())
             walk(child);
     };
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        auto* panel = qobject_cast<QQuickView*>(w);
-        if (panel && panel->source().toString().endsWith(QStringLiteral("GroupPanel.qml")))
-            walk(panel->contentItem());
-    }
+    for (QtQuick2ApplicationViewer* panel : paneltest::panels())
+        if (panel->source().toString().endsWith(QStringLiteral("GroupPanel.qml")))
+            walk(panel->quickWindow()->contentItem());
     return values;
 }
 

@@ -3,7 +3,7 @@
 
 #include "MainWindowTestSupport.h"
 
-#include "panels/QtQuick2ApplicationViewer.h"
+#include "PanelSupport.h"
 #include "panels/vDataServer.h"
 
 #include <QGuiApplication>
@@ -14,15 +14,6 @@
 using namespace windowtest;
 
 namespace {
-
-QList<QtQuick2ApplicationViewer*> panelViews()
-{
-    QList<QtQuick2ApplicationViewer*> views;
-    for (QWindow* w : QGuiApplication::allWindows())
-        if (auto* view = qobject_cast<QtQuick2ApplicationViewer*>(w))
-            views << view;
-    return views;
-}
 
 // An Image of the scene showing "image://previews/<id>", loaded.
 std::unique_ptr<QObject> shownImage(QQmlEngine* engine, const QString& id, const QSize& sourceSize)
@@ -51,7 +42,7 @@ TEST_F(MainWindowTest, EachPanelSceneHasItsOwnPreviewProviderOnTheWindowsBridge)
     ASSERT_GT(bridge->modelItemsCount(), 0);
     const int rowId = bridge->modelItemAt(0)->objectId();
 
-    const QList<QtQuick2ApplicationViewer*> views = panelViews();
+    const QList<QtQuick2ApplicationViewer*> views = paneltest::panels();
     ASSERT_EQ(views.size(), 2);
     EXPECT_NE(views.at(0)->engine()->imageProvider(QStringLiteral("previews")),
               views.at(1)->engine()->imageProvider(QStringLiteral("previews")));

@@ -6,6 +6,7 @@
 // page in both languages.
 
 #include "MainWindowTestSupport.h"
+#include "PanelSupport.h"
 
 #include "support/WindowFocus.h"
 
@@ -17,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QQuickItem>
-#include <QQuickView>
+#include <QQuickWidget>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
@@ -119,19 +120,20 @@ protected:
     // Returns where on the screen the pointer went.
     QPoint pointAt(QQuickItem* item)
     {
-        QQuickWindow* view = item->window();
-        const QPoint middle = item->mapToScene(item->boundingRect().center()).toPoint();
-        const QPoint global = view->mapToGlobal(middle);
-        QTest::mouseMove(view, middle);
+        const paneltest::WindowPoint middle = paneltest::windowPointOf(item, item->boundingRect().center());
+        EXPECT_TRUE(middle.window) << "the item shows in no panel";
+        if (!middle.window)
+            return QPoint();
+        QTest::mouseMove(middle.window, middle.at);
         QCoreApplication::processEvents();
-        return global;
+        return middle.window->mapToGlobal(middle.at);
     }
 
     QToolButton* topBarButton(const char* name) const { return child<QToolButton>(name); }
 
     QQuickItem* panelItem(const QString& name) const
     {
-        for (QQuickView* view : window->helpController().views()) {
+        for (QQuickWidget* view : window->helpController().views()) {
             if (!view->rootObject())
                 continue;
             if (auto* item = view->rootObject()->findChild<QQuickItem*>(name))
@@ -177,7 +179,7 @@ TEST_F(QuickHelp, TheLayersPanelControlsHaveTheirPagesAndTheDeepestItemWins)
     showDock();
     QQuickItem* add = panelItem(QStringLiteral("layersAdd"));
     ASSERT_TRUE(add);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(add->window()));
+    ASSERT_TRUE(paneltest::waitShown(add));
     const QPoint pointer = pointAt(add);
     // The button lies inside other named items of the panel: the button is
     // what the user points at.
@@ -388,7 +390,7 @@ TEST_F(QuickHelp, EveryHelpTagOfThePanelsAndTheTopBarHasAPageInBothLanguages)
 {
     openExample();
     QSet<QString> tags{QStringLiteral("index")};
-    for (QQuickView* view : window->helpController().views()) {
+    for (QQuickWidget* view : window->helpController().views()) {
         ASSERT_TRUE(view->rootObject());
         collectItems(view->rootObject(), tags);
     }

@@ -6,7 +6,7 @@
 
 #include "app/BuildInfo.h"
 #include "dialogs/CnetralGlWidget.h"
-#include "panels/QtQuick2ApplicationViewer.h"
+#include "PanelSupport.h"
 #include "project/vProjectReader.h"
 #include "view/vGLWidget.h"
 
@@ -87,13 +87,11 @@ TEST_F(MainWindowTest, AStartWithAProjectShowsItsWorkspaceWithThePanelsWhereAFir
         EXPECT_EQ(window->dockWidgetArea(dock(name)), Qt::RightDockWidgetArea) << name;
     // The Layers dock shows its own scene, loaded whole, with the project's rows.
     QtQuick2ApplicationViewer* layers = nullptr;
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        auto* view = qobject_cast<QtQuick2ApplicationViewer*>(w);
-        if (view && view->source() == QUrl(QStringLiteral("qrc:/qml/resources/qml/LayersPanel.qml")))
+    for (QtQuick2ApplicationViewer* view : paneltest::panels())
+        if (view->source() == QUrl(QStringLiteral("qrc:/qml/resources/qml/LayersPanel.qml")))
             layers = view;
-    }
     ASSERT_TRUE(layers);
-    EXPECT_EQ(layers->status(), QQuickView::Ready);
+    EXPECT_EQ(layers->status(), QQuickWidget::Ready);
     EXPECT_TRUE(layers->errors().isEmpty());
     ASSERT_TRUE(layers->rootObject());
     EXPECT_TRUE(layers->rootObject()->findChild<QObject*>(QStringLiteral("modelItemsPanel")));

@@ -1,7 +1,7 @@
 // The README's picture of the window: the bundled example opened in a real
 // window with its layer selected, read back from the X server once the page
-// is rendered, so that the panels' own windows are in it as the screen shows
-// them. Written only where QUILLION_SCREENSHOT names the file to write.
+// is rendered, so that the panels and the canvas, which draw with OpenGL,
+// are in it as the screen shows them. Written only where QUILLION_SCREENSHOT names the file to write.
 
 #include "app/MainWindow.h"
 #include "model/TGraphicsGroup.h"
@@ -70,8 +70,7 @@ TEST(WindowScreenshot, TheExampleProjectInTheWindow)
     QTest::qWait(2000);
     idle.exec();
 
-    // The screen as the X server holds it, the panels' windows included,
-    // cut to the window's frame.
+    // The screen as the X server holds it, cut to the window's frame.
     QScreen* screen = window.windowHandle()->screen();
     ASSERT_NE(screen, nullptr);
     const QRect frame = window.frameGeometry().intersected(screen->geometry());

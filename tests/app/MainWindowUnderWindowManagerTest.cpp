@@ -1,0 +1,469 @@
+// Keys and clicks as a person's desktop delivers them. A window manager
+// (openbox, which gives the keyboard to the window clicked, as a person's
+// desktop does) decides which window holds the keyboard, xdotool presses the
+// buttons and keys at the X server at the pace of a person in a hurry, and
+// every core of the machine is kept busy meanwhile. What the project holds
+// afterwards, and the names of the history's steps, are read back.
+
+#include "MainWindowTestSupport.h"
+
+#include "FormInkSupport.h"
+#include "PanelSupport.h"
+
+#include "templates/TLinearStrokesTemplate.h"
+#include "view/vGLWidget.h"
+
+#include "support/RequiredTool.h"
+
+#include <QDialog>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QQuickItem>
+#include <QThread>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <memory>
+#include <vector>
+
+namespace windowmanagertest {
+
+using windowtest::MainWindowTest;
+using windowtest::waitFor;
+
+// The ids of a linear engraving's interval and angle among the panel's
+// parameters.
+constexpr unsigned int IntervalProperty = 0x11000001u;
+constexpr unsigned int AngleProperty = 0x11000002u;
+
+// How long one run of the person's clicks and keys may take, the program's
+// renders on a busy machine included.
+constexpr int ActDeadlineMs = 30000;
+
+class UnderWindowManager : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const std::unique_ptr<QProcess>& spinner : spinners) {
+            spinner->kill();
+            spinner->waitForFinished(5000);
+        }
+        spinners.clear();
+        MainWindowTest::TearDown();
+        if (manager) {
+            manager->terminate();
+            if (!manager->waitForFinished(5000)) {
+                manager->kill();
+                manager->waitForFinished(5000);
+            }
+        }
+    }
+
+    // The window manager takes the X server before the window opens; true
+    // once it frames the window, within seconds.
+    bool startManager()
+    {
+        manager = std::make_unique<QProcess>();
+        manager->setProcessChannelMode(QProcess::ForwardedChannels);
+        manager->start(testsupport::findProgram("openbox"), {QStringLiteral("--sm-disable")});
+        return manager->waitForStarted(10000);
+    }
+    bool windowIsFramed()
+    {
+        return waitFor(
+            [this] {
+                QWindow* own = window->windowHandle();
+                return own && own->isExposed() && own->frameMargins().top() > 0;
+            },
+            10000);
+    }
+
+    // Every core spins while the person works.
+    void keepMachineBusy()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            spinners.push_back(std::make_unique<QProcess>());
+            spinners.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        }
+    }
+
+    // The person's hands: one xdotool run of clicks and keys, while the
+    // program handles what arrives and its timers run. False when xdotool
+    // failed or did not end within seconds.
+    bool act(const QStringList& steps)
+    {
+        QProcess hands;
+        hands.setProcessChannelMode(QProcess::ForwardedChannels);
+        bool done = false;
+        QObject::connect(&hands, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                         [&done](int code, QProcess::ExitStatus status) {
+                             done = true;
+                             if (status != QProcess::NormalExit || code != 0)
+                                 ADD_FAILURE() << "xdotool failed: " << code;
+                         });
+        hands.start(testsupport::findProgram("xdotool"), steps);
+        if (!hands.waitForStarted(10000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < ActDeadlineMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ViewClock::advance(50);
+        }
+        if (!done) {
+            ADD_FAILURE() << "xdotool " << steps.join(QLatin1Char(' ')).toStdString() << " still ran after "
+                          << waited.elapsed() << " ms";
+            hands.kill();
+            hands.waitForFinished(5000);
+            return false;
+        }
+        return hands.exitStatus() == QProcess::NormalExit && hands.exitCode() == 0;
+    }
+    // Where a person clicks into a numeric field: left of its middle, on
+    // its text.
+    static QPoint clickPoint(const QQuickItem* field)
+    {
+        const paneltest::WindowPoint point =
+            paneltest::windowPointOf(field, QPointF(field->width() / 2 - 6, field->height() / 2));
+        return point.window ? point.window->mapToGlobal(point.at) : QPoint(-1, -1);
+    }
+    static QStringList clickAt(const QPoint& global)
+    {
+        return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                QStringLiteral("click"), QStringLiteral("1")};
+    }
+    // The pointer moved onto a point of an item, and a click there.
+    static QStringList clickOn(const QQuickItem* item, const QPointF& local)
+    {
+        const paneltest::WindowPoint point = paneltest::windowPointOf(item, local);
+        return clickAt(point.window ? point.window->mapToGlobal(point.at) : QPoint(-1, -1));
+    }
+    // A click into a numeric field, its text selected and deleted, the value
+    // typed and Return pressed.
+    static QStringList typeInto(const QPoint& field, const QString& value)
+    {
+        // Each character as a key of its own: xdotool's "type" would take
+        // the rest of the run for its text.
+        QStringList keys{QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")};
+        for (const QChar c : value)
+            keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
+        keys << QStringLiteral("Return");
+        return clickAt(field) + keys;
+    }
+
+    // Closes the next modal dialog once it shows, within seconds, whatever it
+    // is: a dialog left open would hold the test in its loop for good. The
+    // string names its class once it closed.
+    static std::shared_ptr<QString> closeNextModal()
+    {
+        auto closed = std::make_shared<QString>();
+        auto poll = std::make_shared<std::function<void(int)>>();
+        std::weak_ptr<std::function<void(int)>> self = poll;
+        *poll = [closed, self](int left) {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible()) {
+                *closed = QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+                return;
+            }
+            if (left > 0)
+                if (auto again = self.lock())
+                    QTimer::singleShot(20, [again, left] { (*again)(left - 1); });
+        };
+        QTimer::singleShot(20, [poll] { (*poll)(1000); });
+        return closed;
+    }
+
+    // Lets the program's timers run out and its events be handled.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            ViewClock::advance(1000);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The example (one form, two line engravings) in a framed window that
+    // the person has clicked into, the form selected.
+    bool openExample()
+    {
+        start({fixture()});
+        if (!windowIsFramed() || !waitForWorkspace())
+            return false;
+        view = window->view();
+        form = windowtest::firstFormIn(view->model());
+        if (form.isNull() || form->getChildsCount() != 2)
+            return false;
+        // The person's first click, on the window's status area, gives it
+        // the keyboard through the window manager.
+        const QPoint corner = window->mapToGlobal(QPoint(window->width() / 2, window->height() - 4));
+        if (!act({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y()),
+                  QStringLiteral("click"), QStringLiteral("1")}))
+            return false;
+        if (!waitFor([this] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 10000))
+            return false;
+        view->setSelection({form}, true);
+        settle();
+        return true;
+    }
+
+    // The numeric fields of a parameter that the panels show.
+    static QList<QQuickItem*> fieldsOf(unsigned int property)
+    {
+        QList<QQuickItem*> editors;
+        for (QtQuick2ApplicationViewer* panel : paneltest::panels(true))
+            paneltest::collectShown(
+                panel->quickWindow()->contentItem(),
+                [property](QQuickItem* item) {
+                    return item->objectName() == QStringLiteral("propertyEdit_%1").arg(property) && item->width() > 0;
+                },
+                editors);
+        QList<QQuickItem*> fields;
+        for (QQuickItem* editor : editors)
+            paneltest::collectShown(
+                editor,
+                [](QQuickItem* item) {
+                    return item->property("incriment").isValid() && item->property("text").isValid();
+                },
+                fields);
+        return fields;
+    }
+    // The first engraving's angle field: the one showing its angle (a page
+    // the panel is building anew may show another's).
+    QQuickItem* angleField() const
+    {
+        for (QQuickItem* field : fieldsOf(AngleProperty))
+            if (field->property("text").toString().toDouble() == lines()->angle)
+                return field;
+        return nullptr;
+    }
+    // The interval field beside it, in the same row of the same page.
+    QQuickItem* intervalField() const
+    {
+        QQuickItem* angle = angleField();
+        if (!angle)
+            return nullptr;
+        const QPointF row = angle->mapToScene(QPointF(0, angle->height() / 2));
+        for (QQuickItem* field : fieldsOf(IntervalProperty)) {
+            const QPointF at = field->mapToScene(QPointF(0, field->height() / 2));
+            if (field->window() == angle->window() && std::abs(at.y() - row.y()) < 2)
+                return field;
+        }
+        return nullptr;
+    }
+
+    TLinearStrokesTemplate lines() const { return TLinearStrokesTemplate(form->childAt(0)); }
+    int entries() const { return view->undoStack()->index(); }
+    QString history() const { return windowtest::doneSteps(view->undoStack()); }
+
+    std::unique_ptr<QProcess> manager;
+    std::vector<std::unique_ptr<QProcess>> spinners;
+    vGLWidget* view = nullptr;
+    TFreeMesh form;
+};
+
+// Twenty quick pairs of edits in the Properties panel, on a busy machine,
+// while the renders they start run: the angle field clicked, its text
+// selected, deleted and a new angle typed with Return, then at once the
+// interval field the same way. Every value typed is a step of its own, in
+// the order typed; no form or engraving is deleted, the selection stays the
+// engraving.
+TEST_F(UnderWindowManager, QuickEditsInThePropertiesPanelEachReachTheirField)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    ASSERT_TRUE(action("actionAuto")->isChecked());
+    view->setSelected(form->childAt(0), true, true);
+    settle();
+    const QList<TGraphicsBase> selected = view->selection(false)->children();
+    ASSERT_TRUE(angleField() && intervalField()) << "the engraving's fields do not show";
+    ASSERT_TRUE(paneltest::waitShown(angleField()));
+
+    // The values typed: each angle and each interval differs from the one
+    // before it, none is the engraving's own, and the intervals stay within
+    // the field's range (it takes at most 2 mm).
+    constexpr int Pairs = 20;
+    const double firstAngle = lines()->angle;
+    const double firstInterval = lines()->interval;
+    const int firstTyped = firstAngle >= 11 && firstAngle <= 11 + Pairs ? 41 : 11;
+    QList<double> angles;
+    QList<double> intervals;
+    for (int i = 0; i < Pairs; ++i) {
+        angles << firstTyped + i;
+        intervals << 1.05 + 0.05 * i;
+    }
+
+    keepMachineBusy();
+    const int before = entries();
+    // The person clicks where the fields show now, pair after pair: the
+    // panel builds its page anew in the same place after an edit.
+    const QPoint angleAt = clickPoint(angleField());
+    const QPoint intervalAt = clickPoint(intervalField());
+    for (int i = 0; i < Pairs; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(act(typeInto(angleAt, QString::number(angles.at(i)))
+                        + typeInto(intervalAt, QString::number(intervals.at(i)))));
+    }
+    ASSERT_TRUE(waitFor(
+        [&] {
+            ViewClock::advance(100);
+            return lines()->angle == angles.last() && entries() == before + 2 * Pairs;
+        },
+        20000))
+        << "angle " << lines()->angle << ", " << entries() - before << " steps: " << history().toStdString();
+    windowtest::awaitRender();
+    settle();
+
+    EXPECT_EQ(windowtest::formsIn(view->model()).size(), 1) << history().toStdString();
+    EXPECT_EQ(form->getChildsCount(), 2) << history().toStdString();
+    EXPECT_EQ(view->selection(false)->children(), selected) << "the selection changed";
+    EXPECT_FALSE(history().contains(QStringLiteral("delete"), Qt::CaseInsensitive)) << history().toStdString();
+    ASSERT_EQ(entries(), before + 2 * Pairs) << history().toStdString();
+
+    // Each step holds the value typed for it: stepping back through the
+    // history meets every pair in turn. The interval is kept in points, the
+    // field shows millimetres: the scale is read off the last value.
+    const double scale = lines()->interval / intervals.last();
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6 * std::max(1.0, std::abs(b)); };
+    for (int i = Pairs - 1; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(near(lines()->interval, intervals.at(i) * scale)) << lines()->interval;
+        view->undoStack()->undo();
+        EXPECT_EQ(lines()->angle, angles.at(i));
+        EXPECT_TRUE(near(lines()->interval, i > 0 ? intervals.at(i - 1) * scale : firstInterval)) << lines()->interval;
+        view->undoStack()->undo();
+        EXPECT_EQ(lines()->angle, i > 0 ? angles.at(i - 1) : firstAngle);
+    }
+}
+
+// A layer's row clicked in the Layers panel, then its trash button: the
+// window's shortcuts act at once, with no click elsewhere first. Ctrl+Z
+// brings the layer back, Ctrl+minus zooms out, Ctrl+O asks for a project.
+TEST_F(UnderWindowManager, WindowShortcutsActAfterTheLayersTrashButton)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    QtQuick2ApplicationViewer* layers = paneltest::panelShowing(QStringLiteral("LayersPanel.qml"));
+    ASSERT_TRUE(layers);
+    QList<QQuickItem*> rows;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            rows.clear();
+            paneltest::collectShown(
+                layers->quickWindow()->contentItem(),
+                [](QQuickItem* item) {
+                    return item->objectName().startsWith(QLatin1String("layerRow_")) && item->height() > 0;
+                },
+                rows);
+            return !rows.isEmpty();
+        },
+        10000));
+    QQuickItem* trash = layers->rootObject()->findChild<QQuickItem*>(QStringLiteral("layersRemove"));
+    ASSERT_TRUE(trash);
+    ASSERT_TRUE(paneltest::waitShown(trash));
+    const int forms = windowtest::formsIn(view->model()).size();
+    ASSERT_GT(forms, 0);
+
+    keepMachineBusy();
+    ASSERT_TRUE(act(clickOn(rows.first(), QPointF(rows.first()->width() / 2, rows.first()->height() / 2))
+                    + clickOn(trash, QPointF(trash->width() / 2, trash->height() / 2))));
+    ASSERT_TRUE(waitFor([&] { return windowtest::formsIn(view->model()).size() < forms; }, 10000))
+        << "the trash button removed nothing: " << history().toStdString();
+
+    ASSERT_TRUE(act({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
+    EXPECT_TRUE(waitFor([&] { return windowtest::formsIn(view->model()).size() == forms; }, 10000))
+        << "Ctrl+Z did not bring the layer back: " << history().toStdString();
+
+    const double zoom = view->viewTransform().m11();
+    ASSERT_TRUE(act({QStringLiteral("key"), QStringLiteral("ctrl+minus")}));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            ViewClock::advance(100);
+            return view->viewTransform().m11() < zoom;
+        },
+        10000))
+        << "Ctrl+minus did not zoom out";
+
+    // The project has changed: Ctrl+O asks first whether to save it.
+    const std::shared_ptr<QString> asked = closeNextModal();
+    ASSERT_TRUE(act({QStringLiteral("key"), QStringLiteral("ctrl+o")}));
+    EXPECT_TRUE(waitFor([&] { return !asked->isEmpty(); }, 10000)) << "Ctrl+O asked nothing";
+}
+
+// A project named at the start that cannot be read: once the person has
+// pressed Return on the message, the window is the welcome page of a bare
+// start, whole (no dock, no panel over the menu bar), and holds the keyboard:
+// Ctrl+O asks for a project at once.
+TEST_F(UnderWindowManager, AFailedOpenFromTheCommandLineLeavesTheWelcomePageWhole)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    const QString broken = path(QStringLiteral("broken.strx"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<Project version=\"2.0.2\"><Unclosed");
+    }
+    const struct
+    {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"a file that does not exist", path(QStringLiteral("missing.strx"))},
+        {"a damaged file", broken},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        window.reset();
+        // The message runs a loop of its own: the person presses Return on
+        // it once it holds the keyboard.
+        QString told;
+        QProcess hands;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (hands.state() == QProcess::NotRunning && told.isEmpty() && box && box->isVisible()
+                && QGuiApplication::focusWindow() == box->windowHandle()) {
+                told = box->text();
+                hands.start(testsupport::findProgram("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+            }
+        });
+        poll.start(20);
+        start({test.name});
+        ASSERT_TRUE(windowIsFramed());
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return !told.isEmpty() && hands.state() == QProcess::NotRunning && !QApplication::activeModalWidget();
+            },
+            10000))
+            << "no message held the keyboard, or Return did not close it";
+        poll.stop();
+        EXPECT_TRUE(told.contains(QStringLiteral("cannot be opened"))) << told.toStdString();
+        ASSERT_TRUE(waitFor([this] { return !readerRunning(); }, 10000));
+        settle();
+
+        EXPECT_EQ(stack()->currentIndex(), 0);
+        EXPECT_TRUE(child<QWidget>("welcomePage")->isVisible());
+        for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+            EXPECT_FALSE(dock->isVisible()) << dock->objectName().toStdString();
+        for (QtQuick2ApplicationViewer* panel : paneltest::panels())
+            EXPECT_FALSE(panel->isVisible()) << panel->source().toString().toStdString();
+        EXPECT_FALSE(menu("menuEdit")->isEnabled());
+
+        const std::shared_ptr<QString> asked = closeNextModal();
+        ASSERT_TRUE(act({QStringLiteral("key"), QStringLiteral("ctrl+o")}));
+        EXPECT_TRUE(waitFor([&] { return !asked->isEmpty(); }, 10000)) << "Ctrl+O asked for no project";
+        EXPECT_EQ(*asked, QStringLiteral("QFileDialog"));
+    }
+}
+
+} // namespace windowmanagertest

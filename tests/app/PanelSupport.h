@@ -1,0 +1,116 @@
+#pragma once
+
+// The side panels as a person meets them: widgets of the main window (or of
+// a floating dock), whose items are reached by the pointer through the native
+// window that holds them.
+
+#include "panels/QtQuick2ApplicationViewer.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+
+namespace paneltest {
+
+// The panels of the running windows; with `shownOnly`, those on the screen
+// with their scene loaded.
+inline QList<QtQuick2ApplicationViewer*> panels(bool shownOnly = false)
+{
+    QList<QtQuick2ApplicationViewer*> found;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* panel = qobject_cast<QtQuick2ApplicationViewer*>(widget))
+            if (!shownOnly || (panel->isVisible() && panel->rootObject()))
+                found << panel;
+    return found;
+}
+
+// The panel whose scene file's name ends so ("LayersPanel.qml").
+inline QtQuick2ApplicationViewer* panelShowing(const QString& sceneFile)
+{
+    for (QtQuick2ApplicationViewer* panel : panels())
+        if (panel->source().toString().endsWith(sceneFile))
+            return panel;
+    return nullptr;
+}
+
+// The panel an item is shown in.
+inline QQuickWidget* hostOf(const QQuickItem* item)
+{
+    if (!item || !item->window())
+        return nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* panel = qobject_cast<QQuickWidget*>(widget))
+            if (panel->quickWindow() == item->window())
+                return panel;
+    return nullptr;
+}
+
+// A point of an item, in the native window the pointer brings it through.
+struct WindowPoint
+{
+    QWindow* window = nullptr;
+    QPoint at;
+};
+inline WindowPoint windowPointOf(const QQuickItem* item, const QPointF& local)
+{
+    QQuickWidget* host = hostOf(item);
+    if (!host || !host->window()->windowHandle())
+        return {};
+    QWidget* top = host->window();
+    return {top->windowHandle(), host->mapTo(top, item->mapToScene(local).toPoint())};
+}
+
+// The pointer moved onto a point of the item, then pressed and released
+// there, through the native window: the press gives the panel the keyboard
+// as a person's does.
+inline bool click(const QQuickItem* item, const QPointF& local, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const WindowPoint point = windowPointOf(item, local);
+    if (!point.window)
+        return false;
+    QTest::mouseMove(point.window, point.at);
+    QTest::mouseClick(point.window, button, modifiers, point.at);
+    return true;
+}
+// The same at a point of the panel itself.
+inline bool clickPanel(QQuickWidget* panel, const QPoint& local)
+{
+    if (!panel || !panel->window()->windowHandle())
+        return false;
+    QWindow* window = panel->window()->windowHandle();
+    const QPoint at = panel->mapTo(panel->window(), local);
+    QTest::mouseMove(window, at);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    return true;
+}
+inline bool clickCentre(const QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return item && click(item, QPointF(item->width() / 2, item->height() / 2), button, modifiers);
+}
+
+// The item's panel shows on the screen.
+inline bool waitShown(const QQuickItem* item)
+{
+    QQuickWidget* host = hostOf(item);
+    return host && QTest::qWaitForWindowExposed(host->window(), 10000) && host->isVisible();
+}
+
+// The visible items below `item`, itself included, that `wanted` takes.
+inline void collectShown(QQuickItem* item, const std::function<bool(QQuickItem*)>& wanted, QList<QQuickItem*>& out)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (wanted(item))
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        collectShown(child, wanted, out);
+}
+
+} // namespace paneltest
