@@ -328,12 +328,17 @@ void ShapeData::paintGl(PaintParams* params)
     }
 }
 
-void ShapeData::applyTransform(const QTransform& transform)
+void ShapeData::applyTransform(const QTransform& given)
 {
+    // A copy: the argument may be the shape's own transform, which is reset below.
+    const QTransform transform = given;
     for (const TGraphicsBase& curve : _curves) {
         if (!curve.isNull())
             curve->applyTransform(transform);
     }
+    // Its own placement is now in the curves, as a curve's is in its nodes:
+    // kept, the next render would move the curves by it once more.
+    setTransform(QTransform());
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "geometry/vShape.h"
 #include "model/TGraphicsGroup.h"
 #include "rendering/TFreeMesh.h"
+#include "templates/TPict.h"
 
 #include <QSet>
 #include <QTransform>
@@ -36,9 +37,54 @@ bool mapAllFinitely(const QList<TGraphicsBase>& curves, const QTransform& t)
     return true;
 }
 
+bool isFinite(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// What the form moves when the placement is pushed into it, besides its
+// templates (which pass it on as any group does).
+bool formKeepsFinite(const FreeMeshData& form, const QTransform& t)
+{
+    for (const QList<vCurve>* edges : {&form.rowEdges(), &form.columnEdges()}) {
+        for (const vCurve& edge : *edges) {
+            if (!mapsFinitely(edge.vxGraphics::data(), t))
+                return false;
+        }
+    }
+    // The centre moves with the grid unless it is the origin, which stands
+    // for no centre at all.
+    const QPointF centre = form.centerPoint();
+    if (!centre.isNull() && !isFinite(t.map(centre)))
+        return false;
+    if (!form.isMaskPinned())
+        return true;
+    if (!mapAllFinitely(form.vectorMask(), t) || !mapAllFinitely(form.wrinkles(), t))
+        return false;
+    // The raster mask lies in the picture's pixels and moves there as the
+    // form moves in the scene.
+    const TGraphicsGroup& objects = form.maskObjects();
+    if (objects.isNull())
+        return true;
+    bool invertible = false;
+    const QTransform toPixels = form.sceneToMaskTx();
+    const QTransform follow = toPixels.inverted(&invertible) * t * toPixels;
+    return !invertible || mapAllFinitely(objects->children(), follow);
+}
+
 } // namespace
 
-bool FinitePlacement::keepsNodesFinite(const GraphicsData* object, const QTransform& transform)
+bool FinitePlacement::isUsable(const QTransform& t)
+{
+    const double m[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
+    for (const double v : m) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return t.m33() != 0.0 && std::isfinite(t.determinant()) && t.isInvertible();
+}
+
+bool FinitePlacement::keepsEverythingFinite(const GraphicsData* object, const QTransform& transform)
 {
     struct Step
     {
@@ -66,16 +112,15 @@ bool FinitePlacement::keepsNodesFinite(const GraphicsData* object, const QTransf
                 return false;
             continue;
         }
-        // So do a form's grid edges and, when pinned, its mask curves.
+        // A picture takes the placement as its own matrix, which the next
+        // save writes and the next open must take back.
+        if (dynamic_cast<const PictData*>(step.object)) {
+            if (!isUsable(t))
+                return false;
+            continue;
+        }
         if (const auto* form = dynamic_cast<const FreeMeshData*>(step.object)) {
-            for (const QList<vCurve>* edges : {&form->rowEdges(), &form->columnEdges()}) {
-                for (const vCurve& edge : *edges) {
-                    if (!mapsFinitely(edge.vxGraphics::data(), t))
-                        return false;
-                }
-            }
-            if (form->isMaskPinned()
-                && (!mapAllFinitely(form->vectorMask(), t) || !mapAllFinitely(form->wrinkles(), t)))
+            if (!formKeepsFinite(*form, t))
                 return false;
         }
         // Groups, sections, strokes groups and templates hand it to each

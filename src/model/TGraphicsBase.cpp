@@ -1,5 +1,6 @@
 #include "model/TGraphicsBase.h"
 
+#include "model/FinitePlacement.h"
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
 #include "model/PreviewMapping.h"
@@ -44,18 +45,6 @@ QString preciseNumber(double value)
 }
 
 const char* const MatrixNames[9] = {"m11", "m12", "m13", "m21", "m22", "m23", "m31", "m32", "m33"};
-
-// Kept out of line: readData recurses once per nesting level of a file, and
-// its frame is what bounds the depth a read can reach.
-Q_NEVER_INLINE bool usableTransform(const QTransform& t)
-{
-    const double m[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
-    for (const double v : m) {
-        if (!std::isfinite(v))
-            return false;
-    }
-    return t.m33() != 0.0 && std::isfinite(t.determinant()) && t.isInvertible();
-}
 
 } // namespace
 
@@ -184,7 +173,7 @@ bool GraphicsBaseData::readData(const QDomElement& element, StorageData* storage
         _transform = QTransform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
         // A matrix that cannot be undone maps points to infinity or onto one
         // line, and nothing drawn through it can be edited or copied back.
-        if (!usableTransform(_transform)) {
+        if (!FinitePlacement::isUsable(_transform)) {
             qWarning("Transform: the matrix is not invertible; the identity is used");
             _transform = QTransform();
         }

@@ -503,7 +503,9 @@ bool LrSectionData::readFromStream(ObjStreamReader* reader)
     TGraphicsPersistent picture;
     if (!reader->readObjectCh(picture))
         return false;
-    if (!picture.isNull() && !isPicture(picture))
+    // Asked its kind before it is taken for a graphic object: the slot may
+    // name an object that is none.
+    if (!picture.isNull() && !isPictureType(picture->objectType()))
         return false;
     qint32 ignoredInt = 0;
     bool ignoredBool = false;

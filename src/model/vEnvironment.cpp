@@ -228,16 +228,18 @@ Q_NEVER_INLINE bool objectIdOf(const QDomElement& element, unsigned int& id)
     return ok;
 }
 
-// A placement that sends a node to infinity would be pushed into the nodes
-// by the next render and saved as numbers no reader takes back: like one
-// that cannot be undone, it is read as the identity.
+// A placement that sends a node, a form's centre or a mask curve to
+// infinity, or leaves a picture a matrix that cannot be undone, would be
+// pushed there by the next render and saved as numbers no reader takes
+// back: like one that cannot be undone itself, it is read as the identity.
 Q_NEVER_INLINE void keepPlacementFinite(const TGraphicsPersistent& object)
 {
     auto* placed = dynamic_cast<GraphicsBaseData*>(object.vxGraphics::data());
     if (!placed || placed->transform().isIdentity()
-        || FinitePlacement::keepsNodesFinite(placed, placed->transform()))
+        || FinitePlacement::keepsEverythingFinite(placed, placed->transform()))
         return;
-    qWarning("Transform: the matrix sends nodes to infinity; the identity is used");
+    qWarning("Transform: the matrix sends a point of what it places to infinity, or leaves a picture "
+             "a matrix that cannot be undone; the identity is used");
     placed->setTransformSilently(QTransform());
 }
 

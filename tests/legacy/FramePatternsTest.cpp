@@ -248,7 +248,12 @@ TEST(PatternPreview, DrawsTheCurvesFittedIntoAThousandPixels)
         painter.drawPath(vCurve(pattern.object->childAt(i)).getPath());
     painter.end();
     EXPECT_LT(meanDifference(icon, expected), 0.5);
-    EXPECT_GT(meanDifference(icon, QImage(icon.size(), QImage::Format_ARGB32)), 1.0);
+    // Not a blank preview: at least half the ink of the drawing above.
+    QImage blank(icon.size(), QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    const double ink = meanDifference(expected, blank);
+    ASSERT_GT(ink, 0.0);
+    EXPECT_GT(meanDifference(icon, blank), ink / 2);
 
     // Cached until the drawing changes.
     EXPECT_EQ(pattern.getPreview().cacheKey(), icon.cacheKey());

@@ -466,6 +466,29 @@ TEST(LrSection, OldStreamRecord)
     }
 }
 
+// A picture slot naming an object that is no graphic object (a node) fails
+// the record; the object is asked its kind before it is taken for a graphic
+// one, which the undefined-behaviour check would report.
+TEST(LrSection, OldStreamPictureSlotHoldingANodeFailsTheRecord)
+{
+    for (bool node : {true, false}) {
+        SCOPED_TRACE(node ? "a node" : "no object");
+        testsupport::StreamBuilder b(104005);
+        b.cls("TLrSection", 7).cls("TNodeXY", 8);
+        b.record(7).i32(0).str("section");
+        if (node)
+            b.u8(1).record(8).u8(7).f32(1).f32(2);
+        else
+            b.u8(0);
+        b.i32(3).i32(4).boolean(true).boolean(false).boolean(true);
+        testsupport::TempFiles files;
+        testsupport::OpenReader r(files.write(b.build()));
+        ASSERT_TRUE(r.valid);
+        TGraphicsPersistent root;
+        EXPECT_EQ(r.reader.readObject(root), !node);
+    }
+}
+
 TEST(LrSection, ClearAllDropsPicturesKeepsMask)
 {
     TLrSection section;

@@ -1,6 +1,7 @@
 #include "ProjectTestSupport.h"
 
 #include "geometry/vCurve.h"
+#include "geometry/vShape.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
@@ -19,6 +20,8 @@
 #include <QSettings>
 #include <QUndoStack>
 #include <QtEndian>
+
+#include <functional>
 
 using namespace projecttest;
 
@@ -678,6 +681,203 @@ TEST_F(ProjectReading, APlacementThatSendsNodesToInfinityIsReadAsTheIdentity)
         ASSERT_EQ(layer->getChildsCount(), 1) << "the layer keeps its curve";
         expectNear(scenePoints(vCurve(layer->childAt(0))), c.scene);
         EXPECT_EQ(projectPart(second), projectPart(first));
+    }
+}
+
+namespace {
+
+// A closed curve with one node at x = 100, where both placements of the
+// table below send it to infinity, and the others within x = 20, where
+// neither does.
+const char* const CurveNodes =
+    "<Nodes><Node state=\"1\" x=\"0\" y=\"0\"/><Node state=\"1\" x=\"100\" y=\"0\"/>"
+    "<Node state=\"1\" x=\"20\" y=\"5\"/><Node state=\"1\" x=\"0\" y=\"5\"/></Nodes>";
+
+// The grid of a form over (0, 0, 20, 20), rows then columns.
+const char* const SmallGrid =
+    "<row_grid_edge compressed=\"1\" nodes_cnt=\"2\" type=\"16786432\"><Nodes>AAAAMHicY2BABY4oPBMHdHEAEkAA9w==</Nodes></row_grid_edge>"
+    "<row_grid_edge compressed=\"1\" nodes_cnt=\"2\" type=\"16786432\"><Nodes>AAAAMHicY2BABiYOjmh8dHEAJbAB3w==</Nodes></row_grid_edge>"
+    "<col_grid_edge compressed=\"1\" nodes_cnt=\"2\" type=\"16786432\"><Nodes>AAAAMHicY2BABY4M2ICJA0wcAA6gAPc=</Nodes></col_grid_edge>"
+    "<col_grid_edge compressed=\"1\" nodes_cnt=\"2\" type=\"16786432\"><Nodes>AAAAMHicY2AAARMHBihwZEAGMHETB5g4AClQAd8=</Nodes></col_grid_edge>";
+
+// The grid of a form over (0, 0, 100, 20).
+const char* const WideGrid =
+    "<row_grid_edge compressed=\"1\" nodes_cnt=\"2\" type=\"16786432\"><Nodes>AAAAMHicY2BABY4ovEgHdHEAFNoBHA==</Nodes></row_grid_edge>"
+    "<row_grid_edge compressed=\"1\" nodes_cnt=\"2\" type=\"16786432\"><Nodes>AAAAMHicY2BABiYOjij8SAd0cQAoSgIE</Nodes></row_grid_edge>"
+    "<col_grid_edge compressed=\"1\" nodes_cnt=\"2\" type=\"16786432\"><Nodes>AAAAMHicY2BABY4M2ICJA0wcAA6gAPc=</Nodes></col_grid_edge>"
+    "<col_grid_edge compressed=\"1\" nodes_cnt=\"2\" type=\"16786432\"><Nodes>AAAAMHicY2AAgUgHBihwZEAGMHETB5g4ADH8Aik=</Nodes></col_grid_edge>";
+
+// A 6 x 4 picture at 2 pixels a point.
+const char* const PictureData =
+    "<ImageData height=\"4\" pict_format=\"jpg\" width=\"6\"><![CDATA[AAACknic+3/j/wMGAS83TzcGRkZGhhQgZPh/m8GZgYONjZ2NlYOdnZ2Tk4OLR4SXh5ubR1JImF9EVkpeTlZKRkZBRU9dQUlHWUZGw1xTx8DQxMREXt3S1sLIRs/YxAhkCCMnJycPN48EL6+EkaKMohHJ4P8BBkEOBhYGNmZGJQYmQUZmQcb/RxjkGRgYWRnBgAEKGJmYWVjZ2Dk4ubiBCrYKMDAxMjMzsTCzsrKwAGVrgfIMLIKsQoqGjmzCgYnsSoUiRo0TF3IoO208KBp08YOKcVJREyeXmLiEpJSqmrqGppaJqZm5haWVs4urm7uHp1dwSGhYeERkVHJKalp6RmZWcUlpWXlFZVVzS2tbe0dn16TJU6ZOmz5j5qxFi5csXbZ8xcpVmzZv2bpt+46duw4dPnL02PETJ09dunzl6rXrN27eevjo8ZOnz56/ePnq46fPX75++/7j5y+QvxgZmBlhAKu/BIH+YmJhYWZhB/mLkakcpECQhVXRkE3IMZA9sVBYyaiRQ8Rp4sKNBzmVjYM+iCYVXeQSUzF5qPoR5DWwz4jzWBNZPoN7DOGvWww8zIzAyGMWZLBnqGt/6Kv+5j/Dx/e3ujTWaF9b+VZ+z7/P27WOhP2aY/t8e1n9/5sAiwHf+Q==]]></ImageData>";
+
+QByteArray projectOf(const QString& objects)
+{
+    return QStringLiteral("<Project type=\"16777602\" version=\"2.0.2\"><Objects>%1</Objects></Project>")
+        .arg(objects)
+        .toUtf8();
+}
+
+QString transformElement(const QTransform& t)
+{
+    return QStringLiteral("<Transform m11=\"%1\" m12=\"%2\" m13=\"%3\" m21=\"%4\" m22=\"%5\" m23=\"%6\" "
+                          "m31=\"%7\" m32=\"%8\" m33=\"%9\"/>")
+        .arg(t.m11(), 0, 'g', 17).arg(t.m12(), 0, 'g', 17).arg(t.m13(), 0, 'g', 17)
+        .arg(t.m21(), 0, 'g', 17).arg(t.m22(), 0, 'g', 17).arg(t.m23(), 0, 'g', 17)
+        .arg(t.m31(), 0, 'g', 17).arg(t.m32(), 0, 'g', 17).arg(t.m33(), 0, 'g', 17);
+}
+
+// A form over the small grid; `inside` goes after its templates.
+QString formOf(const QString& placement, const QString& attributes, const QString& inside, bool pinned)
+{
+    return QStringLiteral("<FreeMesh caption=\"Layer\" type=\"16793857\" %1>%2<Objects/>"
+                          "<MaskData joined_mask=\"%3\"/>%4%5</FreeMesh>")
+        .arg(attributes, placement, QLatin1String(pinned ? "1" : "0"), inside, QLatin1String(SmallGrid));
+}
+
+} // namespace
+
+// Every kind of object that holds a placement or takes one from above,
+// under a placement that passes the reader's own check of the matrix but,
+// pushed down as a render pushes it, sends a point to infinity (weight 0
+// at x = 100, or a scale that overflows there) or leaves a picture a matrix
+// that cannot be undone: the placement is read as the identity with a
+// warning, so the render, the save and the next open give what the file
+// gives without it. Placements that keep everything finite are still
+// pushed down.
+TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsReadAsTheIdentity)
+{
+    const QString nodes = QLatin1String(CurveNodes);
+    const QString curve = QStringLiteral("<Curve closed=\"1\" type=\"16786432\">%1</Curve>").arg(nodes);
+    const QString maskCurve = QStringLiteral("<curve closed=\"1\" type=\"16786432\">%1</curve>").arg(nodes);
+    const QString layer =
+        QStringLiteral("<LrSection caption=\"sub\" type=\"16777602\">%1<Objects>%2</Objects></LrSection>");
+    const QString moved = QStringLiteral("<Transform m11=\"1\" m12=\"0\" m13=\"0\" m21=\"0\" m22=\"1\" m23=\"0\" "
+                                         "m31=\"100\" m32=\"0\" m33=\"1\"/>");
+    // Moved by x = 100, where both placements below end.
+    const QString picture =
+        QStringLiteral("<Pict h_resolution=\"2\" height=\"4\" type=\"16777728\" v_resolution=\"2\" width=\"6\">"
+                       "%1%2</Pict>")
+            .arg(moved, QLatin1String(PictureData));
+    // Each kind, with the placement `p` where it goes.
+    struct Kind
+    {
+        const char* name;
+        std::function<QString(const QString& p)> objects;
+    };
+    const Kind kinds[] = {
+        {"group",
+         [&](const QString& p) {
+             return QStringLiteral("<Group type=\"16777472\">%1<Objects>%2</Objects></Group>").arg(p, curve);
+         }},
+        {"layer", [&](const QString& p) { return layer.arg(p, curve); }},
+        {"form",
+         [&](const QString& p) {
+             return QStringLiteral("<FreeMesh caption=\"Layer\" type=\"16793857\">%1<Objects/>%2</FreeMesh>")
+                 .arg(p, QLatin1String(WideGrid));
+         }},
+        {"form centre",
+         [&](const QString& p) { return formOf(p, QStringLiteral("cx=\"100\" cy=\"0\""), QString(), false); }},
+        {"pinned vector mask",
+         [&](const QString& p) {
+             return formOf(p, QString(), QStringLiteral("<VectorMask joined_mask=\"1\">%1</VectorMask>").arg(maskCurve),
+                           true);
+         }},
+        {"pinned raster mask",
+         [&](const QString& p) {
+             return formOf(p, QString(), QStringLiteral("<MaskObjects>%1</MaskObjects>").arg(maskCurve), true);
+         }},
+        {"wrinkles",
+         [&](const QString& p) {
+             return formOf(p, QString(), QStringLiteral("<Wrinckles>%1</Wrinckles>").arg(maskCurve), true);
+         }},
+        {"picture in a layer", [&](const QString& p) { return layer.arg(p, picture); }},
+        {"shape",
+         [&](const QString& p) {
+             return layer.arg(QString(), QStringLiteral("<Shape type=\"16786439\">%1<curves type=\"16777472\">"
+                                                        "<Objects>%2</Objects></curves></Shape>")
+                                             .arg(p, curve));
+         }},
+    };
+    // Weight 1 - x / 100, and a scale by 5e306 that passes the largest
+    // number past x = 36 (each keeps x <= 20 finite).
+    const QPair<const char*, QTransform> placements[] = {
+        {"weight 0 at x = 100", QTransform(1, 0, -0.01, 0, 1, 0, 0, 0, 1)},
+        {"overflow at x = 100", QTransform(5e306, 0, 0, 0, 1, 0, 0, 0, 1)},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QByteArray without = openRenderSave(projectOf(kind.objects(QString())));
+        ASSERT_FALSE(without.isEmpty());
+        for (const auto& placement : placements) {
+            SCOPED_TRACE(placement.first);
+            testsupport::WarningLog log;
+            const QByteArray first = openRenderSave(projectOf(kind.objects(transformElement(placement.second))));
+            EXPECT_TRUE(log.contains(QStringLiteral("the identity is used"))) << log.all().toStdString();
+            if (first.isEmpty()) {
+                ADD_FAILURE() << "the save is refused";
+                continue;
+            }
+            EXPECT_EQ(projectPart(first).toStdString(), projectPart(without).toStdString());
+            const QByteArray second = openRenderSave(first);
+            EXPECT_EQ(projectPart(second).toStdString(), projectPart(without).toStdString());
+        }
+    }
+
+    // Half the weight at x = 100: the centre goes to x = 100 / 0.5, and the
+    // picture takes its translation followed by the layer's matrix.
+    const QTransform half(1, 0, -0.005, 0, 1, 0, 0, 0, 1);
+    auto kindNamed = [&](const char* name) {
+        return *std::find_if(std::begin(kinds), std::end(kinds),
+                             [&](const Kind& k) { return qstrcmp(k.name, name) == 0; });
+    };
+    {
+        SCOPED_TRACE("form centre, weight 0.5");
+        ASSERT_FALSE(openRenderSave(projectOf(kindNamed("form centre").objects(transformElement(half)))).isEmpty());
+        const TFreeMesh form(view->model()->childAt(0));
+        EXPECT_EQ(form.centerPoint(), QPointF(200, 0));
+    }
+    {
+        SCOPED_TRACE("picture in a layer, weight 0.5");
+        const QByteArray saved =
+            openRenderSave(projectOf(kindNamed("picture in a layer").objects(transformElement(half))));
+        ASSERT_FALSE(saved.isEmpty());
+        ASSERT_FALSE(openRenderSave(saved).isEmpty());
+        const TGraphicsBase layer = view->model()->childAt(0);
+        EXPECT_TRUE(layer->transform().isIdentity());
+        ASSERT_EQ(layer->getChildsCount(), 1);
+        // (x, y, 1) goes to (x + 100, y, 1 - 0.005 (x + 100)).
+        const QTransform t = layer->childAt(0)->transform();
+        const double got[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
+        const double want[9] = {1, 0, -0.005, 0, 1, 0, 100, 0, 0.5};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+    }
+}
+
+// A shape placed by a translation: the first render moves its curves by it
+// and the shape keeps no placement, so each save and open gives the same
+// place.
+TEST_F(ProjectReading, AShapesOwnPlacementMovesItsCurvesOnce)
+{
+    QByteArray last = readFile(testsupport::dataPath("shape-translated.strx"));
+    QByteArray firstSave;
+    for (const char* step : {"opened", "reopened", "reopened again"}) {
+        SCOPED_TRACE(step);
+        last = openRenderSave(last);
+        ASSERT_FALSE(last.isEmpty());
+        if (firstSave.isEmpty())
+            firstSave = last;
+        const TGraphicsBase layer = view->model()->childAt(0);
+        ASSERT_EQ(layer->getChildsCount(), 1);
+        const vShape shape(layer->childAt(0));
+        ASSERT_EQ(shape.count(), 1);
+        const QTransform placed = shape->transform();
+        QVector<QPointF> got;
+        for (const vNode& node : vCurve(shape.curves().first())->nodes())
+            got << placed.map(node.position);
+        expectNear(got, {{10, 0}, {13, 0}, {13, 3}, {10, 3}});
+        EXPECT_EQ(projectPart(last), projectPart(firstSave));
     }
 }
 
