@@ -42,6 +42,7 @@ enum : int {
     MergeCurve = 44,
     RefreshForm = 46,
     ChangePictures = 47,
+    SetMaskTransparent = 48,
 };
 
 } // namespace CommandIds

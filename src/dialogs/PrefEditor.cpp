@@ -122,7 +122,7 @@ void PrefEditor::_build()
     auto* column = new QVBoxLayout(editor);
     column->setContentsMargins(5, 20, 5, 5);
     column->addWidget(heading(tr("General options"), "label_3", 13, editor));
-    _save_backup = new QCheckBox(tr("Save backup (*.~qlp)"), editor);
+    _save_backup = new QCheckBox(tr("Save backup (*.~strx)"), editor);
     _save_backup->setObjectName(QStringLiteral("saveBackup"));
     _save_backup->setMinimumHeight(20);
     column->addWidget(_save_backup);

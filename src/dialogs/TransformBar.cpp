@@ -24,6 +24,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -265,9 +266,22 @@ bool TransformBar::eventFilter(QObject* watched, QEvent* event)
                 group->setMaximumWidth(width);
         }
     }
-    if ((watched == editX || watched == editY || watched == editW || watched == editH)
-        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+    const bool field = watched == editX || watched == editY || watched == editW || watched == editH;
+    if (field && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         _fit_fields();
+    // Escape abandons what was typed: the fields show the forms' values again,
+    // so that leaving the field afterwards applies nothing. While a field
+    // holds typing of its own, the key is the field's, not a shortcut's.
+    if (field && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && edit->isModified()) {
+            if (event->type() == QEvent::KeyPress)
+                _update_values();
+            event->accept();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

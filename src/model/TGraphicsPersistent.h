@@ -20,8 +20,8 @@ public:
 
     // Paints the object into a PDF, SVG, PNG or JPEG file as the settings'
     // format asks; false, leaving any earlier file whole, when nothing or
-    // only part could be written.
-    bool exportTo(const QString& fileName, ExportParams* params);
+    // only part could be written, with the reason in `error` when given.
+    bool exportTo(const QString& fileName, ExportParams* params, QString* error = nullptr);
 };
 
 class TGraphicsPersistent : public vxGraphics

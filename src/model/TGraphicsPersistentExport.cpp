@@ -46,6 +46,21 @@ void beginReport(const QString& title)
     vEnvironment::progressTime.restart();
 }
 
+// Why a file could not be written, for the person who asked for it.
+void fail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+}
+
+// The file system's reason, or a plain one when it gives none.
+QString reasonOf(const QSaveFile& file)
+{
+    return file.error() == QFileDevice::NoError || file.errorString().isEmpty()
+               ? QCoreApplication::translate("GraphicsPersistentData", "the file could not be written")
+               : file.errorString();
+}
+
 void endReport(bool success)
 {
     QCoreApplication::processEvents();
@@ -75,7 +90,7 @@ void stateSvgPageSize(QByteArray& svg, const QSizeF& points)
     svg.replace(open, close - open, element);
 }
 
-bool exportSvg(GraphicsPersistentData* object, const QString& fileName, const ExportParams& params)
+bool exportSvg(GraphicsPersistentData* object, const QString& fileName, const ExportParams& params, QString* error)
 {
     const QRectF& area = params.area;
     QBuffer buffer;
@@ -89,6 +104,7 @@ bool exportSvg(GraphicsPersistentData* object, const QString& fileName, const Ex
     QPainter painter;
     if (!painter.begin(&generator)) {
         qWarning() << "Failed to open svg buffer";
+        fail(error, QCoreApplication::translate("GraphicsPersistentData", "the drawing could not be made"));
         return false;
     }
     beginReport(QStringLiteral("Export SVG"));
@@ -102,6 +118,7 @@ bool exportSvg(GraphicsPersistentData* object, const QString& fileName, const Ex
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit()) {
         qWarning() << "Failed to open svg file for writing";
+        fail(error, reasonOf(file));
         vEnvironment::instance()->_rendering_finished(false);
         return false;
     }
@@ -109,7 +126,8 @@ bool exportSvg(GraphicsPersistentData* object, const QString& fileName, const Ex
     return true;
 }
 
-bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const ExportParams& params)
+bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const ExportParams& params,
+                  QString* error)
 {
     const QRectF& area = params.area;
     const double u = params.resolution / 72.0;
@@ -118,11 +136,16 @@ bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const
     const double height = std::round(area.height() * u);
     if (params.resolution <= 0 || !(width >= 1.0) || !(height >= 1.0) || width * height > double(MaxExportPixels)) {
         qWarning().noquote() << "error in writing" << fileName;
+        fail(error, QCoreApplication::translate("GraphicsPersistentData",
+                                                "a picture of the page at %1 dpi would be too large")
+                        .arg(params.resolution));
         return false;
     }
     QImage image(int(width), int(height), QImage::Format_ARGB32);
     if (image.isNull()) {
         qWarning().noquote() << "error in writing" << fileName;
+        fail(error,
+             QCoreApplication::translate("GraphicsPersistentData", "there is not enough memory for the picture"));
         return false;
     }
     const int dotsPerMeter = int(std::lround(params.resolution * 1000.0 / LengthUnits::MillimetresPerInch));
@@ -156,6 +179,7 @@ bool exportRaster(GraphicsPersistentData* object, const QString& fileName, const
     const char* format = params.format == ExportJPG ? "JPG" : "PNG";
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
         qWarning().noquote() << "error in writing" << fileName;
+        fail(error, reasonOf(file));
         return false;
     }
     return true;
@@ -188,12 +212,13 @@ bool statePdfPageSize(QByteArray& pdf, const QSizeF& points)
     return false;
 }
 
-bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const ExportParams& params)
+bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const ExportParams& params, QString* error)
 {
     const QRectF& area = params.area;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning() << "failed to open file";
+        fail(error, reasonOf(file));
         return false;
     }
     QBuffer buffer;
@@ -229,6 +254,7 @@ bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const Ex
     }
     if (!painted) {
         qWarning() << "failed to open file";
+        fail(error, QCoreApplication::translate("GraphicsPersistentData", "the drawing could not be made"));
         file.cancelWriting();
         return false;
     }
@@ -237,6 +263,7 @@ bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const Ex
         qWarning() << "pdf export: the page keeps whole points";
     if (file.write(pdf) != pdf.size() || !file.commit()) {
         qWarning() << "failed to open file";
+        fail(error, reasonOf(file));
         return false;
     }
     return true;
@@ -244,21 +271,27 @@ bool exportPdf(GraphicsPersistentData* object, const QString& fileName, const Ex
 
 } // namespace
 
-bool GraphicsPersistentData::exportTo(const QString& fileName, ExportParams* params)
+bool GraphicsPersistentData::exportTo(const QString& fileName, ExportParams* params, QString* error)
 {
-    if (!params || fileName.isEmpty())
+    if (!params || fileName.isEmpty()) {
+        fail(error, QCoreApplication::translate("GraphicsPersistentData", "no file name was given"));
         return false;
+    }
     const bool raster = params->format == ExportJPG || params->format == ExportPNG;
     const bool svg = params->format == ExportEPS || params->format == ExportSVG;
-    if (!raster && !svg && params->format != ExportPDF)
+    if (!raster && !svg && params->format != ExportPDF) {
+        fail(error, QCoreApplication::translate("GraphicsPersistentData",
+                                                "the name must end in .pdf, .ai, .eps, .svg, .png or .jpg"));
         return false;
+    }
     if (!usableArea(params->area)) {
         qWarning() << "error in export: empty area";
+        fail(error, QCoreApplication::translate("GraphicsPersistentData", "the page is empty"));
         return false;
     }
     if (svg)
-        return exportSvg(this, fileName, *params);
+        return exportSvg(this, fileName, *params, error);
     if (raster)
-        return exportRaster(this, fileName, *params);
-    return exportPdf(this, fileName, *params);
+        return exportRaster(this, fileName, *params, error);
+    return exportPdf(this, fileName, *params, error);
 }

@@ -1,5 +1,6 @@
 #include "panels/vDataServer.h"
 
+#include "commands/commSetMaskTransparent.h"
 #include "commands/commSetProperty.h"
 #include "commands/vPropertiesController.h"
 #include "model/PreviewPictures.h"
@@ -23,6 +24,8 @@
 #include <QQmlEngine>
 #include <QSettings>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -145,6 +148,10 @@ void vDataServer::doAction(int action, bool on)
     const TGraphicsGroup selection = _view ? _view->selection(false) : TGraphicsGroup(vxGraphics());
     // The walk changes objects, and a pin pushes a step: the list is taken first.
     const QList<TGraphicsBase> objects = selection.isNull() ? QList<TGraphicsBase>() : selection->children();
+    // The mask switch of every selected item is one step of the history.
+    std::unique_ptr<commSetMaskTransparent> maskStep;
+    if (action == MaskTransparent && _view)
+        maskStep.reset(new commSetMaskTransparent(on ? tr("Mask Local") : tr("Mask Not Local"), objects, _view));
     for (const TGraphicsBase& object : objects) {
         if (object.isNull())
             continue;
@@ -172,6 +179,10 @@ void vDataServer::doAction(int action, bool on)
     }
     if (action == LockSelected)
         emit vEnvironment::instance()->updateUIRequest();
+    if (maskStep && maskStep->changesAnything()) {
+        maskStep->endTransaction();
+        _view->execute(maskStep.release(), true);
+    }
 }
 
 void vDataServer::requestContextMenu(Panels panel, int mouseX, int mouseY)

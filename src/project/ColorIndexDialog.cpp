@@ -24,6 +24,7 @@ const unsigned int FreeMeshType = 0x1004101u;
 const unsigned int PropAngle = 0x11000002u;
 const unsigned int PropColorMode = 0x11000040u;
 const unsigned int GroupColor = 0x2040000u;
+const unsigned int PropMaskTransparent = 0x13080017u;
 const unsigned int PropContinuityPict = 0x11000101u;
 const unsigned int PropBasreliefPict = 0x11000102u;
 const unsigned int PropThicknessPict = 0x11000103u;
@@ -48,13 +49,17 @@ QList<TStrokesTemplate> templatesOf(const TFreeMesh& mesh)
 // A copy of the form, apart from the original and not selected. It holds
 // none of the form's strokes: those lie at the form's angles over the whole
 // form, and a copy shown or saved with them before its own build would cover
-// the page once per copy.
+// the page once per copy. Its mask limits only itself: the copies lie one
+// over another, and a copy whose mask hid the forms below would wipe out the
+// parts of the picture its siblings draw (the form itself still hides what
+// it hid).
 TFreeMesh copyOf(const TFreeMesh& mesh)
 {
     const TFreeMesh copy(mesh.clone());
     if (!copy.isNull()) {
         copy->setSelected(false);
         copy->clearRendered();
+        copy->setPropertyBool(PropMaskTransparent, true);
     }
     return copy;
 }

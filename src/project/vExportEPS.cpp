@@ -116,7 +116,7 @@ QTransform vExportEPS::pageTransform(const QRectF& area, double scale)
     return t;
 }
 
-bool vExportEPS::process(const QString& fileName)
+bool vExportEPS::process(const QString& fileName, QString* error)
 {
     // Written whole into memory first, so that a failed pass or a failed
     // write leaves any earlier file as it was.
@@ -124,12 +124,17 @@ bool vExportEPS::process(const QString& fileName)
     {
         QTextStream stream(&bytes, QIODevice::WriteOnly);
         stream.setCodec("UTF-8");
-        if (!process(&stream))
+        if (!process(&stream)) {
+            if (error)
+                *error = tr("the drawing could not be written as PostScript");
             return false;
+        }
     }
     QString reason;
     if (!SafeFileWriter::write(fileName, bytes, &reason)) {
         qWarning().noquote() << QStringLiteral("Can't write file %1: %2").arg(fileName, reason);
+        if (error)
+            *error = reason;
         return false;
     }
     return true;

@@ -22,9 +22,10 @@ public:
                bool exportHidden);
     ~vExportEPS() override;
 
-    // False, writing nothing, when the file cannot be written; the file is
-    // replaced only by a complete new one.
-    bool process(const QString& fileName);
+    // False, writing nothing, when the file cannot be written, with the
+    // reason in `error` when given; the file is replaced only by a complete
+    // new one.
+    bool process(const QString& fileName, QString* error = nullptr);
     // False when a part of the file could not be written; the stream keeps
     // what was written so far.
     bool process(QTextStream* stream);

@@ -252,13 +252,14 @@ public slots:
     // The export dialog, then the export.
     void exportProject();
     // Exports the open document; a negative image_dpi lets raster formats
-    // ask for their options. False when no file was written.
-    bool exportProject(const QString& file_name, ExportFileFormat format, int image_dpi);
+    // ask for their options. False when no file was written; `error` then
+    // says why, and stays empty when the person cancelled the options.
+    bool exportProject(const QString& file_name, ExportFileFormat format, int image_dpi, QString* error = nullptr);
     // The same for any document, on any thread: the batch export writes its
     // own copy of the open document. Off the GUI thread a raster format needs
     // its resolution given, since no options dialog can be asked there.
     bool exportDocument(const vDocument& document, const QString& file_name, ExportFileFormat format,
-                        int image_dpi);
+                        int image_dpi, QString* error = nullptr);
     // The largest resolution at which the document's page still makes a
     // raster picture the program can hold; 0 for a document without a page.
     static int maxRasterDpi(const vDocument& document);

@@ -142,12 +142,14 @@ void vProjectHandler::exportProject()
     settings.setValue(QStringLiteral("selected_filter"), dialog.selectedNameFilter());
     const QFileInfo chosen(dialog.selectedFiles().first());
     settings.setValue(QStringLiteral("export_path"), chosen.absolutePath());
-    exportProject(chosen.filePath(), exportFormatFromSuffix(chosen.suffix()), -1);
+    QString why;
+    if (!exportProject(chosen.filePath(), exportFormatFromSuffix(chosen.suffix()), -1, &why) && !why.isEmpty())
+        prompts().warning(tr("Export"), tr("Can't export to %1\n%2").arg(chosen.filePath(), why));
 }
 
-bool vProjectHandler::exportProject(const QString& file_name, ExportFileFormat format, int image_dpi)
+bool vProjectHandler::exportProject(const QString& file_name, ExportFileFormat format, int image_dpi, QString* error)
 {
-    return exportDocument(_view ? _view->document() : vDocument(), file_name, format, image_dpi);
+    return exportDocument(_view ? _view->document() : vDocument(), file_name, format, image_dpi, error);
 }
 
 int vProjectHandler::maxRasterDpi(const vDocument& document)
@@ -175,10 +177,14 @@ int vProjectHandler::maxRasterDpi(const vDocument& document)
 }
 
 bool vProjectHandler::exportDocument(const vDocument& document, const QString& file_name, ExportFileFormat format,
-                                     int image_dpi)
+                                     int image_dpi, QString* error)
 {
+    if (error)
+        error->clear();
     if (document.isNull() || document.model().isNull()) {
         qWarning() << "error in export: no document";
+        if (error)
+            *error = tr("No project is open.");
         return false;
     }
     ExportParams params(format, true, 300, QRectF(0, 0, 100, 100), QImage::Format_ARGB32, Qt::white);
@@ -203,7 +209,7 @@ bool vProjectHandler::exportDocument(const vDocument& document, const QString& f
     if (format == ExportAI || format == ExportEPS) {
         // The same page as every other format, not the picture's extent.
         vExportEPS writer(document.model(), params.area, params, 1.0, false);
-        const bool written = writer.process(file_name);
+        const bool written = writer.process(file_name, error);
         if (!written)
             qWarning() << "error in export";
         return written;
@@ -216,6 +222,8 @@ bool vProjectHandler::exportDocument(const vDocument& document, const QString& f
                                && QThread::currentThread() == QCoreApplication::instance()->thread();
         if (image_dpi < 0 && !guiThread) {
             qWarning() << "error in export: no resolution given";
+            if (error)
+                *error = tr("no resolution was given for the picture");
             return false;
         }
         if (image_dpi < 0) {
@@ -234,7 +242,7 @@ bool vProjectHandler::exportDocument(const vDocument& document, const QString& f
     vEnvironment* hub = vEnvironment::instance();
     emit hub->showOvershadow(true);
     params.background = document.color();
-    const bool written = TGraphicsPersistent(document.model())->exportTo(file_name, &params);
+    const bool written = TGraphicsPersistent(document.model())->exportTo(file_name, &params, error);
     if (written)
         vEnvironment::log(QStringLiteral("Export done."));
     else
@@ -338,8 +346,10 @@ void vProjectHandler::_run_console_export()
         TLrSection(model).setSourcePict(TPict(image, 1, 1));
     }
     _processor.run(true);
-    if (!exportProject(_export_file, _export_format, _export_dpi)) {
-        consoleExportFailed(QStringLiteral("export to \"%1\" failed").arg(_export_file));
+    QString why;
+    if (!exportProject(_export_file, _export_format, _export_dpi, &why)) {
+        consoleExportFailed(why.isEmpty() ? QStringLiteral("export to \"%1\" failed").arg(_export_file)
+                                          : QStringLiteral("export to \"%1\" failed: %2").arg(_export_file, why));
         return;
     }
     exitLater(0);

@@ -41,6 +41,8 @@ const unsigned int TracedAreaType = 0x1001109u;
 const unsigned int PluginFillType = 0x1001113u;
 
 const double HalfWidthFactor = 1.415;
+// The width, in points, the exports give a stroke that has no width function.
+const double UnbuiltStrokeWidth = 2.0;
 const double DefaultStep = 0.1;
 const double MinStep = 0.01;
 const double MinCapHalfWidth = 0.001;
@@ -181,6 +183,17 @@ bool usableInterval(double& s, double& e, int n)
     return s <= e;
 }
 
+// The parts of a stroke that are drawn: the set its template's last build
+// left, or the whole stroke when it has none, as for strokes read from a
+// file and never built since (a locked template keeps them), which the
+// exports draw whole as well.
+vIntervals drawnParts(const vCurve& curve, int n)
+{
+    if (curve->allAuxValues().size() <= FinalSet)
+        return vIntervals{0.0, double(n)};
+    return intervalSet(curve, FinalSet);
+}
+
 bool isWholeClosed(bool closed, const vIntervals& visible, int n)
 {
     return closed && visible.size() == 2 && visible.first() == 0.0 && visible.last() == double(n);
@@ -280,6 +293,12 @@ struct LineRecipe
             } else if (curve->hasThicknessFunc()) {
                 vStrokesProcessor::renderStrokeVBO(curve, &arrays, 0.0, perPoint, front, back, dashesCup,
                                                    thickCup);
+            } else {
+                // A stroke without its widths (read from a file and not
+                // built since, as a locked template keeps it) is the thin
+                // line the exports draw for it.
+                vStrokesProcessor::renderSimpleLineVBO(curve, &arrays, UnbuiltStrokeWidth / (2.0 * HalfWidthFactor),
+                                                       false);
             }
         }
         return arrays;
@@ -354,8 +373,9 @@ void vStrokesProcessor::renderTemplateVBO(const TStrokesTemplate& strokesTemplat
                 if (stroke.isNull() || !isCurve(stroke))
                     continue;
                 const vCurve curve(stroke);
+                const int n = curve.getSegments().size();
                 if (curve->isClosed() && curve->hasThicknessFunc())
-                    closeWidths(curve, intervalSet(curve, FinalSet), curve.getSegments().size());
+                    closeWidths(curve, drawnParts(curve, n), n);
             }
         }
     }
@@ -412,12 +432,12 @@ void vStrokesProcessor::renderSimpleLineVBO(const vCurve& curve, VertexArrays* o
 {
     if (!out || curve.isNull())
         return;
-    const vIntervals visible = intervalSet(curve, FinalSet);
-    if (visible.isEmpty())
-        return;
     const QVector<vSegment> pieces = curve.getSegments();
     const int n = pieces.size();
     if (n == 0)
+        return;
+    const vIntervals visible = drawnParts(curve, n);
+    if (visible.isEmpty())
         return;
     const double h = width * HalfWidthFactor;
     const bool whole = isWholeClosed(curve->isClosed(), visible, n);
@@ -491,7 +511,7 @@ void vStrokesProcessor::renderStrokeVBO(const vCurve& curve, VertexArrays* out, 
         return;
     const QVector<vSegment> pieces = curve.getSegments();
     const int n = pieces.size();
-    const vIntervals visible = intervalSet(curve, TemplateSteps::FinalSet);
+    const vIntervals visible = drawnParts(curve, n);
     if (n == 0 || visible.isEmpty())
         return;
     const bool whole = isWholeClosed(curve->isClosed(), visible, n);
@@ -607,7 +627,7 @@ void vStrokesProcessor::renderAutoStrokeVBO(const vCurve& curve, VertexArrays* o
     if (n == 0)
         return;
     const int total = std::max(2, roundCount(length));
-    const vIntervals visible = intervalSet(curve, FinalSet);
+    const vIntervals visible = drawnParts(curve, n);
     vCurveCalculator calc(pieces);
     WidthFunction F(thicknessCurveOf(curve), n);
     const double p = double(n) / total;

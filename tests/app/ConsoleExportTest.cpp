@@ -16,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QResource>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -408,6 +409,25 @@ TEST_F(ConsoleExport, FailuresEndWithAStatusAndAReasonAndWriteNothing)
         EXPECT_NE(run.err.indexOf(QLatin1String("quillion: ")), -1) << run.err.toStdString();
         EXPECT_NE(run.err.indexOf(QLatin1String(c.reason)), -1) << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("never.png"))));
+    }
+
+    // A destination where no file can be made, for every user: the message
+    // says why, as the file system gives the reason, for each format.
+    QFile plain(path(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("a file, not a folder");
+    plain.close();
+    for (const char* suffix : {"pdf", "svg", "ai", "eps", "png", "jpg"}) {
+        SCOPED_TRACE(suffix);
+        const QString target = path(QStringLiteral("plain/x.")) + QLatin1String(suffix);
+        QSaveFile probe(target);
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+        ASSERT_FALSE(probe.errorString().isEmpty());
+        const Outcome run = quillion({project(), QStringLiteral("--export"), QStringLiteral("dst=") + target});
+        ASSERT_TRUE(run.finished) << "the run did not end";
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("export to \"%1\" failed: %2").arg(target, probe.errorString())))
+            << run.err.toStdString();
     }
 
     // The bounds themselves are accepted.

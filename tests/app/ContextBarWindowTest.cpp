@@ -365,4 +365,35 @@ TEST_F(ContextBarWindowTest, ThePositionFollowsEveryStepUndoAndRedo)
     }
 }
 
+// Escape abandons what was typed: the field shows the form's value again,
+// and the Tab that leaves it afterwards moves nothing and makes no step.
+TEST_F(ContextBarWindowTest, EscapeAbandonsTheTypedValue)
+{
+    openWithFormSelected();
+    const struct
+    {
+        QLineEdit* field;
+        QLineEdit* next;
+    } fields[] = {{bar->editX, bar->editY}, {bar->editY, bar->editW}, {bar->editW, bar->editH}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field->objectName().toStdString());
+        const QString before = f.field->text();
+        const QRectF was = place();
+        const int stepsBefore = steps();
+        QTest::mouseClick(f.field, Qt::LeftButton, Qt::NoModifier, f.field->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), f.field);
+        key(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.field, QStringLiteral("50"));
+        ASSERT_EQ(f.field->text(), QStringLiteral("50"));
+        key(Qt::Key_Escape);
+        EXPECT_EQ(f.field->text(), before);
+        key(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), f.next);
+        EXPECT_EQ(place(), was);
+        EXPECT_EQ(steps(), stepsBefore);
+        EXPECT_EQ(f.field->text(), before);
+    }
+}
+
 } // namespace

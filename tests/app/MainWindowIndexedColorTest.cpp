@@ -126,6 +126,35 @@ protected:
         return found;
     }
 
+    // The form chosen with the pointer.
+    void chooseForm()
+    {
+        const QRectF area = form.formCurve()->boundingRect();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPoint(area.center()));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->fetchSelection());
+        windowtest::awaitRender();
+    }
+
+    // Actions ▸ Indexed Color: the count of colours typed, Start; one step.
+    void splitIntoColours(const QString& count)
+    {
+        const int steps = view->undoStack()->count();
+        bool started = false;
+        windowtest::onNextModal<ColorIndexDialog>([&started, count](ColorIndexDialog* dialog) {
+            auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
+            colours->setFocus();
+            colours->selectAll();
+            QTest::keyClicks(colours, count);
+            auto* start = dialog->findChild<QPushButton*>(QStringLiteral("startButton"));
+            QTest::mouseClick(start, Qt::LeftButton);
+            started = true;
+        });
+        ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuActions"), action("actionIndexed_Color")));
+        ASSERT_TRUE(windowtest::waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
+        ASSERT_EQ(view->undoStack()->count(), steps + 1);
+    }
+
     vGLWidget* view = nullptr;
     TFreeMesh form{vxGraphics()};
 };
@@ -137,12 +166,7 @@ TEST_F(IndexedColor, FourCopiesShowAtOnceInkThePageLikeTheFormAndReopenAlike)
     ASSERT_GT(page.width(), 100);
     ASSERT_GT(page.height(), 60);
 
-    // The form chosen with the pointer.
-    const QRectF area = form.formCurve()->boundingRect();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPoint(area.center()));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(view->fetchSelection());
-    windowtest::awaitRender();
+    chooseForm();
 
     const QImage whole = canvas("whole");
     form->setVisible(false);
@@ -155,20 +179,7 @@ TEST_F(IndexedColor, FourCopiesShowAtOnceInkThePageLikeTheFormAndReopenAlike)
     ASSERT_GT(wholePageInk, 0.05);
 
     // Actions ▸ Indexed Color: four colours, Start.
-    const int steps = view->undoStack()->count();
-    bool started = false;
-    windowtest::onNextModal<ColorIndexDialog>([&started](ColorIndexDialog* dialog) {
-        auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
-        colours->setFocus();
-        colours->selectAll();
-        QTest::keyClicks(colours, QStringLiteral("4"));
-        auto* start = dialog->findChild<QPushButton*>(QStringLiteral("startButton"));
-        QTest::mouseClick(start, Qt::LeftButton);
-        started = true;
-    });
-    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuActions"), action("actionIndexed_Color")));
-    ASSERT_TRUE(windowtest::waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
-    ASSERT_EQ(view->undoStack()->count(), steps + 1);
+    splitIntoColours(QStringLiteral("4"));
     const QList<TGraphicsBase> made = copies();
     ASSERT_EQ(made.size(), 4);
 
@@ -217,6 +228,67 @@ TEST_F(IndexedColor, FourCopiesShowAtOnceInkThePageLikeTheFormAndReopenAlike)
     const QImage reopenedPage = exported(QStringLiteral("reopened.png"));
     ASSERT_EQ(reopenedPage.size(), splitPage.size());
     EXPECT_NEAR(pageInk(reopenedPage) / pageInk(splitPage), 1.0, 0.01);
+}
+
+// A form with a vector mask (Mask ▸ Create Vector) that hides the forms
+// below it (Mask ▸ Local off): its copies
+// lie one over another, and together they still draw every part of the
+// picture the form drew, on the canvas and in the export; none hides
+// another's strokes.
+TEST_F(IndexedColor, CopiesOfAFormWhoseMaskHidesBelowDrawEveryBand)
+{
+    open();
+    const QRect page = pageBox();
+    chooseForm();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionAdd_Vector_2")));
+    ASSERT_FALSE(form->vectorMask().isEmpty());
+    ASSERT_TRUE(action("actionLocal")->isChecked());
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
+    ASSERT_FALSE(form->isTransparentMask());
+    windowtest::awaitRender();
+
+    const QImage whole = canvas("hiding-whole");
+    const QImage wholePage = exported(QStringLiteral("hiding-whole.png"));
+
+    splitIntoColours(QStringLiteral("4"));
+    windowtest::awaitRender();
+    const QList<TGraphicsBase> made = copies();
+    ASSERT_EQ(made.size(), 4);
+    form->setVisible(false);
+    const QImage split = canvas("hiding-split");
+    const QImage splitPage = exported(QStringLiteral("hiding-split.png"));
+    form->setVisible(true);
+
+    // In each part of the page that the form inked, the copies ink it about
+    // as much: a band of the picture left bare shows as a part without ink.
+    // The strokes' dark pixels are counted, not the tint the selected
+    // forms' masks lay over the page (the copies are selected, the form was).
+    const auto dark = [](const QImage& shown, const QRect& part) {
+        return windowtest::inkIn(shown, part) / (double(part.width()) * part.height());
+    };
+    const int parts = 6;
+    int compared = 0;
+    for (int i = 0; i < parts; ++i)
+        for (int j = 0; j < parts; ++j) {
+            const QRect part(page.left() + page.width() * i / parts, page.top() + page.height() * j / parts,
+                             page.width() / parts, page.height() / parts);
+            const double own = dark(whole, part);
+            if (own < 0.05)
+                continue;
+            ++compared;
+            EXPECT_NEAR(dark(split, part) / own, 1.0, 0.3) << "part " << i << "," << j;
+        }
+    EXPECT_GT(compared, parts * parts / 3);
+    const QRect all(QPoint(0, 0), wholePage.size());
+    for (int i = 0; i < parts; ++i)
+        for (int j = 0; j < parts; ++j) {
+            const QRect part(all.width() * i / parts, all.height() * j / parts, all.width() / parts,
+                             all.height() / parts);
+            const double own = pageInk(wholePage.copy(part));
+            if (own < 0.02)
+                continue;
+            EXPECT_NEAR(pageInk(splitPage.copy(part)) / own, 1.0, 0.3) << "exported part " << i << "," << j;
+        }
 }
 
 } // namespace indexedcolour

@@ -16,6 +16,7 @@
 #include "project/ColorIndexDialog.h"
 #include "project/vProjectHandler.h"
 #include "rendering/TFreeMesh.h"
+#include "support/ViewFramebuffer.h"
 #include "support/WindowFocus.h"
 #include "view/vGLWidget.h"
 
@@ -334,6 +335,87 @@ TEST_F(MaskRender, AnEmptyFormMadeWithAClickRendersAtOnce)
     windowtest::awaitRender();
     EXPECT_GT(renderedStrokes(made), 0);
     compareWithConsole(QStringLiteral("empty-form"));
+}
+
+// Mask ▸ Local is a step of the history of its own: Ctrl+Z takes back the
+// switch, and only the switch, and the canvas shows the forms as they were
+// before it; Ctrl+Shift+Z gives the switch back with what it drew.
+TEST_F(MaskRender, MaskLocalIsAStepUndoneAndRedoneWithItsDrawing)
+{
+    openAndChooseForm();
+    QUndoStack* history = view->undoStack();
+    // A copy of the form pasted over it, dragged a little aside and given a
+    // mask with Mask ▸ Create Vector: the mask covers strokes of the form
+    // below that the copy's own strokes do not.
+    const QRectF area = form.formCurve()->boundingRect();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionCopy")));
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionPaste")));
+    windowtest::awaitRender();
+    ASSERT_EQ(formsIn(view->model()).size(), 2);
+    TFreeMesh copy{vxGraphics()};
+    for (const TFreeMesh& candidate : formsIn(view->model()))
+        if (candidate.data() != form.data())
+            copy = candidate;
+    ASSERT_FALSE(copy.isNull());
+    const QPoint from = windowPoint(area.center());
+    QVector<QPoint> drag;
+    for (int step = 0; step <= 8; ++step)
+        drag << from + QPoint(23, 17) * step / 8;
+    windowtest::dragThrough(window->windowHandle(), view, drag);
+    windowtest::awaitRender();
+    ASSERT_TRUE(lastStep().startsWith(QLatin1String("translate"))) << lastStep().toStdString();
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionAdd_Vector_2")));
+    ASSERT_FALSE(copy->vectorMask().isEmpty());
+    ASSERT_TRUE(copy->isTransparentMask());
+    ASSERT_TRUE(action("actionLocal")->isChecked());
+
+    const auto canvas = [this](const char* name) {
+        windowtest::awaitRender();
+        QCoreApplication::processEvents();
+        const QImage shown = testsupport::viewFramebuffer(*view);
+        const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+        if (!keep.isEmpty())
+            shown.save(keep + QStringLiteral("/mask-local-%1.png").arg(QLatin1String(name)));
+        return shown;
+    };
+    const QImage local = canvas("local");
+    const int index = history->index();
+    const QString before = lastStep();
+
+    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
+    ASSERT_FALSE(copy->isTransparentMask());
+    const QImage hiding = canvas("hiding");
+    // The copy's mask hides strokes of the form below: the switch shows.
+    ASSERT_GT(windowtest::differingPixels(local, hiding), 200);
+    ASSERT_EQ(history->index(), index + 1);
+    EXPECT_EQ(history->count(), index + 1);
+    const QString switched = lastStep();
+    EXPECT_NE(switched, before);
+
+    const struct
+    {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        bool transparent;
+        int index;
+        const QImage& shown;
+    } steps[] = {{"undo", Qt::ControlModifier, true, index, local},
+                 {"redo", Qt::ControlModifier | Qt::ShiftModifier, false, index + 1, hiding},
+                 {"undo again", Qt::ControlModifier, true, index, local}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(testsupport::focusAndWait(*view));
+        QTest::keyClick(view, Qt::Key_Z, step.keys);
+        QCoreApplication::processEvents();
+        const QImage now = canvas(step.name);
+        EXPECT_EQ(history->index(), step.index);
+        EXPECT_EQ(copy->isTransparentMask(), step.transparent);
+        // Only the switch: the copy and its place are still there.
+        EXPECT_EQ(formsIn(view->model()).size(), 2);
+        EXPECT_EQ(lastStep(), step.index == index ? before : switched);
+        EXPECT_EQ(action("actionLocal")->isChecked(), step.transparent);
+        EXPECT_LT(windowtest::differingPixels(now, step.shown), 50);
+    }
 }
 
 } // namespace maskrender

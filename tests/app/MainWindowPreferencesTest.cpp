@@ -300,4 +300,40 @@ TEST_F(MainWindowPreferences, TypedShortcutsAreStoredAndACommandCellChangesNoAct
     EXPECT_FALSE(stored.contains(renamed));
 }
 
+// The backup switch, checked on the Editor page, names the kind of file that
+// saving then keeps beside the project: File ▸ Save over the opened project
+// writes the backup, whose name ends as the caption says.
+TEST_F(MainWindowPreferences, TheBackupSwitchNamesTheBackupThatSavingWrites)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    bool done = false;
+    QString caption;
+    onPreferences([&](DlgPreferences* dialog) {
+        openEditorPage(dialog);
+        auto* backup = dialog->findChild<QCheckBox*>(QStringLiteral("saveBackup"));
+        ASSERT_TRUE(backup);
+        caption = backup->text();
+        QTest::mouseClick(backup, Qt::LeftButton, Qt::NoModifier, QPoint(10, backup->height() / 2));
+        EXPECT_TRUE(backup->isChecked());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("buttonOK")), Qt::LeftButton);
+        done = true;
+    });
+    action("actionPreferences")->trigger();
+    ASSERT_TRUE(done);
+
+    const QDir folder = QFileInfo(fixture()).dir();
+    const QStringList before = folder.entryList(QDir::Files);
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuFile"), action("actionSave")));
+    QCoreApplication::processEvents();
+    QStringList made = folder.entryList(QDir::Files);
+    for (const QString& name : before)
+        made.removeAll(name);
+    ASSERT_EQ(made.size(), 1) << made.join(QLatin1Char(' ')).toStdString();
+    // The caption names the files as a pattern: "*" and the suffix.
+    const QString suffix = made.first().mid(made.first().indexOf(QLatin1Char('.')));
+    EXPECT_TRUE(caption.contains(QLatin1Char('*') + suffix + QLatin1Char(')')))
+        << caption.toStdString() << " for " << made.first().toStdString();
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
+#include "project/JpegDialog.h"
 #include "project/vProjectReader.h"
 #include "view/vGLWidget.h"
 
@@ -21,12 +22,15 @@
 #include <QLabel>
 #include <QAbstractItemView>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QUndoStack>
 
 #include <cstdlib>
@@ -520,6 +524,58 @@ TEST_F(ProjectCommands, ExportWritesAPdfThatAReaderOpens)
     EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << out.toStdString();
+}
+
+// File ▸ Export into a place where no file can be made (a folder under a
+// plain file, which fails for every user, root too): the window says that
+// the export failed, where to and why, as the file system gives the reason,
+// for each format; no file is left there.
+TEST_F(ProjectCommands, AnExportThatCannotBeWrittenSaysWhy)
+{
+    openFixtureActive();
+    const QString plain = path(QStringLiteral("plain"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a file, not a folder");
+    }
+    for (const char* suffix : {"pdf", "svg", "ai", "eps", "png", "jpg"}) {
+        SCOPED_TRACE(suffix);
+        const QString target = plain + QStringLiteral("/out.") + QLatin1String(suffix);
+        QSaveFile probe(target);
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+        const QString reason = probe.errorString();
+        ASSERT_FALSE(reason.isEmpty());
+
+        auto dialog = answerNextFileDialog(target);
+        const bool raster = qstrcmp(suffix, "png") == 0 || qstrcmp(suffix, "jpg") == 0;
+        auto options = std::make_shared<bool>(false);
+        if (raster) {
+            // The options answered at a small resolution.
+            onNextModal<JpegDialog>([options](JpegDialog* shown) {
+                *options = true;
+                auto* resolution = shown->findChild<QSpinBox*>(QStringLiteral("resolution"));
+                auto* buttons = shown->findChild<QDialogButtonBox*>();
+                if (!resolution || !buttons) {
+                    ADD_FAILURE() << "the options dialog lacks a control";
+                    shown->reject();
+                    return;
+                }
+                resolution->setFocus();
+                QTest::keyClick(resolution, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(resolution, QStringLiteral("72"));
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+        }
+        auto told = answerNextBox(QMessageBox::Ok);
+        ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuFile"), action("actionExport")));
+        ASSERT_TRUE(waitFor([&] { return dialog->seen && told->seen && !QApplication::activeModalWidget(); }, 20000))
+            << "no message came";
+        EXPECT_EQ(*options, raster);
+        EXPECT_TRUE(told->text.contains(target)) << told->text.toStdString();
+        EXPECT_TRUE(told->text.contains(reason)) << told->text.toStdString() << " lacks " << reason.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
 }
 
 // ------------------------------------------------------------ Preferences
