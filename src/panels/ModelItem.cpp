@@ -60,6 +60,7 @@ void ModelItem::_classify()
 {
     _group = (isSection() || isFreemesh()) ? dynamic_cast<GraphicsGroupData*>(_object.data()) : nullptr;
     _by_index.clear();
+    _known_color = color().rgba();
 }
 
 int ModelItem::objectType() const
@@ -131,6 +132,17 @@ QColor ModelItem::color() const
 {
     const auto* data = isTemplate() ? dynamic_cast<StrokesTemplateData*>(_object.data()) : nullptr;
     return data ? QColor::fromRgba(data->color()) : QColor(Qt::black);
+}
+
+bool ModelItem::takeColorChange()
+{
+    if (!isTemplate())
+        return false;
+    const QRgb now = color().rgba();
+    if (now == _known_color)
+        return false;
+    _known_color = now;
+    return true;
 }
 
 QColor ModelItem::contrastingGrey(const QColor& color)

@@ -88,6 +88,10 @@ public:
     // row and the rows made below it redraw their previews.
     void gatherChanged(const TGraphicsBase& object);
 
+    // Whether a template's colour differs from the one it had when last
+    // asked (or when the item took its object); the new one is then kept.
+    bool takeColorChange();
+
     // The grey behind a template's preview, contrasting with its colour.
     static QColor contrastingGrey(const QColor& color);
 
@@ -118,4 +122,5 @@ private:
     QMap<int, ModelItem*> _children;
     ModelItem* _parent_item = nullptr;
     quint32 _visit_mark = 0;
+    QRgb _known_color = 0;
 };

@@ -461,6 +461,14 @@ void vDataServer::_model_changed()
 {
     _update_model_items();
     emit modelChanged();
+    // A colour chosen elsewhere (the Properties panel, the colour dialog,
+    // undo) shows in the template's row at once: its dot and its tinted
+    // preview are read again.
+    const auto rows = _rows;
+    for (ModelItem* item : rows) {
+        if (item && item->takeColorChange())
+            emit item->previewChanged();
+    }
     // A step made elsewhere (a layer row's colour dot, a menu, the canvas)
     // may change what the property controls show; a panel's own gesture
     // reads its values again when it ends.

@@ -234,18 +234,30 @@ void SelectionToolData::beginDrag(QGraphicsSceneMouseEvent* event)
     if (TObjects::isStrokesTemplate(_drag_target->objectType()) && !_drag_target->owner().isNull())
         _drag_target = _drag_target->owner();
 
+    // A selected template stands for its form: the form is what moves, and
+    // the template stays selected, as the form would.
+    QList<TGraphicsBase> selected;
+    bool holdsSelected = false;
+    for (const TGraphicsBase& object : view()->selection(false)->children()) {
+        const bool templ = !object.isNull() && TObjects::isStrokesTemplate(object->objectType())
+            && !object->owner().isNull();
+        selected << (templ ? object->owner() : object);
+        holdsSelected = holdsSelected || (templ && object->owner().data() == _drag_target.data());
+    }
+
     QList<TGraphicsBase> candidates;
     TGraphicsBase selectedOwner;
     if (_drag_target->getSelectedOwner(selectedOwner) && TObjects::isSection(selectedOwner->objectType())) {
         StrokesGroupAccumulator accumulator;
         selectedOwner->iterate(&accumulator);
         candidates = accumulator.objects;
-    } else if (!_drag_target->isSelected()) {
+    } else if (!_drag_target->isSelected() && !holdsSelected) {
         emit hub->unselectAll(false);
         view()->clearControls();
         candidates << _drag_target;
+        selected.clear();
     }
-    candidates += view()->selection(false)->children();
+    candidates += selected;
     _append_selection(candidates);
 }
 

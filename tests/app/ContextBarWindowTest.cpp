@@ -2,6 +2,8 @@
 // the view's selection, editing a form with one history entry, and an
 // option change that makes closing ask to save. A person's keys and clicks
 // go into its fields; what they show and what the form does are read back.
+// A form dragged on the canvas while a template row of the Layers panel is
+// selected keeps that selection, and the bar follows the form.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
@@ -10,12 +12,14 @@
 #include "dialogs/TransformBar.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLrSection.h"
+#include "model/TObjects.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TPict.h"
 #include "view/vGLWidget.h"
 
 #include <QLineEdit>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -28,6 +32,44 @@ namespace {
 
 // The bar's millimetre is the page's: 72 / 25.4 points.
 constexpr double BarPointsPerMm = 72.0 / 25.4;
+
+// The Layers panel as the hand reaches it: the only functions of this file
+// that know how the panel sits in the window.
+QtQuick2ApplicationViewer* layersPanel()
+{
+    QtQuick2ApplicationViewer* panel = paneltest::panelShowing(QStringLiteral("LayersPanel.qml"));
+    return panel && panel->isVisible() ? panel : nullptr;
+}
+
+// A shown item of the panel by its name, searched through the item tree: a
+// list's rows have no QObject parent.
+QQuickItem* shownInLayers(const QString& name, QQuickItem* in = nullptr)
+{
+    if (!in) {
+        QtQuick2ApplicationViewer* panel = layersPanel();
+        in = panel ? panel->quickWindow()->contentItem() : nullptr;
+    }
+    if (!in || !in->isVisible())
+        return nullptr;
+    if (in->objectName() == name && in->width() > 0 && in->height() > 0)
+        return in;
+    for (QQuickItem* child : in->childItems())
+        if (QQuickItem* found = shownInLayers(name, child))
+            return found;
+    return nullptr;
+}
+
+// The row of an object, once the panel shows it.
+QQuickItem* layersRow(const TGraphicsBase& object)
+{
+    return shownInLayers(QStringLiteral("layerRow_") + QString::number(object->objectId()));
+}
+
+// A click of the left button in the middle of an item of the panel.
+void clickInLayers(QQuickItem* item)
+{
+    ASSERT_TRUE(paneltest::clickCentre(item));
+}
 
 class ContextBarWindowTest : public MainWindowTest
 {
@@ -97,6 +139,24 @@ protected:
         settle();
     }
     int steps() const { return view->undoStack()->count(); }
+
+    // Press, moves in eight steps, release on the canvas: a drag as a hand
+    // makes it, from a point of the page by so many pixels of the screen.
+    // Gives how far the pointer went on the page.
+    QPointF dragOnCanvas(const QPointF& from, const QPoint& by)
+    {
+        QWindow* surface = window->windowHandle();
+        const QPoint a = view->mapTo(window.get(), view->viewTransform().map(from).toPoint());
+        const QPoint b = a + by;
+        QTest::mouseMove(surface, a);
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, a);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(surface, a + by * step / 8);
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, b);
+        QCoreApplication::processEvents();
+        const QTransform toPage = view->viewTransform().inverted();
+        return toPage.map(QPointF(view->mapFrom(window.get(), b))) - toPage.map(QPointF(view->mapFrom(window.get(), a)));
+    }
 
     TransformBar* bar = nullptr;
     vGLWidget* view = nullptr;
@@ -394,6 +454,78 @@ TEST_F(ContextBarWindowTest, EscapeAbandonsTheTypedValue)
         EXPECT_EQ(steps(), stepsBefore);
         EXPECT_EQ(f.field->text(), before);
     }
+
+// A template's row chosen in the Layers panel, then its form dragged on the
+// canvas: the form moves, the bar shows where it went, and the template stays
+// selected on the canvas and in the panel, also once every timer of the
+// window has run. Undo with its key takes the form back, the template still
+// selected and the bar following again.
+TEST_F(ContextBarWindowTest, ADragWithATemplateRowSelectedKeepsTheSelectionAndTheBarFollows)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    bar = window->findChild<TransformBar*>();
+    ASSERT_TRUE(bar);
+    view = window->view();
+    mesh = firstFormIn(view->model());
+    ASSERT_FALSE(mesh.isNull());
+    TGraphicsBase strokes;
+    for (const TGraphicsBase& child : TGraphicsGroup(mesh)->children())
+        if (strokes.isNull() && !child.isNull() && TObjects::isStrokesTemplate(child->objectType()))
+            strokes = child;
+    ASSERT_FALSE(strokes.isNull());
+    ASSERT_TRUE(testsupport::activateAndWait(*window));
+    awaitRender();
+
+    // The form's row opened with its expander, and the template's row clicked.
+    dock("layers")->show();
+    QQuickItem* formRow = nullptr;
+    ASSERT_TRUE(waitFor([&] { settle(); return (formRow = layersRow(mesh)) != nullptr; }, 20000));
+    QQuickItem* expander = shownInLayers(QStringLiteral("expander"), formRow);
+    ASSERT_TRUE(expander);
+    clickInLayers(expander);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] { settle(); return (row = layersRow(strokes)) != nullptr; }, 20000));
+    clickInLayers(row);
+    ASSERT_TRUE(waitFor([&] { settle(); return row->property("selectedRow").toBool(); }, 20000));
+    const auto onlyTheTemplateSelected = [&] {
+        const QList<TGraphicsBase> selected = view->selection(false)->children();
+        return selected.size() == 1 && selected.first().data() == strokes.data();
+    };
+    ASSERT_TRUE(onlyTheTemplateSelected());
+    const QRectF was = place();
+    ASSERT_TRUE(bar->editX->isEnabled());
+    ASSERT_EQ(bar->editX->text(), shown(was.left()));
+    // Where the template lies on the page: it goes with its form, once.
+    const auto templateCorner = [&] { return strokes->transformTo(TGraphicsBase()).map(QPointF(0, 0)); };
+    const QPointF templateWas = templateCorner();
+    const int stepsBefore = steps();
+
+    const QPointF offset = dragOnCanvas(was.center(), QPoint(40, 30));
+    const QRectF moved = place();
+    EXPECT_NEAR(moved.left() - was.left(), offset.x(), 0.05);
+    EXPECT_NEAR(moved.top() - was.top(), offset.y(), 0.05);
+    EXPECT_NEAR(templateCorner().x() - templateWas.x(), offset.x(), 0.05);
+    EXPECT_NEAR(templateCorner().y() - templateWas.y(), offset.y(), 0.05);
+    EXPECT_EQ(steps(), stepsBefore + 1);
+    settle();
+    EXPECT_TRUE(onlyTheTemplateSelected());
+    row = layersRow(strokes);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->property("selectedRow").toBool());
+    EXPECT_TRUE(bar->editX->isEnabled());
+    EXPECT_EQ(bar->editX->text(), shown(moved.left()));
+    EXPECT_EQ(bar->editY->text(), shown(moved.bottom()));
+
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_NEAR(place().left(), was.left(), 1e-6);
+    EXPECT_NEAR(place().top(), was.top(), 1e-6);
+    EXPECT_TRUE(onlyTheTemplateSelected());
+    EXPECT_TRUE(bar->editX->isEnabled());
+    EXPECT_EQ(bar->editX->text(), shown(was.left()));
+    EXPECT_EQ(bar->editY->text(), shown(was.bottom()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The window's answer to the colour swatches of the panels: the requests the
-// panels send through the hub, answered in the colour dialog as a user would.
+// panels send through the hub, answered in the colour dialog as a user would,
+// and each panel showing a colour chosen in the other at once.
 
 #include "MainWindowTestSupport.h"
 #include "PanelSupport.h"
@@ -9,12 +10,15 @@
 #include "panels/ModelItem.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TLinearStrokesTemplate.h"
+#include "templates/TStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
 #include <QUndoStack>
 
 namespace {
@@ -27,6 +31,40 @@ QRgb colourOf(const TGraphicsBase& object)
 {
     return object->getPropertyVariant(StrokeColor, QVariant()).value<QColor>().rgba();
 }
+
+// The colour a template draws in, after its colour mode.
+QColor drawnColour(const TGraphicsBase& object)
+{
+    const auto* data = dynamic_cast<StrokesTemplateData*>(object.data());
+    return data ? QColor::fromRgba(data->color()) : QColor();
+}
+
+// The warnings of the panels' QML while it lives: a script error of a
+// control shows there and nowhere else.
+class QmlWarnings
+{
+public:
+    QmlWarnings()
+    {
+        _seen.clear();
+        _previous = qInstallMessageHandler(&QmlWarnings::handler);
+    }
+    ~QmlWarnings() { qInstallMessageHandler(_previous); }
+    QString seen() const { return _seen.join(QLatin1Char('\n')); }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String(".qml:")))
+            _seen << text;
+        if (_previous)
+            _previous(type, context, text);
+    }
+    static QtMessageHandler _previous;
+    static QStringList _seen;
+};
+QtMessageHandler QmlWarnings::_previous = nullptr;
+QStringList QmlWarnings::_seen;
 
 // Where the colour dialog came, and whether it came.
 struct ColourDialogSeen
@@ -105,6 +143,28 @@ protected:
         const QString wanted = QString::fromLatin1(name);
         return shownItem([&wanted](QQuickItem* i) { return i->objectName() == wanted; });
     }
+    // The Layers panel as the hand and the eye reach it: the only functions
+    // here that know how the panel sits in the window. The content of a
+    // template's row, once shown, and the colour its dot shows on the screen
+    // (the dot lies left of the row's content, in the middle of its height).
+    static QQuickItem* layersTemplateRow(const TGraphicsBase& templ)
+    {
+        const int id = int(templ->objectId());
+        return shownItem([id](QQuickItem* i) {
+            auto* model = qobject_cast<ModelItem*>(i->property("modelItem").value<QObject*>());
+            return i->objectName() == QLatin1String("templateControl") && model && model->objectId() == id;
+        });
+    }
+    static QColor layersDotColour(const TGraphicsBase& templ)
+    {
+        QQuickItem* row = layersTemplateRow(templ);
+        QQuickWidget* panel = paneltest::hostOf(row);
+        if (!panel)
+            return QColor();
+        const QPoint dot = row->mapToScene(QPointF(-10, row->height() / 2)).toPoint();
+        return panel->grabFramebuffer().pixelColor(dot * panel->devicePixelRatio());
+    }
+
     // The Properties colour control of the selected template, once shown.
     void showColourControl(const TGraphicsBase& templ)
     {
@@ -287,6 +347,51 @@ TEST_F(MainWindowColorRequests, TheColourControlFollowsAColourPickedInTheLayersP
         }
     }
     EXPECT_EQ(view->selection(false)->children(), QList<TGraphicsBase>{templates[0]});
+}
+
+// White, an own colour and black chosen in the Properties panel show at once
+// on the template's row in the Layers panel, as does the colour undo brings
+// back; the panels' scripts report no error meanwhile.
+TEST_F(MainWindowColorRequests, TheLayersRowFollowsAColourChosenInTheProperties)
+{
+    openTwoTemplates();
+    dock("layers")->show();
+    showColourControl(templates[0]);
+    ASSERT_TRUE(waitFor([&] {
+        ViewClock::advance(200);
+        return layersDotColour(templates[0]) == drawnColour(templates[0]);
+    }, 20000)) << "the row never showed the template's colour";
+    ASSERT_EQ(drawnColour(templates[0]), QColor(Qt::black));
+
+    const QColor picked(200, 40, 30);
+    const struct
+    {
+        const char* swatch;
+        QColor shown;
+    } choices[] = {{"colorWhite", Qt::white}, {"colorPalette", picked}, {"colorBlack", Qt::black}};
+    QmlWarnings warnings;
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.swatch);
+        QQuickItem* swatch = item(choice.swatch);
+        ASSERT_TRUE(swatch);
+        std::shared_ptr<ColourDialogSeen> dialog;
+        if (choice.shown == picked)
+            dialog = answerNextColourDialog(picked);
+        ASSERT_TRUE(paneltest::clickCentre(swatch));
+        if (dialog) {
+            ASSERT_TRUE(waitFor([&] { return dialog->seen; }, 20000));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(drawnColour(templates[0]), choice.shown);
+        EXPECT_EQ(layersDotColour(templates[0]), choice.shown);
+    }
+
+    // Edit > Undo, chosen in the menu bar, gives the own colour back, on the
+    // row too.
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuEdit"), action("actionUndo")));
+    ASSERT_TRUE(waitFor([&] { return drawnColour(templates[0]) == picked; }, 20000));
+    EXPECT_EQ(layersDotColour(templates[0]), picked);
+    EXPECT_EQ(warnings.seen(), QString());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PanelSupport.h"
 
 #include "model/ExportParams.h"
 #include "model/vDocument.h"
@@ -14,7 +15,6 @@
 #include "view/vGLWidget.h"
 
 #include <QQuickItem>
-#include <QQuickView>
 
 #include <cmath>
 
@@ -69,12 +69,10 @@ protected:
     // looked up.
     static QQuickItem* layersLock()
     {
-        for (QWindow* w : QGuiApplication::allWindows()) {
-            auto* panel = qobject_cast<QQuickView*>(w);
-            if (panel && panel->rootObject())
+        for (QtQuick2ApplicationViewer* panel : paneltest::panels())
+            if (panel->rootObject())
                 if (auto* item = panel->rootObject()->findChild<QQuickItem*>(QStringLiteral("layersLock")))
                     return item;
-        }
         return nullptr;
     }
 
@@ -97,9 +95,8 @@ TEST_F(LockedLayer, ALockedLayersFormIsDrawnWhenTheProjectIsOpenedAgain)
     dock("layers")->show();
     QQuickItem* lock = layersLock();
     ASSERT_TRUE(lock);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(lock->window()));
-    const QPoint centre = lock->mapToScene(QPointF(lock->width() / 2, lock->height() / 2)).toPoint();
-    QTest::mouseClick(lock->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(paneltest::waitShown(lock));
+    ASSERT_TRUE(paneltest::clickCentre(lock));
     QCoreApplication::processEvents();
     ASSERT_TRUE(form->isLockedSibling());
 

@@ -5,6 +5,7 @@
 
 #include "LayerTreeScene.h"
 
+#include "commands/commAddToModel.h"
 #include "panels/vImageProvider.h"
 #include "support/WindowFocus.h"
 #include "support/Eventually.h"
@@ -569,4 +570,76 @@ TEST_F(LayersPanelWindow, TheColourDotAsksForAColourAtTheRowAndShowsTheNewOne)
     EVENTUALLY_EQ(panel->grabWindow().pixelColor(dotCentre()), QColor(0xd0, 0x20, 0x20));
     // The click chose a colour and selected nothing.
     EXPECT_TRUE(viewSelection().isEmpty());
+}
+
+// Each row shows the hidden mark of the layer it holds now. A form imported
+// into a layer above its hidden forms, or a layer added above hidden layers,
+// moves the rows below it down by one; the rows that showed hidden objects
+// must not pass their mark on to the objects that move into them.
+TEST_F(LayersPanelWindow, EachRowShowsTheHiddenMarkOfItsOwnObject)
+{
+    ASSERT_TRUE(exposed);
+    // The mark over a row's preview, a click on the preview (which hides or
+    // shows the row's object), and the rows whose mark says otherwise than
+    // their object.
+    const auto mark = [&](const TGraphicsBase& object) {
+        return find(row(object), QStringLiteral("hiddenMark"));
+    };
+    const auto clickPreview = [&](const TGraphicsBase& object) {
+        waitForRowsInPlace();
+        QQuickItem* preview = mark(object) ? mark(object)->parentItem() : nullptr;
+        ASSERT_TRUE(preview);
+        QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier,
+                          preview->mapToScene(QPointF(preview->width() / 2, preview->height() / 2)).toPoint());
+    };
+    const auto wrongMarks = [&] {
+        QStringList out;
+        for (int i = 0; i < bridge->modelItemsCount(); ++i) {
+            if (!bridge->modelItemAtIsShown(i))
+                continue;
+            ModelItem* item = bridge->modelItemAt(i);
+            QQuickItem* m = find(named(QStringLiteral("layerRow_") + QString::number(item->objectId())),
+                                 QStringLiteral("hiddenMark"));
+            if (!m || m->isVisible() != !item->isVisible())
+                out << item->caption() + QStringLiteral("@") + QString::number(i);
+        }
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto hide = [&](const QList<TGraphicsBase>& objects) {
+        for (const TGraphicsBase& object : objects) {
+            ASSERT_NO_FATAL_FAILURE(clickPreview(object));
+            EVENTUALLY(!object->isVisible());
+        }
+        EVENTUALLY_EQ(wrongMarks(), std::string());
+    };
+    // Added as an import adds a form: one step of the history, on top of
+    // what the group held.
+    const auto addOnTop = [&](const TGraphicsBase& group, const TGraphicsBase& object) {
+        view.execute(new commAddToModel(QStringLiteral("Import SVG"), TGraphicsGroup(group), object, &view), true);
+        EVENTUALLY(row(object) && row(object)->height() > 0);
+        EVENTUALLY_EQ(wrongMarks(), std::string());
+        EXPECT_FALSE(mark(object)->isVisible());
+    };
+
+    clickExpander(sectionC);
+    EVENTUALLY_EQ(heights({mC}), QStringLiteral("42"));
+    ASSERT_NO_FATAL_FAILURE(hide({mC}));
+    TFreeMesh imported(QRectF(40, 40, 60, 60));
+    imported->addTemplate(TLinearStrokesTemplate());
+    ASSERT_NO_FATAL_FAILURE(addOnTop(sectionC, imported));
+
+    // A click on the new row's preview hides that form and marks its row;
+    // another shows it again.
+    for (bool visible : {false, true}) {
+        SCOPED_TRACE(visible ? "shown again" : "hidden");
+        ASSERT_NO_FATAL_FAILURE(clickPreview(imported));
+        EVENTUALLY_EQ(imported->isVisible(), visible);
+        EVENTUALLY_EQ(wrongMarks(), std::string());
+        EXPECT_EQ(mark(imported)->isVisible(), !visible);
+    }
+    EXPECT_FALSE(mC->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(hide({sectionC, sectionB}));
+    TLrSection added;
+    ASSERT_NO_FATAL_FAILURE(addOnTop(treeRoot, added));
 }

@@ -67,7 +67,11 @@ Item {
             return
         startEdit()
         write()
-        finishEdit()
+        // A write that regroups the templates (another colour mode) builds
+        // the page anew: this control is gone by now, its functions with it,
+        // and going it ended the edit.
+        if (editOpen)
+            finishEdit()
     }
     function readAll() {
         if (!dataProvider)

@@ -4,7 +4,11 @@ import com.orvane.ModelItem 1.0
 Rectangle {
     id: preview
     property ModelItem modelItem: null
-    property bool hiddenObject: modelItem ? !modelItem.isVisible() : false
+    // A row shows another layer after a rebuild that moved the rows: the
+    // mark is read from whatever item the row holds now, so it stays a
+    // binding and the item's signal only asks for it to be read again.
+    property int visibleSerial: 0
+    readonly property bool hiddenObject: visibleSerial, modelItem ? !modelItem.isVisible() : false
 
     color: "lightgray"
     clip: true
@@ -19,7 +23,7 @@ Rectangle {
     Connections {
         target: preview.modelItem
         function onPreviewChanged() { preview.reload() }
-        function onVisibleChanged() { preview.hiddenObject = !preview.modelItem.isVisible() }
+        function onVisibleChanged() { preview.visibleSerial++ }
     }
     Image {
         id: picture
@@ -34,6 +38,7 @@ Rectangle {
         visible: preview.hiddenObject
     }
     Image {
+        objectName: "hiddenMark"
         anchors.centerIn: parent
         source: "images/soda/eye.png"
         visible: preview.hiddenObject
