@@ -13,7 +13,7 @@ class FinitePlacement
 public:
     // `transform` is what the object's applyTransform would be handed.
     static bool keepsEverythingFinite(const GraphicsData* object, const QTransform& transform);
-    // Finite entries and an inverse with finite entries: a matrix a reader
-    // keeps as it is.
+    // Finite entries, a finite determinant, m33 not 0 and an inverse: a
+    // matrix a reader keeps as it is.
     static bool isUsable(const QTransform& transform);
 };
