@@ -205,16 +205,20 @@ TEST_F(MaskRender, WhatTheWindowExportsAfterEachMaskStepIsWhatTheSavedFileGives)
     compareWithConsole(QStringLiteral("created"));
 
     // Mask ▸ Local: the copy's mask limits only the copy, and the form below
-    // shows whole again; and back.
+    // shows whole again; and back. Each switch is a step of its own.
     ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
     ASSERT_TRUE(copy->isTransparentMask());
     compareWithConsole(QStringLiteral("local"));
     ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuMask_2"), action("actionLocal")));
     ASSERT_FALSE(copy->isTransparentMask());
     compareWithConsole(QStringLiteral("hiding"));
+    ASSERT_EQ(history->index(), steps + 3);
 
-    ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionUndo")));
+    // Undo takes back the two switches, then the mask.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuEdit"), action("actionUndo")));
     ASSERT_EQ(history->index(), steps);
+    ASSERT_FALSE(copy->isTransparentMask());
     ASSERT_TRUE(copy->vectorMask().isEmpty());
     compareWithConsole(QStringLiteral("undone"));
 

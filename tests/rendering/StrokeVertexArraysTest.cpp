@@ -406,7 +406,9 @@ TEST_F(StrokeVertexArraysTest, TemplateWithoutStrokesGetsAnEmptyEntry)
 
 TEST_F(StrokeVertexArraysTest, TemplateDispatchByKindAndWidth)
 {
-    // Strokes without a thickness function: only a constant-width template draws them.
+    // Strokes without a thickness function (as a file gives them): a
+    // constant-width template draws them at its width, a variable-width one
+    // as the thin line the exports draw, an automatic one not at all.
     const auto strokeWithout = [] { return line(QPointF(0, 0), QPointF(10, 0), {0.0, 1.0}); };
     TLinearStrokesTemplate constant;
     constant->multiplier = constant->base_width;
@@ -418,7 +420,7 @@ TEST_F(StrokeVertexArraysTest, TemplateDispatchByKindAndWidth)
     for (const TStrokesTemplate& t : {TStrokesTemplate(constant), TStrokesTemplate(variable), TStrokesTemplate(outlines)})
         processor.renderTemplateVBO(t);
     EXPECT_EQ(processor.vertexArrays.value(constant->objectId()).size(), 1);
-    EXPECT_TRUE(processor.vertexArrays.value(variable->objectId()).isEmpty());
+    EXPECT_EQ(processor.vertexArrays.value(variable->objectId()).size(), 1);
     EXPECT_TRUE(processor.vertexArrays.value(outlines->objectId()).isEmpty());
 
     // With functions, the variable-width and automatic builders draw them too.
