@@ -454,6 +454,7 @@ TEST_F(ContextBarWindowTest, EscapeAbandonsTheTypedValue)
         EXPECT_EQ(steps(), stepsBefore);
         EXPECT_EQ(f.field->text(), before);
     }
+}
 
 // A template's row chosen in the Layers panel, then its form dragged on the
 // canvas: the form moves, the bar shows where it went, and the template stays
