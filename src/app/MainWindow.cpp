@@ -781,6 +781,11 @@ void MainWindow::_project_reader_finished(vProjectReader*)
 void MainWindow::_project_reader_error(vProjectReader* reader, int code)
 {
     _reading_project = false;
+    // With no project open (the one named at the start could not be read)
+    // the window is the welcome page it would have been without that name;
+    // the end of the read then gives back what its progress took.
+    if (ui->stackedWidget->currentIndex() != 1)
+        _show_welcome_without_project();
     _rendering_finished(false);
     const QString fileName = reader ? reader->fileName() : QString();
     qWarning().noquote() << QStringLiteral("%1 read error %2").arg(fileName).arg(code);
@@ -789,13 +794,9 @@ void MainWindow::_project_reader_error(vProjectReader* reader, int code)
     _hide_overshadow();
     _keep_unread_changes();
     // The open document stays: its commands, title and status come back as
-    // they were before the read began. With none open (the project named at
-    // the start could not be read) the window is the welcome page it would
-    // have been without that name.
+    // they were before the read began.
     if (ui->stackedWidget->currentIndex() == 1)
         _validate_actions();
-    else
-        _show_welcome_without_project();
     _update_status_bar();
     // The stream reader has already told the user about a format it does not
     // take; every other failure is told here.

@@ -29,6 +29,7 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QQuickWidget>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -428,6 +429,14 @@ bool vGLWidget::_key_pressed(QObject* receiver, QKeyEvent* event)
         _tab_press_target = target;
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
         _escape_on_canvas = _reaches_canvas(receiver, target);
+    // A side panel holding the keyboard keeps every key, also one that none
+    // of its fields takes and that travels on up to the window: Backspace
+    // typed into a panel whose page is being built anew deletes no form.
+    if (qobject_cast<QQuickWidget*>(QApplication::focusWidget())) {
+        if (event->key() == Qt::Key_Escape && vEnvironment::instance()->_panel_editing)
+            emit pressedEsc();
+        return false;
+    }
     if (target && target != this) {
         const QWidget* top = target->window();
         if (top != window() && (qobject_cast<const QDialog*>(top) || top->windowType() == Qt::Dialog || top->isModal()))

@@ -221,10 +221,13 @@ TEST_F(MainWindowKeyTargets, SelectAllAndDeleteKeysActOnlyFromTheCanvas)
     openExample();
     QtQuick2ApplicationViewer* layers = panelIn("layers");
     ASSERT_TRUE(layers);
-    // A click below the panel's rows gives it the keyboard.
+    // A click on the layer's row gives the panel the keyboard.
     const auto panelTakesKeyboard = [layers] {
-        return paneltest::clickPanel(layers, QPoint(layers->width() / 2, layers->height() - 8))
-            && QApplication::focusWidget() == layers;
+        QList<QQuickItem*> rows;
+        paneltest::collectShown(
+            layers->quickWindow()->contentItem(),
+            [](QQuickItem* item) { return item->objectName().startsWith(QLatin1String("layerRow_")); }, rows);
+        return !rows.isEmpty() && paneltest::clickCentre(rows.first()) && QApplication::focusWidget() == layers;
     };
 
     view->unselectAll(true);
