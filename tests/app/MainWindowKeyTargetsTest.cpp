@@ -221,13 +221,11 @@ TEST_F(MainWindowKeyTargets, SelectAllAndDeleteKeysActOnlyFromTheCanvas)
     openExample();
     QtQuick2ApplicationViewer* layers = panelIn("layers");
     ASSERT_TRUE(layers);
-    // A click on the layer's row gives the panel the keyboard.
+    // A click below the panel's rows, above its buttons, gives it the
+    // keyboard.
     const auto panelTakesKeyboard = [layers] {
-        QList<QQuickItem*> rows;
-        paneltest::collectShown(
-            layers->quickWindow()->contentItem(),
-            [](QQuickItem* item) { return item->objectName().startsWith(QLatin1String("layerRow_")); }, rows);
-        return !rows.isEmpty() && paneltest::clickCentre(rows.first()) && QApplication::focusWidget() == layers;
+        return paneltest::clickPanel(layers, QPoint(layers->width() / 2, layers->height() / 2))
+            && QApplication::focusWidget() == layers;
     };
 
     view->unselectAll(true);
