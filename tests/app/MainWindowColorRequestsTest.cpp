@@ -317,7 +317,9 @@ TEST_F(MainWindowColorRequests, TheColourControlFollowsAColourPickedInTheLayersP
     const QColor picked(30, 160, 90);
     ASSERT_NE(before, picked);
     auto dialog = answerNextColourDialog(picked);
-    ASSERT_TRUE(paneltest::click(row, QPointF(-10, row->height() / 2)));
+    const paneltest::WindowPoint dotAt = paneltest::windowPointOf(row, QPointF(-10, row->height() / 2));
+    ASSERT_TRUE(dotAt.window);
+    QTest::mouseClick(dotAt.window, Qt::LeftButton, Qt::NoModifier, dotAt.at);
     ASSERT_TRUE(waitFor([&] { return dialog->seen; }, 20000));
     QCoreApplication::processEvents();
     ASSERT_EQ(colourOf(templates[0]), picked.rgba());
