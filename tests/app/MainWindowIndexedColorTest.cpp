@@ -93,12 +93,7 @@ protected:
     // when that is set.
     QImage canvas(const char* name)
     {
-        QCoreApplication::processEvents();
-        const QImage shown = testsupport::viewFramebuffer(*view);
-        const QString target = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
-        if (!target.isEmpty())
-            shown.save(target + QStringLiteral("/indexed-%1.png").arg(QLatin1String(name)));
-        return shown;
+        return testsupport::keptViewFramebuffer(*view, QStringLiteral("indexed-") + QLatin1String(name));
     }
 
     QImage exported(const QString& name)

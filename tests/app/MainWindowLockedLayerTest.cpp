@@ -50,12 +50,7 @@ protected:
 
     QImage canvas(const char* name)
     {
-        QCoreApplication::processEvents();
-        const QImage shown = testsupport::viewFramebuffer(*view);
-        const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
-        if (!keep.isEmpty())
-            shown.save(keep + QStringLiteral("/locked-%1.png").arg(QLatin1String(name)));
-        return shown;
+        return testsupport::keptViewFramebuffer(*view, QStringLiteral("locked-") + QLatin1String(name));
     }
 
     // The form's box in the view.

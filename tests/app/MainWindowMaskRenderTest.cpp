@@ -375,12 +375,7 @@ TEST_F(MaskRender, MaskLocalIsAStepUndoneAndRedoneWithItsDrawing)
 
     const auto canvas = [this](const char* name) {
         windowtest::awaitRender();
-        QCoreApplication::processEvents();
-        const QImage shown = testsupport::viewFramebuffer(*view);
-        const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
-        if (!keep.isEmpty())
-            shown.save(keep + QStringLiteral("/mask-local-%1.png").arg(QLatin1String(name)));
-        return shown;
+        return testsupport::keptViewFramebuffer(*view, QStringLiteral("mask-local-") + QLatin1String(name));
     };
     const QImage local = canvas("local");
     const int index = history->index();

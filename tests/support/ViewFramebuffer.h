@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPaintEvent>
+#include <QString>
 
 namespace testsupport {
 
@@ -28,6 +29,18 @@ inline QImage viewFramebuffer(vGLWidget& view, QImage::Format format = QImage::F
     image = image.mirrored().convertToFormat(format);
     image.setDevicePixelRatio(ratio);
     return image;
+}
+
+// What the view shows after the events pending now, kept as NAME.png in
+// QUILLION_SCREENSHOT_DIR when that is set, for a look at a failed run.
+inline QImage keptViewFramebuffer(vGLWidget& view, const QString& name)
+{
+    QCoreApplication::processEvents();
+    const QImage shown = viewFramebuffer(view);
+    const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
+    if (!keep.isEmpty())
+        shown.save(keep + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return shown;
 }
 
 } // namespace testsupport
