@@ -7,11 +7,16 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace {
 
 // A drawing worth taking as a preview is small; a larger file is refused
 // before it is parsed.
 constexpr qint64 MaxSvgBytes = 16LL * 1024 * 1024;
+// A drawing is rendered no larger than a preview is ever shown: a few bytes
+// of SVG can give a drawing thousands of pixels a side, a gigabyte to render.
+constexpr int MaxPreviewSide = 2048;
 
 bool looksLikeSvg(const QByteArray& bytes)
 {
@@ -29,8 +34,11 @@ bool decodeSvg(const QByteArray& bytes, QImage& image)
         return false;
     QImageReader reader(&buffer, "svg");
     reader.setDecideFormatFromContent(false);
-    if (!PictImageCodec::sizeAllowed(reader.size()))
+    const QSize size = reader.size();
+    if (!PictImageCodec::sizeAllowed(size))
         return false;
+    if (std::max(size.width(), size.height()) > MaxPreviewSide)
+        reader.setScaledSize(size.scaled(MaxPreviewSide, MaxPreviewSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull() || !PictImageCodec::sizeAllowed(decoded.size()))
         return false;

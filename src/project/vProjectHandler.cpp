@@ -19,6 +19,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSet>
 #include <QSettings>
 
@@ -183,8 +186,19 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
     connect(hub, SIGNAL(hotStartRender(bool)), this, SLOT(doStartRendering(bool)));
     connect(hub, SIGNAL(breakRender()), this, SLOT(breakRender()));
     connect(hub, SIGNAL(setAutoRender(bool)), this, SLOT(_set_auto_render(bool)));
-    if (_view)
-        connect(hub, SIGNAL(editPropertiesFinished()), _view, SLOT(setFocus()));
+    if (_view) {
+        connect(hub, &vEnvironment::editPropertiesFinished, _view, [view = _view] {
+            // A value left by a click into the next field ends its edit when
+            // that field has already taken the keyboard: it keeps it, and
+            // what the person types next is that field's, not the canvas's.
+            if (auto* panel = qobject_cast<QQuickWidget*>(QApplication::focusWidget())) {
+                const QQuickItem* item = panel->quickWindow() ? panel->quickWindow()->activeFocusItem() : nullptr;
+                if (item && item->inherits("QQuickTextInput"))
+                    return;
+            }
+            view->setFocus();
+        });
+    }
     connect(hub, SIGNAL(changePropertyDoubleRequest(qlonglong,uint,double,QList<TGraphicsBase>)), this,
             SLOT(_change_property_double_request(qlonglong,uint,double,QList<TGraphicsBase>)));
     connect(hub, SIGNAL(changePropertyIntRequest(qlonglong,uint,int,QList<TGraphicsBase>)), this,

@@ -142,15 +142,16 @@ protected:
         return clickAt(point.window ? point.window->mapToGlobal(point.at) : QPoint(-1, -1));
     }
     // A click into a numeric field, its text selected and deleted, the value
-    // typed and Return pressed.
-    static QStringList typeInto(const QPoint& field, const QString& value)
+    // typed and, with `confirm`, Return pressed.
+    static QStringList typeInto(const QPoint& field, const QString& value, bool confirm = true)
     {
         // Each character as a key of its own: xdotool's "type" would take
         // the rest of the run for its text.
         QStringList keys{QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")};
         for (const QChar c : value)
             keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
-        keys << QStringLiteral("Return");
+        if (confirm)
+            keys << QStringLiteral("Return");
         return clickAt(field) + keys;
     }
 
@@ -256,6 +257,8 @@ protected:
         return nullptr;
     }
 
+    void quickPairs(int pairs, bool angleByClick);
+
     TLinearStrokesTemplate lines() const { return TLinearStrokesTemplate(form->childAt(0)); }
     int entries() const { return view->undoStack()->index(); }
     QString history() const { return windowtest::doneSteps(view->undoStack()); }
@@ -266,16 +269,15 @@ protected:
     TFreeMesh form;
 };
 
-// Twenty quick pairs of edits in the Properties panel, on a busy machine,
-// while the renders they start run: the angle field clicked, its text
-// selected, deleted and a new angle typed with Return, then at once the
-// interval field the same way. Every value typed is a step of its own, in
-// the order typed; no form or engraving is deleted, the selection stays the
-// engraving.
-TEST_F(UnderWindowManager, QuickEditsInThePropertiesPanelEachReachTheirField)
+// Quick pairs of edits in the Properties panel, on a busy machine, while the
+// renders they start run: the angle field clicked, its text selected, deleted
+// and a new angle typed, then at once the interval field the same way, each
+// ended with Return. With `angleByClick` the angle is left without Return:
+// the click into the interval field ends its edit. Every value typed is a step
+// of its own, in the order typed; no form or engraving is deleted, the
+// selection stays the engraving.
+void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
 {
-    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
-    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
     ASSERT_TRUE(startManager());
     ASSERT_TRUE(openExample());
     ASSERT_TRUE(action("actionAuto")->isChecked());
@@ -288,13 +290,12 @@ TEST_F(UnderWindowManager, QuickEditsInThePropertiesPanelEachReachTheirField)
     // The values typed: each angle and each interval differs from the one
     // before it, none is the engraving's own, and the intervals stay within
     // the field's range (it takes at most 2 mm).
-    constexpr int Pairs = 20;
     const double firstAngle = lines()->angle;
     const double firstInterval = lines()->interval;
-    const int firstTyped = firstAngle >= 11 && firstAngle <= 11 + Pairs ? 41 : 11;
+    const int firstTyped = firstAngle >= 11 && firstAngle <= 11 + pairs ? 41 : 11;
     QList<double> angles;
     QList<double> intervals;
-    for (int i = 0; i < Pairs; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         angles << firstTyped + i;
         intervals << 1.05 + 0.05 * i;
     }
@@ -305,15 +306,15 @@ TEST_F(UnderWindowManager, QuickEditsInThePropertiesPanelEachReachTheirField)
     // panel builds its page anew in the same place after an edit.
     const QPoint angleAt = clickPoint(angleField());
     const QPoint intervalAt = clickPoint(intervalField());
-    for (int i = 0; i < Pairs; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(act(typeInto(angleAt, QString::number(angles.at(i)))
+        ASSERT_TRUE(act(typeInto(angleAt, QString::number(angles.at(i)), !angleByClick)
                         + typeInto(intervalAt, QString::number(intervals.at(i)))));
     }
     ASSERT_TRUE(waitFor(
         [&] {
             ViewClock::advance(100);
-            return lines()->angle == angles.last() && entries() == before + 2 * Pairs;
+            return lines()->angle == angles.last() && entries() == before + 2 * pairs;
         },
         20000))
         << "angle " << lines()->angle << ", " << entries() - before << " steps: " << history().toStdString();
@@ -324,14 +325,14 @@ TEST_F(UnderWindowManager, QuickEditsInThePropertiesPanelEachReachTheirField)
     EXPECT_EQ(form->getChildsCount(), 2) << history().toStdString();
     EXPECT_EQ(view->selection(false)->children(), selected) << "the selection changed";
     EXPECT_FALSE(history().contains(QStringLiteral("delete"), Qt::CaseInsensitive)) << history().toStdString();
-    ASSERT_EQ(entries(), before + 2 * Pairs) << history().toStdString();
+    ASSERT_EQ(entries(), before + 2 * pairs) << history().toStdString();
 
     // Each step holds the value typed for it: stepping back through the
     // history meets every pair in turn. The interval is kept in points, the
     // field shows millimetres: the scale is read off the last value.
     const double scale = lines()->interval / intervals.last();
     const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6 * std::max(1.0, std::abs(b)); };
-    for (int i = Pairs - 1; i >= 0; --i) {
+    for (int i = pairs - 1; i >= 0; --i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(near(lines()->interval, intervals.at(i) * scale)) << lines()->interval;
         view->undoStack()->undo();
@@ -340,6 +341,24 @@ TEST_F(UnderWindowManager, QuickEditsInThePropertiesPanelEachReachTheirField)
         view->undoStack()->undo();
         EXPECT_EQ(lines()->angle, i > 0 ? angles.at(i - 1) : firstAngle);
     }
+}
+
+TEST_F(UnderWindowManager, QuickEditsInThePropertiesPanelEachReachTheirField)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    quickPairs(20, false);
+}
+
+// The person leaves the angle without Return and clicks into the interval
+// field: the angle's edit ends there, and Ctrl+A, Backspace and the new
+// interval are the interval field's. Before, the end of the angle's edit gave
+// the keyboard to the canvas, and those keys deleted the form.
+TEST_F(UnderWindowManager, AValueLeftByAClickIntoTheNextFieldLeavesTheKeysToThatField)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    quickPairs(6, true);
 }
 
 // A layer's row clicked in the Layers panel, then its trash button: the

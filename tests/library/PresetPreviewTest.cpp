@@ -2,9 +2,14 @@
 // a ramp from dark at the top left to light at the bottom right.
 
 #include "PresetTestSupport.h"
-
+#include "library/PresetPictureFile.h"
 #include "model/RenderParameters.h"
 #include "templates/TLinearStrokesTemplate.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -77,3 +82,29 @@ TEST(PresetPreview, SmallAndEmptySizes)
 }
 
 } // namespace
+
+// A drawing without a size of its own takes that of what it draws: 47 bytes
+// give a circle 16,000 pixels across. It is read at preview size, keeping its
+// shape; a drawing that declares more than the program handles is refused.
+TEST(PresetPictureFile, ADrawingOfAFewBytesIsReadNoLargerThanAPreview)
+{
+    QImage image;
+    ASSERT_TRUE(PresetPictureFile::decode(
+        QByteArrayLiteral("<svg><circle cx=\"8\" cy=\"\" r=\"08162\"/></svg>"), image));
+    EXPECT_LE(std::max(image.width(), image.height()), 2048);
+    EXPECT_GT(std::min(image.width(), image.height()), 1000) << image.width() << " x " << image.height();
+
+    ASSERT_TRUE(PresetPictureFile::decode(
+        QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" height=\"1000\">"
+                          "<rect width=\"4000\" height=\"1000\" fill=\"red\"/></svg>"),
+        image));
+    EXPECT_EQ(image.size(), QSize(2048, 512));
+    EXPECT_EQ(QColor(image.pixel(1024, 256)), QColor(Qt::red));
+
+    ASSERT_TRUE(PresetPictureFile::decode(
+        QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\"/>"), image));
+    EXPECT_EQ(image.size(), QSize(30, 20));
+
+    EXPECT_FALSE(PresetPictureFile::decode(
+        QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"10\"/>"), image));
+}

@@ -10,6 +10,9 @@
 #include "project/BatchThread.h"
 #include "support/RequiredTool.h"
 
+#include <algorithm>
+#include <string>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -49,6 +52,25 @@ QByteArray canonical(const QString& file)
     if (!xmllint.waitForFinished(60000) || xmllint.exitCode() != 0)
         return QByteArray();
     return xmllint.readAllStandardOutput();
+}
+
+// The elements in which two canonical files differ, a line each: what a
+// failed comparison shows instead of two dumps of bytes.
+std::string differingElements(const QByteArray& a, const QByteArray& b)
+{
+    const QList<QByteArray> left = QByteArray(a).replace("><", ">\n<").split('\n');
+    const QList<QByteArray> right = QByteArray(b).replace("><", ">\n<").split('\n');
+    std::string out;
+    int shown = 0;
+    for (int i = 0; i < std::max(left.size(), right.size()) && shown < 12; ++i) {
+        const QByteArray l = i < left.size() ? left.at(i) : QByteArray("(none)");
+        const QByteArray r = i < right.size() ? right.at(i) : QByteArray("(none)");
+        if (l == r)
+            continue;
+        out += "- " + l.left(300).toStdString() + "\n+ " + r.left(300).toStdString() + "\n";
+        ++shown;
+    }
+    return out;
 }
 
 QImage rsvgRender(const QString& svg, const QString& png)
@@ -208,7 +230,8 @@ TEST_F(BatchExport, SvgBesideEachPictureInkedAsThePictureIsDarkAndTheProjectUnch
     ASSERT_TRUE(controller->saveProject(path(QStringLiteral("after.strx"))));
     const QByteArray c14nBefore = canonical(path(QStringLiteral("before.strx")));
     ASSERT_FALSE(c14nBefore.isEmpty());
-    EXPECT_EQ(c14nBefore, canonical(path(QStringLiteral("after.strx"))));
+    const QByteArray c14nAfter = canonical(path(QStringLiteral("after.strx")));
+    EXPECT_TRUE(c14nBefore == c14nAfter) << differingElements(c14nBefore, c14nAfter);
 }
 
 TEST_F(BatchExport, RasterFormatsAtTheChosenResolutionHaveThePagesPixelSize)
