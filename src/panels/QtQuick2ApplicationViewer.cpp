@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -16,6 +17,20 @@ QtQuick2ApplicationViewer::QtQuick2ApplicationViewer(QWidget* parent)
 }
 
 QtQuick2ApplicationViewer::~QtQuick2ApplicationViewer() = default;
+
+void QtQuick2ApplicationViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The press gave the panel the keyboard, but an edit ending in between
+    // (handled late on a busy machine) may have handed it to the canvas. The
+    // scene focuses a field on the release, and only a panel holding the
+    // keyboard can: without it the field stays dark and the keys typed next
+    // reach the forms. What the release itself does may still move the
+    // keyboard on, as a button that ends an edit does.
+    if (event->button() == Qt::LeftButton && !hasFocus() && isEnabled() && (focusPolicy() & Qt::ClickFocus)
+        && rect().contains(event->pos()))
+        setFocus(Qt::MouseFocusReason);
+    QQuickWidget::mouseReleaseEvent(event);
+}
 
 void QtQuick2ApplicationViewer::setMainQmlFile(const QString& file)
 {

@@ -20,6 +20,9 @@ public:
     void addImportPath(const QString& path);
     void showExpanded();
 
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     static QString adjustPath(const QString& path);
 

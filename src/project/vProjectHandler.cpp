@@ -191,7 +191,12 @@ vProjectHandler::vProjectHandler(vGLWidget* view)
             // A value left by a click into the next field ends its edit when
             // that field has already taken the keyboard: it keeps it, and
             // what the person types next is that field's, not the canvas's.
+            // An edit whose end is handled while a button is still held in
+            // the panel leaves the keyboard there too: taking it would cancel
+            // that click, and the field it aimed at would never take the keys.
             if (auto* panel = qobject_cast<QQuickWidget*>(QApplication::focusWidget())) {
+                if (QGuiApplication::mouseButtons() != Qt::NoButton)
+                    return;
                 const QQuickItem* item = panel->quickWindow() ? panel->quickWindow()->activeFocusItem() : nullptr;
                 if (item && item->inherits("QQuickTextInput"))
                     return;

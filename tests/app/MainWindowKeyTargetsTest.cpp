@@ -24,6 +24,9 @@
 #include <QToolTip>
 #include <QUndoStack>
 
+#include <functional>
+#include <vector>
+
 namespace keytargetstest {
 
 using windowtest::MainWindowTest;
@@ -212,6 +215,59 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickIntoAPropertiesFieldReachTheFie
     ASSERT_TRUE(angleField());
     EXPECT_EQ(shownText(angleField()), QStringLiteral("60"));
     EXPECT_FALSE(history().contains(QStringLiteral("delete"), Qt::CaseInsensitive)) << history().toStdString();
+}
+
+// Something handled between the press and the release of a click into the
+// angle field, as happens on a busy machine: the end of an earlier field's
+// edit, or the canvas asking for the keyboard. The click still leaves the
+// keyboard in the panel, and the Ctrl+A, Backspace, digits and Return typed
+// next never select nor delete a form; after an edit's end the field takes
+// them and the angle is the one typed.
+TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickStayInThePanelWhatHappensMidClick)
+{
+    openExample();
+    selectEngraving();
+    const int selected = view->selection(false)->getChildsCount();
+    struct Case
+    {
+        const char* midClick;
+        std::function<void()> happen;
+        QString typed;
+        bool fieldTakesKeys;
+    };
+    const std::vector<Case> cases{
+        {"an edit ends", [] { emit vEnvironment::instance()->editPropertiesFinished(); }, QStringLiteral("33"), true},
+        {"the canvas asks for the keyboard", [this] { view->setFocus(); }, QStringLiteral("44"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.midClick);
+        ASSERT_TRUE(canvasTakesKeyboard());
+        QQuickItem* field = angleField();
+        ASSERT_TRUE(field) << "no angle field shows the engraving's angle";
+        const paneltest::WindowPoint point =
+            paneltest::windowPointOf(field, QPointF(field->width() / 2 - 6, field->height() / 2));
+        ASSERT_TRUE(point.window);
+        const int before = entries();
+        const double was = angle();
+
+        QTest::mouseMove(point.window, point.at);
+        QTest::mousePress(point.window, Qt::LeftButton, Qt::NoModifier, point.at);
+        c.happen();
+        QTest::mouseRelease(point.window, Qt::LeftButton, Qt::NoModifier, point.at);
+        EXPECT_NE(QApplication::focusWidget(), view) << "the canvas holds the keyboard after the click";
+        type(Qt::Key_A, Qt::ControlModifier);
+        type(Qt::Key_Backspace);
+        type(c.typed);
+        type(Qt::Key_Return);
+        settle();
+
+        EXPECT_EQ(view->selection(false)->getChildsCount(), selected) << "Ctrl+A selected the forms";
+        EXPECT_EQ(formsLeft(), 1) << history().toStdString();
+        EXPECT_EQ(angle(), c.fieldTakesKeys ? c.typed.toDouble() : was) << history().toStdString();
+        EXPECT_EQ(entries(), before + (c.fieldTakesKeys ? 1 : 0)) << history().toStdString();
+        windowtest::awaitRender();
+        settle();
+    }
 }
 
 // Ctrl+A and Ctrl+Backspace act on forms only while the canvas has the
