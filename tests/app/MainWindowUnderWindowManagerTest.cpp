@@ -10,6 +10,7 @@
 #include "FormInkSupport.h"
 #include "PanelSupport.h"
 
+#include "model/vEnvironment.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
@@ -17,10 +18,15 @@
 
 #include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
 #include <QUndoStack>
@@ -41,6 +47,79 @@ constexpr unsigned int AngleProperty = 0x11000002u;
 // How long one run of the person's clicks and keys may take, the program's
 // renders on a busy machine included.
 constexpr int ActDeadlineMs = 30000;
+
+// What happened to the keyboard while the person typed, in order: clicks,
+// keys where they first arrived and where they ended, the widget and the
+// scene item holding the keyboard, the steps recorded and the edits ended. A
+// failed run prints it: the races it looks for are too rare to catch twice.
+class KeyboardTrail : public QObject
+{
+public:
+    KeyboardTrail() { clock.start(); }
+    ~KeyboardTrail() override { qApp->removeEventFilter(this); }
+
+    void add(const QString& line)
+    {
+        if (lines.size() < 100000)
+            lines << QStringLiteral("%1 %2").arg(clock.elapsed(), 7).arg(line);
+    }
+    std::string text() const { return lines.join(QLatin1Char('\n')).toStdString(); }
+
+    static QString nameOf(QObject* object)
+    {
+        if (!object)
+            return QStringLiteral("none");
+        QString name = QString::fromLatin1(object->metaObject()->className());
+        if (!object->objectName().isEmpty())
+            name += QLatin1Char('/') + object->objectName();
+        if (auto* panel = qobject_cast<QQuickWidget*>(object)) {
+            const QQuickItem* item = panel->quickWindow() ? panel->quickWindow()->activeFocusItem() : nullptr;
+            name += QStringLiteral("[%1]").arg(item ? QString::fromLatin1(item->metaObject()->className())
+                                                    : QStringLiteral("no item"));
+        }
+        return name;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            if (watched->isWidgetType()) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                add(QStringLiteral("%1 on %2 at %3,%4")
+                        .arg(event->type() == QEvent::MouseButtonPress ? "press" : "release", nameOf(watched))
+                        .arg(mouse->globalX())
+                        .arg(mouse->globalY()));
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (qobject_cast<QWindow*>(watched) || watched->inherits("QQuickTextInput")
+                || watched->inherits("vGLWidget")) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                const char* what = event->type() == QEvent::KeyPress     ? "key press"
+                                   : event->type() == QEvent::KeyRelease ? "key release"
+                                                                         : "shortcut override";
+                add(QStringLiteral("%1 %2 (modifiers %3) on %4")
+                        .arg(what)
+                        .arg(key->key(), 0, 16)
+                        .arg(int(key->modifiers()), 0, 16)
+                        .arg(nameOf(watched)));
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QStringList lines;
+    QElapsedTimer clock;
+};
 
 class UnderWindowManager : public MainWindowTest
 {
@@ -300,6 +379,20 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
         intervals << 1.05 + 0.05 * i;
     }
 
+    KeyboardTrail trail;
+    qApp->installEventFilter(&trail);
+    QObject::connect(qApp, &QApplication::focusChanged, &trail, [&trail](QWidget* from, QWidget* to) {
+        trail.add(QStringLiteral("keyboard from %1 to %2").arg(KeyboardTrail::nameOf(from), KeyboardTrail::nameOf(to)));
+    });
+    for (QtQuick2ApplicationViewer* panel : paneltest::panels(true))
+        QObject::connect(panel->quickWindow(), &QQuickWindow::activeFocusItemChanged, &trail, [&trail, panel] {
+            trail.add(QStringLiteral("scene keyboard in %1").arg(KeyboardTrail::nameOf(panel)));
+        });
+    QObject::connect(view->undoStack(), &QUndoStack::indexChanged, &trail,
+                     [&trail, this](int) { trail.add(QStringLiteral("steps: ") + history()); });
+    QObject::connect(vEnvironment::instance(), &vEnvironment::editPropertiesFinished, &trail, [&trail] {
+        trail.add(QStringLiteral("edit ended, buttons held %1").arg(int(QGuiApplication::mouseButtons())));
+    });
     keepMachineBusy();
     const int before = entries();
     // The person clicks where the fields show now, pair after pair: the
@@ -308,6 +401,7 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
     const QPoint intervalAt = clickPoint(intervalField());
     for (int i = 0; i < pairs; ++i) {
         SCOPED_TRACE(i);
+        trail.add(QStringLiteral("pair %1").arg(i));
         ASSERT_TRUE(act(typeInto(angleAt, QString::number(angles.at(i)), !angleByClick)
                         + typeInto(intervalAt, QString::number(intervals.at(i)))));
     }
@@ -317,7 +411,10 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
             return lines()->angle == angles.last() && entries() == before + 2 * pairs;
         },
         20000))
-        << "angle " << lines()->angle << ", " << entries() - before << " steps: " << history().toStdString();
+        << "angle " << lines()->angle << ", " << entries() - before << " steps: " << history().toStdString()
+        << "\nwhat happened:\n"
+        << trail.text();
+    qApp->removeEventFilter(&trail);
     windowtest::awaitRender();
     settle();
 
