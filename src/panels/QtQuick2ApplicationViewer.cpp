@@ -26,7 +26,7 @@ void QtQuick2ApplicationViewer::mouseReleaseEvent(QMouseEvent* event)
     // keyboard can: without it the field stays dark and the keys typed next
     // reach the forms. What the release itself does may still move the
     // keyboard on, as a button that ends an edit does.
-    if (event->button() == Qt::LeftButton && !hasFocus() && isEnabled() && (focusPolicy() & Qt::ClickFocus)
+    if (event->button() == Qt::LeftButton && !hasFocus() && (focusPolicy() & Qt::ClickFocus)
         && rect().contains(event->pos()))
         setFocus(Qt::MouseFocusReason);
     QQuickWidget::mouseReleaseEvent(event);

@@ -130,11 +130,13 @@ protected:
         }
         return nullptr;
     }
+    // Where a person clicks into a numeric field: left of its middle, on its
+    // text.
+    static QPointF onText(const QQuickItem* field) { return QPointF(field->width() / 2 - 6, field->height() / 2); }
     // A click into the field as the pointer gives it, through the window.
     static void clickInto(QQuickItem* field)
     {
-        ASSERT_TRUE(paneltest::click(field, QPointF(field->width() / 2 - 6, field->height() / 2)))
-            << "the field shows in no panel";
+        ASSERT_TRUE(paneltest::click(field, onText(field))) << "the field shows in no panel";
     }
     // The keyboard back on the canvas.
     bool canvasTakesKeyboard() { return testsupport::focusAndWait(*view, KeyboardDeadlineMs); }
@@ -244,8 +246,7 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickStayInThePanelWhatHappensMidCli
         ASSERT_TRUE(canvasTakesKeyboard());
         QQuickItem* field = angleField();
         ASSERT_TRUE(field) << "no angle field shows the engraving's angle";
-        const paneltest::WindowPoint point =
-            paneltest::windowPointOf(field, QPointF(field->width() / 2 - 6, field->height() / 2));
+        const paneltest::WindowPoint point = paneltest::windowPointOf(field, onText(field));
         ASSERT_TRUE(point.window);
         const int before = entries();
         const double was = angle();

@@ -388,8 +388,9 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
         QObject::connect(panel->quickWindow(), &QQuickWindow::activeFocusItemChanged, &trail, [&trail, panel] {
             trail.add(QStringLiteral("scene keyboard in %1").arg(KeyboardTrail::nameOf(panel)));
         });
-    QObject::connect(view->undoStack(), &QUndoStack::indexChanged, &trail,
-                     [&trail, this](int) { trail.add(QStringLiteral("steps: ") + history()); });
+    QObject::connect(view->undoStack(), &QUndoStack::indexChanged, &trail, [&trail, this](int index) {
+        trail.add(QStringLiteral("step %1: %2").arg(index).arg(view->undoStack()->text(index - 1)));
+    });
     QObject::connect(vEnvironment::instance(), &vEnvironment::editPropertiesFinished, &trail, [&trail] {
         trail.add(QStringLiteral("edit ended, buttons held %1").arg(int(QGuiApplication::mouseButtons())));
     });
