@@ -498,7 +498,8 @@ void MainWindow::_init()
 
     if (ui->actionTransform->shortcut().isEmpty())
         ui->actionTransform->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
-    // Their keys act on forms only while the canvas has the keyboard.
+    // Their keys act on forms only while the canvas has the keyboard and had
+    // the person's last press.
     ui->actionSelect_All->installEventFilter(this);
     ui->actionDelete->installEventFilter(this);
 
@@ -1294,7 +1295,7 @@ bool MainWindow::_canvas_has_keyboard() const
     // The keyboard is the canvas's unless another control took it: a panel,
     // a field of the context bar (a container such as the workspace's page
     // holds it for the canvas). A floating dock is a window of its own.
-    if (!windowHandle() || QGuiApplication::focusWindow() != windowHandle())
+    if (!windowHandle() || QGuiApplication::focusWindow() != windowHandle() || (_view && !_view->hadLastPress()))
         return false;
     const QWidget* focus = QApplication::focusWidget();
     return !focus || focus == _view || focus == this || focus->focusPolicy() == Qt::NoFocus;

@@ -240,9 +240,11 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     }
     if (key == Qt::Key_Escape && _escape_canvas(_view->escapePressedOnCanvas()))
         return;
-    // Only the canvas deletes: a Backspace in a panel's text field is that
-    // field's. One press is one deletion: the release deletes only after a
-    // press that no shortcut took, and a held key's repeats delete nothing.
+    // Only the canvas deletes, and only after the person last pressed on it:
+    // a Backspace typed after a click into a panel's field is that field's,
+    // even when the canvas holds the keyboard by then. One press is one
+    // deletion: the release deletes only after a press that no shortcut took,
+    // and a held key's repeats delete nothing.
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
         if (event->isAutoRepeat() || key != _delete_key_down) {
             event->ignore();
@@ -250,7 +252,8 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
         }
         _delete_key_down = 0;
     }
-    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && QApplication::focusWidget() == _view) {
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && QApplication::focusWidget() == _view
+        && _view->hadLastPress()) {
         if (_view->hasControl(CurveEditControlType))
             _controller->removeCurveControl();
         else

@@ -194,6 +194,11 @@ public:
     // The last Escape press went to the canvas, or to its window while no
     // other widget of it held the keyboard: not to a menu, a dialog or a field.
     bool escapePressedOnCanvas() const { return _escape_on_canvas; }
+    // The person's last press in the window was on the canvas, or none came
+    // yet, or what it went to shows no more (the welcome page's buttons, a
+    // hidden panel): not into a panel or a field, which the keys typed next
+    // are aimed at even when the canvas holds the keyboard by then.
+    bool hadLastPress() const { return !_last_pressed || _last_pressed == this || !_last_pressed->isVisible(); }
 
     // Drawn first on every paint; the main window replaces it at start-up.
     vBackground background;
@@ -346,4 +351,6 @@ private:
     // the release of an Escape that closed a menu or a dialog, or abandoned a
     // field's text, comes to the canvas afterwards and is none of its business.
     bool _escape_on_canvas = false;
+    QPointer<QWidget> _last_pressed;
+    void _note_press(QObject* pressed);
 };

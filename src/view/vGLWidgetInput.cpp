@@ -200,11 +200,26 @@ bool vGLWidget::_pan_end(QEvent* event)
     return true;
 }
 
+void vGLWidget::_note_press(QObject* pressed)
+{
+    // Buttons, menus and frames that never take the keyboard leave it where
+    // the person had it; a press the canvas passes on to the containers that
+    // hold it is still the canvas's.
+    if (!pressed->isWidgetType())
+        return;
+    auto* widget = static_cast<QWidget*>(pressed);
+    if (widget == this || isAncestorOf(widget))
+        _last_pressed = this;
+    else if (widget->window() == window() && !widget->isAncestorOf(this) && (widget->focusPolicy() & Qt::ClickFocus))
+        _last_pressed = widget;
+}
+
 bool vGLWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const bool forView = watched == this;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
+        _note_press(watched);
         const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
         if (button == Qt::RightButton)
             return false;

@@ -271,38 +271,86 @@ TEST_F(MainWindowKeyTargets, KeysTypedAfterAClickStayInThePanelWhatHappensMidCli
     }
 }
 
-// Ctrl+A and Ctrl+Backspace act on forms only while the canvas has the
-// keyboard, not while a panel holds it; from the canvas both act.
-TEST_F(MainWindowKeyTargets, SelectAllAndDeleteKeysActOnlyFromTheCanvas)
+// Ctrl+A, Backspace, Delete and Ctrl+Backspace act on forms only when the
+// person last pressed on the canvas: not while a panel holds the keyboard, and
+// not when the end of a field's edit handed the canvas the keyboard. On a busy
+// desktop the keys typed after a click into the next field can reach the
+// window before the click does, while the canvas still holds it. A press on
+// the canvas makes them act again, and so does closing what was pressed.
+TEST_F(MainWindowKeyTargets, SelectAllAndDeleteKeysActOnlyAfterAPressOnTheCanvas)
 {
     openExample();
     QtQuick2ApplicationViewer* layers = panelIn("layers");
     ASSERT_TRUE(layers);
-    // A click below the panel's rows, above its buttons, gives it the
-    // keyboard.
-    const auto panelTakesKeyboard = [layers] {
-        return paneltest::clickPanel(layers, QPoint(layers->width() / 2, layers->height() / 2))
-            && QApplication::focusWidget() == layers;
+    struct Case
+    {
+        const char* lastPress;
+        std::function<void()> press;
     };
+    const std::vector<Case> cases{
+        {"below the Layers panel's rows, which takes the keyboard",
+         [&] {
+             ASSERT_TRUE(paneltest::clickPanel(layers, QPoint(layers->width() / 2, layers->height() / 2)));
+             EXPECT_EQ(QApplication::focusWidget(), layers);
+         }},
+        {"into the angle field, whose edit Return ended",
+         [&] {
+             selectEngraving();
+             QQuickItem* field = angleField();
+             ASSERT_TRUE(field) << "no angle field shows the engraving's angle";
+             clickInto(field);
+             type(Qt::Key_A, Qt::ControlModifier);
+             type(Qt::Key_Backspace);
+             type(QStringLiteral("47"));
+             type(Qt::Key_Return);
+             ASSERT_TRUE(waitFor([this] { return angle() == 47.0; }, 10000)) << history().toStdString();
+             windowtest::awaitRender();
+             settle();
+             EXPECT_EQ(QApplication::focusWidget(), view) << "the edit's end left the canvas without the keyboard";
+         }},
+    };
+    const auto selectedCount = [this] { return view->selection(false)->getChildsCount(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastPress);
+        ASSERT_TRUE(canvasTakesKeyboard());
+        view->setSelection({form}, true);
+        settle();
+        c.press();
+        const int selected = selectedCount();
+        const int before = entries();
+        type(Qt::Key_A, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(selectedCount(), selected) << "Ctrl+A changed the selection";
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)})
+            for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete})
+                type(key, modifiers);
+        settle();
+        EXPECT_EQ(formsLeft(), 1) << history().toStdString();
+        EXPECT_EQ(form->getChildsCount(), 2) << history().toStdString();
+        EXPECT_EQ(entries(), before) << history().toStdString();
+    }
 
+    // A press whose place shows no more leaves the keys to the canvas: the
+    // Layers panel pressed, then its dock closed.
     view->unselectAll(true);
     settle();
-    ASSERT_TRUE(panelTakesKeyboard());
-    const int before = entries();
+    ASSERT_TRUE(paneltest::clickPanel(layers, QPoint(layers->width() / 2, layers->height() / 2)));
+    dock("layers")->hide();
+    ASSERT_TRUE(canvasTakesKeyboard());
     type(Qt::Key_A, Qt::ControlModifier);
     settle();
-    EXPECT_FALSE(form->isSelected()) << "Ctrl+A in the panel selected the form";
-    view->setSelection({form}, true);
-    settle();
-    ASSERT_TRUE(panelTakesKeyboard());
-    type(Qt::Key_Backspace, Qt::ControlModifier);
-    settle();
-    EXPECT_EQ(formsLeft(), 1) << history().toStdString();
-    EXPECT_EQ(entries(), before) << history().toStdString();
+    EXPECT_TRUE(form->isSelected()) << "Ctrl+A after the pressed panel was closed";
+    dock("layers")->show();
 
+    // A press on the empty canvas, and both act.
     view->unselectAll(true);
     settle();
-    ASSERT_TRUE(canvasTakesKeyboard());
+    const QPoint empty(4, 4);
+    ASSERT_EQ(window->childAt(view->mapTo(window.get(), empty)), view);
+    QTest::mouseMove(window->windowHandle(), view->mapTo(window.get(), empty));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, view->mapTo(window.get(), empty));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), view);
     type(Qt::Key_A, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(form->isSelected());

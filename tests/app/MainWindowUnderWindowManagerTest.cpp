@@ -31,7 +31,9 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <iostream>
 #include <memory>
+#include <signal.h>
 #include <vector>
 
 namespace windowmanagertest {
@@ -64,6 +66,15 @@ public:
             lines << QStringLiteral("%1 %2").arg(clock.elapsed(), 7).arg(line);
     }
     std::string text() const { return lines.join(QLatin1Char('\n')).toStdString(); }
+    // Starts logging what reaches the application and every move of the
+    // keyboard between widgets.
+    void follow()
+    {
+        qApp->installEventFilter(this);
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+            add(QStringLiteral("keyboard from %1 to %2").arg(nameOf(from), nameOf(to)));
+        });
+    }
 
     static QString nameOf(QObject* object)
     {
@@ -380,10 +391,17 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
     }
 
     KeyboardTrail trail;
-    qApp->installEventFilter(&trail);
-    QObject::connect(qApp, &QApplication::focusChanged, &trail, [&trail](QWidget* from, QWidget* to) {
-        trail.add(QStringLiteral("keyboard from %1 to %2").arg(KeyboardTrail::nameOf(from), KeyboardTrail::nameOf(to)));
-    });
+    // Whichever check fails, the run says what happened to the keyboard.
+    struct PrintOnFailure
+    {
+        const KeyboardTrail& trail;
+        ~PrintOnFailure()
+        {
+            if (::testing::Test::HasFailure())
+                std::cerr << "what happened:\n" << trail.text() << std::endl;
+        }
+    } const printOnFailure{trail};
+    trail.follow();
     for (QtQuick2ApplicationViewer* panel : paneltest::panels(true))
         QObject::connect(panel->quickWindow(), &QQuickWindow::activeFocusItemChanged, &trail, [&trail, panel] {
             trail.add(QStringLiteral("scene keyboard in %1").arg(KeyboardTrail::nameOf(panel)));
@@ -412,9 +430,7 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
             return lines()->angle == angles.last() && entries() == before + 2 * pairs;
         },
         20000))
-        << "angle " << lines()->angle << ", " << entries() - before << " steps: " << history().toStdString()
-        << "\nwhat happened:\n"
-        << trail.text();
+        << "angle " << lines()->angle << ", " << entries() - before << " steps: " << history().toStdString();
     qApp->removeEventFilter(&trail);
     windowtest::awaitRender();
     settle();
@@ -457,6 +473,68 @@ TEST_F(UnderWindowManager, AValueLeftByAClickIntoTheNextFieldLeavesTheKeysToThat
     QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
     QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
     quickPairs(6, true);
+}
+
+// The window manager takes every click on a window before the window does,
+// and lets it through once it has run: while it waits for the processor on a
+// busy desktop, the keys typed after a click reach the window first. Here it
+// is held outright while the person clicks into the interval field and types
+// Ctrl+A, Backspace and Delete, just after an angle whose Return handed the
+// canvas the keyboard. Those keys were aimed at the field: they select and
+// delete nothing, and the click then gives the field the keyboard.
+TEST_F(UnderWindowManager, KeysThatOvertakeTheirClickIntoAFieldDeleteNothing)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    view->setSelected(form->childAt(0), true, true);
+    settle();
+    ASSERT_TRUE(angleField() && intervalField()) << "the engraving's fields do not show";
+    ASSERT_TRUE(paneltest::waitShown(angleField()));
+    const QPoint intervalAt = clickPoint(intervalField());
+    const double typedAngle = lines()->angle == 23 ? 24 : 23;
+    ASSERT_TRUE(act(typeInto(clickPoint(angleField()), QString::number(typedAngle))));
+    ASSERT_TRUE(waitFor([&] { return lines()->angle == typedAngle; }, 10000)) << history().toStdString();
+    windowtest::awaitRender();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), view) << "the angle's Return left the canvas without the keyboard";
+    const QList<TGraphicsBase> selected = view->selection(false)->children();
+    const int before = entries();
+
+    // What reaches the window first, a key or the click, and where the
+    // keyboard goes.
+    KeyboardTrail trail;
+    trail.follow();
+    struct Held
+    {
+        qint64 pid;
+        ~Held() { ::kill(pid, SIGCONT); }
+    };
+    {
+        const Held held{manager->processId()};
+        ASSERT_EQ(::kill(held.pid, SIGSTOP), 0);
+        ASSERT_TRUE(act(clickAt(intervalAt) + QStringList{QStringLiteral("key"), QStringLiteral("ctrl+a"),
+                                                          QStringLiteral("BackSpace"), QStringLiteral("Delete")}));
+    }
+    ASSERT_TRUE(waitFor(
+        [] {
+            auto* panel = qobject_cast<QQuickWidget*>(QApplication::focusWidget());
+            const QQuickItem* item = panel ? panel->quickWindow()->activeFocusItem() : nullptr;
+            return item && item->inherits("QQuickTextInput");
+        },
+        10000))
+        << "the click never gave the field the keyboard:\n"
+        << trail.text();
+    settle();
+    qApp->removeEventFilter(&trail);
+    const std::string order = trail.text();
+    ASSERT_LT(order.find("key press"), order.find("press on")) << "the click came first:\n" << order;
+
+    EXPECT_EQ(windowtest::formsIn(view->model()).size(), 1) << history().toStdString();
+    EXPECT_EQ(form->getChildsCount(), 2) << history().toStdString();
+    EXPECT_EQ(view->selection(false)->children(), selected) << "Ctrl+A changed the selection";
+    EXPECT_EQ(entries(), before) << history().toStdString();
 }
 
 // A layer's row clicked in the Layers panel, then its trash button: the
