@@ -345,10 +345,10 @@ TEST_F(MainWindowKeyTargets, SelectAllAndDeleteKeysActOnlyAfterAPressOnTheCanvas
     // A press on the empty canvas, and both act.
     view->unselectAll(true);
     settle();
-    const QPoint empty(4, 4);
-    ASSERT_EQ(window->childAt(view->mapTo(window.get(), empty)), view);
-    QTest::mouseMove(window->windowHandle(), view->mapTo(window.get(), empty));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, view->mapTo(window.get(), empty));
+    const QPoint empty = view->mapTo(window.get(), QPoint(4, 4));
+    ASSERT_EQ(window->childAt(empty), view);
+    QTest::mouseMove(window->windowHandle(), empty);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, empty);
     settle();
     ASSERT_EQ(QApplication::focusWidget(), view);
     type(Qt::Key_A, Qt::ControlModifier);
