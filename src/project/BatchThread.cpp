@@ -111,6 +111,18 @@ void BatchThread::run()
         const TGraphicsBase model = _document.model();
         model->applyTransform(model->transform());
     }
+    // Locked forms keep the strokes the project's own picture gives, in
+    // every file: those read back with the copy are built once before any
+    // picture is replaced.
+    {
+        vStrokesProcessor renderer;
+        {
+            QMutexLocker locker(&_lock);
+            renderer.init(TGraphicsGroup(_section), false, false, false, true);
+        }
+        const CurrentDocumentScope scope(_document);
+        renderer.buildLockedStrokesFromFile();
+    }
     vProjectHandler* controller = vProjectHandler::_instance;
     int index = 0;
     while (!_stopped) {

@@ -343,6 +343,8 @@ void vProjectHandler::_run_console_export()
             consoleExportFailed(QStringLiteral("the picture \"%1\" cannot be used: %2").arg(_export_image, why));
             return;
         }
+        // Locked forms keep the strokes the project's own picture gives.
+        _processor.buildLockedStrokesFromFile();
         TLrSection(model).setSourcePict(TPict(image, 1, 1));
     }
     _processor.run(true);

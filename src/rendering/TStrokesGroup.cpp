@@ -360,6 +360,15 @@ bool StrokesGroupData::hasRendered()
     return true;
 }
 
+bool StrokesGroupData::hasStrokesFromFile() const
+{
+    for (StrokesTemplateData* t : templates()) {
+        if (t->strokesFromFile)
+            return true;
+    }
+    return false;
+}
+
 bool StrokesGroupData::hasEdges()
 {
     for (StrokesTemplateData* t : templates()) {

@@ -118,6 +118,8 @@ public:
     // ---- queries over the templates
     // True also for a group without templates.
     bool hasRendered();
+    // Some template holds strokes read from a file and not built since.
+    bool hasStrokesFromFile() const;
     bool hasEdges();
     bool hasGlobalEdges();
     bool hasEdgedStrokes();

@@ -42,10 +42,17 @@ bool isClone(const StrokesTemplateData* t)
     return t->is_clone_strokes || !t->sourceTemplate.isNull();
 }
 
-// Whether pass 2 builds the ordinary template: a locked one keeps the strokes it has.
+// A locked template keeps the strokes built in this session; those read from
+// a file lack their width functions and are built once more.
+bool keepsStrokes(const StrokesTemplateData* t)
+{
+    return t->isLocked() && t->getChildsCount() > 0 && !t->strokesFromFile;
+}
+
+// Whether pass 2 builds the ordinary template.
 bool buildsOrdinary(StrokesTemplateData* t)
 {
-    return hasFlags(t) && !(t->isLocked() && t->getChildsCount() > 0);
+    return hasFlags(t) && !keepsStrokes(t);
 }
 
 QPainterPath scaledPath(const TGraphicsBase& curve, const QTransform& scale)
@@ -157,7 +164,7 @@ void StrokesGroupData::buildStrokes(RenderStrokesData* ctx)
         const bool clone = isClone(t);
         bool builds = clone ? dirtyClones.contains(t) : buildsOrdinary(t);
         // A locked template keeps the strokes it has, clones excepted.
-        const bool keeps = !clone && t->isLocked() && t->getChildsCount() > 0;
+        const bool keeps = !clone && keepsStrokes(t);
         if (!builds && edgesChange && t->edged_strokes && !keeps) {
             t->setNeedRender(RenderContinuity);
             if (clone) {

@@ -352,6 +352,25 @@ void vStrokesProcessor::run(bool all)
     _running = false;
 }
 
+bool vStrokesProcessor::buildLockedStrokesFromFile()
+{
+    const TGraphicsGroup model = renderRoot();
+    if (model.isNull())
+        return false;
+    QList<TStrokesGroup> locked;
+    strokesToRender.clear();
+    model->iterate(this);
+    for (const TStrokesGroup& group : qAsConst(strokesToRender)) {
+        if (group->isLockedSibling() && group->hasStrokesFromFile())
+            locked.append(group);
+    }
+    strokesToRender = locked;
+    if (locked.isEmpty())
+        return false;
+    run(false);
+    return true;
+}
+
 bool vStrokesProcessor::runOnce(bool all)
 {
     vEnvironment* environment = vEnvironment::instance();
@@ -620,7 +639,10 @@ bool vStrokesProcessor::_build_strokes(const TStrokesGroup& group, RenderStrokes
         // paint data: the others keep what they have.
         group->setDisplayListDirty(true);
         group->doChanged_s();
-        if (!(group->isLockedSibling() && group->hasRendered())) {
+        // A locked group keeps the strokes it was given in this session;
+        // strokes read from a file lack their width functions and are built
+        // once, locked or not.
+        if (!(group->isLockedSibling() && group->hasRendered() && !group->hasStrokesFromFile())) {
             group->buildStrokes(&ctx);
             built = true;
             _built_any = true;

@@ -70,6 +70,11 @@ public:
     // One render; with true every strokes group under the root is flagged
     // and built. Called during a render, the request waits for its end.
     void run(bool all);
+    // Builds, against the picture in place, the locked groups whose strokes
+    // were read from a file (a file keeps no width functions), so that they
+    // keep what they show when the project is rendered against another
+    // picture. False when there was none.
+    bool buildLockedStrokesFromFile();
     QRectF get_brect(const TStrokesGroup& group);
 
     // Builds and stores the vertex arrays of one template's rendered strokes.

@@ -616,6 +616,7 @@ unsigned int StrokesTemplateData::color() const
 void StrokesTemplateData::clearRendered()
 {
     clear();
+    strokesFromFile = false;
     setNeedRender(RenderSources);
 }
 

@@ -260,6 +260,10 @@ public:
     bool needContinuity = false;
     bool needThickness = false;
     bool needColors = false;
+    // The rendered strokes were read from a file, which keeps each stroke's
+    // width but not its width function: the first build makes them again,
+    // locked or not.
+    bool strokesFromFile = false;
 
     bool is_clone_strokes = false;
     TGraphicsBase sourceTemplate;

@@ -127,6 +127,7 @@ void StrokesTemplateData::buildStrokes(RenderStrokesData* ctx)
         clear();
         append(result);
     }
+    strokesFromFile = false;
     setDisplayListDirty(true);
     doChanged_s();
 }

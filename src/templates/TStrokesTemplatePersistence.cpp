@@ -318,6 +318,7 @@ bool StrokesTemplateData::readData(const QDomElement& element, StorageData* stor
     // The rendered strokes read are shown until the next render rebuilds them.
     needSources = true;
     needContinuity = true;
+    strokesFromFile = getChildsCount() > 0;
     setDisplayListDirty(true);
 
     page_b = integer(element, "page_b", "0");

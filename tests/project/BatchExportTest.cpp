@@ -6,6 +6,7 @@
 #include "ExampleProject.h"
 #include "ProjectTestSupport.h"
 
+#include "model/ExportParams.h"
 #include "project/BatchDialog.h"
 #include "project/BatchThread.h"
 #include "support/RequiredTool.h"
@@ -32,6 +33,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 
 using namespace projecttest;
 using namespace dialogtest;
@@ -264,6 +266,62 @@ TEST_F(BatchExport, RasterFormatsAtTheChosenResolutionHaveThePagesPixelSize)
         QSettings store(QStringLiteral("quillion_config"), QStringLiteral("project_config"));
         EXPECT_EQ(store.value(QStringLiteral("format_ix")).toInt(), c.format);
         EXPECT_EQ(store.value(QStringLiteral("batch_dpi")).toInt(), 150);
+    }
+}
+
+// A locked form keeps the strokes the project's own picture gave it: every
+// file of a batch shows them as the window's export does, whatever its
+// picture, although the batch renders a copy read back from the project's
+// XML, whose strokes lack their width functions.
+TEST_F(BatchExport, ALockedFormShowsInEveryFileWhatTheWindowExports)
+{
+    const TLrSection section(view->document().model());
+    TFreeMesh form{vxGraphics()};
+    for (const TGraphicsBase& child : section->children())
+        if (child->objectType() == 0x1004101u)
+            form = TFreeMesh(child);
+    ASSERT_FALSE(form.isNull());
+    controller->processor().run(true);
+    // Locked as the Layers panel locks a form: with its templates.
+    form->setLocked(true);
+    for (int i = 0; i < form->getChildsCount(); ++i)
+        form->childAt(i)->setLocked(true);
+    const int dpi = 100;
+    ASSERT_TRUE(controller->exportProject(path(QStringLiteral("window.png")), ExportPNG, dpi));
+    const QImage shown = QImage(path(QStringLiteral("window.png"))).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_TRUE(flatPicture(30).save(path(QStringLiteral("dark.png"))));
+    ASSERT_TRUE(flatPicture(225, QSize(50, 70)).save(path(QStringLiteral("light.png"))));
+
+    openBatch([&](BatchDialog* dialog) {
+        addFiles(dialog, {QStringLiteral("dark.png"), QStringLiteral("light.png")});
+        chooseFormat(dialog, QStringLiteral("PN"));
+        auto* resolution = dialog->findChild<QSpinBox*>(QStringLiteral("dpiEdit"));
+        resolution->selectAll();
+        QTest::keyClicks(resolution, QString::number(dpi));
+        ASSERT_TRUE(runBatch(dialog));
+        EXPECT_EQ(items(dialog), QStringList({QStringLiteral("dark.png ok"), QStringLiteral("light.png ok")}));
+    });
+
+    // How dark a pixel is on white paper.
+    const auto ink = [](QRgb p) { return (255 - qGray(p)) * qAlpha(p) / 255; };
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            inked += ink(shown.pixel(x, y)) > 96 ? 1 : 0;
+    ASSERT_GT(inked, 2000);
+    for (const char* name : {"dark.png.png", "light.png.png"}) {
+        SCOPED_TRACE(name);
+        const QImage file = QImage(path(QString::fromLatin1(name))).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(file.size(), shown.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += std::abs(ink(shown.pixel(x, y)) - ink(file.pixel(x, y))) > 96 ? 1 : 0;
+        // The same strokes drawn twice give the same pixels but for a few at
+        // the antialiased edges; strokes at their full width, or built from
+        // the file's picture, differ in a large share of the page.
+        EXPECT_LT(differing, inked / 200) << "of " << inked << " inked pixels";
     }
 }
 
