@@ -7,6 +7,7 @@
 #include "commands/MaskPicture.h"
 #include "geometry/vCurve.h"
 #include "model/ExportParams.h"
+#include "model/StorageData.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDomDocument>
 #include <QLoggingCategory>
 #include <QImage>
 #include <QPainterPath>
@@ -781,6 +783,70 @@ TEST_F(vStrokesProcessorTest, AMeshInALayerOrInNestedGroupsIsBuiltMaskedAndDrawn
         doc.model->clearAll();
     }
 }
+
+// Where a form's lock sits: on its template, on the form, or on a section
+// that holds it.
+enum class LockedAt { Template, Form, SectionAbove };
+
+class ReadBackLock : public vStrokesProcessorTest, public ::testing::WithParamInterface<LockedAt>
+{
+};
+
+// A locked form read back from its XML holds strokes without their width
+// functions: the first render builds them again, lock or no lock, and the
+// page comes out as before; the renders after it keep them.
+TEST_P(ReadBackLock, StrokesReadFromAFileAreBuiltOnceThenKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Doc doc;
+    const TLrSection above = addSection(doc.model, "above");
+    const TFreeMesh form = linesMesh(square(-10, -10, PageSide + 20), 30.0);
+    adopt(above, form);
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    const TGraphicsBase lines = form->childAt(0);
+    ASSERT_GT(lines->getChildsCount(), 10);
+    const double drawn = exportedInk(doc.model, dir.filePath(QStringLiteral("drawn.png")));
+    ASSERT_GT(drawn, 0.0);
+    switch (GetParam()) {
+    case LockedAt::Template: lines->setLocked(true); break;
+    case LockedAt::Form: form->setLocked(true); break;
+    case LockedAt::SectionAbove: above->setLocked(true); break;
+    }
+
+    // The document written and read back whole, as a project file keeps it.
+    QDomDocument xml;
+    QDomElement element = xml.createElement(QStringLiteral("copy"));
+    StorageData written;
+    doc.document->writeData(element, xml, &written);
+    vDocument copy(static_cast<DocumentData*>(doc.document->createData()));
+    StorageData read;
+    ASSERT_TRUE(copy->readData(element, &read));
+    const TFreeMesh readForm = TFreeMesh(TGraphicsBase(TGraphicsBase(copy.model()->childAt(0))->childAt(0)));
+    ASSERT_FALSE(readForm.isNull());
+    ASSERT_TRUE(readForm->isLockedSibling() || GetParam() == LockedAt::Template);
+    const TGraphicsBase readLines = readForm->childAt(0);
+    ASSERT_EQ(readLines->getChildsCount(), lines->getChildsCount());
+    const TGraphicsBase readStroke = readLines->childAt(0);
+
+    vStrokesProcessor again;
+    again.init(copy.model(), false, false, true, false);
+    again.run(true);
+    ASSERT_GT(readLines->getChildsCount(), 0);
+    EXPECT_NE(readLines->childAt(0), readStroke) << "the strokes read were kept";
+    EXPECT_NEAR(exportedInk(copy.model(), dir.filePath(QStringLiteral("read.png"))) / drawn, 1.0, 0.005);
+
+    const QList<TGraphicsBase> built = TGraphicsGroup(readLines)->children();
+    readForm->setNeedRender(RenderAll);
+    again.run(true);
+    EXPECT_EQ(TGraphicsGroup(readLines)->children(), built) << "a later render rebuilt the locked strokes";
+    copy.model()->clearAll();
+    doc.model->clearAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, ReadBackLock,
+                         ::testing::Values(LockedAt::Template, LockedAt::Form, LockedAt::SectionAbove));
 
 // What changes the masks above a lower mesh, and what the next render is
 // asked to build: the upper mesh alone, as the window asks after editing it,
