@@ -14,6 +14,7 @@
 #include "templates/TLinearStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
+#include "support/CanvasSquares.h"
 #include "support/RequiredTool.h"
 
 #include <QDialog>
@@ -349,6 +350,80 @@ protected:
 
     void quickPairs(int pairs, bool angleByClick);
 
+    // A dock's title bar, half way across, in the middle of its height.
+    static QPoint titleOf(const QDockWidget* dock)
+    {
+        return dock->mapToGlobal(QPoint(dock->width() / 2, std::max(4, dock->widget()->geometry().top() / 2)));
+    }
+    // The pointer pressed on a dock's title bar, carried to `to` at a
+    // person's pace and let go there: the dock floats.
+    static QStringList dragTitleTo(const QDockWidget* dock, const QPoint& to)
+    {
+        const QPoint from = titleOf(dock);
+        QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                          QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint at = from + (to - from) * i / 10;
+            steps << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+                  << QString::number(at.x()) << QString::number(at.y());
+        }
+        return steps << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup")
+                     << QStringLiteral("1");
+    }
+    // A double-click on a floating dock's title bar: it docks back.
+    static QStringList doubleClickTitle(const QDockWidget* dock)
+    {
+        const QPoint at = titleOf(dock);
+        return {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")};
+    }
+    // Where a person drops a panel that should float: over the left of the
+    // page, clear of the dock areas and of the status area below.
+    QPoint floatingPlace() const { return window->mapToGlobal(QPoint(window->width() / 4, window->height() / 4)); }
+    // The dock floats as a window of its own that the window manager shows.
+    bool floatsShown(const QDockWidget* dock) const
+    {
+        return waitFor(
+            [dock] {
+                return dock->isFloating() && dock->isVisible() && dock->windowHandle()
+                       && dock->windowHandle()->isExposed();
+            },
+            10000);
+    }
+    // The panel a dock holds.
+    static QtQuick2ApplicationViewer* panelIn(const QDockWidget* dock)
+    {
+        const QList<QtQuick2ApplicationViewer*> panels = dock->findChildren<QtQuick2ApplicationViewer*>();
+        return panels.size() == 1 ? panels.first() : nullptr;
+    }
+    // The panel's canvases that do not show what they showed `before`: none
+    // as soon as all of them do, those still lost when seconds passed.
+    static QStringList awaitDrawings(QQuickWidget* panel, const testsupport::CanvasSquares& before, int* compared)
+    {
+        QStringList lost;
+        waitFor(
+            [&] {
+                lost = testsupport::lostDrawings(before, testsupport::canvasSquares(panel), compared);
+                return lost.isEmpty();
+            },
+            10000);
+        return lost;
+    }
+    // The panel's canvases once at least `least` of them draw something,
+    // or as they are when seconds passed.
+    static testsupport::CanvasSquares drawnCanvases(QQuickWidget* panel, int least)
+    {
+        testsupport::CanvasSquares seen;
+        waitFor(
+            [&] {
+                seen = testsupport::canvasSquares(panel);
+                return testsupport::inkedCanvases(seen) >= least;
+            },
+            10000);
+        return seen;
+    }
+
     TLinearStrokesTemplate lines() const { return TLinearStrokesTemplate(form->childAt(0)); }
     int entries() const { return view->undoStack()->index(); }
     QString history() const { return windowtest::doneSteps(view->undoStack()); }
@@ -659,6 +734,80 @@ TEST_F(UnderWindowManager, AFailedOpenFromTheCommandLineLeavesTheWelcomePageWhol
         EXPECT_TRUE(waitFor([&] { return !asked->isEmpty(); }, 10000)) << "Ctrl+O asked for no project";
         EXPECT_EQ(*asked, QStringLiteral("QFileDialog"));
     }
+}
+
+// Each panel floated by a drag of its dock's title bar and docked back by a
+// double-click on it. Floating and docked again, every canvas of the panel
+// (the knobs, wedges and waves of Properties, the expand arrows of Layers)
+// shows at once what it showed before; they stayed empty until the selection
+// changed. Back in its dock, a drag of the Thickness knob is its History step.
+TEST_F(UnderWindowManager, PanelsDrawEveryControlWhenTheirDocksFloatAndDockBack)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    const struct
+    {
+        const char* dock;
+        // Canvases showing ink: the example's Properties page draws a dozen,
+        // its one layer's row an expand arrow.
+        int leastDrawn;
+    } cases[] = {{"properties", 10}, {"layers", 1}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.dock);
+        QDockWidget* panelDock = dock(test.dock);
+        ASSERT_TRUE(panelDock && panelDock->isVisible() && !panelDock->isFloating());
+        QtQuick2ApplicationViewer* panel = panelIn(panelDock);
+        ASSERT_TRUE(panel);
+        const testsupport::CanvasSquares docked = drawnCanvases(panel, test.leastDrawn);
+        ASSERT_GE(testsupport::inkedCanvases(docked), test.leastDrawn) << docked.names.join(QLatin1Char(' ')).toStdString();
+
+        ASSERT_TRUE(act(dragTitleTo(panelDock, floatingPlace())));
+        ASSERT_TRUE(floatsShown(panelDock)) << "the dock did not float";
+        int compared = 0;
+        QStringList lost = awaitDrawings(panel, docked, &compared);
+        EXPECT_TRUE(lost.isEmpty()) << "floating: " << lost.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GE(compared, test.leastDrawn);
+
+        ASSERT_TRUE(act(doubleClickTitle(panelDock)));
+        ASSERT_TRUE(waitFor([&] { return !panelDock->isFloating() && panelDock->isVisible(); }, 10000))
+            << "the dock did not dock back";
+        lost = awaitDrawings(panel, docked, &compared);
+        EXPECT_TRUE(lost.isEmpty()) << "docked back: " << lost.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GE(compared, test.leastDrawn);
+    }
+
+    // The line width's knob dragged towards the side with room.
+    QList<QQuickItem*> knobs;
+    paneltest::collectShown(
+        panelIn(dock("properties"))->quickWindow()->contentItem(),
+        [](QQuickItem* item) { return item->objectName() == QStringLiteral("thicknessMax") && item->width() > 0; },
+        knobs);
+    ASSERT_EQ(knobs.size(), 1);
+    QQuickItem* knob = knobs.first();
+    ASSERT_TRUE(paneltest::waitShown(knob));
+    const paneltest::WindowPoint point = paneltest::windowPointOf(knob, QPointF(knob->width() / 2, knob->height() / 2));
+    ASSERT_TRUE(point.window);
+    const QPoint from = point.window->mapToGlobal(point.at);
+    const int step = knob->parentItem()->width() - knob->x() - knob->width() > 40 ? 6 : -6;
+    QStringList drag{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 1; i <= 6; ++i)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+             << QString::number(from.x() + step * i) << QString::number(from.y());
+    drag << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+    const int before = entries();
+    ASSERT_TRUE(act(drag));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            ViewClock::advance(100);
+            return entries() == before + 1;
+        },
+        10000))
+        << history().toStdString();
+    EXPECT_TRUE(view->undoStack()->text(entries() - 1).contains(QStringLiteral("thickness"), Qt::CaseInsensitive))
+        << history().toStdString();
 }
 
 } // namespace windowmanagertest
