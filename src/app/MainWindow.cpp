@@ -163,6 +163,13 @@ void MainWindow::setVisible(bool visible)
     if (visible && windowHandle())
         windowHandle()->installEventFilter(this);
     QMainWindow::setVisible(visible);
+    if (visible) {
+        for (const QPointer<QDockWidget>& dock : qAsConst(_floating_held)) {
+            if (dock)
+                dock->show();
+        }
+        _floating_held.clear();
+    }
 }
 
 MainWindow::~MainWindow()
@@ -495,6 +502,16 @@ void MainWindow::_init()
 
     if (!opening)
         _show_welcome_without_project();
+    // A dock the layout brings back floating is a window of its own, shown as
+    // the layout is read. Shown before this window, the window manager takes
+    // it in as a stranger and stacks it under this window for good: it waits
+    // until this window shows.
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        if (dock->isFloating() && dock->isVisible()) {
+            dock->hide();
+            _floating_held.append(dock);
+        }
+    }
 
     if (ui->actionTransform->shortcut().isEmpty())
         ui->actionTransform->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));

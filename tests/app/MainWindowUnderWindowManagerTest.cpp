@@ -391,6 +391,25 @@ protected:
             },
             10000);
     }
+    // The window manager's windows from the bottom of its stack to the top
+    // (its _NET_CLIENT_LIST_STACKING).
+    static QList<WId> stacking()
+    {
+        QProcess xprop;
+        xprop.start(testsupport::findProgram("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        if (!xprop.waitForFinished(10000))
+            return {};
+        const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+        QList<WId> windows;
+        for (const QString& id : text.mid(text.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','))) {
+            bool read = false;
+            const WId window = id.trimmed().toULongLong(&read, 16);
+            if (read)
+                windows << window;
+        }
+        return windows;
+    }
     // The panel a dock holds.
     static QtQuick2ApplicationViewer* panelIn(const QDockWidget* dock)
     {
@@ -808,6 +827,62 @@ TEST_F(UnderWindowManager, PanelsDrawEveryControlWhenTheirDocksFloatAndDockBack)
         << history().toStdString();
     EXPECT_TRUE(view->undoStack()->text(entries() - 1).contains(QStringLiteral("thickness"), Qt::CaseInsensitive))
         << history().toStdString();
+}
+
+// A panel left floating when the window closed comes back floating at the
+// next start above the main window in the window manager's stack, and stays
+// above it when the person clicks into the main window, every control drawn
+// at once. It came back under the main window, out of sight.
+TEST_F(UnderWindowManager, APanelLeftFloatingComesBackAboveTheWindowWithEveryControlDrawn)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    QUILLION_REQUIRE(!testsupport::findProgram("xprop").isEmpty(), "xprop");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    QtQuick2ApplicationViewer* panel = panelIn(dock("properties"));
+    ASSERT_TRUE(panel);
+    const testsupport::CanvasSquares docked = drawnCanvases(panel, 10);
+    ASSERT_GE(testsupport::inkedCanvases(docked), 10) << docked.names.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(act(dragTitleTo(dock("properties"), floatingPlace())));
+    ASSERT_TRUE(floatsShown(dock("properties"))) << "the dock did not float";
+    window->close();
+    ASSERT_FALSE(window->isVisible()) << "the window did not close";
+    window.reset();
+
+    // The next start; the person's first click is on the main window.
+    ASSERT_TRUE(openExample());
+    QDockWidget* properties = dock("properties");
+    ASSERT_TRUE(floatsShown(properties)) << "the panel did not come back floating";
+    EXPECT_TRUE(action("actionProperties")->isChecked());
+    const WId main = window->winId();
+    const WId own = properties->winId();
+    QList<WId> order;
+    const auto above = [&] {
+        order = stacking();
+        return order.contains(main) && order.indexOf(own) > order.indexOf(main);
+    };
+    const auto listed = [&] {
+        QStringList ids;
+        for (const WId id : qAsConst(order))
+            ids << QStringLiteral("0x%1").arg(id, 0, 16);
+        return QStringLiteral("main 0x%1, panel 0x%2, stack from the bottom: %3")
+            .arg(main, 0, 16)
+            .arg(own, 0, 16)
+            .arg(ids.join(QStringLiteral(", ")))
+            .toStdString();
+    };
+    EXPECT_TRUE(waitFor(above, 10000)) << listed();
+    // Another click into the main window raises it, and the panel with it.
+    ASSERT_TRUE(act(clickAt(window->mapToGlobal(QPoint(window->width() / 2, window->height() - 4)))));
+    ASSERT_TRUE(waitFor([this] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 10000));
+    settle();
+    EXPECT_TRUE(above()) << "after a click into the main window: " << listed();
+
+    int compared = 0;
+    const QStringList lost = awaitDrawings(panelIn(properties), docked, &compared);
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral("; ")).toStdString();
+    EXPECT_GE(compared, 10);
 }
 
 } // namespace windowmanagertest
