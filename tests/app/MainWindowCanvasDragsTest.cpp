@@ -2,16 +2,21 @@
 // releases as the window system delivers them: the form's outline edited in
 // Frame Control, a drag of a selection in which nothing may move, the canvas
 // within reach as soon as a render is done, the transform frame shown and
-// undone, and the marks on the canvas that go with the control or pointer
-// they belong to.
+// undone, a mask painted from where the button went down, and the marks on
+// the canvas that go with the control or pointer they belong to.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PointerGestures.h"
 
 #include "app/ToolbarForm.h"
 #include "commands/HistoryWidget.h"
+#include "commands/MaskPicture.h"
 #include "model/TGraphicsGroup.h"
+#include "model/vDocument.h"
 #include "rendering/TFreeMesh.h"
+#include "rendering/TStrokesGroup.h"
+#include "templates/TPict.h"
 #include "support/ViewFramebuffer.h"
 #include "tools/vCurveControl.h"
 #include "tools/vMaskTool.h"
@@ -672,4 +677,58 @@ TEST_F(CanvasDrags, TheMaskBrushCircleShowsOnlyUnderThePointer)
             EXPECT_TRUE(circleUnderPointer()) << "the circle did not come back";
         }
     }
+}
+
+// A Mask Painter stroke pressed on the picture and dragged to the right in
+// steps of 20 pixels paints the new form's mask from one brush radius left
+// of the press to one right of the release: it starts where the button went
+// down, not at the first move.
+TEST_F(CanvasDrags, AMaskPainterStrokeStartsWhereTheButtonWentDown)
+{
+    open();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    action("actionMask_Painter")->trigger();
+    QCoreApplication::processEvents();
+    const vMaskTool brush(view->tool());
+    ASSERT_TRUE(brush.data());
+
+    const QRectF form = mesh.formCurve()->boundingRect();
+    const QPoint press = at(QPointF(form.left() + form.width() / 4, form.center().y()));
+    QVector<QPoint> points;
+    for (int step = 0; step <= 6; ++step)
+        points << press + QPoint(20 * step, 0);
+    const int stepsBefore = steps();
+    dragThrough(window->windowHandle(), view, points);
+    ASSERT_EQ(steps(), stepsBefore + 1);
+    EXPECT_EQ(history()->text(steps() - 1), QStringLiteral("create layer"));
+    const TGraphicsGroup selected = view->selection(false);
+    ASSERT_TRUE(!selected.isNull() && selected->getChildsCount() == 1);
+    const TStrokesGroup painted(selected->childAt(0));
+    ASSERT_NE(painted.data(), mesh.data());
+
+    // The mask lies on the picture's pixels; along the stroke's row the
+    // first and last black pixels are its ends.
+    QTransform toMask;
+    ASSERT_TRUE(brush->getSourceImageToMask(toMask));
+    const QImage mask =
+        MaskPicture::render(painted->maskObjects()->children(), view->document().documentPict().image().size());
+    const QPointF pressed = toMask.map(sceneAt(press));
+    const QPointF released = toMask.map(sceneAt(points.last()));
+    const double radius = std::abs(toMask.map(QPointF(brush->brushSize() / 2, 0)).x() - toMask.map(QPointF()).x());
+    ASSERT_GT(released.x() - pressed.x(), 4 * radius) << "the stroke is short beside the brush";
+    const int row = int(pressed.y());
+    ASSERT_TRUE(row >= 0 && row < mask.height());
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < mask.width(); ++x) {
+        if (qGray(mask.pixel(x, row)) < 128) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    ASSERT_GE(first, 0) << "nothing painted";
+    EXPECT_NEAR(first, pressed.x() - radius, 2.0) << "pressed at " << pressed.x() << ", radius " << radius;
+    EXPECT_NEAR(last, released.x() + radius, 2.0) << "released at " << released.x();
 }
