@@ -163,6 +163,13 @@ void MainWindow::setVisible(bool visible)
     if (visible && windowHandle())
         windowHandle()->installEventFilter(this);
     QMainWindow::setVisible(visible);
+    if (visible) {
+        for (const QPointer<QDockWidget>& dock : qAsConst(_floating_held)) {
+            if (dock)
+                dock->show();
+        }
+        _floating_held.clear();
+    }
 }
 
 MainWindow::~MainWindow()
@@ -286,10 +293,11 @@ void MainWindow::_init()
     _toolbar->setZoomToolbarVisible(zoomBar);
     ui->actionZoomToolbar->setChecked(zoomBar);
     _transform_group = new QActionGroup(this);
-    _transform_group->setExclusive(true);
-    // Frame Control stays out of the group: the checked entry of an exclusive
-    // group cannot be switched off, and pressed again it would open the
-    // outline anew instead of closing it. Its outline editor and the frame
+    // At most one of the two frames at a time, and either switch pressed
+    // again, or its key, switches its frame off: the checked entry of a
+    // strictly exclusive group could not be switched off.
+    _transform_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    // Frame Control stays out of the group. Its outline editor and the frame
     // still exclude each other, each closing the other as it opens.
     for (QAction* action : {ui->actionTransform, ui->actionTransform_Image})
         _transform_group->addAction(action);
@@ -495,6 +503,16 @@ void MainWindow::_init()
 
     if (!opening)
         _show_welcome_without_project();
+    // A dock the layout brings back floating is a window of its own, shown as
+    // the layout is read. Shown before this window, the window manager takes
+    // it in as a stranger and stacks it under this window for good: it waits
+    // until this window shows.
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        if (dock->isFloating() && dock->isVisible()) {
+            dock->hide();
+            _floating_held.append(dock);
+        }
+    }
 
     if (ui->actionTransform->shortcut().isEmpty())
         ui->actionTransform->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));

@@ -189,6 +189,9 @@ private:
     QMap<QWidget*, QDockWidget*> _requested_docks;
     // The panels the last Tab hid; empty while none are hidden by it.
     QList<QPointer<QDockWidget>> _hidden_by_tab;
+    // Docks the stored layout brought back floating, waiting for the window
+    // to show.
+    QList<QPointer<QDockWidget>> _floating_held;
     ViewTimer* _render_timer = nullptr;
     QTimer* _overshadow_timer = nullptr;
     QPointer<OrvaneOvershadowForm> _overshadow;

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 QtQuick2ApplicationViewer::QtQuick2ApplicationViewer(QWidget* parent)
@@ -14,6 +16,12 @@ QtQuick2ApplicationViewer::QtQuick2ApplicationViewer(QWidget* parent)
     // A click anywhere in the panel takes the keyboard from the canvas, so
     // that the keys typed next never reach the forms.
     setFocusPolicy(Qt::StrongFocus);
+    // Moved into another window (its dock floats, docks back, or is restored
+    // floating), the panel draws with a new context, and each canvas of the
+    // scene has dropped the picture it drew with the old one. None asks to
+    // draw again by itself: every canvas is asked once the new context stands.
+    connect(quickWindow(), &QQuickWindow::sceneGraphInitialized, this, &QtQuick2ApplicationViewer::_repaint_canvases,
+            Qt::QueuedConnection);
 }
 
 QtQuick2ApplicationViewer::~QtQuick2ApplicationViewer() = default;
@@ -46,6 +54,17 @@ void QtQuick2ApplicationViewer::addImportPath(const QString& path)
 void QtQuick2ApplicationViewer::showExpanded()
 {
     show();
+}
+
+void QtQuick2ApplicationViewer::_repaint_canvases()
+{
+    QList<QQuickItem*> items{quickWindow()->contentItem()};
+    while (!items.isEmpty()) {
+        QQuickItem* item = items.takeLast();
+        if (item->inherits("QQuickCanvasItem"))
+            QMetaObject::invokeMethod(item, "requestPaint");
+        items += item->childItems();
+    }
 }
 
 QString QtQuick2ApplicationViewer::adjustPath(const QString& path)

@@ -25,6 +25,7 @@ protected:
 
 private:
     static QString adjustPath(const QString& path);
+    void _repaint_canvases();
 
     QString _main_qml_file;
 };

@@ -404,6 +404,14 @@ void MaskToolData::beginDrag(QGraphicsSceneMouseEvent* event)
     vEnvironment* hub = vEnvironment::instance();
     emit hub->updateWorkspace();
     emit hub->breakRender();
+    // The stroke starts where the button went down, not a move or two
+    // later where the view begins the drag.
+    if (event && !_size_mode) {
+        _stroke = vCurve(QVector<vNode>{vNode(_drag_start, 1)}, false);
+        TStrokesGroup form{vxGraphics()};
+        const Qt::KeyboardModifiers keys = event->modifiers();
+        _paint_pen(_drag_start, modeFor(keys & Qt::AltModifier, keys & Qt::ShiftModifier, _get_selected_mesh(form)));
+    }
 }
 
 void MaskToolData::drag(QGraphicsSceneMouseEvent* event)

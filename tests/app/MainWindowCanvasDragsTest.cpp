@@ -1,17 +1,23 @@
 // Pointer drags on the canvas of the real window, with presses, moves and
 // releases as the window system delivers them: the form's outline edited in
 // Frame Control, a drag of a selection in which nothing may move, the canvas
-// within reach as soon as a render is done, the transform frame shown and
-// undone, and the marks on the canvas that go with the control or pointer
-// they belong to.
+// within reach as soon as a render is done, the transform frame shown,
+// undone and switched off, a mask painted from where the button went down,
+// and the marks on the canvas that go with the control or pointer they
+// belong to.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PointerGestures.h"
 
 #include "app/ToolbarForm.h"
 #include "commands/HistoryWidget.h"
+#include "commands/MaskPicture.h"
 #include "model/TGraphicsGroup.h"
+#include "model/vDocument.h"
 #include "rendering/TFreeMesh.h"
+#include "rendering/TStrokesGroup.h"
+#include "templates/TPict.h"
 #include "support/ViewFramebuffer.h"
 #include "tools/vCurveControl.h"
 #include "tools/vMaskTool.h"
@@ -672,4 +678,143 @@ TEST_F(CanvasDrags, TheMaskBrushCircleShowsOnlyUnderThePointer)
             EXPECT_TRUE(circleUnderPointer()) << "the circle did not come back";
         }
     }
+}
+
+// The Transform switch as a person works it: its key, its button on the top
+// bar, or its entry in the Edit menu.
+struct SwitchMeans {
+    enum How { Keys, Button, Menu };
+    const char* name;
+    How how;
+};
+
+class TransformSwitch : public CanvasDrags, public ::testing::WithParamInterface<SwitchMeans>
+{
+protected:
+    void flip()
+    {
+        switch (GetParam().how) {
+        case SwitchMeans::Keys:
+            key(Qt::Key_T, Qt::ControlModifier);
+            break;
+        case SwitchMeans::Button: {
+            ToolbarForm* bar = window->findChild<ToolbarForm*>();
+            QToolButton* button = bar ? bar->button(ToolbarForm::Transform) : nullptr;
+            ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            break;
+        }
+        case SwitchMeans::Menu:
+            ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuEdit"), action("actionTransform")));
+            QCoreApplication::processEvents();
+            break;
+        }
+    }
+    int redShown() { return redIn(canvas(), view->rect()); }
+};
+
+// Transform switched off applies the scale the frame holds, as one step, and
+// takes the frame off the canvas at once; switched on again it brings the
+// frame back: with its key as with its button or its menu entry.
+TEST_P(TransformSwitch, OffAppliesTheChangeAndTakesTheFrameAway)
+{
+    open();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    const QRectF original = formPlace();
+    ASSERT_EQ(redShown(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(flip());
+    ASSERT_TRUE(action("actionTransform")->isChecked());
+    const vTransformControl frame = transformFrame();
+    ASSERT_FALSE(frame.isNull());
+    ASSERT_GT(redShown(), 100) << "the frame never showed";
+    const QPoint corner = at(frame->frame()._bottom_right);
+    // The pointer comes to the corner from inside the frame.
+    QTest::mouseMove(window->windowHandle(), corner - QPoint(12, 12));
+    drag(corner, corner + QPoint(40, 30));
+    ASSERT_TRUE(frame.hasChanges());
+    const int stepsBefore = steps();
+
+    ASSERT_NO_FATAL_FAILURE(flip());
+    EXPECT_FALSE(action("actionTransform")->isChecked());
+    EXPECT_FALSE(view->hasControl(TransformControl));
+    EXPECT_EQ(redShown(), 0) << "the frame is still on the canvas";
+    ASSERT_EQ(steps(), stepsBefore + 1);
+    EXPECT_TRUE(history()->text(steps() - 1).startsWith(QStringLiteral("scale")))
+        << history()->text(steps() - 1).toStdString();
+    EXPECT_GT(formPlace().width(), original.width() + 10);
+    awaitRender();
+    EXPECT_EQ(redShown(), 0) << "the frame came back with the render";
+    EXPECT_GT(formPlace().width(), original.width() + 10);
+
+    ASSERT_NO_FATAL_FAILURE(flip());
+    EXPECT_TRUE(action("actionTransform")->isChecked());
+    EXPECT_FALSE(transformFrame().isNull());
+    EXPECT_GT(redShown(), 100) << "the frame did not come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Means, TransformSwitch,
+                         ::testing::Values(SwitchMeans{"Keys", SwitchMeans::Keys},
+                                           SwitchMeans{"TopBarButton", SwitchMeans::Button},
+                                           SwitchMeans{"EditMenu", SwitchMeans::Menu}),
+                         [](const ::testing::TestParamInfo<SwitchMeans>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A Mask Painter stroke pressed on the picture and dragged to the right in
+// steps of 20 pixels paints the new form's mask from one brush radius left
+// of the press to one right of the release: it starts where the button went
+// down, not at the first move.
+TEST_F(CanvasDrags, AMaskPainterStrokeStartsWhereTheButtonWentDown)
+{
+    open();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    action("actionMask_Painter")->trigger();
+    QCoreApplication::processEvents();
+    const vMaskTool brush(view->tool());
+    ASSERT_TRUE(brush.data());
+
+    const QRectF form = mesh.formCurve()->boundingRect();
+    const QPoint press = at(QPointF(form.left() + form.width() / 4, form.center().y()));
+    QVector<QPoint> points;
+    for (int step = 0; step <= 6; ++step)
+        points << press + QPoint(20 * step, 0);
+    const int stepsBefore = steps();
+    dragThrough(window->windowHandle(), view, points);
+    ASSERT_EQ(steps(), stepsBefore + 1);
+    EXPECT_EQ(history()->text(steps() - 1), QStringLiteral("create layer"));
+    const TGraphicsGroup selected = view->selection(false);
+    ASSERT_TRUE(!selected.isNull() && selected->getChildsCount() == 1);
+    const TStrokesGroup painted(selected->childAt(0));
+    ASSERT_NE(painted.data(), mesh.data());
+
+    // The mask lies on the picture's pixels; along the stroke's row the
+    // first and last black pixels are its ends.
+    QTransform toMask;
+    ASSERT_TRUE(brush->getSourceImageToMask(toMask));
+    const QImage mask =
+        MaskPicture::render(painted->maskObjects()->children(), view->document().documentPict().image().size());
+    const QPointF pressed = toMask.map(sceneAt(press));
+    const QPointF released = toMask.map(sceneAt(points.last()));
+    const double radius = std::abs(toMask.map(QPointF(brush->brushSize() / 2, 0)).x() - toMask.map(QPointF()).x());
+    ASSERT_GT(released.x() - pressed.x(), 4 * radius) << "the stroke is short beside the brush";
+    const int row = int(pressed.y());
+    ASSERT_TRUE(row >= 0 && row < mask.height());
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < mask.width(); ++x) {
+        if (qGray(mask.pixel(x, row)) < 128) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    ASSERT_GE(first, 0) << "nothing painted";
+    EXPECT_NEAR(first, pressed.x() - radius, 2.0) << "pressed at " << pressed.x() << ", radius " << radius;
+    EXPECT_NEAR(last, released.x() + radius, 2.0) << "released at " << released.x();
 }

@@ -14,6 +14,7 @@
 #include "templates/TLinearStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
+#include "support/CanvasSquares.h"
 #include "support/RequiredTool.h"
 
 #include <QDialog>
@@ -349,6 +350,99 @@ protected:
 
     void quickPairs(int pairs, bool angleByClick);
 
+    // A dock's title bar, half way across, in the middle of its height.
+    static QPoint titleOf(const QDockWidget* dock)
+    {
+        return dock->mapToGlobal(QPoint(dock->width() / 2, std::max(4, dock->widget()->geometry().top() / 2)));
+    }
+    // The pointer pressed on a dock's title bar, carried to `to` at a
+    // person's pace and let go there: the dock floats.
+    static QStringList dragTitleTo(const QDockWidget* dock, const QPoint& to)
+    {
+        const QPoint from = titleOf(dock);
+        QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                          QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint at = from + (to - from) * i / 10;
+            steps << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+                  << QString::number(at.x()) << QString::number(at.y());
+        }
+        return steps << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup")
+                     << QStringLiteral("1");
+    }
+    // A double-click on a floating dock's title bar: it docks back.
+    static QStringList doubleClickTitle(const QDockWidget* dock)
+    {
+        const QPoint at = titleOf(dock);
+        return {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")};
+    }
+    // Where a person drops a panel that should float: over the left of the
+    // page, clear of the dock areas and of the status area below.
+    QPoint floatingPlace() const { return window->mapToGlobal(QPoint(window->width() / 4, window->height() / 4)); }
+    // The dock floats as a window of its own that the window manager shows.
+    bool floatsShown(const QDockWidget* dock) const
+    {
+        return waitFor(
+            [dock] {
+                return dock->isFloating() && dock->isVisible() && dock->windowHandle()
+                       && dock->windowHandle()->isExposed();
+            },
+            10000);
+    }
+    // The window manager's windows from the bottom of its stack to the top
+    // (its _NET_CLIENT_LIST_STACKING).
+    static QList<WId> stacking()
+    {
+        QProcess xprop;
+        xprop.start(testsupport::findProgram("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        if (!xprop.waitForFinished(10000))
+            return {};
+        const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+        QList<WId> windows;
+        for (const QString& id : text.mid(text.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','))) {
+            bool read = false;
+            const WId window = id.trimmed().toULongLong(&read, 16);
+            if (read)
+                windows << window;
+        }
+        return windows;
+    }
+    // The panel a dock holds.
+    static QtQuick2ApplicationViewer* panelIn(const QDockWidget* dock)
+    {
+        const QList<QtQuick2ApplicationViewer*> panels = dock->findChildren<QtQuick2ApplicationViewer*>();
+        return panels.size() == 1 ? panels.first() : nullptr;
+    }
+    // The panel's canvases that do not show what they showed `before`: none
+    // as soon as all of them do, those still lost when seconds passed.
+    static QStringList awaitDrawings(QQuickWidget* panel, const testsupport::CanvasSquares& before, int* compared)
+    {
+        QStringList lost;
+        waitFor(
+            [&] {
+                lost = testsupport::lostDrawings(before, testsupport::canvasSquares(panel), compared);
+                return lost.isEmpty();
+            },
+            10000);
+        return lost;
+    }
+    // The panel's canvases once at least `least` of them draw something,
+    // or as they are when seconds passed.
+    static testsupport::CanvasSquares drawnCanvases(QQuickWidget* panel, int least)
+    {
+        testsupport::CanvasSquares seen;
+        waitFor(
+            [&] {
+                seen = testsupport::canvasSquares(panel);
+                return testsupport::inkedCanvases(seen) >= least;
+            },
+            10000);
+        return seen;
+    }
+
     TLinearStrokesTemplate lines() const { return TLinearStrokesTemplate(form->childAt(0)); }
     int entries() const { return view->undoStack()->index(); }
     QString history() const { return windowtest::doneSteps(view->undoStack()); }
@@ -659,6 +753,136 @@ TEST_F(UnderWindowManager, AFailedOpenFromTheCommandLineLeavesTheWelcomePageWhol
         EXPECT_TRUE(waitFor([&] { return !asked->isEmpty(); }, 10000)) << "Ctrl+O asked for no project";
         EXPECT_EQ(*asked, QStringLiteral("QFileDialog"));
     }
+}
+
+// Each panel floated by a drag of its dock's title bar and docked back by a
+// double-click on it. Floating and docked again, every canvas of the panel
+// (the knobs, wedges and waves of Properties, the expand arrows of Layers)
+// shows at once what it showed before; they stayed empty until the selection
+// changed. Back in its dock, a drag of the Thickness knob is its History step.
+TEST_F(UnderWindowManager, PanelsDrawEveryControlWhenTheirDocksFloatAndDockBack)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    const struct
+    {
+        const char* dock;
+        // Canvases showing ink: the example's Properties page draws a dozen,
+        // its one layer's row an expand arrow.
+        int leastDrawn;
+    } cases[] = {{"properties", 10}, {"layers", 1}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.dock);
+        QDockWidget* panelDock = dock(test.dock);
+        ASSERT_TRUE(panelDock && panelDock->isVisible() && !panelDock->isFloating());
+        QtQuick2ApplicationViewer* panel = panelIn(panelDock);
+        ASSERT_TRUE(panel);
+        const testsupport::CanvasSquares docked = drawnCanvases(panel, test.leastDrawn);
+        ASSERT_GE(testsupport::inkedCanvases(docked), test.leastDrawn) << docked.names.join(QLatin1Char(' ')).toStdString();
+
+        ASSERT_TRUE(act(dragTitleTo(panelDock, floatingPlace())));
+        ASSERT_TRUE(floatsShown(panelDock)) << "the dock did not float";
+        int compared = 0;
+        QStringList lost = awaitDrawings(panel, docked, &compared);
+        EXPECT_TRUE(lost.isEmpty()) << "floating: " << lost.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GE(compared, test.leastDrawn);
+
+        ASSERT_TRUE(act(doubleClickTitle(panelDock)));
+        ASSERT_TRUE(waitFor([&] { return !panelDock->isFloating() && panelDock->isVisible(); }, 10000))
+            << "the dock did not dock back";
+        lost = awaitDrawings(panel, docked, &compared);
+        EXPECT_TRUE(lost.isEmpty()) << "docked back: " << lost.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GE(compared, test.leastDrawn);
+    }
+
+    // The line width's knob dragged towards the side with room.
+    QList<QQuickItem*> knobs;
+    paneltest::collectShown(
+        panelIn(dock("properties"))->quickWindow()->contentItem(),
+        [](QQuickItem* item) { return item->objectName() == QStringLiteral("thicknessMax") && item->width() > 0; },
+        knobs);
+    ASSERT_EQ(knobs.size(), 1);
+    QQuickItem* knob = knobs.first();
+    ASSERT_TRUE(paneltest::waitShown(knob));
+    const paneltest::WindowPoint point = paneltest::windowPointOf(knob, QPointF(knob->width() / 2, knob->height() / 2));
+    ASSERT_TRUE(point.window);
+    const QPoint from = point.window->mapToGlobal(point.at);
+    const int step = knob->parentItem()->width() - knob->x() - knob->width() > 40 ? 6 : -6;
+    QStringList drag{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 1; i <= 6; ++i)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+             << QString::number(from.x() + step * i) << QString::number(from.y());
+    drag << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+    const int before = entries();
+    ASSERT_TRUE(act(drag));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            ViewClock::advance(100);
+            return entries() == before + 1;
+        },
+        10000))
+        << history().toStdString();
+    EXPECT_TRUE(view->undoStack()->text(entries() - 1).contains(QStringLiteral("thickness"), Qt::CaseInsensitive))
+        << history().toStdString();
+}
+
+// A panel left floating when the window closed comes back floating at the
+// next start above the main window in the window manager's stack, and stays
+// above it when the person clicks into the main window, every control drawn
+// at once. It came back under the main window, out of sight.
+TEST_F(UnderWindowManager, APanelLeftFloatingComesBackAboveTheWindowWithEveryControlDrawn)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    QUILLION_REQUIRE(!testsupport::findProgram("xprop").isEmpty(), "xprop");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    QtQuick2ApplicationViewer* panel = panelIn(dock("properties"));
+    ASSERT_TRUE(panel);
+    const testsupport::CanvasSquares docked = drawnCanvases(panel, 10);
+    ASSERT_GE(testsupport::inkedCanvases(docked), 10) << docked.names.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(act(dragTitleTo(dock("properties"), floatingPlace())));
+    ASSERT_TRUE(floatsShown(dock("properties"))) << "the dock did not float";
+    window->close();
+    ASSERT_FALSE(window->isVisible()) << "the window did not close";
+    window.reset();
+
+    // The next start; the person's first click is on the main window.
+    ASSERT_TRUE(openExample());
+    QDockWidget* properties = dock("properties");
+    ASSERT_TRUE(floatsShown(properties)) << "the panel did not come back floating";
+    EXPECT_TRUE(action("actionProperties")->isChecked());
+    const WId main = window->winId();
+    const WId own = properties->winId();
+    QList<WId> order;
+    const auto above = [&] {
+        order = stacking();
+        return order.contains(main) && order.indexOf(own) > order.indexOf(main);
+    };
+    const auto listed = [&] {
+        QStringList ids;
+        for (const WId id : qAsConst(order))
+            ids << QStringLiteral("0x%1").arg(id, 0, 16);
+        return QStringLiteral("main 0x%1, panel 0x%2, stack from the bottom: %3")
+            .arg(main, 0, 16)
+            .arg(own, 0, 16)
+            .arg(ids.join(QStringLiteral(", ")))
+            .toStdString();
+    };
+    EXPECT_TRUE(waitFor(above, 10000)) << listed();
+    // Another click into the main window raises it, and the panel with it.
+    ASSERT_TRUE(act(clickAt(window->mapToGlobal(QPoint(window->width() / 2, window->height() - 4)))));
+    ASSERT_TRUE(waitFor([this] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 10000));
+    settle();
+    EXPECT_TRUE(above()) << "after a click into the main window: " << listed();
+
+    int compared = 0;
+    const QStringList lost = awaitDrawings(panelIn(properties), docked, &compared);
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral("; ")).toStdString();
+    EXPECT_GE(compared, 10);
 }
 
 } // namespace windowmanagertest

@@ -78,12 +78,12 @@ struct BrushScene : ::testing::Test
         const double s = std::sqrt(std::fabs(t.determinant()));
         return (l * d + M_PI * d * d / 4) * s * s;
     }
+    // Pressed at `from`, moved through the middle, let go at `to`. The view
+    // starts the drag only at the second move, so a stroke that began where
+    // the drag begins instead of at the press would be a dot at `to`.
     void stroke(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        // The press lies behind the stroke: the view spends the first move
-        // on leaving its dead zone, and the stroke starts at the next.
-        const QPointF unit = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
-        canvas.dragAlong({from - 10 * unit, from - 5 * unit, from, (from + to) / 2, to}, mods);
+        canvas.dragAlong({from, (from + to) / 2, to}, mods);
     }
 
     CanvasView canvas{2.0};
