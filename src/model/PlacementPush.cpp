@@ -101,21 +101,17 @@ private:
             shape->setTransform(QTransform());
             return;
         }
-        if (auto* form = dynamic_cast<FreeMeshData*>(data)) {
-            if (!changes)
-                return;
-            form->setTransformSilently(QTransform());
-            placeParts(data, t);
-            form->followPlacement(t);
-            return;
-        }
         if (auto* strokes = dynamic_cast<StrokesGroupData*>(data)) {
             if (!changes)
                 return;
             strokes->setTransformSilently(QTransform());
             placeParts(data, t);
-            strokes->setNeedRender(RenderSources);
-            strokes->doChanged_s();
+            if (auto* form = dynamic_cast<FreeMeshData*>(data)) {
+                form->followPlacement(t);
+            } else {
+                strokes->setNeedRender(RenderSources);
+                strokes->doChanged_s();
+            }
             return;
         }
         if (dynamic_cast<GraphicsGroupData*>(data)) {
