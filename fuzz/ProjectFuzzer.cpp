@@ -9,6 +9,7 @@
 
 #include "geometry/vCurve.h"
 #include "model/ObjStreamReader.h"
+#include "model/PlacementPush.h"
 #include "model/TLrSection.h"
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
@@ -106,9 +107,7 @@ bool writeSeeds(const QString& dir)
 // What a render does first: every placement pushed into what it places.
 void placeAll(const vDocument& document)
 {
-    const TGraphicsBase model = document.model();
-    if (!model.isNull())
-        model->applyTransform(model->transform());
+    PlacementPush::pushOwn(document.model(), document);
 }
 
 // File ▸ Save of what a reader opened and rendered, read again as File ▸

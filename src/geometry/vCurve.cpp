@@ -10,6 +10,7 @@
 #include "model/ObjectInfo.h"
 #include "model/PartPasses.h"
 #include "model/StorageData.h"
+#include "model/TObjects.h"
 #include "model/vEnvironment.h"
 
 #include <QDebug>
@@ -1019,10 +1020,11 @@ void CurveData::writeData(QDomElement& element, QDomDocument& doc, StorageData* 
     int n = nodesCount();
     if (!finiteNodes()) {
         // No reader takes such a number back: the curve goes without its
-        // nodes, and the save that asked for it fails saying why.
+        // nodes, and the save that asked for it fails saying why and where.
         n = 0;
         if (storage && storage->refusal.isEmpty())
-            storage->refusal = QStringLiteral("a curve has a node that is not a finite number");
+            storage->refusal = QStringLiteral("a curve has a node that is not a finite number: %1")
+                                   .arg(TObjects::nameOf(this));
     } else if (_closed) {
         n = keptOnReading(n, compressed);
     }

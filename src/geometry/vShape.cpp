@@ -332,9 +332,10 @@ void ShapeData::applyTransform(const QTransform& given)
 {
     // A copy: the argument may be the shape's own transform, which is reset below.
     const QTransform transform = given;
+    // Each curve lies in the shape by its own placement, which goes first.
     for (const TGraphicsBase& curve : _curves) {
         if (!curve.isNull())
-            curve->applyTransform(transform);
+            curve->applyTransform(curve->transform() * transform);
     }
     // Its own placement is now in the curves, as a curve's is in its nodes:
     // kept, the next render would move the curves by it once more.

@@ -3,8 +3,10 @@
 #include "geometry/vCurve.h"
 #include "geometry/vShape.h"
 #include "model/TGraphicsGroup.h"
+#include "model/TLrSection.h"
 #include "rendering/TFreeMesh.h"
 #include "templates/TPict.h"
+#include "templates/TStrokesTemplate.h"
 
 #include <QSet>
 #include <QTransform>
@@ -14,63 +16,48 @@
 
 namespace {
 
-bool mapsFinitely(const GraphicsData* object, const QTransform& t)
-{
-    const auto* curve = dynamic_cast<const CurveData*>(object);
-    if (!curve)
-        return true;
-    const int n = curve->nodesCount();
-    for (int i = 0; i < n; ++i) {
-        const QPointF p = t.map(curve->nodeAt(i).position);
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-            return false;
-    }
-    return true;
-}
-
-bool mapAllFinitely(const QList<TGraphicsBase>& curves, const QTransform& t)
-{
-    for (const TGraphicsBase& curve : curves) {
-        if (!mapsFinitely(curve.vxGraphics::data(), t))
-            return false;
-    }
-    return true;
-}
-
 bool isFinite(const QPointF& p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-// What the form moves when the placement is pushed into it, besides its
-// templates (which pass it on as any group does).
-bool formKeepsFinite(const FreeMeshData& form, const QTransform& t)
+// A curve's nodes under the placement: a matrix that cannot be undone
+// flattens them, one that is not finite loses them.
+bool curveBreaks(const CurveData& curve, const QTransform& t)
 {
-    for (const QList<vCurve>* edges : {&form.rowEdges(), &form.columnEdges()}) {
-        for (const vCurve& edge : *edges) {
-            if (!mapsFinitely(edge.vxGraphics::data(), t))
-                return false;
-        }
+    if (!FinitePlacement::isUsable(t))
+        return true;
+    const int n = curve.nodesCount();
+    for (int i = 0; i < n; ++i) {
+        if (!isFinite(t.map(curve.nodeAt(i).position)))
+            return true;
     }
-    // The centre moves with the grid unless it is the origin, which stands
-    // for no centre at all.
-    const QPointF centre = form.centerPoint();
-    if (!centre.isNull() && !isFinite(t.map(centre)))
-        return false;
-    if (!form.isMaskPinned())
-        return true;
-    if (!mapAllFinitely(form.vectorMask(), t) || !mapAllFinitely(form.wrinkles(), t))
-        return false;
-    // The raster mask lies in the picture's pixels and moves there as the
-    // form moves in the scene.
-    const TGraphicsGroup& objects = form.maskObjects();
-    if (objects.isNull())
-        return true;
-    bool invertible = false;
-    const QTransform toPixels = form.sceneToMaskTx();
-    const QTransform follow = toPixels.inverted(&invertible) * t * toPixels;
-    return !invertible || mapAllFinitely(objects->children(), follow);
+    return false;
 }
+
+StrokesTemplateData* templateOf(const TGraphicsBase& child)
+{
+    if (child.isNull() || !StrokesTemplateData::isTemplateType(child->objectType()))
+        return nullptr;
+    return dynamic_cast<StrokesTemplateData*>(child.vxGraphics::data());
+}
+
+void visitTemplates(const StrokesGroupData& group, const QTransform& t, const FinitePlacement::PartVisitor& visit)
+{
+    for (const TGraphicsBase& child : group.children()) {
+        if (templateOf(child))
+            visit(child, child->transform() * t, FinitePlacement::Part::Matrix);
+    }
+}
+
+struct Step
+{
+    TGraphicsBase object;
+    QTransform placed;
+    // The same path with the identity in place of the placement checked.
+    QTransform bare;
+    FinitePlacement::Part kind;
+};
 
 } // namespace
 
@@ -84,53 +71,108 @@ bool FinitePlacement::isUsable(const QTransform& t)
     return t.m33() != 0.0 && std::isfinite(t.determinant()) && t.isInvertible();
 }
 
-bool FinitePlacement::keepsEverythingFinite(const GraphicsData* object, const QTransform& transform)
+void FinitePlacement::forEachPart(const GraphicsData* object, const QTransform& t, bool rasterMasks,
+                                  const PartVisitor& visit)
 {
-    struct Step
-    {
-        const GraphicsData* object;
-        QTransform transform;
-    };
+    if (const auto* shape = dynamic_cast<const ShapeData*>(object)) {
+        for (const TGraphicsBase& curve : shape->curves()) {
+            if (dynamic_cast<const CurveData*>(curve.vxGraphics::data()))
+                visit(curve, curve->transform() * t, Part::Curve);
+        }
+        return;
+    }
+    if (const auto* form = dynamic_cast<const FreeMeshData*>(object)) {
+        form->forEachPlacedCurve(t, rasterMasks, [&](const TGraphicsBase& curve, const QTransform& by) {
+            if (dynamic_cast<const CurveData*>(curve.vxGraphics::data()))
+                visit(curve, curve->transform() * by, Part::Curve);
+        });
+        visitTemplates(*form, t, visit);
+        return;
+    }
+    // A strokes group's children are its templates, which keep the
+    // placement until they build; anything else a file put there stays.
+    if (const auto* strokes = dynamic_cast<const StrokesGroupData*>(object)) {
+        visitTemplates(*strokes, t, visit);
+        return;
+    }
+    const auto* group = dynamic_cast<const GraphicsGroupData*>(object);
+    if (!group)
+        return;
+    // A layer's pictures lie in the layer as its children do.
+    if (const auto* section = dynamic_cast<const LrSectionData*>(object)) {
+        for (const TGraphicsBase* picture : {&section->ownSourcePict(), &section->ownBasreliefPict()}) {
+            if (dynamic_cast<const PictData*>(picture->vxGraphics::data()))
+                visit(*picture, (*picture)->transform() * t, Part::Matrix);
+        }
+    }
+    for (const TGraphicsBase& child : group->children()) {
+        if (!child.isNull())
+            visit(child, child->transform() * t, Part::Child);
+    }
+}
+
+bool FinitePlacement::keepsEverythingFinite(const GraphicsData* object, const QTransform& transform,
+                                            bool rasterMasks, const Skip& skip)
+{
+    if (!object)
+        return true;
     // A walk of its own rather than recursion: trees from files nest
     // thousands deep, and this runs inside the reader's own recursion.
-    QVector<Step> pending{{object, transform}};
-    QSet<const GraphicsData*> seen;
+    QVector<Step> pending;
+    QSet<const GraphicsData*> seen{object};
+    auto walkInto = [&](const GraphicsData* holder, const QTransform& placed, const QTransform& bare) {
+        QVector<Step> withPlacement;
+        forEachPart(holder, placed, rasterMasks, [&](const TGraphicsBase& part, const QTransform& t, Part kind) {
+            withPlacement.append({part, t, QTransform(), kind});
+        });
+        int i = 0;
+        forEachPart(holder, bare, rasterMasks, [&](const TGraphicsBase& part, const QTransform& t, Part) {
+            if (i < withPlacement.size() && withPlacement[i].object == part)
+                withPlacement[i].bare = t;
+            ++i;
+        });
+        // Last in, first out: the first part is looked at first.
+        for (int k = withPlacement.size() - 1; k >= 0; --k)
+            pending.append(withPlacement[k]);
+    };
+    // The object itself: a curve's nodes, a picture's matrix, a form's centre.
+    if (const auto* curve = dynamic_cast<const CurveData*>(object)) {
+        if (curveBreaks(*curve, transform) && !curveBreaks(*curve, QTransform()))
+            return false;
+    } else if (dynamic_cast<const PictData*>(object)) {
+        if (!isUsable(transform))
+            return false;
+    } else if (const auto* form = dynamic_cast<const FreeMeshData*>(object)) {
+        // The origin stands for no centre at all.
+        const QPointF centre = form->centerPoint();
+        if (!centre.isNull() && !isFinite(transform.map(centre)))
+            return false;
+    }
+    walkInto(object, transform, QTransform());
     while (!pending.isEmpty()) {
         const Step step = pending.takeLast();
-        if (!step.object || seen.contains(step.object))
+        const GraphicsData* at = step.object.vxGraphics::data();
+        if (!at || seen.contains(at) || (skip && skip(at)))
             continue;
-        seen.insert(step.object);
-        const QTransform& t = step.transform;
-        if (dynamic_cast<const CurveData*>(step.object)) {
-            if (!mapsFinitely(step.object, t))
+        seen.insert(at);
+        if (const auto* curve = dynamic_cast<const CurveData*>(at)) {
+            if (curveBreaks(*curve, step.placed) && !curveBreaks(*curve, step.bare))
                 return false;
             continue;
         }
-        // A shape hands the placement to its curves as it is.
-        if (const auto* shape = dynamic_cast<const ShapeData*>(step.object)) {
-            if (!mapAllFinitely(shape->curves(), t))
+        if (step.kind == Part::Matrix || dynamic_cast<const PictData*>(at)) {
+            if (!isUsable(step.placed) && isUsable(step.bare))
                 return false;
+            // A template's strokes take its matrix when it builds, which
+            // checks that push itself.
             continue;
         }
-        // A picture takes the placement as its own matrix, which the next
-        // save writes and the next open must take back.
-        if (dynamic_cast<const PictData*>(step.object)) {
-            if (!isUsable(t))
-                return false;
-            continue;
-        }
-        if (const auto* form = dynamic_cast<const FreeMeshData*>(step.object)) {
-            if (!formKeepsFinite(*form, t))
+        if (const auto* form = dynamic_cast<const FreeMeshData*>(at)) {
+            const QPointF centre = form->centerPoint();
+            if (!centre.isNull() && !isFinite(step.placed.map(centre)) && isFinite(step.bare.map(centre)))
                 return false;
         }
-        // Groups, sections, strokes groups and templates hand it to each
-        // child after the child's own.
-        if (const auto* group = dynamic_cast<const GraphicsGroupData*>(step.object)) {
-            for (const TGraphicsBase& child : group->children()) {
-                if (!child.isNull())
-                    pending.append({child.vxGraphics::data(), child->transform() * t});
-            }
-        }
+        walkInto(at, step.placed, step.bare);
     }
     return true;
 }

@@ -38,6 +38,8 @@ public:
     void setSourcePict(const TGraphicsBase& picture);
     void clearSourceImage();
     void setBasreliefPict(const TGraphicsBase& picture);
+    // The section's own source picture, whatever kind the slot holds.
+    const TGraphicsBase& ownSourcePict() const { return _source_pict; }
     // The section's own bas-relief picture, without the fallback to the source.
     const TGraphicsBase& ownBasreliefPict() const { return _basrelief_pict; }
     bool isMaskTransparent() const { return _mask_transparent; }

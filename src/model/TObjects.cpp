@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 QList<QString> TObjects::_classes;
 bool TObjects::_initialized = false;
@@ -158,6 +159,32 @@ QString TObjects::typeToCaption(unsigned int type)
         return it->caption;
     const PluginHost host = pluginHost();
     return host.typeToCaption ? host.typeToCaption(type) : QStringLiteral("undefined");
+}
+
+QString TObjects::nameOf(const GraphicsBaseData* object)
+{
+    if (!object)
+        return QString();
+    auto kindOf = [](const GraphicsBaseData* o) {
+        const unsigned int type = o->objectType();
+        const auto it = kindNames().constFind(type);
+        if (it == kindNames().constEnd())
+            return typeToCaption(type);
+        return it->caption.isEmpty() ? it->elementName : it->caption;
+    };
+    auto named = [&](const GraphicsBaseData* o) {
+        return QStringLiteral("%1 \"%2\"").arg(kindOf(o), o->caption());
+    };
+    if (!object->caption().isEmpty())
+        return named(object);
+    // Owners are few; a chain that loops (a broken file) ends at its first repeat.
+    QSet<const GraphicsBaseData*> seen{object};
+    for (const GraphicsBaseData* at = object->ownerData(); at && !seen.contains(at); at = at->ownerData()) {
+        seen.insert(at);
+        if (!at->caption().isEmpty())
+            return QStringLiteral("%1 in %2").arg(kindOf(object), named(at));
+    }
+    return kindOf(object);
 }
 
 TGraphicsBase TObjects::duplicate(const TGraphicsBase& object)

@@ -17,6 +17,9 @@ public:
     static TGraphicsPersistent createObject(unsigned int type);
     static QString typeToStr(unsigned int type);
     static QString typeToCaption(unsigned int type);
+    // The object for a person to find: its kind and caption (Form "Layer"),
+    // and where it lies when it has no caption (Curve in Form "Layer").
+    static QString nameOf(const GraphicsBaseData* object);
     static TGraphicsBase duplicate(const TGraphicsBase& object);
     // Kinds that are QObjects (free and curl meshes, plug-in templates,
     // tools) have a thread; one that a reader made on a worker thread goes

@@ -3,6 +3,7 @@
 #include "geometry/LengthUnits.h"
 #include "model/DebugLog.h"
 #include "model/FinitePlacement.h"
+#include "model/PlacementPush.h"
 #include "model/RenderingNotifications.h"
 
 #include "geometry/vCurve.h"
@@ -228,19 +229,31 @@ Q_NEVER_INLINE bool objectIdOf(const QDomElement& element, unsigned int& id)
     return ok;
 }
 
-// A placement that sends a node, a form's centre or a mask curve to
-// infinity, or leaves a picture a matrix that cannot be undone, would be
-// pushed there by the next render and saved as numbers no reader takes
-// back: like one that cannot be undone itself, it is read as the identity.
-Q_NEVER_INLINE void keepPlacementFinite(const TGraphicsPersistent& object)
+// The check a render's push makes of an object's own placement
+// (PlacementPush), made as soon as the object is read, so that the warning
+// comes with the open: a placement that would send a point below the object
+// to infinity, or leave a picture a matrix a reader refuses, where the
+// identity would not, is read as the identity. It leaves out what the push
+// would not see as the reader does: a pinned raster mask, which lies in a
+// picture only the form's owners give, and objects an element named before
+// this one was read, which the push reaches (and moves) where they were
+// first named. Objects made from `mark` on were read inside this one.
+Q_NEVER_INLINE void keepPlacementFinite(const TGraphicsPersistent& object, int mark, int namedMark)
 {
     auto* placed = dynamic_cast<GraphicsBaseData*>(object.vxGraphics::data());
-    if (!placed || placed->transform().isIdentity()
-        || FinitePlacement::keepsEverythingFinite(placed, placed->transform()))
+    if (!placed || placed->transform().isIdentity())
         return;
-    qWarning("Transform: the matrix sends a point of what it places to infinity, or leaves a picture "
-             "a matrix that cannot be undone; the identity is used");
-    placed->setTransformSilently(QTransform());
+    QSet<const GraphicsData*> namedBefore;
+    for (int i = namedMark; i < readLog.named.size(); ++i)
+        namedBefore.insert(readLog.named.at(i).first);
+    if (!namedBefore.isEmpty()) {
+        // Named here again, but first read inside this object: its own.
+        for (int i = mark; i < readLog.made.size(); ++i)
+            namedBefore.remove(readLog.made.at(i));
+    }
+    const FinitePlacement::Skip skip = [&](const GraphicsData* d) { return namedBefore.contains(d); };
+    if (!FinitePlacement::keepsEverythingFinite(placed, placed->transform(), false, skip))
+        PlacementPush::dropOwnPlacement(placed);
 }
 
 // An element that names an object read before: that object, read again
@@ -258,9 +271,11 @@ Q_NEVER_INLINE TGraphicsPersistent referencedObject(QDomElement& element, Storag
     noteNamed(object);
     if (storage->rereadReferences) {
         ++storage->depth;
+        const int mark = madeSoFar();
+        const int namedMark = namedSoFar();
         object->readData(element, storage);
         --storage->depth;
-        keepPlacementFinite(object);
+        keepPlacementFinite(object, mark, namedMark);
     }
     return object;
 }
@@ -523,7 +538,7 @@ TGraphicsPersistent vEnvironment::readObject(QDomElement& element, StorageData* 
             closeFailed(object, *storage, mark, namedMark);
         return TGraphicsPersistent();
     }
-    keepPlacementFinite(object);
+    keepPlacementFinite(object, mark, namedMark);
 
     // An element inside this one may have borne the same id and entered the
     // table first; the table then names the outer object, as the writer

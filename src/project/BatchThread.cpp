@@ -1,5 +1,6 @@
 #include "project/BatchThread.h"
 
+#include "model/PlacementPush.h"
 #include "model/StorageData.h"
 #include "model/ViewServices.h"
 #include "project/SetNeedAllRender.h"
@@ -108,8 +109,7 @@ void BatchThread::run()
             return;
         // The copy may take its transform into its geometry: the document on
         // screen keeps its own.
-        const TGraphicsBase model = _document.model();
-        model->applyTransform(model->transform());
+        PlacementPush::pushOwn(_document.model(), _document);
     }
     // Locked forms keep the strokes the project's own picture gives, in
     // every file: those read back with the copy are built once before any

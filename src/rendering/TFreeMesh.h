@@ -18,6 +18,8 @@
 #include <QTransform>
 #include <QVector>
 
+#include <functional>
+
 class Edge;
 class ObjectInfo;
 class QGraphicsScene;
@@ -88,6 +90,19 @@ public:
     // through the parameters' transform; strokes of variable width as filled
     // outlines, parallel lines or zigzags by the strokes mode.
     void exportEPS(QTextStream* stream, const ExportParams& params) override;
+
+    // ---- placement
+    // Each curve that a placement pushed into the mesh moves, with what
+    // moves it: the grid edges and, with the mask pinned, the vector-mask
+    // curves and wrinkles by the placement itself, and the raster-mask curves
+    // (unless `rasterMask` is false) by what moves the source picture's
+    // pixels as the form moves in the scene. Each curve takes that after its
+    // own placement. Which curves are listed does not depend on `transform`.
+    using PlacedCurveVisitor = std::function<void(const TGraphicsBase& curve, const QTransform& by)>;
+    void forEachPlacedCurve(const QTransform& transform, bool rasterMask, const PlacedCurveVisitor& visit) const;
+    // The rest of a push, once the curves have moved: the centre, the
+    // caches and the render flags. The templates are the caller's.
+    void followPlacement(const QTransform& transform);
 
     // ---- outline and grid
     // The four sides one after the other (top, right, bottom reversed, left
@@ -227,6 +242,10 @@ private slots:
 
 private:
     void _init_mesh(const QRectF& rect);
+    // What moves a pinned raster mask in the picture's pixels when the form
+    // moves by `t` in the scene; false when nothing does (no pinned mask
+    // curves, or a picture that cannot be placed).
+    bool _raster_mask_follows(const QTransform& t, QTransform& follow) const;
     TGraphicsBase _self() const;
     void _own_edges();
     // Drops the owner link of every edge that names this mesh.

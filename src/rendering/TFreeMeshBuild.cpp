@@ -182,14 +182,54 @@ void FreeMeshData::applyTransform(const QTransform& given)
     if (transform().isIdentity() && t.isIdentity())
         return;
     setTransformSilently(QTransform());
-    for (const vCurve& edge : _all_edges(*this)) {
-        edge->applyTransform(t);
-        updatePart(edge.vxGraphics::data());
-    }
+    forEachPlacedCurve(t, true, [](const TGraphicsBase& curve, const QTransform& by) {
+        curve->applyTransform(curve->transform() * by);
+    });
     for (const TGraphicsBase& child : GraphicsGroupData::children()) {
         if (StrokesTemplateData* strokes = _template_of(child))
             strokes->setTransform(strokes->transform() * t, false);
     }
+    followPlacement(t);
+}
+
+bool FreeMeshData::_raster_mask_follows(const QTransform& t, QTransform& follow) const
+{
+    const TGraphicsGroup& objects = maskObjects();
+    if (!isMaskPinned() || objects.isNull() || objects->getChildsCount() == 0)
+        return false;
+    // The raster mask lies in the picture's pixels: a pinned one moves there
+    // as the form moves in the scene.
+    bool invertible = false;
+    const QTransform toPixels = sceneToMaskTx();
+    follow = toPixels.inverted(&invertible) * t * toPixels;
+    return invertible;
+}
+
+void FreeMeshData::forEachPlacedCurve(const QTransform& t, bool rasterMask, const PlacedCurveVisitor& visit) const
+{
+    for (const vCurve& edge : _all_edges(*this))
+        visit(edge, t);
+    if (!isMaskPinned())
+        return;
+    for (const QList<TGraphicsBase>* curves : {&vectorMask(), &wrinkles()}) {
+        for (const TGraphicsBase& curve : *curves) {
+            if (!curve.isNull())
+                visit(curve, t);
+        }
+    }
+    QTransform follow;
+    if (!rasterMask || !_raster_mask_follows(t, follow))
+        return;
+    for (const TGraphicsBase& curve : maskObjects()->children()) {
+        if (curveOf(curve))
+            visit(curve, follow);
+    }
+}
+
+void FreeMeshData::followPlacement(const QTransform& t)
+{
+    for (const vCurve& edge : _all_edges(*this))
+        updatePart(edge.vxGraphics::data());
     if (_cx != 0.0 || _cy != 0.0) {
         const QPointF centre = t.map(QPointF(_cx, _cy));
         _cx = centre.x();
@@ -213,29 +253,9 @@ void FreeMeshData::applyTransform(const QTransform& given)
             updatePart(curve.vxGraphics::data());
         }
     }
-    if (isMaskPinned()) {
-        for (const TGraphicsBase& curve : vectorMask()) {
-            if (!curve.isNull())
-                curve->applyTransform(t);
-        }
-        for (const TGraphicsBase& curve : wrinkles()) {
-            if (!curve.isNull())
-                curve->applyTransform(t);
-        }
-        // The raster mask lies in the picture's pixels: a pinned one moves
-        // there as the form moves in the scene.
-        const TGraphicsGroup& objects = maskObjects();
-        bool invertible = false;
-        const QTransform toPixels = sceneToMaskTx();
-        const QTransform follow = toPixels.inverted(&invertible) * t * toPixels;
-        if (!objects.isNull() && invertible && !follow.isIdentity() && objects->getChildsCount() > 0) {
-            for (const TGraphicsBase& curve : objects->children()) {
-                if (curveOf(curve))
-                    curve->applyTransform(follow);
-            }
-            rasterMaskChanged();
-        }
-    }
+    QTransform follow;
+    if (_raster_mask_follows(t, follow) && !follow.isIdentity())
+        rasterMaskChanged();
     if (_z_mask_enabled) {
         for (QPolygonF& polygon : _z_scene_positive)
             polygon = t.map(polygon);

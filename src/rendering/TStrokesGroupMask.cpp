@@ -8,6 +8,7 @@
 #include "geometry/vCurve.h"
 #include "geometry/vCurveCalculator.h"
 #include "model/DebugLog.h"
+#include "model/PlacementPush.h"
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
 #include "model/vEnvironment.h"
@@ -155,8 +156,8 @@ void StrokesGroupData::_draw_mask_objects(const TGraphicsGroup& group, QImage& i
     if (!group.isNull()) {
         objects = group->children();
         for (const TGraphicsBase& child : qAsConst(objects)) {
-            if (CurveData* curve = curveData(child))
-                curve->applyTransform(curve->transform());
+            if (curveData(child))
+                PlacementPush::pushOwn(child, TGraphicsBase());
         }
     }
     RasterMask::draw(objects, invert_mask, image,

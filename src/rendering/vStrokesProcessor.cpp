@@ -5,6 +5,7 @@
 
 #include "geometry/vCurve.h"
 #include "model/DebugLog.h"
+#include "model/PlacementPush.h"
 #include "model/TLrSection.h"
 #include "model/TObjects.h"
 #include "model/ViewServices.h"
@@ -268,9 +269,9 @@ void vStrokesProcessor::onStartRendering(bool force)
 void vStrokesProcessor::applyStartRendering(bool force)
 {
     vEnvironment* environment = vEnvironment::instance();
-    const TGraphicsGroup model = modelOf(currentDocumentOf());
-    if (!model.isNull())
-        model->applyTransform(model->transform());
+    const vDocument current = currentDocumentOf();
+    const TGraphicsGroup model = modelOf(current);
+    PlacementPush::pushOwn(model, current);
     vGLWidget* view = vEnvironment::glWidget();
     const ViewServices& services = viewServices();
     const TGraphicsBase selection =
@@ -385,8 +386,7 @@ bool vStrokesProcessor::runOnce(bool all)
         documentScope.reset(new CurrentDocumentScope(document));
     const double resolution = document.isNull() ? 1.0 : document.resolution();
     _run_px_mm = document.isNull() ? 0.0 : document.resolutionPXMm();
-    if (!model.isNull())
-        model->applyTransform(model->transform());
+    PlacementPush::pushOwn(model, document);
 
     _mask_records.beginRun(model.data());
     // The vector masks of the groups, rasterised and cut by the masks above them.

@@ -14,6 +14,7 @@
 #include "geometry/vLinearInterpolator.h"
 #include "geometry/vSegment.h"
 #include "geometry/vShape.h"
+#include "model/PlacementPush.h"
 #include "rendering/RenderStrokesData.h"
 #include "rendering/TStrokesGroup.h"
 #include "templates/FormCalculator.h"
@@ -62,12 +63,8 @@ void StrokesTemplateData::buildStrokes(RenderStrokesData* ctx)
 {
     if (!ctx)
         return;
-    if (transform().type() != QTransform::TxNone) {
-        // A copy: pushing the transform down resets the one held here.
-        const QTransform own = transform();
-        applyTransform(own);
-        setTransform(QTransform(), false);
-    }
+    if (transform().type() != QTransform::TxNone)
+        PlacementPush::pushOwn(this, TGraphicsBase());
     // A clone whose source could not be read clones nothing: it builds its own lines.
     if (is_clone_strokes && sourceTemplate.isNull())
         is_clone_strokes = false;

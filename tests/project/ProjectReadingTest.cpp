@@ -744,8 +744,9 @@ QString formOf(const QString& placement, const QString& attributes, const QStrin
 // that cannot be undone: the placement is read as the identity with a
 // warning, so the render, the save and the next open give what the file
 // gives without it. Placements that keep everything finite are still
-// pushed down.
-TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsReadAsTheIdentity)
+// pushed down, each into what it places once, composed as the render
+// composes them (the table of files at the end).
+TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsDropped)
 {
     const QString nodes = QLatin1String(CurveNodes);
     const QString curve = QStringLiteral("<Curve closed=\"1\" type=\"16786432\">%1</Curve>").arg(nodes);
@@ -852,6 +853,161 @@ TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsReadAsThe
         const double want[9] = {1, 0, -0.005, 0, 1, 0, 100, 0, 0.5};
         for (int i = 0; i < 9; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+    }
+
+    // Where a render composes placements: a pinned raster mask lies in the
+    // pixels of the layer's picture (2 a point here), an object named twice
+    // takes the placements above it once, a shape hands its curves its own
+    // placement after theirs, and a layer's own picture goes with the layer.
+    // Over three cycles of open, render, save and open every save is taken,
+    // nothing moves from where the first cycle puts it, and what the file
+    // puts once is placed once.
+    struct Composed
+    {
+        const char* file;
+        bool dropsAPlacement;
+        std::function<void(const TGraphicsBase& project)> check;
+    };
+    // (x, y, 1) goes to (x, y, 1 - x / 100): the placement of the three forms.
+    auto projected = [](const QPointF& p) {
+        const double w = 1 - 0.01 * p.x();
+        return QPointF(p.x() / w, p.y() / w);
+    };
+    auto maskCurveOf = [](const TGraphicsBase& project) {
+        const TFreeMesh form(project->childAt(0));
+        EXPECT_TRUE(form->transform().isIdentity());
+        return vCurve(form->maskObjects()->children().value(0));
+    };
+    auto nodesOf = [](const vCurve& curve) {
+        QVector<QPointF> out;
+        for (const vNode& node : curve->nodes())
+            out << node.position;
+        return out;
+    };
+    // Within a millionth of the size: the scaled layers reach 1e201.
+    auto expectClose = [](const QVector<QPointF>& got, const QVector<QPointF>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (int i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x(), want[i].x(), 1e-9 + 1e-6 * std::fabs(want[i].x())) << i;
+            EXPECT_NEAR(got[i].y(), want[i].y(), 1e-9 + 1e-6 * std::fabs(want[i].y())) << i;
+        }
+    };
+    const QVector<QPointF> inMaskFile = {{200, 0}, {210, 0}, {210, 10}, {200, 10}};
+    const QVector<QPointF> wideCurve = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    auto shifted = [](const QVector<QPointF>& points, double dx) {
+        QVector<QPointF> out;
+        for (const QPointF& p : points)
+            out << p + QPointF(dx, 0);
+        return out;
+    };
+    auto scaled = [](const QVector<QPointF>& points, double k) {
+        QVector<QPointF> out;
+        for (const QPointF& p : points)
+            out << QPointF(k * p.x(), p.y());
+        return out;
+    };
+    // One curve, held by the layers named (the same object in each), at the
+    // points given in the scene.
+    auto sharedCurveAt = [&](const QVector<int>& layers, const QVector<QPointF>& want) {
+        return [=](const TGraphicsBase& project) {
+            TGraphicsBase first;
+            for (const int i : layers) {
+                const TGraphicsBase layer = project->childAt(i);
+                EXPECT_TRUE(layer->transform().isIdentity()) << i;
+                ASSERT_GE(layer->getChildsCount(), 1) << i;
+                for (int k = 0; k < layer->getChildsCount(); ++k) {
+                    if (first.isNull())
+                        first = layer->childAt(k);
+                    EXPECT_EQ(layer->childAt(k), first) << "one curve, named again";
+                }
+            }
+            expectClose(scenePoints(vCurve(first)), want);
+        };
+    };
+    auto shapeCurveAt = [&](double x) {
+        return [=](const TGraphicsBase& project) {
+            const vShape shape(project->childAt(0)->childAt(0));
+            ASSERT_EQ(shape.count(), 1);
+            const vCurve curve(shape.curves().first());
+            QVector<QPointF> got;
+            for (const QPointF& p : nodesOf(curve))
+                got << (curve->transform() * shape->transform()).map(p);
+            expectNear(got, {{x, 0}, {x + 3, 0}, {x + 3, 3}, {x, 3}});
+        };
+    };
+    const Composed composed[] = {
+        // The placement sends the mask to infinity only in the picture's
+        // pixels: the form keeps the file's grid and mask without it.
+        {"mesh-raster-mask-in-pixels-projective-w0.min.strx", true,
+         [&](const TGraphicsBase& project) { expectNear(nodesOf(maskCurveOf(project)), inMaskFile); }},
+        // Without the picture the mask lies in scene units, where the
+        // placement keeps it finite: pushed into it.
+        {"mesh-raster-mask-in-pixels-projective-w0.no-picture.strx", false,
+         [&](const TGraphicsBase& project) {
+             QVector<QPointF> want;
+             for (const QPointF& p : inMaskFile)
+                 want << projected(p);
+             expectNear(nodesOf(maskCurveOf(project)), want);
+         }},
+        // At pixel x = 100 the mask lies at scene x = 50, where the
+        // placement keeps it finite: pushed, in the picture's pixels.
+        {"mesh-raster-mask-projective-w0-at-scene-line.strx", false,
+         [&](const TGraphicsBase& project) {
+             QVector<QPointF> want;
+             for (const QPointF& p : {QPointF(100, 0), QPointF(110, 0), QPointF(110, 10), QPointF(100, 10)})
+                 want << 2 * projected(p / 2);
+             expectNear(nodesOf(maskCurveOf(project)), want);
+         }},
+        {"curve-listed-twice-in-scaled-layer-overflow.strx", false, sharedCurveAt({0}, scaled(wideCurve, 1e200))},
+        {"shared-curve-two-layers-overflow.strx", false, sharedCurveAt({0, 1}, scaled(wideCurve, 1e200))},
+        {"curve-listed-twice-in-translated-layer.strx", false, sharedCurveAt({0}, shifted(wideCurve, 10))},
+        // The layer named first places the curve.
+        {"shared-curve-two-layers-translated.strx", false, sharedCurveAt({0, 1}, shifted(wideCurve, 10))},
+        {"shape-and-curve-both-translated.strx", false, shapeCurveAt(15)},
+        {"shape-curve-own-transform.strx", false, shapeCurveAt(10)},
+        {"layer-translated-own-picture.strx", false,
+         [&](const TGraphicsBase& project) {
+             const TLrSection layer(project->childAt(0));
+             expectNear(scenePoints(vCurve(layer->childAt(0))), {{10, 0}, {13, 0}, {13, 3}, {10, 3}});
+             const TPict picture = layer.sourcePict(false);
+             ASSERT_FALSE(picture.isNull());
+             const QTransform placed = picture->transformTo(TGraphicsBase());
+             EXPECT_EQ(placed.map(QPointF(0, 0)), QPointF(10, 0));
+             EXPECT_EQ(placed.map(QPointF(3, 2)), QPointF(13, 2));
+         }},
+    };
+    for (const Composed& c : composed) {
+        SCOPED_TRACE(c.file);
+        QByteArray last = readFile(testsupport::dataPath(c.file));
+        ASSERT_FALSE(last.isEmpty());
+        QByteArray firstSave;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            testsupport::WarningLog log;
+            last = openRenderSave(last);
+            if (last.isEmpty()) {
+                ADD_FAILURE() << "the save is refused";
+                break;
+            }
+            if (cycle == 0)
+                firstSave = last;
+            // Once, by the first render: the placement is not saved.
+            EXPECT_EQ(log.all().count(QStringLiteral("cannot take")), c.dropsAPlacement && cycle == 0 ? 1 : 0)
+                << log.all().toStdString();
+            c.check(view->model());
+            EXPECT_EQ(projectPart(last).toStdString(), projectPart(firstSave).toStdString());
+        }
+    }
+    {
+        SCOPED_TRACE("the form without its placement");
+        QByteArray without = readFile(testsupport::dataPath("mesh-raster-mask-in-pixels-projective-w0.min.strx"));
+        const QByteArray placement = "<Transform m11=\"1\" m12=\"0\" m13=\"-0.01\" m21=\"0\" m22=\"1\" m23=\"0\" "
+                                     "m31=\"0\" m32=\"0\" m33=\"1\"/>";
+        ASSERT_TRUE(without.contains(placement));
+        without.replace(placement, "");
+        const QByteArray withIt =
+            openRenderSave(readFile(testsupport::dataPath("mesh-raster-mask-in-pixels-projective-w0.min.strx")));
+        EXPECT_EQ(projectPart(withIt).toStdString(), projectPart(openRenderSave(without)).toStdString());
     }
 }
 

@@ -209,13 +209,15 @@ TEST_F(ProjectSaving, AFailedSaveSaysSoAndLeavesTheOldFileWhole)
         const char* message;
         const char* reason; // what the message goes on to say, when it matters
     };
-    const char* const nonFinite = "a curve has a node that is not a finite number";
+    // The curve is named, or where it lies when it has no caption.
     const Case cases[] = {
         {NoFolder, path(QStringLiteral("plain/x.strx")), "Warning: Can't open file for writing: ", nullptr},
         {Unwritable, target, "Warning: Can't write file: ", nullptr},
         {FileTooLarge, target, "Warning: Can't write file: ", nullptr},
-        {InfiniteNode, target, "Warning: Can't write file: ", nonFinite},
-        {NodeNotANumber, target, "Warning: Can't write file: ", nonFinite},
+        {InfiniteNode, target, "Warning: Can't write file: ",
+         "a curve has a node that is not a finite number: Curve \"bad\""},
+        {NodeNotANumber, target, "Warning: Can't write file: ",
+         "a curve has a node that is not a finite number: Curve in Layer \"kept\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.failure));
@@ -231,7 +233,9 @@ TEST_F(ProjectSaving, AFailedSaveSaysSoAndLeavesTheOldFileWhole)
             const double value = c.failure == InfiniteNode ? std::numeric_limits<double>::infinity()
                                                            : std::numeric_limits<double>::quiet_NaN();
             bad = vCurve(QVector<vNode>{vNode(0, 0, 1), vNode(value, 5, 1), vNode(10, 10, 1)}, false);
+            bad->setCaption(c.failure == InfiniteNode ? QStringLiteral("bad") : QString());
             view->model()->addChild(bad);
+            bad->setOwner(view->model());
         }
         rlimit saved{};
         if (c.failure == FileTooLarge) {
