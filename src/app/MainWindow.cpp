@@ -286,10 +286,11 @@ void MainWindow::_init()
     _toolbar->setZoomToolbarVisible(zoomBar);
     ui->actionZoomToolbar->setChecked(zoomBar);
     _transform_group = new QActionGroup(this);
-    _transform_group->setExclusive(true);
-    // Frame Control stays out of the group: the checked entry of an exclusive
-    // group cannot be switched off, and pressed again it would open the
-    // outline anew instead of closing it. Its outline editor and the frame
+    // At most one of the two frames at a time, and either switch pressed
+    // again, or its key, switches its frame off: the checked entry of a
+    // strictly exclusive group could not be switched off.
+    _transform_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    // Frame Control stays out of the group. Its outline editor and the frame
     // still exclude each other, each closing the other as it opens.
     for (QAction* action : {ui->actionTransform, ui->actionTransform_Image})
         _transform_group->addAction(action);

@@ -155,7 +155,12 @@ void MainWindow::_load_image(const QString& path)
 void MainWindow::on_actionTransform_Image_triggered(bool checked)
 {
     if (!checked) {
-        _controller->applyTransform();
+        // As with Transform: switched off, the picture's frame applies its
+        // change and goes, and the objects held still are free again.
+        if (_view->hasControl(TransformControlType))
+            _finish_transform();
+        else
+            _controller->applyTransform();
         return;
     }
     if (_view->hasControl(TransformControlType))

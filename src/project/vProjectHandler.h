@@ -151,10 +151,12 @@ public:
     vStrokesProcessor& processor() { return _processor; }
 
     // The main window's Transform switch: on, frames the selection (or the
-    // template curves under edit) with a transform frame; off, applies it.
+    // template curves under edit) with a transform frame; off, applies its
+    // change and removes it.
     void actionTransform(bool on);
     // The main window's Frame Control switch: on, edits the outline of the
-    // selected form (or of the form of the selected template); off, applies.
+    // selected form (or of the form of the selected template); off, applies
+    // and closes it.
     void actionFrameTransform(bool on);
 
     // New projects and drops. False when the user cancels the question on

@@ -90,6 +90,14 @@ void vProjectHandler::actionTransform(bool on)
 {
     if (!on) {
         applyTransform();
+        // Switched off, the frame goes from the canvas with its change
+        // applied, as the outline editor does.
+        vGLWidget* view = _view;
+        if (view && view->hasControl(TransformFrameType)) {
+            view->clearControls(TransformFrameType);
+            view->updateModel();
+            emitUpdateWorkspace();
+        }
         return;
     }
     vGLWidget* view = _view;

@@ -1,9 +1,10 @@
 // Pointer drags on the canvas of the real window, with presses, moves and
 // releases as the window system delivers them: the form's outline edited in
 // Frame Control, a drag of a selection in which nothing may move, the canvas
-// within reach as soon as a render is done, the transform frame shown and
-// undone, a mask painted from where the button went down, and the marks on
-// the canvas that go with the control or pointer they belong to.
+// within reach as soon as a render is done, the transform frame shown,
+// undone and switched off, a mask painted from where the button went down,
+// and the marks on the canvas that go with the control or pointer they
+// belong to.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
@@ -154,12 +155,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Ctrl+T on the selected form, then its bottom-right corner dragged by
-    // the offset: the scale is left pending on the frame. What the canvas
-    // showed before the drag goes to `atRest`.
+    // Ctrl+T on the selected form, unless its frame is shown already (Ctrl+T
+    // would switch it off), then its bottom-right corner dragged by the
+    // offset: the scale is left pending on the frame. What the canvas showed
+    // before the drag goes to `atRest`.
     void scaleWithTheFrame(const QPoint& offset, QImage* atRest = nullptr)
     {
-        key(Qt::Key_T, Qt::ControlModifier);
+        if (transformFrame().isNull())
+            key(Qt::Key_T, Qt::ControlModifier);
         if (atRest) {
             awaitRender();
             *atRest = canvas();
@@ -678,6 +681,91 @@ TEST_F(CanvasDrags, TheMaskBrushCircleShowsOnlyUnderThePointer)
         }
     }
 }
+
+// The Transform switch as a person works it: its key, its button on the top
+// bar, or its entry in the Edit menu.
+struct SwitchMeans {
+    enum How { Keys, Button, Menu };
+    const char* name;
+    How how;
+};
+
+class TransformSwitch : public CanvasDrags, public ::testing::WithParamInterface<SwitchMeans>
+{
+protected:
+    void flip()
+    {
+        switch (GetParam().how) {
+        case SwitchMeans::Keys:
+            key(Qt::Key_T, Qt::ControlModifier);
+            break;
+        case SwitchMeans::Button: {
+            ToolbarForm* bar = window->findChild<ToolbarForm*>();
+            QToolButton* button = bar ? bar->button(ToolbarForm::Transform) : nullptr;
+            ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            break;
+        }
+        case SwitchMeans::Menu:
+            ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuEdit"), action("actionTransform")));
+            QCoreApplication::processEvents();
+            break;
+        }
+    }
+    int redShown() { return redIn(canvas(), view->rect()); }
+};
+
+// Transform switched off applies the scale the frame holds, as one step, and
+// takes the frame off the canvas at once; switched on again it brings the
+// frame back: with its key as with its button or its menu entry.
+TEST_P(TransformSwitch, OffAppliesTheChangeAndTakesTheFrameAway)
+{
+    open();
+    view->setSelection({mesh}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    const QRectF original = formPlace();
+    ASSERT_EQ(redShown(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(flip());
+    ASSERT_TRUE(action("actionTransform")->isChecked());
+    const vTransformControl frame = transformFrame();
+    ASSERT_FALSE(frame.isNull());
+    ASSERT_GT(redShown(), 100) << "the frame never showed";
+    const QPoint corner = at(frame->frame()._bottom_right);
+    // The pointer comes to the corner from inside the frame.
+    QTest::mouseMove(window->windowHandle(), corner - QPoint(12, 12));
+    drag(corner, corner + QPoint(40, 30));
+    ASSERT_TRUE(frame.hasChanges());
+    const int stepsBefore = steps();
+
+    ASSERT_NO_FATAL_FAILURE(flip());
+    EXPECT_FALSE(action("actionTransform")->isChecked());
+    EXPECT_FALSE(view->hasControl(TransformControl));
+    EXPECT_EQ(redShown(), 0) << "the frame is still on the canvas";
+    ASSERT_EQ(steps(), stepsBefore + 1);
+    EXPECT_TRUE(history()->text(steps() - 1).startsWith(QStringLiteral("scale")))
+        << history()->text(steps() - 1).toStdString();
+    EXPECT_GT(formPlace().width(), original.width() + 10);
+    awaitRender();
+    EXPECT_EQ(redShown(), 0) << "the frame came back with the render";
+    EXPECT_GT(formPlace().width(), original.width() + 10);
+
+    ASSERT_NO_FATAL_FAILURE(flip());
+    EXPECT_TRUE(action("actionTransform")->isChecked());
+    EXPECT_FALSE(transformFrame().isNull());
+    EXPECT_GT(redShown(), 100) << "the frame did not come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Means, TransformSwitch,
+                         ::testing::Values(SwitchMeans{"Keys", SwitchMeans::Keys},
+                                           SwitchMeans{"TopBarButton", SwitchMeans::Button},
+                                           SwitchMeans{"EditMenu", SwitchMeans::Menu}),
+                         [](const ::testing::TestParamInfo<SwitchMeans>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A Mask Painter stroke pressed on the picture and dragged to the right in
 // steps of 20 pixels paints the new form's mask from one brush radius left

@@ -408,10 +408,21 @@ TEST_F(MainWindowPictures, ResetThenApplyRemovesTheTemplatesOwnPicture)
     EXPECT_EQ(TPict(stored).processInfo().blur, 1);
 }
 
+// The picture's frame ends with Return, Escape, or Transform Image switched
+// off again; the picture leaves the model and the objects are free again.
 TEST_F(MainWindowPictures, PictureFrameEndsWithThePictureOutOfTheModel)
 {
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+    const struct {
+        const char* name;
+        Qt::Key key; // none: the switch triggered once more
+        bool restoresTool;
+    } ends[] = {
+        {"Return", Qt::Key_Return, true},
+        {"Escape", Qt::Key_Escape, false},
+        {"switched off", Qt::Key_unknown, true},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
         openWithSecondSection();
         const TPict picture(solid(30, 20, Qt::blue), 1.0, 1.0);
         section.setSourcePict(picture);
@@ -431,7 +442,10 @@ TEST_F(MainWindowPictures, PictureFrameEndsWithThePictureOutOfTheModel)
 
         window->activateWindow();
         view->setFocus();
-        QTest::keyClick(view, key);
+        if (end.key == Qt::Key_unknown)
+            transformImage->trigger();
+        else
+            QTest::keyClick(view, end.key);
         EXPECT_FALSE(view->hasControl(TransformControl));
         EXPECT_FALSE(transformImage->isChecked());
         EXPECT_EQ(root->getChildsCount(), children);
@@ -439,7 +453,7 @@ TEST_F(MainWindowPictures, PictureFrameEndsWithThePictureOutOfTheModel)
         EXPECT_FALSE(first->isLocked());
         EXPECT_TRUE(section->isLocked());
         EXPECT_EQ(section.sourcePict(false).data(), picture.data());
-        if (key == Qt::Key_Return) {
+        if (end.restoresTool) {
             EXPECT_EQ(view->tool()->objectType(), unsigned(AbstractToolData::PencilTool));
         }
 

@@ -99,9 +99,9 @@ TEST_F(TransformSwitches, OnTwiceGivesOneFrameAroundTheSelection)
     EXPECT_EQ(view->tool()->objectType(), unsigned(AbstractToolData::SelectionTool));
     EXPECT_EQ(view->property("mouse_dlt").toPointF(), QPointF(0, 0));
 
-    // Off asks the frame to apply; it stays on the view.
+    // Off takes the frame off the view.
     controller->actionTransform(false);
-    EXPECT_EQ(view->controls(FrameType).size(), 1);
+    EXPECT_FALSE(view->hasControl(FrameType));
 }
 
 TEST_F(TransformSwitches, NothingOrTheModelSelectedGivesNoFrame)
@@ -115,8 +115,8 @@ TEST_F(TransformSwitches, NothingOrTheModelSelectedGivesNoFrame)
 
 // With template curves under edit the frame takes copies of them in the
 // scene, linked from each curve; moving the frame and switching it off is
-// one undo step that moves the curves in template space, and undo takes
-// them back.
+// one undo step that moves the curves in template space and takes the frame
+// away, and undo takes them back.
 TEST_F(TransformSwitches, TemplateCurvesUnderEditAreFramedAsSceneCopiesAndAppliedAsOneStep)
 {
     view->setSelection({drawing}, true);
@@ -157,6 +157,7 @@ TEST_F(TransformSwitches, TemplateCurvesUnderEditAreFramedAsSceneCopiesAndApplie
     controller->actionTransform(false);
 
     ASSERT_EQ(view->undoStack()->count(), 1);
+    EXPECT_FALSE(view->hasControl(FrameType));
     // 16 points are a tenth of the form's width.
     ASSERT_EQ(first->nodes().size(), firstBefore.size());
     for (int i = 0; i < firstBefore.size(); ++i) {
