@@ -155,12 +155,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Ctrl+T on the selected form, then its bottom-right corner dragged by
-    // the offset: the scale is left pending on the frame. What the canvas
-    // showed before the drag goes to `atRest`.
+    // Ctrl+T on the selected form, unless its frame is shown already (Ctrl+T
+    // would switch it off), then its bottom-right corner dragged by the
+    // offset: the scale is left pending on the frame. What the canvas showed
+    // before the drag goes to `atRest`.
     void scaleWithTheFrame(const QPoint& offset, QImage* atRest = nullptr)
     {
-        key(Qt::Key_T, Qt::ControlModifier);
+        if (transformFrame().isNull())
+            key(Qt::Key_T, Qt::ControlModifier);
         if (atRest) {
             awaitRender();
             *atRest = canvas();
