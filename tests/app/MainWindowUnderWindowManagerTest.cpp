@@ -10,7 +10,9 @@
 #include "FormInkSupport.h"
 #include "PanelSupport.h"
 
+#include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "project/ColorIndexDialog.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
@@ -24,9 +26,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QSpinBox>
 #include <QThread>
 #include <QTimer>
 #include <QUndoStack>
@@ -130,6 +134,30 @@ protected:
 private:
     QStringList lines;
     QElapsedTimer clock;
+};
+
+// Counts the keys and buttons released in the program's windows as they
+// arrive: xdotool ends once the X server has them, the window gets them when
+// the window manager lets them through.
+class ReleaseCounter : public QObject
+{
+public:
+    ReleaseCounter() { qApp->installEventFilter(this); }
+    ~ReleaseCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The native windows only: a panel hands its events on to a window of
+        // its own as well.
+        if (!watched->inherits("QWidgetWindow"))
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease
+            || (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()))
+            ++count;
+        return false;
+    }
 };
 
 class UnderWindowManager : public MainWindowTest
@@ -348,6 +376,35 @@ protected:
     }
 
     void quickPairs(int pairs, bool angleByClick);
+
+    // A shown item of the Layers panel by its name (a list's rows have no
+    // QObject parent, so the item tree is searched).
+    static QQuickItem* shownInLayers(const QString& name)
+    {
+        QtQuick2ApplicationViewer* layers = paneltest::panelShowing(QStringLiteral("LayersPanel.qml"));
+        if (!layers || !layers->isVisible())
+            return nullptr;
+        QList<QQuickItem*> found;
+        paneltest::collectShown(
+            layers->quickWindow()->contentItem(),
+            [&name](QQuickItem* item) { return item->objectName() == name && item->width() > 0 && item->height() > 0; },
+            found);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static QQuickItem* layersRow(const TGraphicsBase& object)
+    {
+        return shownInLayers(QStringLiteral("layerRow_") + QString::number(object->objectId()));
+    }
+    // A click on a row of the Layers panel, right of its name.
+    static QStringList clickRow(const QQuickItem* row)
+    {
+        return clickOn(row, QPointF(row->width() * 0.75, row->height() / 2));
+    }
+    // A point of the canvas, on the screen.
+    QPoint onCanvas(double x, double y) const
+    {
+        return view->mapToGlobal(QPoint(int(view->width() * x), int(view->height() * y)));
+    }
 
     TLinearStrokesTemplate lines() const { return TLinearStrokesTemplate(form->childAt(0)); }
     int entries() const { return view->undoStack()->index(); }
@@ -659,6 +716,136 @@ TEST_F(UnderWindowManager, AFailedOpenFromTheCommandLineLeavesTheWelcomePageWhol
         EXPECT_TRUE(waitFor([&] { return !asked->isEmpty(); }, 10000)) << "Ctrl+O asked for no project";
         EXPECT_EQ(*asked, QStringLiteral("QFileDialog"));
     }
+}
+
+// Actions ▸ Indexed Color's four copies of the example's form, and Tab
+// pressed in pairs as a person does: a copy chosen with a click on its row in
+// the Layers panel (the keyboard is then the panel's), the pointer left on
+// the row or moved onto the canvas, then Tab and Tab. Each Tab selects the
+// next copy (the one below it in the panel, from the last round to the first)
+// whether it hides the panels or shows them again; eight Tabs in a row reach
+// every copy twice.
+TEST_F(UnderWindowManager, EachTabSelectsTheNextCopyWhetherItHidesOrShowsThePanels)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+
+    // Actions ▸ Indexed Color: four colours, Start.
+    bool started = false;
+    windowtest::onNextModal<ColorIndexDialog>([&started](ColorIndexDialog* dialog) {
+        auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
+        colours->setFocus();
+        colours->selectAll();
+        QTest::keyClicks(colours, QStringLiteral("4"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+        started = true;
+    });
+    action("actionIndexed_Color")->trigger();
+    ASSERT_TRUE(waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
+    windowtest::awaitRender();
+    settle();
+    const TGraphicsBase model = view->model();
+    TGraphicsBase layer;
+    for (int i = 0; i < model->getChildsCount(); ++i)
+        if (TObjects::isSection(model->childAt(i)->objectType()))
+            layer = model->childAt(i);
+    ASSERT_FALSE(layer.isNull()) << "Indexed Color made no layer";
+    const int n = layer->getChildsCount();
+    ASSERT_EQ(n, 4);
+    const auto selectedCopy = [&]() {
+        const QList<TGraphicsBase> selected = view->selection(false)->children();
+        return selected.size() == 1 ? layer->getChildIndex(selected.first()) : -1;
+    };
+    // The copy below in the panel: the one before in the layer.
+    const auto nextOf = [n](int copy) { return (copy + n - 1) % n; };
+    QDockWidget* layersDock = dock("layers");
+
+    // Whichever check fails, the run says where the keys went.
+    KeyboardTrail trail;
+    struct PrintOnFailure
+    {
+        const KeyboardTrail& trail;
+        ~PrintOnFailure()
+        {
+            if (::testing::Test::HasFailure())
+                std::cerr << "what happened:\n" << trail.text() << std::endl;
+        }
+    } const printOnFailure{trail};
+    trail.follow();
+    QObject::connect(vEnvironment::instance(), &vEnvironment::selectionChanged, &trail,
+                     [&] { trail.add(QStringLiteral("selected copy %1").arg(selectedCopy())); });
+
+    // Chosen as a person does: the original form's row first, so that the
+    // copy's row is not yet selected (a click on a selected row renames it).
+    const auto choose = [&](int copy, bool pointerOnCanvas) -> bool {
+        QQuickItem* original = nullptr;
+        QQuickItem* row = nullptr;
+        if (!waitFor([&] { return (original = layersRow(form)) && (row = layersRow(layer->childAt(copy))); }, 10000))
+            return false;
+        QStringList steps = clickRow(original);
+        const auto formAlone = [&] { return view->selection(false)->children() == QList<TGraphicsBase>{form}; };
+        if (!act(steps) || !waitFor(formAlone, 10000))
+            return false;
+        steps = clickRow(row);
+        if (pointerOnCanvas) {
+            const QPoint canvas = onCanvas(0.5, 0.9);
+            steps += {QStringLiteral("mousemove"), QString::number(canvas.x()), QString::number(canvas.y())};
+        }
+        if (!act(steps) || !waitFor([&] { return selectedCopy() == copy; }, 10000))
+            return false;
+        settle();
+        return true;
+    };
+    ReleaseCounter arrived;
+    const auto tab = [&]() -> bool {
+        trail.add(QStringLiteral("Tab from copy %1").arg(selectedCopy()));
+        const int before = arrived.count;
+        if (!act({QStringLiteral("key"), QStringLiteral("Tab")}))
+            return false;
+        if (!waitFor([&] { return arrived.count > before; }, 10000))
+            return false;
+        settle();
+        return true;
+    };
+
+    // From the first copy and the second, whose pairs wrap round.
+    const struct
+    {
+        int start;
+        bool pointerOnCanvas;
+    } pairs[] = {{0, false}, {1, true}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(testing::Message() << "from copy " << pair.start
+                                        << (pair.pointerOnCanvas ? ", pointer on the canvas" : ", pointer on its row"));
+        ASSERT_TRUE(layersDock->isVisible());
+        ASSERT_TRUE(choose(pair.start, pair.pointerOnCanvas));
+        ASSERT_TRUE(tab());
+        EXPECT_FALSE(layersDock->isVisible()) << "the first Tab left the panels";
+        EXPECT_EQ(selectedCopy(), nextOf(pair.start)) << "after the first Tab";
+        ASSERT_TRUE(tab());
+        EXPECT_TRUE(layersDock->isVisible()) << "the second Tab left the panels hidden";
+        EXPECT_EQ(selectedCopy(), nextOf(nextOf(pair.start))) << "after the second Tab";
+        // Panels left hidden by a missed Tab come back for the next pair.
+        if (!layersDock->isVisible()) {
+            ASSERT_TRUE(tab());
+        }
+    }
+
+    // The pointer stays on the row, where the panel shows again after every
+    // second Tab.
+    ASSERT_TRUE(choose(3, false));
+    QList<int> reached;
+    int expected = 3;
+    for (int press = 0; press < 8; ++press) {
+        ASSERT_TRUE(tab());
+        expected = nextOf(expected);
+        EXPECT_EQ(selectedCopy(), expected) << "Tab " << press + 1;
+        reached << selectedCopy();
+    }
+    for (int copy = 0; copy < n; ++copy)
+        EXPECT_EQ(reached.count(copy), 2) << "copy " << copy << " reached " << reached.count(copy) << " times";
 }
 
 } // namespace windowmanagertest
