@@ -848,4 +848,128 @@ TEST_F(UnderWindowManager, EachTabSelectsTheNextCopyWhetherItHidesOrShowsThePane
         EXPECT_EQ(reached.count(copy), 2) << "copy " << copy << " reached " << reached.count(copy) << " times";
 }
 
+// The Thickness section's number fields, opened with a double click on the
+// section, as a person types into them: the line width's text selected with
+// Ctrl+A and 0.45 typed, Return, then ✓ applies it as one step, and the saved
+// project keeps 0.45. A text that reads as no number (a lone point) is kept
+// on Return and marked, ✓ leaves the row open and writes nothing, and
+// Escape shows the value again.
+TEST_F(UnderWindowManager, AThicknessTypedIntoItsRowIsTakenAndATextWithoutANumberIsRefused)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    view->setSelected(form->childAt(0), true, true);
+    settle();
+    QtQuick2ApplicationViewer* properties = paneltest::panelShowing(QStringLiteral("GroupPanel.qml"));
+    ASSERT_TRUE(properties);
+    const auto shown = [&](const char* name) -> QQuickItem* {
+        QList<QQuickItem*> found;
+        paneltest::collectShown(
+            properties->quickWindow()->contentItem(),
+            [name](QQuickItem* item) {
+                return item->objectName() == QLatin1String(name) && item->width() > 0 && item->opacity() > 0.99;
+            },
+            found);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    const auto openRow = [&]() -> QQuickItem* {
+        // The page may have been built anew since the last time.
+        QQuickItem* control = nullptr;
+        if (!waitFor([&] { return (control = shown("thicknessControl")) != nullptr; }, 10000)
+            || !paneltest::waitShown(control))
+            return nullptr;
+        // The double click lands right of the knobs, on the bare track.
+        const paneltest::WindowPoint point =
+            paneltest::windowPointOf(control, QPointF(control->width() * 0.85, control->height() / 2));
+        const QPoint at = point.window->mapToGlobal(point.at);
+        const QStringList doubleClick{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                      QStringLiteral("click"),     QStringLiteral("--repeat"), QStringLiteral("2"),
+                                      QStringLiteral("--delay"),   QStringLiteral("80"),       QStringLiteral("1")};
+        if (!act(doubleClick))
+            return nullptr;
+        QQuickItem* field = nullptr;
+        waitFor([&] { return (field = shown("thicknessEditMax")) != nullptr; }, 10000);
+        return field;
+    };
+    const auto applyButton = [&]() -> QQuickItem* {
+        QList<QQuickItem*> found;
+        paneltest::collectShown(
+            shown("thicknessRow"), [](QQuickItem* item) { return item->objectName() == QLatin1String("buttonApply"); },
+            found);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    // The person's keys and clicks, once the window has every one of them.
+    ReleaseCounter arrived;
+    const auto actArrived = [&](const QStringList& steps, int releases) {
+        const int before = arrived.count;
+        return act(steps) && waitFor([&] { return arrived.count >= before + releases; }, 10000);
+    };
+    const auto typed = [](const QString& text) {
+        QStringList keys{QStringLiteral("key"), QStringLiteral("ctrl+a")};
+        for (const QChar c : text)
+            keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
+        return keys;
+    };
+
+    QQuickItem* field = openRow();
+    ASSERT_TRUE(field) << "the double click opened no row";
+    ASSERT_TRUE(paneltest::waitShown(field));
+    const int before = entries();
+    // A click, Ctrl and A, and four characters.
+    ASSERT_TRUE(actArrived(clickAt(clickPoint(field)) + typed(QStringLiteral("0.45")), 7));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("0.45"));
+    ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Return")}, 1));
+    QQuickItem* apply = applyButton();
+    ASSERT_TRUE(apply);
+    ASSERT_TRUE(actArrived(clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
+    ASSERT_TRUE(waitFor([&] { return entries() == before + 1; }, 10000)) << history().toStdString();
+    EXPECT_NEAR(lines()->multiplier, 0.45, 1e-9);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return shown("thicknessRow") == nullptr; }, 10000)) << "✓ left the row open";
+
+    // Saved, the project keeps the width typed.
+    action("actionSave")->trigger();
+    {
+        QFile saved(fixture());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray xml = saved.readAll();
+        EXPECT_TRUE(xml.contains("multiplier=\"0.45\"")) << "the saved project lost the width";
+    }
+
+    // A lone point: refused where it stands.
+    field = openRow();
+    ASSERT_TRUE(field) << "the double click opened no row";
+    ASSERT_TRUE(paneltest::waitShown(field));
+    // A click, Ctrl and A, the point and Return.
+    const QStringList lonePoint =
+        clickAt(clickPoint(field)) + typed(QStringLiteral(".")) + QStringList{QStringLiteral("Return")};
+    ASSERT_TRUE(actArrived(lonePoint, 5));
+    settle();
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("."));
+    EXPECT_TRUE(field->property("refused").toBool());
+    const QImage look = properties->grabFramebuffer();
+    const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+    int marked = 0;
+    for (int y = int(box.top()); y <= int(box.bottom()); ++y)
+        for (int x = int(box.left()); x <= int(box.right()); ++x) {
+            const QColor c = look.pixelColor(QPoint(x, y) * look.devicePixelRatio());
+            marked += c.red() > 200 && c.green() < 150 && c.blue() < 140 ? 1 : 0;
+        }
+    EXPECT_GT(marked, 20) << "the refusal does not show";
+    apply = applyButton();
+    ASSERT_TRUE(apply);
+    ASSERT_TRUE(actArrived(clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
+    settle();
+    EXPECT_TRUE(shown("thicknessRow")) << "✓ closed the row on a text without a number";
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
+    EXPECT_NEAR(lines()->multiplier, 0.45, 1e-9);
+    ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Escape")}, 1));
+    settle();
+    EXPECT_FALSE(field->property("refused").toBool());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("0.45"));
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
+}
+
 } // namespace windowmanagertest
