@@ -64,8 +64,8 @@ void MainWindow::_welcome_state(ActionStateBatch& batch)
          {ui->actionGroup, ui->actionUngroup, ui->actionApply, ui->actionCancel, ui->actionDelete,
           ui->actionCreate_preset, ui->actionTransform, ui->actionFrame_Control, ui->actionTransform_Image,
           ui->actionShow_Rulers, ui->actionRender, ui->menuApply_to_files, ui->actionIndexed_Color,
-          ui->actionClear_All, ui->actionCut, ui->actionDuplicate, ui->actionDuplicate_to_Back, ui->actionPaste,
-          ui->actionPaste_in_Back, ui->actionPaste_in_Front, ui->actionSelect_All, ui->actionPencil,
+          ui->actionDetect_Hair, ui->actionClear_All, ui->actionCut, ui->actionDuplicate, ui->actionDuplicate_to_Back,
+          ui->actionPaste, ui->actionPaste_in_Back, ui->actionPaste_in_Front, ui->actionSelect_All, ui->actionPencil,
           ui->actionMask_Painter, ui->actionLasso_mask_tool, ui->actionVectorMask, ui->actionFilling_mask_tool,
           ui->actionWizard, ui->actionUndo, ui->actionRedo, ui->actionZoom_In, ui->actionZoom_Out,
           ui->actionZoom_to_Fit, ui->actionZoom_to_Selected})
@@ -134,7 +134,8 @@ void MainWindow::_validate_actions()
                                 ui->actionShow_Rulers})
             batch.setEnabled(action, true);
         batch.setEnabled(ui->actionRender, documentSettled && !_view->isRendering());
-        for (QAction* action : {ui->actionImport, ui->actionSave, ui->actionSave_As, ui->actionExport})
+        for (QAction* action :
+             {ui->actionImport, ui->actionSave, ui->actionSave_As, ui->actionExport, ui->actionDetect_Hair})
             batch.setEnabled(action, documentSettled);
     }
 

@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QPainterPath>
 #include <QSettings>
+#include <QStackedWidget>
 
 namespace {
 
@@ -266,7 +267,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         QMainWindow::keyPressEvent(event);
         return;
     }
-    _toggle_panels();
+    // The welcome page has no panels to show.
+    if (ui->stackedWidget->currentIndex() != 0)
+        _toggle_panels();
     event->accept();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 
+#include "app/MainWindowUi.h"
 #include "commands/commAddToModel.h"
 #include "geometry/ParallelSlices.h"
 #include "geometry/ScanlinesIntf.h"
@@ -28,6 +29,7 @@
 #include <QLineF>
 #include <QMessageBox>
 #include <QPainterPath>
+#include <QStackedWidget>
 #include <QTransform>
 
 #include <algorithm>
@@ -268,7 +270,8 @@ void MainWindow::on_actionDetect_Hair_triggered()
 {
     const QString title = tr("Detect Hair");
     auto refuse = [this, &title](const QString& text) { QMessageBox::warning(this, title, text); };
-    if (!_view)
+    // The welcome page's view holds a stand-in page, no project to add to.
+    if (!_view || ui->stackedWidget->currentIndex() == 0 || _reading_project)
         return;
     const TGraphicsBase model = _view->model();
     const TPict picture = model.isNull() ? TPict() : TLrSection(model).sourcePict(true);

@@ -262,6 +262,10 @@ private:
     // Whether a key press on its way to `receiver` (for the widget `target`)
     // is one the canvas or its window gets.
     bool _reaches_canvas(QObject* receiver, QWidget* target) const;
+    // Whether a Tab pressed there switches the window's panels: anywhere in
+    // the window or its floating panels but in a field being typed in, a
+    // dialog or a menu.
+    bool _tab_is_the_windows(QObject* receiver, QWidget* target) const;
     void _activate_next(bool forward);
     // Drops the process-wide key state that belongs to this view's tools.
     void _release_key_state();
@@ -347,6 +351,8 @@ private:
     // walks the selection only when that was the canvas: a Tab that moved the
     // keyboard from a field onto the canvas is released there, and is no walk.
     QPointer<QWidget> _tab_press_target;
+    // A Tab is on its way from this filter to the window's switch of its panels.
+    bool _forwarding_tab = false;
     // Escape acts on the canvas only on the release of a press the canvas had:
     // the release of an Escape that closed a menu or a dialog, or abandoned a
     // field's text, comes to the canvas afterwards and is none of its business.

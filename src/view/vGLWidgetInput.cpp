@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFocusEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
@@ -29,6 +30,8 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickWidget>
 #include <QTextEdit>
 #include <QWindow>
@@ -436,12 +439,31 @@ bool vGLWidget::_perform_mouse_btn_dbl_click(QEvent* event)
 
 bool vGLWidget::_key_pressed(QObject* receiver, QKeyEvent* event)
 {
+    if (_forwarding_tab)
+        return false;
     // A key on its way to a text field or a dialog is theirs: neither the
     // tool nor the model may take it first. While a panel field is being
     // edited only Escape is still announced, so that the panel hears it.
     QWidget* target = receiver == this ? this : keyTarget(receiver);
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         _tab_press_target = target;
+    // Tab is the window's switch of its panels wherever the keyboard is in
+    // the window, a field being typed in aside, and each one walks the
+    // selection: taken here, where it first arrives, it does both once,
+    // whichever widget the panels' going or coming hands the keyboard to.
+    if (event->key() == Qt::Key_Tab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && _tab_is_the_windows(receiver, target)) {
+        // Held down, Tab does not flicker the panels.
+        if (!event->isAutoRepeat()) {
+            // On its way to the window the Tab passes this filter again.
+            _forwarding_tab = true;
+            QCoreApplication::sendEvent(window(), event);
+            _forwarding_tab = false;
+            _activate_next(false);
+        }
+        _tab_press_target = nullptr;
+        return true;
+    }
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
         _escape_on_canvas = _reaches_canvas(receiver, target);
     // A side panel holding the keyboard keeps every key, also one that none
@@ -486,16 +508,6 @@ bool vGLWidget::_key_pressed(QObject* receiver, QKeyEvent* event)
         _alt_zoom = true;
 
     _release_handled = false;
-    // Tab on the canvas is the window's switch of its panels: on its way to
-    // the canvas the focus chain of the canvas's parents would take it.
-    if (!taken && receiver == this && event->key() == Qt::Key_Tab
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        QWidget* top = window();
-        if (top && top != this) {
-            QCoreApplication::sendEvent(top, event);
-            return true;
-        }
-    }
     if (!taken && !_temporary_hand && hasFocus()) {
         if (event->key() == Qt::Key_Z) {
             if (typeOf(_tool) != AbstractToolData::ZoomTool) {
@@ -570,6 +582,35 @@ bool vGLWidget::_key_released(QKeyEvent* event)
     _alt_zoom = false;
     _release_handled = true;
     return consumed;
+}
+
+bool vGLWidget::_tab_is_the_windows(QObject* receiver, QWidget* target) const
+{
+    QWidget* top = window();
+    if (!top || top == this || QApplication::activePopupWidget())
+        return false;
+    QWidget* holder = target;
+    if (!holder) {
+        // A window with no focus widget hands its keys to the window itself.
+        auto* windowReceiver = qobject_cast<QWindow*>(receiver);
+        if (!windowReceiver || windowReceiver != top->windowHandle())
+            return false;
+        holder = top;
+    }
+    // The main window, or one of its panels floating on its own.
+    const QWidget* holderTop = holder->window();
+    if (holderTop != top && !(qobject_cast<const QDockWidget*>(holderTop) && holderTop->parentWidget() == top))
+        return false;
+    if (vEnvironment::instance()->_panel_editing)
+        return false;
+    if (holder != this && editsText(holder))
+        return false;
+    if (auto* panel = qobject_cast<QQuickWidget*>(holder)) {
+        const QQuickItem* item = panel->quickWindow() ? panel->quickWindow()->activeFocusItem() : nullptr;
+        if (item && (item->flags() & QQuickItem::ItemAcceptsInputMethod))
+            return false;
+    }
+    return true;
 }
 
 bool vGLWidget::_reaches_canvas(QObject* receiver, QWidget* target) const

@@ -326,3 +326,52 @@ TEST(HairRaster, AmountsMoveDownhillInEqualShares)
     EXPECT_EQ(raw(small, 0, 1), 5u);
     EXPECT_EQ(raw(small, 1, 1), 12u);
 }
+
+namespace {
+
+// The window as it starts with no project: the welcome page.
+class HairDetectionWithoutAProject : public MainWindowTest
+{
+};
+
+} // namespace
+
+// The welcome page's view holds a stand-in page and no project: Detect Hair
+// is not offered there, and its entry chosen from the menu leaves the page,
+// the title and the closing of the window as they were. With a project
+// open it is offered.
+TEST_F(HairDetectionWithoutAProject, IsOfferedOnlyWhileAProjectIsOpen)
+{
+    start();
+    ASSERT_EQ(stack()->currentIndex(), 0);
+    QWidget* welcome = child<QWidget>("welcomePage");
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    const QString title = window->windowTitle();
+    QAction* detect = action("actionDetect_Hair");
+    ASSERT_TRUE(detect);
+    EXPECT_FALSE(detect->isEnabled());
+    for (QAction* other : {action("actionIndexed_Color"), action("menuApply_to_files")})
+        EXPECT_FALSE(other && other->isEnabled());
+
+    // Nothing asks anything, now or when the window closes.
+    const auto asked = answerNextBox(QMessageBox::Discard);
+    ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuActions"), detect));
+    QCoreApplication::processEvents();
+    ViewClock::advance(1000);
+    QCoreApplication::processEvents();
+    QTest::keyClick(menu("menuActions"), Qt::Key_Escape);
+    EXPECT_EQ(stack()->currentIndex(), 0);
+    EXPECT_TRUE(welcome->isVisible()) << "the drop area went";
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_FALSE(window->view()->hasChanges());
+    EXPECT_EQ(window->view()->undoStack()->count(), 0);
+
+    // There is nothing to save.
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(asked->seen) << asked->text.toStdString();
+    window.reset();
+
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    EXPECT_TRUE(action("actionDetect_Hair")->isEnabled());
+}

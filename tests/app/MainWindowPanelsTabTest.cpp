@@ -88,4 +88,19 @@ TEST_F(MainWindowTest, TabHidesThePanelsThatShowAndTheNextTabShowsThoseAgainWith
     }
 }
 
+// The welcome page has no panels: Tab there shows none.
+TEST_F(MainWindowTest, TabOnTheWelcomePageShowsNoPanels)
+{
+    start();
+    ASSERT_EQ(stack()->currentIndex(), 0);
+    ASSERT_TRUE(testsupport::activateAndWait(*window));
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        for (QDockWidget* panel : window->findChildren<QDockWidget*>())
+            EXPECT_FALSE(panel->isVisible()) << panel->objectName().toStdString() << " after Tab " << press + 1;
+    }
+    EXPECT_TRUE(child<QWidget>("welcomePage")->isVisible());
+}
+
 } // namespace panelstabtest

@@ -10,7 +10,9 @@
 #include "FormInkSupport.h"
 #include "PanelSupport.h"
 
+#include "model/TObjects.h"
 #include "model/vEnvironment.h"
+#include "project/ColorIndexDialog.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "view/vGLWidget.h"
 
@@ -25,9 +27,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QSpinBox>
 #include <QThread>
 #include <QTimer>
 #include <QUndoStack>
@@ -131,6 +135,30 @@ protected:
 private:
     QStringList lines;
     QElapsedTimer clock;
+};
+
+// Counts the keys and buttons released in the program's windows as they
+// arrive: xdotool ends once the X server has them, the window gets them when
+// the window manager lets them through.
+class ReleaseCounter : public QObject
+{
+public:
+    ReleaseCounter() { qApp->installEventFilter(this); }
+    ~ReleaseCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The native windows only: a panel hands its events on to a window of
+        // its own as well.
+        if (!watched->inherits("QWidgetWindow"))
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease
+            || (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()))
+            ++count;
+        return false;
+    }
 };
 
 class UnderWindowManager : public MainWindowTest
@@ -441,6 +469,33 @@ protected:
             },
             10000);
         return seen;
+    // A shown item of the Layers panel by its name (a list's rows have no
+    // QObject parent, so the item tree is searched).
+    static QQuickItem* shownInLayers(const QString& name)
+    {
+        QtQuick2ApplicationViewer* layers = paneltest::panelShowing(QStringLiteral("LayersPanel.qml"));
+        if (!layers || !layers->isVisible())
+            return nullptr;
+        QList<QQuickItem*> found;
+        paneltest::collectShown(
+            layers->quickWindow()->contentItem(),
+            [&name](QQuickItem* item) { return item->objectName() == name && item->width() > 0 && item->height() > 0; },
+            found);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static QQuickItem* layersRow(const TGraphicsBase& object)
+    {
+        return shownInLayers(QStringLiteral("layerRow_") + QString::number(object->objectId()));
+    }
+    // A click on a row of the Layers panel, right of its name.
+    static QStringList clickRow(const QQuickItem* row)
+    {
+        return clickOn(row, QPointF(row->width() * 0.75, row->height() / 2));
+    }
+    // A point of the canvas, on the screen.
+    QPoint onCanvas(double x, double y) const
+    {
+        return view->mapToGlobal(QPoint(int(view->width() * x), int(view->height() * y)));
     }
 
     TLinearStrokesTemplate lines() const { return TLinearStrokesTemplate(form->childAt(0)); }
@@ -883,6 +938,260 @@ TEST_F(UnderWindowManager, APanelLeftFloatingComesBackAboveTheWindowWithEveryCon
     const QStringList lost = awaitDrawings(panelIn(properties), docked, &compared);
     EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral("; ")).toStdString();
     EXPECT_GE(compared, 10);
+}
+
+// Actions ▸ Indexed Color's four copies of the example's form, and Tab
+// pressed in pairs as a person does: a copy chosen with a click on its row in
+// the Layers panel (the keyboard is then the panel's), the pointer left on
+// the row or moved onto the canvas, then Tab and Tab. Each Tab selects the
+// next copy (the one below it in the panel, from the last round to the first)
+// whether it hides the panels or shows them again; eight Tabs in a row reach
+// every copy twice.
+TEST_F(UnderWindowManager, EachTabSelectsTheNextCopyWhetherItHidesOrShowsThePanels)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+
+    // Actions ▸ Indexed Color: four colours, Start.
+    bool started = false;
+    windowtest::onNextModal<ColorIndexDialog>([&started](ColorIndexDialog* dialog) {
+        auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
+        colours->setFocus();
+        colours->selectAll();
+        QTest::keyClicks(colours, QStringLiteral("4"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+        started = true;
+    });
+    action("actionIndexed_Color")->trigger();
+    ASSERT_TRUE(waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
+    windowtest::awaitRender();
+    settle();
+    const TGraphicsBase model = view->model();
+    TGraphicsBase layer;
+    for (int i = 0; i < model->getChildsCount(); ++i)
+        if (TObjects::isSection(model->childAt(i)->objectType()))
+            layer = model->childAt(i);
+    ASSERT_FALSE(layer.isNull()) << "Indexed Color made no layer";
+    const int n = layer->getChildsCount();
+    ASSERT_EQ(n, 4);
+    const auto selectedCopy = [&]() {
+        const QList<TGraphicsBase> selected = view->selection(false)->children();
+        return selected.size() == 1 ? layer->getChildIndex(selected.first()) : -1;
+    };
+    // The copy below in the panel: the one before in the layer.
+    const auto nextOf = [n](int copy) { return (copy + n - 1) % n; };
+    QDockWidget* layersDock = dock("layers");
+
+    // Whichever check fails, the run says where the keys went.
+    KeyboardTrail trail;
+    struct PrintOnFailure
+    {
+        const KeyboardTrail& trail;
+        ~PrintOnFailure()
+        {
+            if (::testing::Test::HasFailure())
+                std::cerr << "what happened:\n" << trail.text() << std::endl;
+        }
+    } const printOnFailure{trail};
+    trail.follow();
+    QObject::connect(vEnvironment::instance(), &vEnvironment::selectionChanged, &trail,
+                     [&] { trail.add(QStringLiteral("selected copy %1").arg(selectedCopy())); });
+
+    // Chosen as a person does: the original form's row first, so that the
+    // copy's row is not yet selected (a click on a selected row renames it).
+    const auto choose = [&](int copy, bool pointerOnCanvas) -> bool {
+        QQuickItem* original = nullptr;
+        QQuickItem* row = nullptr;
+        if (!waitFor([&] { return (original = layersRow(form)) && (row = layersRow(layer->childAt(copy))); }, 10000))
+            return false;
+        QStringList steps = clickRow(original);
+        const auto formAlone = [&] { return view->selection(false)->children() == QList<TGraphicsBase>{form}; };
+        if (!act(steps) || !waitFor(formAlone, 10000))
+            return false;
+        steps = clickRow(row);
+        if (pointerOnCanvas) {
+            const QPoint canvas = onCanvas(0.5, 0.9);
+            steps += {QStringLiteral("mousemove"), QString::number(canvas.x()), QString::number(canvas.y())};
+        }
+        if (!act(steps) || !waitFor([&] { return selectedCopy() == copy; }, 10000))
+            return false;
+        settle();
+        return true;
+    };
+    ReleaseCounter arrived;
+    const auto tab = [&]() -> bool {
+        trail.add(QStringLiteral("Tab from copy %1").arg(selectedCopy()));
+        const int before = arrived.count;
+        if (!act({QStringLiteral("key"), QStringLiteral("Tab")}))
+            return false;
+        if (!waitFor([&] { return arrived.count > before; }, 10000))
+            return false;
+        settle();
+        return true;
+    };
+
+    // From the first copy and the second, whose pairs wrap round.
+    const struct
+    {
+        int start;
+        bool pointerOnCanvas;
+    } pairs[] = {{0, false}, {1, true}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(testing::Message() << "from copy " << pair.start
+                                        << (pair.pointerOnCanvas ? ", pointer on the canvas" : ", pointer on its row"));
+        ASSERT_TRUE(layersDock->isVisible());
+        ASSERT_TRUE(choose(pair.start, pair.pointerOnCanvas));
+        ASSERT_TRUE(tab());
+        EXPECT_FALSE(layersDock->isVisible()) << "the first Tab left the panels";
+        EXPECT_EQ(selectedCopy(), nextOf(pair.start)) << "after the first Tab";
+        ASSERT_TRUE(tab());
+        EXPECT_TRUE(layersDock->isVisible()) << "the second Tab left the panels hidden";
+        EXPECT_EQ(selectedCopy(), nextOf(nextOf(pair.start))) << "after the second Tab";
+        // Panels left hidden by a missed Tab come back for the next pair.
+        if (!layersDock->isVisible()) {
+            ASSERT_TRUE(tab());
+        }
+    }
+
+    // The pointer stays on the row, where the panel shows again after every
+    // second Tab.
+    ASSERT_TRUE(choose(3, false));
+    QList<int> reached;
+    int expected = 3;
+    for (int press = 0; press < 8; ++press) {
+        ASSERT_TRUE(tab());
+        expected = nextOf(expected);
+        EXPECT_EQ(selectedCopy(), expected) << "Tab " << press + 1;
+        reached << selectedCopy();
+    }
+    for (int copy = 0; copy < n; ++copy)
+        EXPECT_EQ(reached.count(copy), 2) << "copy " << copy << " reached " << reached.count(copy) << " times";
+}
+
+// The Thickness section's number fields, opened with a double click on the
+// section, as a person types into them: the line width's text selected with
+// Ctrl+A and 0.45 typed, Return, then ✓ applies it as one step, and the saved
+// project keeps 0.45. A text that reads as no number (a lone point) is kept
+// on Return and marked, ✓ leaves the row open and writes nothing, and
+// Escape shows the value again.
+TEST_F(UnderWindowManager, AThicknessTypedIntoItsRowIsTakenAndATextWithoutANumberIsRefused)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    view->setSelected(form->childAt(0), true, true);
+    settle();
+    QtQuick2ApplicationViewer* properties = paneltest::panelShowing(QStringLiteral("GroupPanel.qml"));
+    ASSERT_TRUE(properties);
+    const auto shown = [&](const char* name) -> QQuickItem* {
+        QList<QQuickItem*> found;
+        paneltest::collectShown(
+            properties->quickWindow()->contentItem(),
+            [name](QQuickItem* item) {
+                return item->objectName() == QLatin1String(name) && item->width() > 0 && item->opacity() > 0.99;
+            },
+            found);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    const auto openRow = [&]() -> QQuickItem* {
+        // The page may have been built anew since the last time.
+        QQuickItem* control = nullptr;
+        if (!waitFor([&] { return (control = shown("thicknessControl")) != nullptr; }, 10000)
+            || !paneltest::waitShown(control))
+            return nullptr;
+        // The double click lands right of the knobs, on the bare track.
+        const paneltest::WindowPoint point =
+            paneltest::windowPointOf(control, QPointF(control->width() * 0.85, control->height() / 2));
+        const QPoint at = point.window->mapToGlobal(point.at);
+        const QStringList doubleClick{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                      QStringLiteral("click"),     QStringLiteral("--repeat"), QStringLiteral("2"),
+                                      QStringLiteral("--delay"),   QStringLiteral("80"),       QStringLiteral("1")};
+        if (!act(doubleClick))
+            return nullptr;
+        QQuickItem* field = nullptr;
+        waitFor([&] { return (field = shown("thicknessEditMax")) != nullptr; }, 10000);
+        return field;
+    };
+    const auto applyButton = [&]() -> QQuickItem* {
+        QList<QQuickItem*> found;
+        paneltest::collectShown(
+            shown("thicknessRow"), [](QQuickItem* item) { return item->objectName() == QLatin1String("buttonApply"); },
+            found);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    // The person's keys and clicks, once the window has every one of them.
+    ReleaseCounter arrived;
+    const auto actArrived = [&](const QStringList& steps, int releases) {
+        const int before = arrived.count;
+        return act(steps) && waitFor([&] { return arrived.count >= before + releases; }, 10000);
+    };
+    const auto typed = [](const QString& text) {
+        QStringList keys{QStringLiteral("key"), QStringLiteral("ctrl+a")};
+        for (const QChar c : text)
+            keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
+        return keys;
+    };
+
+    QQuickItem* field = openRow();
+    ASSERT_TRUE(field) << "the double click opened no row";
+    ASSERT_TRUE(paneltest::waitShown(field));
+    const int before = entries();
+    // A click, Ctrl and A, and four characters.
+    ASSERT_TRUE(actArrived(clickAt(clickPoint(field)) + typed(QStringLiteral("0.45")), 7));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("0.45"));
+    ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Return")}, 1));
+    QQuickItem* apply = applyButton();
+    ASSERT_TRUE(apply);
+    ASSERT_TRUE(actArrived(clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
+    ASSERT_TRUE(waitFor([&] { return entries() == before + 1; }, 10000)) << history().toStdString();
+    EXPECT_NEAR(lines()->multiplier, 0.45, 1e-9);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return shown("thicknessRow") == nullptr; }, 10000)) << "✓ left the row open";
+
+    // Saved, the project keeps the width typed.
+    action("actionSave")->trigger();
+    {
+        QFile saved(fixture());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray xml = saved.readAll();
+        EXPECT_TRUE(xml.contains("multiplier=\"0.45\"")) << "the saved project lost the width";
+    }
+
+    // A lone point: refused where it stands.
+    field = openRow();
+    ASSERT_TRUE(field) << "the double click opened no row";
+    ASSERT_TRUE(paneltest::waitShown(field));
+    // A click, Ctrl and A, the point and Return.
+    const QStringList lonePoint =
+        clickAt(clickPoint(field)) + typed(QStringLiteral(".")) + QStringList{QStringLiteral("Return")};
+    ASSERT_TRUE(actArrived(lonePoint, 5));
+    settle();
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("."));
+    EXPECT_TRUE(field->property("refused").toBool());
+    const QImage look = properties->grabFramebuffer();
+    const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+    int marked = 0;
+    for (int y = int(box.top()); y <= int(box.bottom()); ++y)
+        for (int x = int(box.left()); x <= int(box.right()); ++x) {
+            const QColor c = look.pixelColor(QPoint(x, y) * look.devicePixelRatio());
+            marked += c.red() > 200 && c.green() < 150 && c.blue() < 140 ? 1 : 0;
+        }
+    EXPECT_GT(marked, 20) << "the refusal does not show";
+    apply = applyButton();
+    ASSERT_TRUE(apply);
+    ASSERT_TRUE(actArrived(clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
+    settle();
+    EXPECT_TRUE(shown("thicknessRow")) << "✓ closed the row on a text without a number";
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
+    EXPECT_NEAR(lines()->multiplier, 0.45, 1e-9);
+    ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Escape")}, 1));
+    settle();
+    EXPECT_FALSE(field->property("refused").toBool());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("0.45"));
+    EXPECT_EQ(entries(), before + 1) << history().toStdString();
 }
 
 } // namespace windowmanagertest

@@ -17,6 +17,11 @@ TestCase {
         id: fieldComponent
         SpinEdit { x: 20; y: 20; minValue: -100; maxValue: 100 }
     }
+    // A field of a section's row, as the row families make them.
+    Component {
+        id: rowFieldComponent
+        SpinEdit { x: 20; y: 40; width: 40 }
+    }
     SignalSpy { id: finishedSpy; signalName: "editingFinished" }
 
     function makeField(value, decimals) {
@@ -39,6 +44,32 @@ TestCase {
             wait(100)
         }
         verify(window.active, "the window was never activated")
+    }
+    function makeRowField(mask, min, max, value, decimals) {
+        var field = createTemporaryObject(rowFieldComponent, testCase,
+                                          { inputMask: mask, minValue: min, maxValue: max, decimals: decimals || 0 })
+        field.value = value
+        finishedSpy.clear()
+        finishedSpy.target = field
+        dataServer.clear()
+        return field
+    }
+    // Each character as a person types it, one key after the other.
+    function typeText(text) {
+        for (var i = 0; i < text.length; ++i)
+            keyClick(text.charAt(i))
+    }
+    // Pixels of the refusal colour in the field as it shows.
+    function refusalPixels(field) {
+        var image = grabImage(field)
+        var count = 0
+        for (var y = 0; y < image.height; ++y)
+            for (var x = 0; x < image.width; ++x) {
+                var c = image.pixel(x, y)
+                if (c.r > 0.8 && c.g < 0.6 && c.b < 0.55)
+                    ++count
+            }
+        return count
     }
     function startTyping(field) {
         mouseClick(field, 10, field.height / 2)
@@ -121,7 +152,6 @@ TestCase {
     // the value the first edit set, not the one before it.
     function test_second_edit_without_a_number_keeps_the_current_value_data() {
         return [
-            { tag: "emptied", keys: [Qt.Key_Backspace], end: Qt.Key_Return },
             { tag: "letters", keys: [Qt.Key_A, Qt.Key_B], end: Qt.Key_Return },
             { tag: "escape", keys: [Qt.Key_7], end: Qt.Key_Escape }
         ]
@@ -165,5 +195,88 @@ TestCase {
         compare(field.text, "90")
         keyClick(Qt.Key_Return)
         compare(field.value, 90)
+    }
+
+    // A number typed into a section's row field as a person types it: its
+    // point is the number's point, wherever the mask puts one, and a number
+    // beyond the range is brought into it.
+    function test_typed_number_in_a_row_field_data() {
+        return [
+            { tag: "thickness 0.45", mask: "x.xxx", min: 0, max: 10, typed: "0.45", shown: "0.45", value: 0.45 },
+            { tag: "thickness .5", mask: "x.xxx", min: 0, max: 10, typed: ".5", shown: ".5", value: 0.5 },
+            { tag: "thickness 045", mask: "x.xxx", min: 0, max: 2, typed: "045", shown: "045", value: 2 },
+            { tag: "thickness 10", mask: "x.xxx", min: 0, max: 10, typed: "10", shown: "10", value: 10 },
+            { tag: "thickness 1.25", mask: "x.xxx", min: 0, max: 10, typed: "1.25", shown: "1.25", value: 1.25 },
+            { tag: "thickness comma", mask: "x.xxx", min: 0, max: 10, typed: "0,45", shown: "0,45", value: 0.45 },
+            { tag: "thickness four places", mask: "x.xxx", min: 0, max: 10, typed: "0.4567", shown: "0.456", value: 0.456 },
+            { tag: "dashes 0.25", mask: "x.xx", min: 0, max: 9.99, typed: "0.25", shown: "0.25", value: 0.25 },
+            { tag: "dashes 12", mask: "x.xx", min: 0, max: 9.99, typed: "12", shown: "12", value: 9.99 },
+            { tag: "emboss trembling 12.5", mask: "xxxx", min: 0, max: 100, decimals: 2, typed: "12.5", shown: "12.5", value: 12.5 },
+            { tag: "emboss rise -2.5", mask: "#xxxx", min: -10, max: 10, decimals: 2, typed: "-2.5", shown: "-2.5", value: -2.5 },
+            { tag: "emboss rise 0.45", mask: "#xxxx", min: -10, max: 10, decimals: 2, typed: "0.45", shown: "0.45", value: 0.45 },
+            { tag: "emboss smooth 15", mask: "xx", min: 0, max: 20, typed: "15", shown: "15", value: 15 },
+            { tag: "continuity 200", mask: "xxx", min: 0, max: 255, typed: "200", shown: "200", value: 200 },
+            { tag: "continuity letters stay out", mask: "xxx", min: 0, max: 255, typed: "1a2", shown: "12", value: 12 }
+        ]
+    }
+    function test_typed_number_in_a_row_field(data) {
+        var field = makeRowField(data.mask, data.min, data.max, 1, data.decimals)
+        startTyping(field)
+        field.textInput.selectAll()
+        typeText(data.typed)
+        compare(field.text, data.shown)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !field.textInput.activeFocus })
+        compare(field.value, data.value)
+        compare(finishedSpy.count, 1)
+        compare(refusalPixels(field), 0)
+    }
+
+    // Return on a text that reads as no number keeps the text and the
+    // keyboard and marks the field; the next key clears the mark, and a
+    // number typed then is taken. Escape gives the value back instead.
+    function test_unreadable_text_is_refused_visibly_data() {
+        return [
+            { tag: "emptied", mask: "x.xxx", min: 0, keys: [Qt.Key_Backspace], left: "" },
+            { tag: "a lone point", mask: "x.xxx", min: 0, keys: ["."], left: "." },
+            { tag: "a lone sign", mask: "#xxxx", min: -10, keys: ["-"], left: "-" },
+            { tag: "a field without a mask", mask: "", min: -100, keys: ["-", "."], left: "-." }
+        ]
+    }
+    function test_unreadable_text_is_refused_visibly(data) {
+        var field = makeRowField(data.mask, data.min, 10, 2)
+        startTyping(field)
+        compare(refusalPixels(field), 0)
+        field.textInput.selectAll()
+        for (var i = 0; i < data.keys.length; ++i)
+            keyClick(data.keys[i])
+        keyClick(Qt.Key_Return)
+        verify(field.textInput.activeFocus, "the field let the keyboard go")
+        compare(field.text, data.left)
+        compare(field.value, 2)
+        compare(finishedSpy.count, 0)
+        verify(field.refused)
+        tryVerify(function() { return refusalPixels(field) > 20 }, 2000, "the refusal does not show")
+
+        // The text is selected: a number typed replaces it.
+        typeText("3")
+        verify(!field.refused)
+        tryVerify(function() { return refusalPixels(field) === 0 })
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !field.textInput.activeFocus })
+        compare(field.value, 3)
+        compare(finishedSpy.count, 1)
+
+        // Refused again, then given up.
+        startTyping(field)
+        field.textInput.selectAll()
+        keyClick(Qt.Key_Backspace)
+        keyClick(Qt.Key_Return)
+        verify(field.refused)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function() { return !field.textInput.activeFocus })
+        verify(!field.refused)
+        compare(field.value, 3)
+        compare(field.text, field.displayText(3))
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.2
+import "NumberTyping.js" as NumberTyping
 
 // The value bubble above a slider knob; its text field edits the value.
 Item {
@@ -12,6 +13,8 @@ Item {
     property double old_value: 0
     property bool hidden: false
     property double incriment: 1
+    // Return found no number in the text: it stays, marked, until the next key.
+    property bool refused: false
 
     signal editingFinished(double v)
 
@@ -22,7 +25,7 @@ Item {
     state: "HIDDEN"
 
     function validateValue(v) {
-        var n = Number(v)
+        var n = typeof v === "number" ? v : NumberTyping.read(v)
         if (isNaN(n))
             n = old_value
         n = Math.round(n * 1000) / 1000
@@ -50,6 +53,7 @@ Item {
         input.forceActiveFocus()
     }
     function finishEdit(notify) {
+        refused = false
         value = validateValue(input.text)
         input.text = format(value)
         input.deselect()
@@ -96,17 +100,23 @@ Item {
         x: 5
         y: 1
         enabled: false
-        color: "#222222"
+        color: balloon.refused ? NumberTyping.refusalColor : "#222222"
         selectionColor: "#656565"
         font.pixelSize: 10
         selectByMouse: true
         validator: DoubleValidator { bottom: balloon.minValue; top: balloon.maxValue; decimals: balloon.decimals }
         Keys.onPressed: {
             if (event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                balloon.finishEdit(true)
                 event.accepted = true
+                if (balloon.state === "EDITED" && isNaN(NumberTyping.read(input.text))) {
+                    balloon.refused = true
+                    input.selectAll()
+                    return
+                }
+                balloon.finishEdit(true)
                 return
             }
+            balloon.refused = false
             if (balloon.state === "OFF") {
                 event.accepted = true
                 return

@@ -99,6 +99,13 @@ Item {
             reading = false
             heightReported()
         } else {
+            // A field whose typed text reads as no number keeps the row open
+            // and says so, rather than the row closing on its old value.
+            var refusing = fromViewMode ? null : refusingField(control)
+            if (refusing) {
+                refusing.refuse()
+                return
+            }
             // A field still being typed in closes first and counts as an edit.
             control.forceActiveFocus()
             form = "SLIDER"
@@ -111,6 +118,20 @@ Item {
                 finishEdit()
             }
         }
+    }
+    // The first field below `item` that refuses the text typed into it.
+    function refusingField(item) {
+        if (!item)
+            return null
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (typeof child.refusesText === "function" && child.refusesText())
+                return child
+            var found = refusingField(child)
+            if (found)
+                return found
+        }
+        return null
     }
     function toggleForm() {
         setForm(form === "SLIDER" ? "ROW" : "SLIDER", false)

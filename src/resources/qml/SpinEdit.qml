@@ -1,12 +1,15 @@
 import QtQuick 2.2
 import com.orvane.DataServer 1.0
 import "Global.js" as Global
+import "NumberTyping.js" as NumberTyping
 
 // A numeric field with spin arrows. It tells the bridge when typing starts and
-// ends, so that the canvas leaves its tool keys alone meanwhile.
+// ends, so that the canvas leaves its tool keys alone meanwhile. Its mask
+// tells what may be typed (NumberTyping.js); Return on a text that reads as
+// no number keeps the field open and marked rather than dropping the text.
 Item {
     id: spin
-    property alias inputMask: input.inputMask
+    property string inputMask: ""
     property string toolTipText: ""
     property string suffix: ""
     property double incriment: 1
@@ -22,6 +25,8 @@ Item {
     property bool editingAnnounced: false
     property alias text: input.text
     property alias textInput: input
+    // Return found no number in the text: the field is marked until the next key.
+    property bool refused: false
 
     signal editingFinished()
     signal editingStarted()
@@ -32,8 +37,8 @@ Item {
     state: "PASSIVE"
 
     function validateValue(v) {
-        var n = Number(v)
-        if (v === "" || v === null || v === undefined || isNaN(n) || String(v).trim() === "")
+        var n = typeof v === "number" ? v : NumberTyping.read(v)
+        if (isNaN(n))
             n = old_value
         n = Math.min(maxValue, Math.max(minValue, n))
         return Math.floor((n + 0.0001) * 1000) / 1000
@@ -53,7 +58,7 @@ Item {
     // whatever the text: a whole number would read "1." followed by blanks.
     // It keeps one decimal, so the field reads "1.0".
     function fitMask(t) {
-        var mask = input.inputMask.split(";")[0]
+        var mask = NumberTyping.maskOf(spin.inputMask)
         var point = mask.indexOf(".")
         if (point < 0 || point === mask.length - 1 || t.indexOf(".") >= 0 || !/^-?[0-9]+$/.test(t))
             return t
@@ -73,6 +78,8 @@ Item {
         showValue()
     }
     onDecimalsChanged: showValue()
+    // The refusal's tip goes with it.
+    onRefusedChanged: if (!refused) finishTooltip()
     onInputMaskChanged: showValue()
     Component.onCompleted: showValue()
     Component.onDestruction: {
@@ -110,7 +117,21 @@ Item {
         state = "PASSIVE"
         finishAnnouncedEdit()
     }
+    // Typed text that reads as no number.
+    function refusesText() {
+        return input.text !== shownValue && isNaN(NumberTyping.read(input.text))
+    }
+    // Keeps the text and the keyboard, marked, for the person to put right
+    // or give up with Escape.
+    function refuse() {
+        refused = true
+        input.forceActiveFocus()
+        input.selectAll()
+        tipTimer.stop()
+        tip.show()
+    }
     function stopEditing() {
+        refused = false
         Global.hasActivatedSpin = false
         input.focus = false
         if (input.text !== shownValue)
@@ -126,6 +147,7 @@ Item {
         }
     }
     function incValue(i) {
+        refused = false
         input.text = displayText(validateValue(input.text) + i)
         was_changed = true
     }
@@ -148,12 +170,23 @@ Item {
         Image { cache: false; anchors.right: parent.right; source: "images/edit_r.png"; height: parent.height; width: 5 }
     }
 
+    Rectangle {
+        objectName: "refusalFrame"
+        anchors.fill: parent
+        radius: 3
+        color: "transparent"
+        border.width: 1
+        border.color: NumberTyping.refusalColor
+        visible: spin.refused
+    }
+
     TextInput {
         id: input
         x: 5
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(10, spin.width - 10 - (suffixText.visible ? suffixText.width + 2 : 0) - (spinner.visible ? spinner.width : 0))
-        color: "#babfc9"
+        color: spin.refused ? NumberTyping.refusalColor : "#babfc9"
+        validator: RegExpValidator { regExp: NumberTyping.pattern(spin.inputMask, spin.minValue) }
         selectionColor: "#656565"
         font.pixelSize: 10
         selectByMouse: true
@@ -175,10 +208,15 @@ Item {
         Keys.onPressed: {
             var step = (event.modifiers & Qt.ShiftModifier) ? 10 * spin.incriment : spin.incriment
             if (event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                event.accepted = true
+                if (spin.refusesText()) {
+                    spin.refuse()
+                    return
+                }
                 spin.was_changed = spin.was_changed || input.text !== spin.shownValue
                 spin.stopEditing()
-                event.accepted = true
             } else if (event.key === Qt.Key_Escape) {
+                spin.refused = false
                 input.text = spin.displayText(spin.old_value)
                 spin.value = spin.old_value
                 spin.showValue()
@@ -197,6 +235,7 @@ Item {
                     event.accepted = true
                     return
                 }
+                spin.refused = false
                 spin.was_changed = true
             }
         }
@@ -262,7 +301,7 @@ Item {
     ToolTip {
         id: tip
         y: -20
-        text: spin.toolTipText
+        text: spin.refused ? NumberTyping.refusalText : spin.toolTipText
     }
 
     states: [
