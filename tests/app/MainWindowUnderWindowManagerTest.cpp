@@ -469,6 +469,8 @@ protected:
             },
             10000);
         return seen;
+    }
+
     // A shown item of the Layers panel by its name (a list's rows have no
     // QObject parent, so the item tree is searched).
     static QQuickItem* shownInLayers(const QString& name)
