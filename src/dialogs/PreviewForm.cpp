@@ -102,7 +102,6 @@ PreviewForm::PreviewForm(QWidget* parent) : QFrame(parent)
     connect(hub, &vEnvironment::bookmarkWorkspace, this, &PreviewForm::_bookmark_workspace);
     connect(hub, &vEnvironment::visibleChanged, this, &PreviewForm::_project_changed);
     connect(hub, &vEnvironment::parameterChanged, this, &PreviewForm::_parameters_changed);
-    connect(hub, &vEnvironment::documentInstalled, this, &PreviewForm::_document_installed);
     if (vProjectHandler* handler = vProjectHandler::_instance) {
         connect(handler, &vProjectHandler::readingStarted, this, &PreviewForm::_reading_started);
         connect(handler, &vProjectHandler::documentReaded, this, &PreviewForm::_document_readed);
@@ -234,29 +233,9 @@ void PreviewForm::_reading_started(vProjectReader*)
 
 void PreviewForm::_document_readed(vProjectReader* reader)
 {
-    showBlankPage(reader ? reader->document() : vDocument());
-    _update_areas_list();
-    repaint();
-}
-
-void PreviewForm::_document_installed(const TGraphicsBase& document)
-{
-    // Every view announces its installs on the hub; the preview shows the
-    // window's own.
-    if (document.isNull() || document.data() != currentDocument().data())
-        return;
-    _processor->cancel();
-    _shown_area = QRectF();
-    showBlankPage(currentDocument());
-    _update_areas_list();
-    repaint();
-    viewport->repaint();
-}
-
-void PreviewForm::showBlankPage(const vDocument& document)
-{
-    const QRectF page = pageRect(document);
-    // A pixel per point of a large page would ask for gigabytes.
+    const QRectF page = reader ? pageRect(reader->document()) : QRectF();
+    // White until the first render, of the page's proportion at the size it
+    // is shown: a pixel per point of a large page would ask for gigabytes.
     _preview = QImage();
     if (page.width() > 0 && page.height() > 0) {
         const QRectF box(QPointF(0, 0), QSizeF(std::max(1, viewport->width()), std::max(1, viewport->height())));
@@ -265,6 +244,8 @@ void PreviewForm::showBlankPage(const vDocument& document)
         _preview = QImage(size, QImage::Format_ARGB32);
         _preview.fill(Qt::white);
     }
+    _update_areas_list();
+    repaint();
 }
 
 void PreviewForm::_update_areas_list_widget()
@@ -292,8 +273,6 @@ void PreviewForm::_update_areas_list_widget()
         }
     }
     areasList->setVisible(areasList->count() > 0);
-    // The button closes the current bookmark: with none, there is nothing to close.
-    closeBookmark->setVisible(!document.isNull() && !document.areas().isEmpty());
 }
 
 // ------------------------------------------------------------ bookmarks
@@ -317,6 +296,7 @@ void PreviewForm::_update_areas_list()
     const vDocument document = currentDocument();
     const int remembered = document.isNull() ? -1 : document.currentAreaIx();
     const QVector<ViewArea> areas = document.isNull() ? QVector<ViewArea>() : document.areas();
+    const int count = areas.size();
     // Clearing and filling move the combo's current item, and with it the
     // document's current bookmark; the remembered one is selected last.
     areasCombo->clear();
@@ -324,6 +304,7 @@ void PreviewForm::_update_areas_list()
         areasCombo->addItem(area.title, area.rect);
     if (remembered >= 0)
         areasCombo->setCurrentIndex(remembered);
+    closeBookmark->setVisible(count > 0);
     areasCombo->hide();
     _update_areas_list_widget();
 }

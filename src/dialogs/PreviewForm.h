@@ -16,7 +16,6 @@ class QPushButton;
 class QSizeGrip;
 class QSlider;
 class QVBoxLayout;
-class TGraphicsBase;
 class ViewTimer;
 class vDocument;
 class vProjectReader;
@@ -50,9 +49,6 @@ public slots:
     void _parameters_changed(int id);
     void _reading_started(vProjectReader* reader);
     void _document_readed(vProjectReader* reader);
-    // Another document in the window's view (a new project, one read): the
-    // last page and its bookmarks go at once, not when the next picture comes.
-    void _document_installed(const TGraphicsBase& document);
     void _start_rendering();
     void _update_preview(const QImage& image);
     void _update_areas_list();
@@ -79,9 +75,6 @@ private:
     // Bookmarks changed here reach the file with the next save only when the
     // project knows it has unsaved changes.
     void markModified();
-    // A white page of the document's proportion at the size it is shown,
-    // until its first picture; nothing for a document without a page.
-    void showBlankPage(const vDocument& document);
 
     QVBoxLayout* verticalLayout = nullptr;
     QWidget* widget = nullptr;

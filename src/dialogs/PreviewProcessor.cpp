@@ -22,7 +22,6 @@
 
 #include <cmath>
 #include <typeinfo>
-#include <utility>
 
 namespace {
 
@@ -333,15 +332,6 @@ void PreviewProcessor::render(const vDocument& document, const QColor& pageColor
     _start(document, pageColor);
 }
 
-void PreviewProcessor::cancel()
-{
-    _again = nullptr;
-    if (!_running)
-        return;
-    _job->stop = true;
-    _discard = true;
-}
-
 void PreviewProcessor::_start(const vDocument& document, const QColor& pageColor)
 {
     qCDebug(debugLog).noquote() << "   preview run.....";
@@ -385,14 +375,13 @@ void PreviewProcessor::_finished()
     delete _running;
     _running = nullptr;
     const std::shared_ptr<Job> job = std::move(_job);
-    const bool discarded = std::exchange(_discard, false);
     if (_again) {
         const std::function<void()> again = std::move(_again);
         _again = nullptr;
         again();
         return;
     }
-    if (discarded || job->picture.isNull())
+    if (job->picture.isNull())
         return;
     _image = job->picture;
     qCDebug(debugLog).noquote() << "   preview done.";
