@@ -334,6 +334,27 @@ class HairDetectionWithoutAProject : public MainWindowTest
 {
 };
 
+// Notes every message box that shows while it lives, and closes it.
+class BoxWatcher : public QObject
+{
+public:
+    BoxWatcher() { qApp->installEventFilter(this); }
+    ~BoxWatcher() override { qApp->removeEventFilter(this); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                seen << box->text();
+                QTimer::singleShot(0, box, [box] { box->reject(); });
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // The welcome page's view holds a stand-in page and no project: Detect Hair
@@ -354,7 +375,7 @@ TEST_F(HairDetectionWithoutAProject, IsOfferedOnlyWhileAProjectIsOpen)
         EXPECT_FALSE(other && other->isEnabled());
 
     // Nothing asks anything, now or when the window closes.
-    const auto asked = answerNextBox(QMessageBox::Discard);
+    BoxWatcher asked;
     ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuActions"), detect));
     QCoreApplication::processEvents();
     ViewClock::advance(1000);
@@ -368,7 +389,7 @@ TEST_F(HairDetectionWithoutAProject, IsOfferedOnlyWhileAProjectIsOpen)
 
     // There is nothing to save.
     EXPECT_TRUE(window->close());
-    EXPECT_FALSE(asked->seen) << asked->text.toStdString();
+    EXPECT_TRUE(asked.seen.isEmpty()) << asked.seen.join(QLatin1Char(' ')).toStdString();
     window.reset();
 
     start({fixture()});

@@ -170,8 +170,8 @@ Item {
         Image { cache: false; anchors.right: parent.right; source: "images/edit_r.png"; height: parent.height; width: 5 }
     }
 
+    // The refusal's frame; it has no name, as a named item is a help topic.
     Rectangle {
-        objectName: "refusalFrame"
         anchors.fill: parent
         radius: 3
         color: "transparent"
