@@ -67,6 +67,34 @@ inline int inkIn(const QImage& image, const QRect& box)
     return count;
 }
 
+// How dark a pixel is on white paper, 0 to 255: exports are flattened on
+// white before they are compared.
+inline int paperInk(QRgb p)
+{
+    return (255 - qGray(p)) * qAlpha(p) / 255;
+}
+
+// Pixels of a page clearly inked on white paper.
+inline int inkedPixels(const QImage& page)
+{
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            count += paperInk(page.pixel(x, y)) > 96 ? 1 : 0;
+    return count;
+}
+
+// Pixels whose ink, flattened on white, differs clearly between two pages
+// of one size.
+inline int differingOnPaper(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += std::abs(paperInk(a.pixel(x, y)) - paperInk(b.pixel(x, y))) > 96 ? 1 : 0;
+    return count;
+}
+
 // Pixels over the area two canvases share whose grey differs clearly: a
 // stroke on one that the other lacks, not the antialiasing of an edge.
 inline int differingPixels(const QImage& a, const QImage& b)

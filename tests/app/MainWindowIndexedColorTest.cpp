@@ -6,6 +6,7 @@
 
 #include "ExampleProject.h"
 #include "FormInkSupport.h"
+#include "IndexedColorSupport.h"
 #include "MainWindowTestSupport.h"
 
 #include "model/ExportParams.h"
@@ -135,18 +136,9 @@ protected:
     void splitIntoColours(const QString& count)
     {
         const int steps = view->undoStack()->count();
-        bool started = false;
-        windowtest::onNextModal<ColorIndexDialog>([&started, count](ColorIndexDialog* dialog) {
-            auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
-            colours->setFocus();
-            colours->selectAll();
-            QTest::keyClicks(colours, count);
-            auto* start = dialog->findChild<QPushButton*>(QStringLiteral("startButton"));
-            QTest::mouseClick(start, Qt::LeftButton);
-            started = true;
-        });
+        const auto started = windowtest::answerIndexedColor(count);
         ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuActions"), action("actionIndexed_Color")));
-        ASSERT_TRUE(windowtest::waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
+        ASSERT_TRUE(windowtest::waitFor([&started] { return *started && !QApplication::activeModalWidget(); }, 60000));
         ASSERT_EQ(view->undoStack()->count(), steps + 1);
     }
 

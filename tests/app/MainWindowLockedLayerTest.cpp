@@ -6,6 +6,7 @@
 // read back are built once more, lock or no lock, and after that the lock
 // keeps them.
 
+#include "ConsoleExportSupport.h"
 #include "ExampleProject.h"
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
@@ -24,8 +25,6 @@
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QRadialGradient>
 #include <QSaveFile>
@@ -135,30 +134,8 @@ bool writeProject(Project project, const QString& file)
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
 
-// How dark a pixel is on white paper, 0 to 255.
-int inkOf(QRgb p)
-{
-    return (255 - qGray(p)) * qAlpha(p) / 255;
-}
-
-int inkedPixels(const QImage& page)
-{
-    int count = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            count += inkOf(page.pixel(x, y)) > 96 ? 1 : 0;
-    return count;
-}
-
-// Pixels whose ink, flattened on white, differs clearly between two pages.
-int differing(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += std::abs(inkOf(a.pixel(x, y)) - inkOf(b.pixel(x, y))) > 96 ? 1 : 0;
-    return count;
-}
+using windowtest::differingOnPaper;
+using windowtest::inkedPixels;
 
 // An item of a panel a person can hit: shown, with a size, inside the part
 // of its panel on the screen, and where it was a moment ago (a dock that
@@ -294,18 +271,10 @@ protected:
     QImage consoleExport(const QString& project, const QString& name)
     {
         const QString file = path(name + QStringLiteral(".png"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("console-config")));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(QUILLION_EXECUTABLE),
-                      {project, QStringLiteral("--export"), QStringLiteral("dst=") + file,
-                       QStringLiteral("res=%1").arg(Dpi)});
-        EXPECT_TRUE(process.waitForFinished(240000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const windowtest::ConsoleRun run =
+            windowtest::exportFromConsole(project, file, Dpi, path(QStringLiteral("console-config")));
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
         keep(file);
         return QImage(file).convertToFormat(QImage::Format_ARGB32);
     }
@@ -365,7 +334,7 @@ TEST_P(LockedLayer, ALockedFormComesBackFromItsFileAsItWasDrawn)
     const int tolerance = ink / 200;
     const QImage console = consoleExport(saved, QStringLiteral("console"));
     ASSERT_EQ(console.size(), before.size());
-    EXPECT_LT(differing(before, console), tolerance) << "the console export of the saved file, of " << ink;
+    EXPECT_LT(differingOnPaper(before, console), tolerance) << "the console export of the saved file, of " << ink;
     close();
 
     ASSERT_NO_FATAL_FAILURE(open(saved));
@@ -373,7 +342,7 @@ TEST_P(LockedLayer, ALockedFormComesBackFromItsFileAsItWasDrawn)
     ASSERT_TRUE(form->isLockedSibling());
     const QImage after = exported(QStringLiteral("reopened"));
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_LT(differing(before, after), tolerance) << "the export after opening it again, of " << ink;
+    EXPECT_LT(differingOnPaper(before, after), tolerance) << "the export after opening it again, of " << ink;
     // The canvas at the same place and scale: the strokes as before.
     ASSERT_EQ(view->viewTransform(), viewBefore);
     const QImage canvasAfter = testsupport::keptViewFramebuffer(*view, QStringLiteral("locked-reopened"));

@@ -5,7 +5,9 @@
 // gives, so the canvas never shows strokes that a fresh render of the file
 // would not.
 
+#include "ConsoleExportSupport.h"
 #include "FormInkSupport.h"
+#include "IndexedColorSupport.h"
 #include "MainWindowTestSupport.h"
 #include "PointerGestures.h"
 
@@ -20,8 +22,6 @@
 #include "support/WindowFocus.h"
 #include "view/vGLWidget.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUndoStack>
@@ -36,30 +36,8 @@ using windowtest::firstFormIn;
 using windowtest::formsIn;
 using windowtest::renderedStrokes;
 
-// How dark a pixel is on white paper, 0 to 255.
-int inkOf(QRgb p)
-{
-    return (255 - qGray(p)) * qAlpha(p) / 255;
-}
-
-// Pixels whose ink differs clearly between two pages of one size.
-int differing(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += std::abs(inkOf(a.pixel(x, y)) - inkOf(b.pixel(x, y))) > 96 ? 1 : 0;
-    return count;
-}
-
-int totalInk(const QImage& page)
-{
-    int count = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            count += inkOf(page.pixel(x, y)) > 96 ? 1 : 0;
-    return count;
-}
+using windowtest::differingOnPaper;
+using windowtest::inkedPixels;
 
 class MaskRender : public MainWindowTest
 {
@@ -86,18 +64,10 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(saved));
 
         const QString console = path(step + QStringLiteral("-console.png"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("console-config")));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(QUILLION_EXECUTABLE),
-                      {saved, QStringLiteral("--export"), QStringLiteral("dst=") + console,
-                       QStringLiteral("res=%1").arg(Dpi)});
-        ASSERT_TRUE(process.waitForFinished(240000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const windowtest::ConsoleRun run =
+            windowtest::exportFromConsole(saved, console, Dpi, path(QStringLiteral("console-config")));
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
 
         // Kept for a look in QUILLION_SCREENSHOT_DIR when that is set.
         const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
@@ -109,9 +79,9 @@ protected:
         const QImage fresh = QImage(console).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(window.isNull());
         ASSERT_EQ(window.size(), fresh.size());
-        const int ink = totalInk(fresh);
+        const int ink = inkedPixels(fresh);
         ASSERT_GT(ink, 1000);
-        EXPECT_LT(differing(window, fresh), ink / 200) << "of " << ink << " inked pixels";
+        EXPECT_LT(differingOnPaper(window, fresh), ink / 200) << "of " << ink << " inked pixels";
     }
 
     // The example opened, its first form chosen with the pointer.
@@ -233,17 +203,9 @@ TEST_F(MaskRender, WhatTheWindowExportsAfterEachMaskStepIsWhatTheSavedFileGives)
 
     // Actions ▸ Indexed Color on the copy: four copies of it, each limited to
     // its colour by a painted mask, over the form below.
-    bool started = false;
-    windowtest::onNextModal<ColorIndexDialog>([&started](ColorIndexDialog* dialog) {
-        auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
-        colours->setFocus();
-        colours->selectAll();
-        QTest::keyClicks(colours, QStringLiteral("4"));
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
-        started = true;
-    });
+    const auto started = windowtest::answerIndexedColor(QStringLiteral("4"));
     ASSERT_TRUE(windowtest::chooseFromMenuBar(*window, menu("menuActions"), action("actionIndexed_Color")));
-    ASSERT_TRUE(windowtest::waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_TRUE(windowtest::waitFor([&started] { return *started && !QApplication::activeModalWidget(); }, 60000));
     ASSERT_EQ(formsIn(view->model()).size(), 6);
     compareWithConsole(QStringLiteral("indexed"));
 

@@ -8,6 +8,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "FormInkSupport.h"
+#include "IndexedColorSupport.h"
 #include "PanelSupport.h"
 
 #include "model/TObjects.h"
@@ -135,6 +136,17 @@ protected:
 private:
     QStringList lines;
     QElapsedTimer clock;
+};
+
+// Whichever check of a test fails, the run says what happened to the keyboard.
+struct TrailOnFailure
+{
+    const KeyboardTrail& trail;
+    ~TrailOnFailure()
+    {
+        if (::testing::Test::HasFailure())
+            std::cerr << "what happened:\n" << trail.text() << std::endl;
+    }
 };
 
 // Counts the keys and buttons released in the program's windows as they
@@ -542,16 +554,7 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
     }
 
     KeyboardTrail trail;
-    // Whichever check fails, the run says what happened to the keyboard.
-    struct PrintOnFailure
-    {
-        const KeyboardTrail& trail;
-        ~PrintOnFailure()
-        {
-            if (::testing::Test::HasFailure())
-                std::cerr << "what happened:\n" << trail.text() << std::endl;
-        }
-    } const printOnFailure{trail};
+    const TrailOnFailure printOnFailure{trail};
     trail.follow();
     for (QtQuick2ApplicationViewer* panel : paneltest::panels(true))
         QObject::connect(panel->quickWindow(), &QQuickWindow::activeFocusItemChanged, &trail, [&trail, panel] {
@@ -957,17 +960,9 @@ TEST_F(UnderWindowManager, EachTabSelectsTheNextCopyWhetherItHidesOrShowsThePane
     ASSERT_TRUE(openExample());
 
     // Actions ▸ Indexed Color: four colours, Start.
-    bool started = false;
-    windowtest::onNextModal<ColorIndexDialog>([&started](ColorIndexDialog* dialog) {
-        auto* colours = dialog->findChild<QSpinBox*>(QStringLiteral("colorEdit"));
-        colours->setFocus();
-        colours->selectAll();
-        QTest::keyClicks(colours, QStringLiteral("4"));
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
-        started = true;
-    });
+    const auto started = windowtest::answerIndexedColor(QStringLiteral("4"));
     action("actionIndexed_Color")->trigger();
-    ASSERT_TRUE(waitFor([&started] { return started && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_TRUE(waitFor([&started] { return *started && !QApplication::activeModalWidget(); }, 60000));
     windowtest::awaitRender();
     settle();
     const TGraphicsBase model = view->model();
@@ -988,15 +983,7 @@ TEST_F(UnderWindowManager, EachTabSelectsTheNextCopyWhetherItHidesOrShowsThePane
 
     // Whichever check fails, the run says where the keys went.
     KeyboardTrail trail;
-    struct PrintOnFailure
-    {
-        const KeyboardTrail& trail;
-        ~PrintOnFailure()
-        {
-            if (::testing::Test::HasFailure())
-                std::cerr << "what happened:\n" << trail.text() << std::endl;
-        }
-    } const printOnFailure{trail};
+    const TrailOnFailure printOnFailure{trail};
     trail.follow();
     QObject::connect(vEnvironment::instance(), &vEnvironment::selectionChanged, &trail,
                      [&] { trail.add(QStringLiteral("selected copy %1").arg(selectedCopy())); });
