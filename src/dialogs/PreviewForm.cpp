@@ -102,6 +102,7 @@ PreviewForm::PreviewForm(QWidget* parent) : QFrame(parent)
     connect(hub, &vEnvironment::bookmarkWorkspace, this, &PreviewForm::_bookmark_workspace);
     connect(hub, &vEnvironment::visibleChanged, this, &PreviewForm::_project_changed);
     connect(hub, &vEnvironment::parameterChanged, this, &PreviewForm::_parameters_changed);
+    connect(hub, &vEnvironment::documentInstalled, this, &PreviewForm::_document_installed);
     if (vProjectHandler* handler = vProjectHandler::_instance) {
         connect(handler, &vProjectHandler::readingStarted, this, &PreviewForm::_reading_started);
         connect(handler, &vProjectHandler::documentReaded, this, &PreviewForm::_document_readed);
@@ -248,6 +249,23 @@ void PreviewForm::_document_readed(vProjectReader* reader)
     repaint();
 }
 
+void PreviewForm::_document_installed(const TGraphicsBase& document)
+{
+    // Every view announces its installs on the hub; the preview shows the
+    // window's own.
+    if (document.isNull() || document.data() != currentDocument().data())
+        return;
+    // The last page's picture and bookmarks go at once, and a picture of it
+    // still being painted is never shown: the preview is empty until the new
+    // document's first picture (a project read puts its white page next).
+    _processor->cancel();
+    _shown_area = QRectF();
+    _preview = QImage();
+    _update_areas_list();
+    repaint();
+    viewport->repaint();
+}
+
 void PreviewForm::_update_areas_list_widget()
 {
     areasList->clear();
@@ -273,6 +291,8 @@ void PreviewForm::_update_areas_list_widget()
         }
     }
     areasList->setVisible(areasList->count() > 0);
+    // The button closes the current bookmark: with none, there is nothing to close.
+    closeBookmark->setVisible(!document.isNull() && !document.areas().isEmpty());
 }
 
 // ------------------------------------------------------------ bookmarks
@@ -296,7 +316,6 @@ void PreviewForm::_update_areas_list()
     const vDocument document = currentDocument();
     const int remembered = document.isNull() ? -1 : document.currentAreaIx();
     const QVector<ViewArea> areas = document.isNull() ? QVector<ViewArea>() : document.areas();
-    const int count = areas.size();
     // Clearing and filling move the combo's current item, and with it the
     // document's current bookmark; the remembered one is selected last.
     areasCombo->clear();
@@ -304,7 +323,6 @@ void PreviewForm::_update_areas_list()
         areasCombo->addItem(area.title, area.rect);
     if (remembered >= 0)
         areasCombo->setCurrentIndex(remembered);
-    closeBookmark->setVisible(count > 0);
     areasCombo->hide();
     _update_areas_list_widget();
 }

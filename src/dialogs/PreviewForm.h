@@ -16,6 +16,7 @@ class QPushButton;
 class QSizeGrip;
 class QSlider;
 class QVBoxLayout;
+class TGraphicsBase;
 class ViewTimer;
 class vDocument;
 class vProjectReader;
@@ -49,6 +50,9 @@ public slots:
     void _parameters_changed(int id);
     void _reading_started(vProjectReader* reader);
     void _document_readed(vProjectReader* reader);
+    // Another document in the window's view (a new project, one read): the
+    // last page and its bookmarks go at once, not when the next picture comes.
+    void _document_installed(const TGraphicsBase& document);
     void _start_rendering();
     void _update_preview(const QImage& image);
     void _update_areas_list();

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -332,6 +333,15 @@ void PreviewProcessor::render(const vDocument& document, const QColor& pageColor
     _start(document, pageColor);
 }
 
+void PreviewProcessor::cancel()
+{
+    _again = nullptr;
+    if (!_running)
+        return;
+    _job->stop = true;
+    _discard = true;
+}
+
 void PreviewProcessor::_start(const vDocument& document, const QColor& pageColor)
 {
     qCDebug(debugLog).noquote() << "   preview run.....";
@@ -375,13 +385,14 @@ void PreviewProcessor::_finished()
     delete _running;
     _running = nullptr;
     const std::shared_ptr<Job> job = std::move(_job);
+    const bool discarded = std::exchange(_discard, false);
     if (_again) {
         const std::function<void()> again = std::move(_again);
         _again = nullptr;
         again();
         return;
     }
-    if (job->picture.isNull())
+    if (discarded || job->picture.isNull())
         return;
     _image = job->picture;
     qCDebug(debugLog).noquote() << "   preview done.";

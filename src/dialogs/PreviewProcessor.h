@@ -56,6 +56,9 @@ public:
     void render();
     // The same for a given document on a page of the given colour.
     void render(const vDocument& document, const QColor& pageColor);
+    // Ends a painting under way and drops its picture, and a render asked
+    // for after it: the document it was painting is no longer the window's.
+    void cancel();
     bool acceptObject(vxGraphics& object) override;
 
     // True from a render until its picture is handed out (or it ends without one).
@@ -94,4 +97,6 @@ private:
     QThread* _running = nullptr;
     // A render asked for while one was painting, started once that has ended.
     std::function<void()> _again;
+    // The painting under way was cancelled: what it paints is handed out to nobody.
+    bool _discard = false;
 };

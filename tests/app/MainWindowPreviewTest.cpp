@@ -10,14 +10,17 @@
 #include "dialogs/PreviewForm.h"
 #include "dialogs/PreviewProcessor.h"
 #include "dialogs/WorkspaceControls.h"
+#include "library/ProjectWizard.h"
 #include "model/TGraphicsGroup.h"
 #include "model/vDocument.h"
 #include "view/vGLWidget.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -243,4 +246,103 @@ TEST_F(PreviewDock, ABookmarkIsSavedReadBackAndAskedAboutOnClose)
     EXPECT_NEAR(read.areas()[0].rect.x(), seen.x(), 1e-6);
     EXPECT_NEAR(read.areas()[0].rect.width(), seen.width(), 1e-6);
     EXPECT_EQ(read.currentAreaIx(), 0);
+}
+
+// File ▸ New while the Preview shows the last project's page with a bookmark,
+// its next picture of that page still being painted: the new project's
+// Preview is empty at once, with no bookmark and no close button; the old
+// page's picture never comes back, and the next picture is of the new page.
+TEST_F(PreviewDock, ANewProjectsPreviewStartsEmptyWithoutTheLastProjectsPageOrBookmarks)
+{
+    testsupport::PaintGate::reset();
+    open();
+    QDockWidget* preview = dock("preview");
+    ASSERT_NE(preview, nullptr);
+    auto* form = qobject_cast<PreviewForm*>(preview->widget());
+    ASSERT_NE(form, nullptr);
+    auto* processor = form->processor();
+    auto* closeButton = form->findChild<QPushButton*>(QStringLiteral("closeBookmark"));
+    auto* thumbnails = form->findChild<QListWidget*>(QStringLiteral("areasList"));
+    auto* viewport = form->findChild<QWidget*>(QStringLiteral("viewport"));
+    ASSERT_TRUE(closeButton && thumbnails && viewport);
+    // The proportion of the pictures handed out, in order.
+    QList<double> proportions;
+    QObject::connect(processor, &PreviewProcessor::updatePreview,
+                     [&proportions](const QImage& image) { proportions << double(image.width()) / image.height(); });
+
+    // The example's page, and a box on it whose painting the test holds.
+    const vDocument before = view()->document();
+    const QRectF oldPage = before->boundingRect();
+    TGraphicsGroup(before.model())->addChild(TGraphicsBase(new testsupport::GatedBoxData(QRectF(10, 10, 40, 30))));
+    if (!preview->isVisible())
+        action("actionPreview")->trigger();
+    EVENTUALLY(preview->isVisible());
+    testsupport::PaintGate::open(1);
+    ViewClock::advance(200);
+    EVENTUALLY_WITHIN(renders == 1, PictureDeadlineMs);
+    bookmark();
+    ASSERT_EQ(before.areas().size(), 1);
+    EXPECT_TRUE(closeButton->isVisible());
+    EXPECT_TRUE(thumbnails->isVisible());
+
+    // The next picture of the old page is under way, held inside the page.
+    emit vEnvironment::instance()->previewStart();
+    ViewClock::advance(200);
+    EVENTUALLY_WITHIN(testsupport::PaintGate::arrived() == 2, PictureDeadlineMs);
+    ASSERT_TRUE(processor->isPainting());
+
+    // File ▸ New from a picture four times as wide as high; the bookmark of
+    // the old project is given up.
+    const auto discard = answerNextBox(QMessageBox::Discard);
+    bool finished = false;
+    onNextModal<ProjectWizard>([&finished](ProjectWizard* wizard) {
+        QImage picture(400, 100, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        wizard->setImage(picture);
+        QTest::mouseClick(wizard->finishButton, Qt::LeftButton);
+        finished = true;
+    });
+    action("actionNew")->trigger();
+    ASSERT_TRUE(finished);
+    const vDocument after = view()->document();
+    ASSERT_NE(after.data(), before.data());
+    const QRectF newPage = after->boundingRect();
+    ASSERT_NEAR(newPage.width() / newPage.height(), 4.0, 0.01);
+    ASSERT_TRUE(after.areas().isEmpty());
+
+    // At once: nothing of the old page, no bookmark, no close button.
+    const auto noBookmark = [&] {
+        EXPECT_FALSE(closeButton->isVisible()) << "a close button with no bookmark";
+        EXPECT_FALSE(thumbnails->isVisible());
+    };
+    const auto showsNothing = [&](const char* when) {
+        SCOPED_TRACE(when);
+        noBookmark();
+        EXPECT_TRUE(form->previewImage().isNull()) << "the old page's picture is still shown";
+        // The viewport as it shows: the form's own colour, no page.
+        const QImage shown = viewport->grab().toImage();
+        EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(0x43, 0x46, 0x50));
+    };
+    showsNothing("right after New");
+
+    // The old page's picture, let through, is dropped; the new page's comes.
+    testsupport::PaintGate::open(1);
+    EVENTUALLY_WITHIN(!processor->isPainting(), PictureDeadlineMs);
+    QCoreApplication::processEvents();
+    showsNothing("once the old page's picture was painted");
+    const int handedOut = proportions.size();
+    emit vEnvironment::instance()->previewStart();
+    ViewClock::advance(200);
+    EVENTUALLY_WITHIN(proportions.size() > handedOut && !processor->isPainting(), PictureDeadlineMs);
+    for (int i = 1; i < proportions.size(); ++i)
+        EXPECT_NEAR(proportions.at(i), 4.0, 0.1) << "picture " << i << " is of a page of proportion "
+                                                 << proportions.at(i) << " (the old one is "
+                                                 << oldPage.width() / oldPage.height() << ")";
+    // The new page's own picture, white in the middle, with no bookmark.
+    noBookmark();
+    const QImage& image = form->previewImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_NEAR(double(image.width()) / image.height(), 4.0, 0.1);
+    const QImage shown = viewport->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::white));
 }
