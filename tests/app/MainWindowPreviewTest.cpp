@@ -52,6 +52,29 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // The example's page with a box on it whose painting the test holds, the
+    // Preview shown and its first picture painted.
+    void paintTheFirstPictureOverAGatedBox(QDockWidget* preview)
+    {
+        TGraphicsGroup(view()->document().model())
+            ->addChild(TGraphicsBase(new testsupport::GatedBoxData(QRectF(10, 10, 40, 30))));
+        if (!preview->isVisible())
+            action("actionPreview")->trigger();
+        EVENTUALLY(preview->isVisible());
+        testsupport::PaintGate::open(1);
+        ViewClock::advance(200);
+        EVENTUALLY_WITHIN(renders == 1, PictureDeadlineMs);
+    }
+
+    // The renderer asks for a preview after each render; the next picture
+    // is held inside the page.
+    void holdTheNextPicture()
+    {
+        emit vEnvironment::instance()->previewStart();
+        ViewClock::advance(200);
+        EVENTUALLY_WITHIN(testsupport::PaintGate::arrived() == 2, PictureDeadlineMs);
+    }
+
     int renders = 0;
 };
 
@@ -106,23 +129,10 @@ TEST_F(PreviewDock, TheWindowAnswersWhileThePreviewPaints)
         const QCursor* cursor = QGuiApplication::overrideCursor();
         cursors << (cursor ? int(cursor->shape()) : -1);
     });
-    // The example's page, and a box on it whose painting the test holds.
     const vDocument document = view()->document();
-    TGraphicsGroup(document.model())
-        ->addChild(TGraphicsBase(new testsupport::GatedBoxData(QRectF(10, 10, 40, 30))));
-    if (!preview->isVisible())
-        action("actionPreview")->trigger();
-    EVENTUALLY(preview->isVisible());
-    testsupport::PaintGate::open(1);
-    ViewClock::advance(200);
-    EVENTUALLY_WITHIN(renders == 1, PictureDeadlineMs);
+    ASSERT_NO_FATAL_FAILURE(paintTheFirstPictureOverAGatedBox(preview));
     ASSERT_EQ(testsupport::PaintGate::arrived(), 1);
-
-    // The renderer asks for a preview after each render; the next picture
-    // is held inside the page.
-    emit vEnvironment::instance()->previewStart();
-    ViewClock::advance(200);
-    EVENTUALLY_WITHIN(testsupport::PaintGate::arrived() == 2, PictureDeadlineMs);
+    ASSERT_NO_FATAL_FAILURE(holdTheNextPicture());
     EXPECT_TRUE(processor->isPainting());
 
     QMenu* windowMenu = menu("menuWindow");
@@ -270,25 +280,16 @@ TEST_F(PreviewDock, ANewProjectsPreviewStartsEmptyWithoutTheLastProjectsPageOrBo
     QObject::connect(processor, &PreviewProcessor::updatePreview,
                      [&proportions](const QImage& image) { proportions << double(image.width()) / image.height(); });
 
-    // The example's page, and a box on it whose painting the test holds.
     const vDocument before = view()->document();
     const QRectF oldPage = before->boundingRect();
-    TGraphicsGroup(before.model())->addChild(TGraphicsBase(new testsupport::GatedBoxData(QRectF(10, 10, 40, 30))));
-    if (!preview->isVisible())
-        action("actionPreview")->trigger();
-    EVENTUALLY(preview->isVisible());
-    testsupport::PaintGate::open(1);
-    ViewClock::advance(200);
-    EVENTUALLY_WITHIN(renders == 1, PictureDeadlineMs);
+    ASSERT_NO_FATAL_FAILURE(paintTheFirstPictureOverAGatedBox(preview));
     bookmark();
     ASSERT_EQ(before.areas().size(), 1);
     EXPECT_TRUE(closeButton->isVisible());
     EXPECT_TRUE(thumbnails->isVisible());
 
-    // The next picture of the old page is under way, held inside the page.
-    emit vEnvironment::instance()->previewStart();
-    ViewClock::advance(200);
-    EVENTUALLY_WITHIN(testsupport::PaintGate::arrived() == 2, PictureDeadlineMs);
+    // The next picture of the old page is under way.
+    ASSERT_NO_FATAL_FAILURE(holdTheNextPicture());
     ASSERT_TRUE(processor->isPainting());
 
     // File ▸ New from a picture four times as wide as high; the bookmark of
