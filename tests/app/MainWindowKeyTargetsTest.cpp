@@ -408,10 +408,20 @@ TEST_F(MainWindowKeyTargets, EscapeActsOnTheCanvasOnlyWhenTheCanvasHadThePress)
          [&] {
              bool closed = false;
              windowtest::onNextModal<DlgPreferences>([&](DlgPreferences* dialog) {
-                 ASSERT_TRUE(testsupport::activateAndWait(
-                     *dialog, [] { return true; }, KeyboardDeadlineMs));
+                 // Escape goes to the focused widget: the dialog's, once the
+                 // widget layer has caught up with the window system.
+                 EXPECT_TRUE(testsupport::activateAndWait(
+                     *dialog,
+                     [dialog] {
+                         QWidget* focused = QApplication::focusWidget();
+                         return focused && focused->window() == dialog;
+                     },
+                     KeyboardDeadlineMs));
                  escape();
                  closed = !dialog->isVisible();
+                 // Left open, the dialog would hold the test in its loop.
+                 if (!closed)
+                     dialog->reject();
              });
              action("actionPreferences")->trigger();
              EXPECT_TRUE(closed);

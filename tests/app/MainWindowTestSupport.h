@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -108,6 +110,26 @@ inline bool waitFor(const std::function<bool()>& condition, int deadlineMs = 120
 using testsupport::FileDialogSeen;
 using testsupport::answerNextFileDialog;
 
+// A modal widget that `act` was to close and left open (an assertion in it
+// failed, a key missed its mark) would hold the test in its loop for good:
+// it fails the test and is closed once it has stood for half a minute more.
+inline void closeIfLeftOpen(QPointer<QWidget> widget, int attempts = 600)
+{
+    QTimer::singleShot(50, [widget, attempts] {
+        if (!widget || !widget->isVisible() || QApplication::activeModalWidget() != widget)
+            return;
+        if (attempts > 0) {
+            closeIfLeftOpen(widget, attempts - 1);
+            return;
+        }
+        ADD_FAILURE() << "a " << widget->metaObject()->className() << " was left open; closed";
+        if (auto* dialog = qobject_cast<QDialog*>(widget.data()))
+            dialog->reject();
+        else
+            widget->close();
+    });
+}
+
 // Runs `act` on the next modal widget of type T once it shows.
 template <class T>
 void onNextModal(std::function<void(T*)> act, int attempts = 6000)
@@ -120,6 +142,7 @@ void onNextModal(std::function<void(T*)> act, int attempts = 6000)
             return;
         }
         act(widget);
+        closeIfLeftOpen(widget);
     });
 }
 

@@ -272,9 +272,9 @@ protected:
         const paneltest::WindowPoint point = paneltest::windowPointOf(item, local);
         return clickAt(point.window ? point.window->mapToGlobal(point.at) : QPoint(-1, -1));
     }
-    // A click into a numeric field, its text selected and deleted, the value
-    // typed and, with `confirm`, Return pressed.
-    static QStringList typeInto(const QPoint& field, const QString& value, bool confirm = true)
+    // A field's text selected and deleted, the value typed and, with
+    // `confirm`, Return pressed.
+    static QStringList retype(const QString& value, bool confirm = true)
     {
         // Each character as a key of its own: xdotool's "type" would take
         // the rest of the run for its text.
@@ -283,7 +283,32 @@ protected:
             keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
         if (confirm)
             keys << QStringLiteral("Return");
-        return clickAt(field) + keys;
+        return keys;
+    }
+    // A click into a numeric field and the value typed into it at once.
+    static QStringList typeInto(const QPoint& field, const QString& value, bool confirm = true)
+    {
+        return clickAt(field) + retype(value, confirm);
+    }
+    // The keyboard is in the panel's numeric field under the point (on the
+    // screen): the click there has landed.
+    static bool keyboardInFieldAt(const QPoint& global)
+    {
+        for (const unsigned int property : {AngleProperty, IntervalProperty})
+            for (QQuickItem* field : fieldsOf(property)) {
+                const paneltest::WindowPoint corner = paneltest::windowPointOf(field, QPointF(0, 0));
+                if (!corner.window)
+                    continue;
+                const QRect onScreen(corner.window->mapToGlobal(corner.at),
+                                     QSize(int(field->width()), int(field->height())));
+                if (!onScreen.contains(global))
+                    continue;
+                // A page being built anew can show a second field in the same place.
+                const QQuickItem* focused = field->window() ? field->window()->activeFocusItem() : nullptr;
+                if (focused && (focused == field || field->isAncestorOf(focused)))
+                    return true;
+            }
+        return false;
     }
 
     // Closes the next modal dialog once it shows, within seconds, whatever it
@@ -572,11 +597,28 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
     // panel builds its page anew in the same place after an edit.
     const QPoint angleAt = clickPoint(angleField());
     const QPoint intervalAt = clickPoint(intervalField());
+    // The window manager holds each click until it has run (see the test of
+    // keys that overtake their click): on a busy desktop a run of keys sent
+    // with the click can reach the window first. The person types once the
+    // caret shows; the click into the next field still follows the Return
+    // (or the angle left without one) at once.
+    const auto landed = [&](const QPoint& at, const char* field) {
+        if (waitFor([&] { return keyboardInFieldAt(at); }, 10000))
+            return true;
+        ADD_FAILURE() << "the click never gave the " << field << " field the keyboard:\n" << trail.text();
+        return false;
+    };
+    ASSERT_TRUE(act(clickAt(angleAt)));
+    ASSERT_TRUE(landed(angleAt, "angle"));
     for (int i = 0; i < pairs; ++i) {
         SCOPED_TRACE(i);
         trail.add(QStringLiteral("pair %1").arg(i));
-        ASSERT_TRUE(act(typeInto(angleAt, QString::number(angles.at(i)), !angleByClick)
-                        + typeInto(intervalAt, QString::number(intervals.at(i)))));
+        ASSERT_TRUE(act(retype(QString::number(angles.at(i)), !angleByClick) + clickAt(intervalAt)));
+        ASSERT_TRUE(landed(intervalAt, "interval"));
+        ASSERT_TRUE(act(retype(QString::number(intervals.at(i))) + (i + 1 < pairs ? clickAt(angleAt) : QStringList())));
+        if (i + 1 < pairs) {
+            ASSERT_TRUE(landed(angleAt, "angle"));
+        }
     }
     ASSERT_TRUE(waitFor(
         [&] {
