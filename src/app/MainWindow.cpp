@@ -616,6 +616,13 @@ void MainWindow::_toggle_panels()
         change = showing;
         for (QDockWidget* dock : qAsConst(showing))
             _hidden_by_tab.append(dock);
+        _dock_sizes_before_tab.clear();
+        for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+            const Qt::DockWidgetArea area = dockWidgetArea(dock);
+            if (dock->isVisible() && !dock->isFloating()
+                && (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea))
+                _dock_sizes_before_tab.append({dock, dock->size()});
+        }
     } else {
         // Nothing shows and nothing was hidden by Tab: every panel comes.
         change = panels;
@@ -631,10 +638,37 @@ void MainWindow::_toggle_panels()
         dock->setVisible(visible);
     if (layout())
         layout()->activate();
+    if (visible)
+        _restore_dock_sizes();
     const QPoint shift = viewBefore - _view->mapTo(this, QPoint(0, 0));
     _view->setViewTransform(pageBefore * QTransform::fromTranslate(shift.x(), shift.y()));
     setUpdatesEnabled(true);
     _view->update();
+}
+
+void MainWindow::_restore_dock_sizes()
+{
+    // Docks moved, floated or closed since are left as they are now.
+    QList<QDockWidget*> docks;
+    QList<int> widths;
+    QList<int> heights;
+    for (const auto& entry : qAsConst(_dock_sizes_before_tab)) {
+        QDockWidget* dock = entry.first.data();
+        const Qt::DockWidgetArea area = dock ? dockWidgetArea(dock) : Qt::NoDockWidgetArea;
+        if (!dock || !dock->isVisible() || dock->isFloating()
+            || (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea))
+            continue;
+        docks << dock;
+        widths << entry.second.width();
+        heights << entry.second.height();
+    }
+    _dock_sizes_before_tab.clear();
+    if (docks.isEmpty())
+        return;
+    resizeDocks(docks, heights, Qt::Vertical);
+    resizeDocks(docks, widths, Qt::Horizontal);
+    if (layout())
+        layout()->activate();
 }
 
 // ------------------------------------------------------------ welcome and workspace
@@ -642,6 +676,7 @@ void MainWindow::_toggle_panels()
 void MainWindow::_show_welcome()
 {
     _hidden_by_tab.clear();
+    _dock_sizes_before_tab.clear();
     ui->stackedWidget->setCurrentIndex(0);
     ui->statusBar->hide();
     _properties_container->hide();

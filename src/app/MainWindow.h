@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QMargins>
 #include <QPair>
+#include <QSize>
 #include <QPointF>
 #include <QPointer>
 #include <QUrl>
@@ -149,6 +150,9 @@ private:
     // Tab: hides the side panels and galleries that show; the next Tab shows
     // those again and no other. The page keeps its place on the screen.
     void _toggle_panels();
+    // Gives the docks beside the window the sizes they had when Tab hid
+    // the panels.
+    void _restore_dock_sizes();
     void _create_status_bar();
     void _adjust_status_bar(bool busy);
     void _place_overshadow();
@@ -189,6 +193,10 @@ private:
     QMap<QWidget*, QDockWidget*> _requested_docks;
     // The panels the last Tab hid; empty while none are hidden by it.
     QList<QPointer<QDockWidget>> _hidden_by_tab;
+    // The sizes of the docks beside the window when that Tab came: the
+    // panels that stay (Preview, Quick Help) take the room of those that go,
+    // and give it back when they come again.
+    QList<QPair<QPointer<QDockWidget>, QSize>> _dock_sizes_before_tab;
     // Docks the stored layout brought back floating, waiting for the window
     // to show.
     QList<QPointer<QDockWidget>> _floating_held;

@@ -88,6 +88,43 @@ TEST_F(MainWindowTest, TabHidesThePanelsThatShowAndTheNextTabShowsThoseAgainWith
     }
 }
 
+// Preview stays when Tab puts the other panels away and takes their room;
+// each second Tab gives every dock beside the window the size it had, pair
+// after pair (the Layers panel shrank to its title row in four pairs).
+TEST_F(MainWindowTest, TabPairsGiveEveryDockItsSizeBack)
+{
+    start({fixture()});
+    ASSERT_TRUE(waitForWorkspace());
+    window->resize(1200, 900);
+    for (const char* name : {"layers", "history", "preview"})
+        dock(name)->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::focusAndWait(*window->view()));
+    QList<QDockWidget*> beside;
+    for (QDockWidget* d : window->findChildren<QDockWidget*>())
+        if (d->isVisible() && !d->isFloating() && window->dockWidgetArea(d) == Qt::RightDockWidgetArea)
+            beside << d;
+    ASSERT_GE(beside.size(), 3);
+    QList<QSize> before;
+    for (QDockWidget* d : beside)
+        before << d->size();
+
+    for (int pair = 1; pair <= 4; ++pair) {
+        SCOPED_TRACE(pair);
+        QTest::keyClick(window->view(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dock("preview")->isVisible());
+        ASSERT_FALSE(dock("layers")->isVisible());
+        QTest::keyClick(window->view(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < beside.size(); ++i) {
+            ASSERT_TRUE(beside.at(i)->isVisible()) << beside.at(i)->objectName().toStdString();
+            EXPECT_NEAR(beside.at(i)->height(), before.at(i).height(), 2) << beside.at(i)->objectName().toStdString();
+            EXPECT_NEAR(beside.at(i)->width(), before.at(i).width(), 2) << beside.at(i)->objectName().toStdString();
+        }
+    }
+}
+
 // The welcome page has no panels: Tab there shows none.
 TEST_F(MainWindowTest, TabOnTheWelcomePageShowsNoPanels)
 {
