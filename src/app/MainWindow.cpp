@@ -73,6 +73,15 @@ const int HistoryLeastHeight = 150;
 const int OvershadowFadeOut = 300;
 const int OvershadowFadeTick = 15;
 
+// A dock shown in a column beside the canvas, where Tab's panels come and go.
+bool dockedBeside(const QMainWindow& window, QDockWidget* dock)
+{
+    if (!dock || !dock->isVisible() || dock->isFloating())
+        return false;
+    const Qt::DockWidgetArea area = window.dockWidgetArea(dock);
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+}
+
 QSettings projectStore()
 {
     return QSettings(QString::fromLatin1(ProjectStoreOrganisation), QString::fromLatin1(ProjectStoreApplication));
@@ -618,9 +627,7 @@ void MainWindow::_toggle_panels()
             _hidden_by_tab.append(dock);
         _dock_sizes_before_tab.clear();
         for (QDockWidget* dock : findChildren<QDockWidget*>()) {
-            const Qt::DockWidgetArea area = dockWidgetArea(dock);
-            if (dock->isVisible() && !dock->isFloating()
-                && (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea))
+            if (dockedBeside(*this, dock))
                 _dock_sizes_before_tab.append({dock, dock->size()});
         }
     } else {
@@ -654,9 +661,7 @@ void MainWindow::_restore_dock_sizes()
     QList<int> heights;
     for (const auto& entry : qAsConst(_dock_sizes_before_tab)) {
         QDockWidget* dock = entry.first.data();
-        const Qt::DockWidgetArea area = dock ? dockWidgetArea(dock) : Qt::NoDockWidgetArea;
-        if (!dock || !dock->isVisible() || dock->isFloating()
-            || (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea))
+        if (!dockedBeside(*this, dock))
             continue;
         docks << dock;
         widths << entry.second.width();

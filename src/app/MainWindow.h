@@ -12,9 +12,9 @@
 #include <QMap>
 #include <QMargins>
 #include <QPair>
-#include <QSize>
 #include <QPointF>
 #include <QPointer>
+#include <QSize>
 #include <QUrl>
 #include <QStringList>
 #include <QVector>

@@ -419,9 +419,6 @@ TEST_F(MainWindowKeyTargets, EscapeActsOnTheCanvasOnlyWhenTheCanvasHadThePress)
                      KeyboardDeadlineMs));
                  escape();
                  closed = !dialog->isVisible();
-                 // Left open, the dialog would hold the test in its loop.
-                 if (!closed)
-                     dialog->reject();
              });
              action("actionPreferences")->trigger();
              EXPECT_TRUE(closed);

@@ -605,7 +605,8 @@ void UnderWindowManager::quickPairs(int pairs, bool angleByClick)
     const auto landed = [&](const QPoint& at, const char* field) {
         if (waitFor([&] { return keyboardInFieldAt(at); }, 10000))
             return true;
-        ADD_FAILURE() << "the click never gave the " << field << " field the keyboard:\n" << trail.text();
+        // What happened to the keyboard is printed once, as the test ends.
+        ADD_FAILURE() << "the click never gave the " << field << " field the keyboard";
         return false;
     };
     ASSERT_TRUE(act(clickAt(angleAt)));
