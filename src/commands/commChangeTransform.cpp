@@ -1,21 +1,18 @@
 #include "commands/commChangeTransform.h"
 
 #include "commands/CommandIds.h"
+#include "model/PlacementPush.h"
 #include "model/vEnvironment.h"
 #include "templates/TStrokesTemplate.h"
 
 namespace {
 
+// The object's transform goes into everything it holds: a layer's own
+// pictures and vector mask with its forms, so the layer moves whole.
 void bake(const TGraphicsBase& object)
 {
-    GraphicsBaseData* data = object.data();
-    if (!data)
-        return;
-    // A copy: a group resets its own transform before it hands the one it
-    // was given down to its children, which a reference to that same
-    // transform would turn into the identity.
-    const QTransform own = data->transform();
-    data->applyTransform(own);
+    if (!object.isNull())
+        PlacementPush::pushOwn(object, TGraphicsBase());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "templates/TPict.h"
 #include "templates/TStrokesTemplate.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QTransform>
 #include <QVector>
@@ -71,8 +73,14 @@ bool FinitePlacement::isUsable(const QTransform& t)
     return t.m33() != 0.0 && std::isfinite(t.determinant()) && t.isInvertible();
 }
 
+const GraphicsData* FinitePlacement::rasterMaskPicture(const GraphicsData* object)
+{
+    const auto* form = dynamic_cast<const FreeMeshData*>(object);
+    return form ? form->sourcePict().vxGraphics::data() : nullptr;
+}
+
 void FinitePlacement::forEachPart(const GraphicsData* object, const QTransform& t, bool rasterMasks,
-                                  const PartVisitor& visit)
+                                  const PartVisitor& visit, const QTransform& pictureMoved)
 {
     if (const auto* shape = dynamic_cast<const ShapeData*>(object)) {
         for (const TGraphicsBase& curve : shape->curves()) {
@@ -82,10 +90,13 @@ void FinitePlacement::forEachPart(const GraphicsData* object, const QTransform& 
         return;
     }
     if (const auto* form = dynamic_cast<const FreeMeshData*>(object)) {
-        form->forEachPlacedCurve(t, rasterMasks, [&](const TGraphicsBase& curve, const QTransform& by) {
-            if (dynamic_cast<const CurveData*>(curve.vxGraphics::data()))
-                visit(curve, curve->transform() * by, Part::Curve);
-        });
+        form->forEachPlacedCurve(
+            t, rasterMasks,
+            [&](const TGraphicsBase& curve, const QTransform& by) {
+                if (dynamic_cast<const CurveData*>(curve.vxGraphics::data()))
+                    visit(curve, curve->transform() * by, Part::Curve);
+            },
+            pictureMoved);
         visitTemplates(*form, t, visit);
         return;
     }
@@ -98,11 +109,15 @@ void FinitePlacement::forEachPart(const GraphicsData* object, const QTransform& 
     const auto* group = dynamic_cast<const GraphicsGroupData*>(object);
     if (!group)
         return;
-    // A layer's pictures lie in the layer as its children do.
+    // A layer's pictures and vector mask lie in the layer as its children do.
     if (const auto* section = dynamic_cast<const LrSectionData*>(object)) {
         for (const TGraphicsBase* picture : {&section->ownSourcePict(), &section->ownBasreliefPict()}) {
             if (dynamic_cast<const PictData*>(picture->vxGraphics::data()))
                 visit(*picture, (*picture)->transform() * t, Part::Matrix);
+        }
+        for (const TGraphicsBase& curve : section->vectorMask()) {
+            if (dynamic_cast<const CurveData*>(curve.vxGraphics::data()))
+                visit(curve, curve->transform() * t, Part::Curve);
         }
     }
     for (const TGraphicsBase& child : group->children()) {
@@ -112,7 +127,7 @@ void FinitePlacement::forEachPart(const GraphicsData* object, const QTransform& 
 }
 
 bool FinitePlacement::keepsEverythingFinite(const GraphicsData* object, const QTransform& transform,
-                                            bool rasterMasks, const Skip& skip)
+                                            bool rasterMasks, const Skip& skip, const PictureMoves& moved)
 {
     if (!object)
         return true;
@@ -120,17 +135,48 @@ bool FinitePlacement::keepsEverythingFinite(const GraphicsData* object, const QT
     // thousands deep, and this runs inside the reader's own recursion.
     QVector<Step> pending;
     QSet<const GraphicsData*> seen{object};
+    // The layers' own pictures this walk moves, with the placement and the
+    // identity in its place: a form below takes its raster mask's pixels
+    // from them.
+    QHash<const GraphicsData*, QPair<QTransform, QTransform>> picturesMoved;
     auto walkInto = [&](const GraphicsData* holder, const QTransform& placed, const QTransform& bare) {
+        QTransform pictureMovedPlaced;
+        QTransform pictureMovedBare;
+        if (rasterMasks) {
+            if (const GraphicsData* picture = rasterMaskPicture(holder)) {
+                const auto it = picturesMoved.constFind(picture);
+                if (it != picturesMoved.constEnd()) {
+                    pictureMovedPlaced = it->first;
+                    pictureMovedBare = it->second;
+                } else if (moved) {
+                    pictureMovedPlaced = pictureMovedBare = moved(picture);
+                }
+            }
+        }
         QVector<Step> withPlacement;
-        forEachPart(holder, placed, rasterMasks, [&](const TGraphicsBase& part, const QTransform& t, Part kind) {
-            withPlacement.append({part, t, QTransform(), kind});
-        });
+        forEachPart(
+            holder, placed, rasterMasks,
+            [&](const TGraphicsBase& part, const QTransform& t, Part kind) {
+                withPlacement.append({part, t, QTransform(), kind});
+            },
+            pictureMovedPlaced);
         int i = 0;
-        forEachPart(holder, bare, rasterMasks, [&](const TGraphicsBase& part, const QTransform& t, Part) {
-            if (i < withPlacement.size() && withPlacement[i].object == part)
-                withPlacement[i].bare = t;
-            ++i;
-        });
+        forEachPart(
+            holder, bare, rasterMasks,
+            [&](const TGraphicsBase& part, const QTransform& t, Part) {
+                if (i < withPlacement.size() && withPlacement[i].object == part)
+                    withPlacement[i].bare = t;
+                ++i;
+            },
+            pictureMovedBare);
+        if (rasterMasks && dynamic_cast<const LrSectionData*>(holder)) {
+            for (const Step& step : qAsConst(withPlacement)) {
+                const GraphicsData* at = step.object.vxGraphics::data();
+                if (step.kind == Part::Matrix && dynamic_cast<const PictData*>(at) && !seen.contains(at)
+                    && !(skip && skip(at)) && !picturesMoved.contains(at))
+                    picturesMoved.insert(at, qMakePair(placed, bare));
+            }
+        }
         // Last in, first out: the first part is looked at first.
         for (int k = withPlacement.size() - 1; k >= 0; --k)
             pending.append(withPlacement[k]);

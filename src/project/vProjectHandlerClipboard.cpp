@@ -7,6 +7,7 @@
 #include "commands/commAddCurveToFreeTmpl.h"
 #include "commands/commAddToModel.h"
 #include "geometry/vCurve.h"
+#include "model/PlacementPush.h"
 #include "model/StorageData.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLayer.h"
@@ -84,7 +85,7 @@ void placeCopy(const TGraphicsBase& original, const TGraphicsBase& copy)
     if (owner.isNull() || copy.isNull())
         return;
     if (isPlainGroup(owner))
-        copy->applyTransform(handedTransform(original));
+        PlacementPush::pushPlacement(copy, handedTransform(original), TGraphicsBase());
     else if (isStrokesGroup(owner))
         copy->setTransform(copy->transform() * handedTransform(owner), false);
     // A template's curves live in the template's own space: nothing to place.
@@ -103,7 +104,7 @@ void placeInto(const TGraphicsBase& object, const TGraphicsBase& group)
     if (isTemplate(object))
         object->setTransform(object->transform() * inverse, false);
     else
-        object->applyTransform(object->transform() * inverse);
+        PlacementPush::pushPlacement(object, object->transform() * inverse, TGraphicsBase());
 }
 
 StorageData clipboardStorage()

@@ -98,11 +98,15 @@ public:
     // (unless `rasterMask` is false) by what moves the source picture's
     // pixels as the form moves in the scene. Each curve takes that after its
     // own placement. Which curves are listed does not depend on `transform`.
+    // `pictureMoved` is what the same push gave that picture (its matrix
+    // went from P to P x pictureMoved; the identity when it stays): a form
+    // that moves with its picture keeps its mask where it lies in the pixels.
     using PlacedCurveVisitor = std::function<void(const TGraphicsBase& curve, const QTransform& by)>;
-    void forEachPlacedCurve(const QTransform& transform, bool rasterMask, const PlacedCurveVisitor& visit) const;
+    void forEachPlacedCurve(const QTransform& transform, bool rasterMask, const PlacedCurveVisitor& visit,
+                            const QTransform& pictureMoved = QTransform()) const;
     // The rest of a push, once the curves have moved: the centre, the
     // caches and the render flags. The templates are the caller's.
-    void followPlacement(const QTransform& transform);
+    void followPlacement(const QTransform& transform, const QTransform& pictureMoved = QTransform());
 
     // ---- outline and grid
     // The four sides one after the other (top, right, bottom reversed, left
@@ -243,9 +247,9 @@ private slots:
 private:
     void _init_mesh(const QRectF& rect);
     // What moves a pinned raster mask in the picture's pixels when the form
-    // moves by `t` in the scene; false when nothing does (no pinned mask
-    // curves, or a picture that cannot be placed).
-    bool _raster_mask_follows(const QTransform& t, QTransform& follow) const;
+    // moves by `t` in the scene and the picture by `pictureMoved`; false when
+    // nothing does (no pinned mask curves, or a picture that cannot be placed).
+    bool _raster_mask_follows(const QTransform& t, const QTransform& pictureMoved, QTransform& follow) const;
     TGraphicsBase _self() const;
     void _own_edges();
     // Drops the owner link of every edge that names this mesh.

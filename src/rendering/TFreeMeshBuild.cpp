@@ -192,20 +192,31 @@ void FreeMeshData::applyTransform(const QTransform& given)
     followPlacement(t);
 }
 
-bool FreeMeshData::_raster_mask_follows(const QTransform& t, QTransform& follow) const
+bool FreeMeshData::_raster_mask_follows(const QTransform& t, const QTransform& pictureMoved,
+                                        QTransform& follow) const
 {
     const TGraphicsGroup& objects = maskObjects();
     if (!isMaskPinned() || objects.isNull() || objects->getChildsCount() == 0)
         return false;
     // The raster mask lies in the picture's pixels: a pinned one moves there
-    // as the form moves in the scene.
+    // as far as the form moves over the picture. The picture is placed as it
+    // is now, after whatever moved it along; the form's move is taken back
+    // by the picture's first, so a form that goes where its picture goes
+    // keeps its mask's pixels.
     bool invertible = false;
     const QTransform toPixels = sceneToMaskTx();
-    follow = toPixels.inverted(&invertible) * t * toPixels;
-    return invertible;
+    const QTransform fromPixels = toPixels.inverted(&invertible);
+    if (!invertible)
+        return false;
+    const QTransform pictureBack = pictureMoved.inverted(&invertible);
+    if (!invertible)
+        return false;
+    follow = fromPixels * pictureBack * t * toPixels;
+    return true;
 }
 
-void FreeMeshData::forEachPlacedCurve(const QTransform& t, bool rasterMask, const PlacedCurveVisitor& visit) const
+void FreeMeshData::forEachPlacedCurve(const QTransform& t, bool rasterMask, const PlacedCurveVisitor& visit,
+                                      const QTransform& pictureMoved) const
 {
     for (const vCurve& edge : _all_edges(*this))
         visit(edge, t);
@@ -218,7 +229,7 @@ void FreeMeshData::forEachPlacedCurve(const QTransform& t, bool rasterMask, cons
         }
     }
     QTransform follow;
-    if (!rasterMask || !_raster_mask_follows(t, follow))
+    if (!rasterMask || !_raster_mask_follows(t, pictureMoved, follow))
         return;
     for (const TGraphicsBase& curve : maskObjects()->children()) {
         if (curveOf(curve))
@@ -226,7 +237,7 @@ void FreeMeshData::forEachPlacedCurve(const QTransform& t, bool rasterMask, cons
     }
 }
 
-void FreeMeshData::followPlacement(const QTransform& t)
+void FreeMeshData::followPlacement(const QTransform& t, const QTransform& pictureMoved)
 {
     for (const vCurve& edge : _all_edges(*this))
         updatePart(edge.vxGraphics::data());
@@ -253,8 +264,10 @@ void FreeMeshData::followPlacement(const QTransform& t)
             updatePart(curve.vxGraphics::data());
         }
     }
+    // A mask that keeps its pixels while its picture moves still lies
+    // elsewhere in the scene.
     QTransform follow;
-    if (_raster_mask_follows(t, follow) && !follow.isIdentity())
+    if (_raster_mask_follows(t, pictureMoved, follow) && (!follow.isIdentity() || !pictureMoved.isIdentity()))
         rasterMaskChanged();
     if (_z_mask_enabled) {
         for (QPolygonF& polygon : _z_scene_positive)

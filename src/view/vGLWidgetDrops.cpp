@@ -6,6 +6,7 @@
 #include "geometry/vCurve.h"
 #include "model/TLayer.h"
 #include "model/TLrSection.h"
+#include "model/PlacementPush.h"
 #include "model/TObjects.h"
 #include "model/vEnvironment.h"
 #include "rendering/TFreeMesh.h"
@@ -40,7 +41,7 @@ TGraphicsBase copyOfItem(const QMap<int, QVariant>& roles)
     TGraphicsBase copy = TObjects::duplicate(TGraphicsBase(stored));
     if (copy.isNull() || !dynamic_cast<GraphicsBaseData*>(copy.vxGraphics::data()))
         return TGraphicsBase();
-    copy->applyTransform(copy->transform());
+    PlacementPush::pushOwn(copy, TGraphicsBase());
     return copy;
 }
 

@@ -2,9 +2,9 @@
 // releases as the window system delivers them: the form's outline edited in
 // Frame Control, a drag of a selection in which nothing may move, the canvas
 // within reach as soon as a render is done, the transform frame shown,
-// undone and switched off, a mask painted from where the button went down,
-// and the marks on the canvas that go with the control or pointer they
-// belong to.
+// undone and switched off, a layer moved whole with its picture and mask, a
+// mask painted from where the button went down, and the marks on the canvas
+// that go with the control or pointer they belong to.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
@@ -13,10 +13,15 @@
 #include "app/ToolbarForm.h"
 #include "commands/HistoryWidget.h"
 #include "commands/MaskPicture.h"
+#include "geometry/vCurve.h"
 #include "model/TGraphicsGroup.h"
+#include "model/TLrSection.h"
+#include "model/ViewServices.h"
 #include "model/vDocument.h"
 #include "rendering/TFreeMesh.h"
 #include "rendering/TStrokesGroup.h"
+#include "templates/TBigPict.h"
+#include "templates/TLinearStrokesTemplate.h"
 #include "templates/TPict.h"
 #include "support/ViewFramebuffer.h"
 #include "tools/vCurveControl.h"
@@ -25,6 +30,7 @@
 #include "view/vTransformControl.h"
 
 #include <QDockWidget>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUndoStack>
@@ -766,6 +772,167 @@ INSTANTIATE_TEST_SUITE_P(Means, TransformSwitch,
                          [](const ::testing::TestParamInfo<SwitchMeans>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// A page with a light picture and, in a layer of its own, a picture dark on
+// its left half and light on its right, a form of lines over the dark half
+// and a square vector mask of the layer over the middle of the form. Moved
+// without its picture the form would reach the light half; moved without its
+// mask it would be cut elsewhere.
+QByteArray layerWithItsPictureAndMask()
+{
+    const double pointsPerMM = 72.0 / 25.4;
+    vDocument document(QSizeF(120, 80), 72);
+    CurrentDocumentScope scope(document);
+    TLrSection model(document.model());
+    model->setCaption(QStringLiteral("page"));
+    const QSize pixels(int(120 * pointsPerMM), int(80 * pointsPerMM));
+    QImage light(pixels, QImage::Format_RGB32);
+    light.fill(qRgb(225, 225, 225));
+    model.setSourcePict(TBigPict(light, 1.0, 1.0, true));
+
+    TLrSection layer;
+    layer->setCaption(QStringLiteral("moved layer"));
+    model->addChild(layer);
+    layer->setOwner(model);
+    QImage halves(pixels, QImage::Format_RGB32);
+    halves.fill(qRgb(245, 245, 245));
+    QPainter(&halves).fillRect(QRect(0, 0, pixels.width() / 2, pixels.height()), QColor(30, 30, 30));
+    layer.setSourcePict(TPict(halves, 1.0, 1.0));
+    layer->appendVectorMask(vCurve(QRectF(60, 50, 70, 70), QColor(Qt::red), QColor(Qt::transparent)));
+
+    TFreeMesh form(QRectF(30, 30, 120, 110));
+    form->setCaption(QStringLiteral("lines"));
+    TLinearStrokesTemplate lines;
+    lines->angle = 30;
+    lines->interval = 3;
+    lines->base_width = 0.1;
+    form->addTemplate(lines);
+    layer->addChild(form);
+    form->setOwner(layer);
+
+    QByteArray bytes;
+    QString error;
+    EXPECT_TRUE(vProjectHandler::projectFileBytes(document, Qt::white, bytes, &error)) << error.toStdString();
+    return bytes;
+}
+
+// Where the curve's nodes lie in the scene.
+QVector<QPointF> inScene(const TGraphicsBase& curve, const TGraphicsBase& holder)
+{
+    const QTransform placed = curve->transform() * holder->transformTo(TGraphicsBase());
+    QVector<QPointF> out;
+    for (const vNode& node : vCurve(curve)->nodes())
+        out << placed.map(node.position);
+    return out;
+}
+
+// Pixels inked in one image and not at the same place moved by `shift` in
+// the other, within the box of the first, against the ink in that box.
+QPair<int, int> inkMovedBy(const QImage& from, const QImage& to, const QPoint& shift, const QRect& box)
+{
+    int moved = 0;
+    int ink = 0;
+    const QRect inside = box.intersected(from.rect()).intersected(to.rect().translated(-shift));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const bool a = qGray(from.pixel(x, y)) < 100;
+            const bool b = qGray(to.pixel(x + shift.x(), y + shift.y())) < 100;
+            ink += a ? 1 : 0;
+            moved += a != b ? 1 : 0;
+        }
+    }
+    return {moved, ink};
+}
+
+} // namespace
+
+// A layer moved with the transform frame takes everything it holds along:
+// its form, its own picture and its vector mask, so that the render draws
+// the same strokes where the layer now lies. Undo puts all of them back.
+TEST_F(CanvasDrags, ALayerMovedWithTheFrameTakesItsPictureAndVectorMaskAlong)
+{
+    {
+        QFile::remove(fixture());
+        QFile file(fixture());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(layerWithItsPictureAndMask());
+    }
+    ASSERT_NO_FATAL_FAILURE(open());
+    const TLrSection layer(mesh->owner());
+    ASSERT_EQ(layer->caption(), QStringLiteral("moved layer"));
+    const TPict picture = layer.sourcePict(false);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(layer->vectorMask().size(), 1);
+    const TGraphicsBase mask = layer->vectorMask().first();
+
+    view->setSelection({layer}, true);
+    QCoreApplication::processEvents();
+    awaitRender();
+    ASSERT_TRUE(testsupport::focusAndWait(*view));
+    struct Place
+    {
+        QRectF form;
+        QPointF picture;
+        QVector<QPointF> mask;
+    };
+    const auto place = [&] {
+        return Place{mesh->transformTo(TGraphicsBase()).mapRect(mesh->boundingRect()),
+                     picture->transformTo(TGraphicsBase()).map(QPointF(0, 0)), inScene(mask, layer)};
+    };
+    const Place before = place();
+    ASSERT_EQ(before.picture, QPointF(0, 0));
+    const QImage shownBefore = canvas();
+    const QRect formOnCanvas = view->viewTransform().mapRect(before.form).toAlignedRect();
+    ASSERT_GT(inkIn(shownBefore, formOnCanvas), 500) << "no strokes to compare";
+
+    key(Qt::Key_T, Qt::ControlModifier);
+    const vTransformControl frame = transformFrame();
+    ASSERT_FALSE(frame.isNull());
+    const TransformFrame& f = frame->frame();
+    // Inside the frame, away from its handles: the whole frame moves.
+    const QPoint from = at(f._top_left * 0.7 + f._bottom_right * 0.3);
+    const QPoint shift(60, 24);
+    drag(from, from + shift);
+    ASSERT_TRUE(frame.hasChanges());
+    key(Qt::Key_Return);
+    ASSERT_FALSE(view->hasControl(TransformControl));
+    ASSERT_EQ(history()->text(steps() - 1), QStringLiteral("transform 'moved layer'"));
+    awaitRender();
+
+    // The pointer's move in the scene, as the view shows it.
+    const QPointF moved = sceneAt(from + shift) - sceneAt(from);
+    ASSERT_GT(moved.x(), 5);
+    const Place after = place();
+    EXPECT_TRUE(near(after.form, before.form.translated(moved))) << "the form";
+    EXPECT_NEAR(after.picture.x(), moved.x(), 0.01) << "the layer's picture";
+    EXPECT_NEAR(after.picture.y(), moved.y(), 0.01) << "the layer's picture";
+    ASSERT_EQ(after.mask.size(), before.mask.size());
+    for (int i = 0; i < after.mask.size(); ++i) {
+        EXPECT_NEAR(after.mask[i].x(), before.mask[i].x() + moved.x(), 0.01) << "the vector mask, node " << i;
+        EXPECT_NEAR(after.mask[i].y(), before.mask[i].y() + moved.y(), 0.01) << "the vector mask, node " << i;
+    }
+    // The same strokes, where the layer now lies: as dark over its picture
+    // and cut by its mask as before.
+    const QImage shownAfter = canvas();
+    const QPair<int, int> changed = inkMovedBy(shownBefore, shownAfter, shift, formOnCanvas);
+    EXPECT_LT(changed.first, changed.second / 20) << changed.first << " of " << changed.second << " ink pixels";
+
+    // Undo puts the form, the picture and the mask back, and the strokes.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    awaitRender();
+    const Place undone = place();
+    EXPECT_TRUE(near(undone.form, before.form)) << "the form";
+    EXPECT_NEAR(undone.picture.x(), 0, 0.01) << "the layer's picture";
+    EXPECT_NEAR(undone.picture.y(), 0, 0.01) << "the layer's picture";
+    for (int i = 0; i < undone.mask.size(); ++i) {
+        EXPECT_NEAR(undone.mask[i].x(), before.mask[i].x(), 0.01) << "the vector mask, node " << i;
+        EXPECT_NEAR(undone.mask[i].y(), before.mask[i].y(), 0.01) << "the vector mask, node " << i;
+    }
+    const QPair<int, int> back = inkMovedBy(shownBefore, canvas(), QPoint(0, 0), formOnCanvas);
+    EXPECT_LT(back.first, back.second / 20) << back.first << " of " << back.second << " ink pixels";
+}
 
 // A Mask Painter stroke pressed on the picture and dragged to the right in
 // steps of 20 pixels paints the new form's mask from one brush radius left

@@ -21,6 +21,7 @@
 #include <QUndoStack>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
 
 using namespace projecttest;
@@ -867,6 +868,9 @@ TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsDropped)
         const char* file;
         bool dropsAPlacement;
         std::function<void(const TGraphicsBase& project)> check;
+        // The kind of the object two layers place apart, which the first
+        // render names in a warning; null where none is.
+        const char* placedApart = nullptr;
     };
     // (x, y, 1) goes to (x, y, 1 - x / 100): the placement of the three forms.
     auto projected = [](const QPointF& p) {
@@ -935,6 +939,68 @@ TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsDropped)
             expectNear(got, {{x, 0}, {x + 3, 0}, {x + 3, 3}, {x, 3}});
         };
     };
+    // The first layer's form over (0, 0, 20, 20) in the file, with a raster
+    // mask pinned at pixels (0, 0) to (10, 10) of a picture at 2 pixels a
+    // unit (the layer's own or the project's): the form, the picture and
+    // the mask where the cycles leave them, and the mask on the form, its
+    // first node at the form's corner and 10 pixels wide, in the picture as
+    // it is placed.
+    auto rasterMaskOnForm = [&](bool layersPicture, const QRectF& form, const QPointF& pictureAt, double scale,
+                                double maskAt) {
+        return [=](const TGraphicsBase& project) {
+            const TLrSection layer(project->childAt(0));
+            EXPECT_TRUE(layer->transform().isIdentity());
+            const TFreeMesh mesh(layer->childAt(0));
+            ASSERT_FALSE(mesh.isNull());
+            EXPECT_TRUE(mesh->transform().isIdentity());
+            QVector<QPointF> grid;
+            for (const QList<vCurve>& edges : {mesh.rowsEdges(), mesh.colsEdges()}) {
+                for (const vCurve& edge : edges)
+                    grid << scenePoints(edge);
+            }
+            ASSERT_FALSE(grid.isEmpty());
+            QPointF low = grid.first();
+            QPointF high = grid.first();
+            for (const QPointF& p : grid) {
+                low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+                high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+            }
+            expectNear({low, high}, {form.topLeft(), form.bottomRight()});
+
+            const TPict picture = TLrSection(layersPicture ? TGraphicsBase(layer) : project).sourcePict(false);
+            ASSERT_FALSE(picture.isNull());
+            const QTransform placed = picture->transformTo(TGraphicsBase());
+            expectNear({placed.map(QPointF(0, 0)), placed.map(QPointF(3, 2))},
+                       {pictureAt, pictureAt + scale * QPointF(3, 2)});
+
+            const vCurve mask = maskCurveOf(layer);
+            expectNear(nodesOf(mask), {{maskAt, 0}, {maskAt + 10, 0}, {maskAt + 10, 10}, {maskAt, 10}});
+            QVector<QPointF> onPage;
+            for (const QPointF& pixel : nodesOf(mask))
+                onPage << placed.map(pixel / 2);
+            const QPointF corner = form.topLeft();
+            const double side = 5 * scale;
+            expectNear(onPage, {corner, corner + QPointF(side, 0), corner + QPointF(side, side),
+                                corner + QPointF(0, side)});
+        };
+    };
+    // A layer with a curve at (0, 0) to (3, 3) and a vector mask over the
+    // same square: both where the layer places them.
+    auto vectorMaskWithCurve = [&](double x) {
+        return [=](const TGraphicsBase& project) {
+            const TLrSection layer(project->childAt(0));
+            EXPECT_TRUE(layer->transform().isIdentity());
+            ASSERT_EQ(layer->getChildsCount(), 1);
+            const QVector<QPointF> square = {{x, 0}, {x + 3, 0}, {x + 3, 3}, {x, 3}};
+            expectNear(scenePoints(vCurve(layer->childAt(0))), square);
+            ASSERT_EQ(layer->vectorMask().size(), 1);
+            const vCurve mask(layer->vectorMask().first());
+            QVector<QPointF> got;
+            for (const QPointF& p : nodesOf(mask))
+                got << (mask->transform() * layer->transformTo(TGraphicsBase())).map(p);
+            expectNear(got, square);
+        };
+    };
     const Composed composed[] = {
         // The placement sends the mask to infinity only in the picture's
         // pixels: the form keeps the file's grid and mask without it.
@@ -962,7 +1028,7 @@ TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsDropped)
         {"shared-curve-two-layers-overflow.strx", false, sharedCurveAt({0, 1}, scaled(wideCurve, 1e200))},
         {"curve-listed-twice-in-translated-layer.strx", false, sharedCurveAt({0}, shifted(wideCurve, 10))},
         // The layer named first places the curve.
-        {"shared-curve-two-layers-translated.strx", false, sharedCurveAt({0, 1}, shifted(wideCurve, 10))},
+        {"shared-curve-two-layers-translated.strx", false, sharedCurveAt({0, 1}, shifted(wideCurve, 10)), "Curve"},
         {"shape-and-curve-both-translated.strx", false, shapeCurveAt(15)},
         {"shape-curve-own-transform.strx", false, shapeCurveAt(10)},
         {"layer-translated-own-picture.strx", false,
@@ -975,6 +1041,38 @@ TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsDropped)
              EXPECT_EQ(placed.map(QPointF(0, 0)), QPointF(10, 0));
              EXPECT_EQ(placed.map(QPointF(3, 2)), QPointF(13, 2));
          }},
+        // Where a layer goes, its own picture goes, and a pinned raster mask
+        // keeps its pixels; where the form moves over a picture that stays,
+        // the mask moves in the pixels with it.
+        {"layer-own-picture-pinned-raster-mask.control.strx", false,
+         rasterMaskOnForm(true, QRectF(0, 0, 20, 20), QPointF(0, 0), 1, 0)},
+        {"layer-translated-own-picture-pinned-raster-mask.strx", false,
+         rasterMaskOnForm(true, QRectF(10, 0, 20, 20), QPointF(10, 0), 1, 0)},
+        {"layer-scaled-own-picture-pinned-raster-mask.strx", false,
+         rasterMaskOnForm(true, QRectF(0, 0, 40, 40), QPointF(0, 0), 2, 0)},
+        {"form-translated-layer-own-picture-pinned-raster-mask.strx", false,
+         rasterMaskOnForm(true, QRectF(10, 0, 20, 20), QPointF(0, 0), 1, 20)},
+        {"layer-translated-pinned-raster-mask-project-picture.strx", false,
+         rasterMaskOnForm(false, QRectF(10, 0, 20, 20), QPointF(0, 0), 1, 20)},
+        // A layer's vector mask goes with its curves.
+        {"layer-vector-mask-control.strx", false, vectorMaskWithCurve(0)},
+        {"layer-translated-vector-mask.strx", false, vectorMaskWithCurve(10)},
+        // One picture, two layers placed apart: it stands where the first
+        // places it, the second's curve where the second places it.
+        {"shared-picture-two-layers-translated.strx", false,
+         [&](const TGraphicsBase& project) {
+             ASSERT_EQ(project->getChildsCount(), 2);
+             const TLrSection a(project->childAt(0));
+             const TLrSection b(project->childAt(1));
+             expectNear(scenePoints(vCurve(a->childAt(0))), {{10, 0}, {13, 0}, {13, 3}, {10, 3}});
+             expectNear(scenePoints(vCurve(b->childAt(0))), {{20, 0}, {23, 0}, {23, 3}, {20, 3}});
+             const TPict picture = a.sourcePict(false);
+             ASSERT_FALSE(picture.isNull());
+             EXPECT_EQ(TGraphicsBase(b.sourcePict(false)), TGraphicsBase(picture)) << "one picture, named again";
+             const QTransform placed = picture->transformTo(TGraphicsBase());
+             expectNear({placed.map(QPointF(0, 0)), placed.map(QPointF(3, 2))}, {{10, 0}, {13, 2}});
+         },
+         "Picture"},
     };
     for (const Composed& c : composed) {
         SCOPED_TRACE(c.file);
@@ -994,6 +1092,20 @@ TEST_F(ProjectReading, WhatARenderPushesDownStaysFiniteOrThePlacementIsDropped)
             // Once, by the first render: the placement is not saved.
             EXPECT_EQ(log.all().count(QStringLiteral("cannot take")), c.dropsAPlacement && cycle == 0 ? 1 : 0)
                 << log.all().toStdString();
+            // Once, by the first render, naming the object and both layers.
+            QStringList apart;
+            for (const QString& line : log.all().split(QLatin1Char('\n'))) {
+                if (line.contains(QStringLiteral("placed apart")))
+                    apart << line;
+            }
+            EXPECT_EQ(apart.size(), c.placedApart && cycle == 0 ? 1 : 0) << log.all().toStdString();
+            if (c.placedApart && apart.size() == 1) {
+                EXPECT_TRUE(apart.first().startsWith(QStringLiteral("Transform: %1").arg(QLatin1String(c.placedApart))))
+                    << apart.first().toStdString();
+                EXPECT_TRUE(apart.first().contains(QStringLiteral("Layer \"a\"")) &&
+                            apart.first().contains(QStringLiteral("Layer \"b\"")))
+                    << apart.first().toStdString();
+            }
             c.check(view->model());
             EXPECT_EQ(projectPart(last).toStdString(), projectPart(firstSave).toStdString());
         }
