@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+class GraphicsBaseData;
+
 // QPainter render options handed to renderTo and to previews.
 class RenderParameters
 {
@@ -17,4 +19,8 @@ public:
     int templateIndex = -1;
     QColor paperColor = QColor(0xFF, 0xFF, 0xFF, 0xFF);
     bool exporting = false;
+    // The object a preview is drawn of: it and its owners count as shown, so
+    // that the picture of a hidden object is what it draws once shown again.
+    // What is hidden inside it still draws nothing.
+    const GraphicsBaseData* previewOf = nullptr;
 };

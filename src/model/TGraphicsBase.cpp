@@ -452,6 +452,9 @@ bool GraphicsBaseData::getPreviewPict(TGraphicsBase& out, RenderParameters* para
 void GraphicsBaseData::updatePreviewIcon()
 {
     RenderParameters params;
+    // A row's picture stays what the object draws while it is hidden: it is
+    // shown again as it was.
+    params.previewOf = this;
     const int w = previewWidth(boundingRect(), params.previewHeight);
     const QImage image = renderPreview(QSize(w, params.previewHeight), &params);
     const PreviewPictureServices& services = previewPictureServices();

@@ -6,6 +6,7 @@
 #include "model/ObjStreamReader.h"
 #include "model/ObjectInfo.h"
 #include "model/PartPasses.h"
+#include "model/RenderParameters.h"
 #include "model/SparedObjects.h"
 #include "model/StorageData.h"
 #include "model/TObjects.h"
@@ -36,9 +37,11 @@ void warnNullChild()
     qWarning() << "base.isNull()" << TObjects::typeToStr(0);
 }
 
-bool visibleWithOwners(GraphicsBaseData* object)
+// Up to the object a preview is drawn of, when there is one.
+bool visibleWithOwners(GraphicsBaseData* object, const RenderParameters* params)
 {
-    for (GraphicsBaseData* o = object; o; o = o->owner().data()) {
+    const GraphicsBaseData* shown = params ? params->previewOf : nullptr;
+    for (GraphicsBaseData* o = object; o && o != shown; o = o->owner().data()) {
         if (!o->isVisible())
             return false;
     }
@@ -436,7 +439,7 @@ void GraphicsGroupData::renderTo(QPainter* painter, RenderParameters* params)
             warnNullChild();
             continue;
         }
-        if (!visibleWithOwners(child.data()))
+        if (!visibleWithOwners(child.data(), params))
             continue;
         painter->save();
         painter->setTransform(child->transform(), true);

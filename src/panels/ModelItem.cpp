@@ -247,6 +247,10 @@ void ModelItem::setVisible(bool visible)
         markModified();
     notifyVisibleChangedR();
     emit vEnvironment::instance()->updateWorkspace();
+    // A form's mask hides the strokes below it only while the form is seen:
+    // those are drawn again, uncut or cut as before.
+    if (changed)
+        emit vEnvironment::instance()->startRender();
 }
 
 void ModelItem::notifyVisibleChangedR()

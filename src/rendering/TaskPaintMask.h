@@ -19,6 +19,10 @@ public:
     // Percent: 100 draws the mask fully opaque into the masks below.
     double opacity = 100.0;
     bool transparent = true;
+    // A hidden form (itself or through an owner) is cut by the masks above
+    // it like any other, so that it is right when shown again, but its own
+    // mask takes nothing from the forms below.
+    bool hidden = false;
     TStrokesGroup group = TStrokesGroup(static_cast<StrokesGroupData*>(nullptr));
     QList<QSharedPointer<TaskPaintMask>> children;
 };

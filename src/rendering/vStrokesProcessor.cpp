@@ -577,7 +577,8 @@ bool vStrokesProcessor::_build_section(const TLrSection& section, RenderStrokesD
     const TPict relief = ctx.basreliefPict;
     ctx.basreliefPict = section.basreliefPict();
     const QList<TGraphicsBase> above = ctx.aboveVectorMask;
-    if (section.hasVectorMask())
+    // A hidden layer cuts nothing: what it would hide is seen while it is not.
+    if (section.hasVectorMask() && section->isVisibleInOwners())
         ctx.appendToAboveVectorMask(section->vectorMask());
 
     // Children may be added or removed while events are processed.
@@ -677,14 +678,17 @@ bool vStrokesProcessor::_build_strokes(const TStrokesGroup& group, RenderStrokes
     currentCount = 0;
     _current_share = 0;
     ctx.groupEdges = edges;
+    // A hidden form draws nothing, so it neither crosses nor hides the forms
+    // below: they are built as if it were not there.
+    const bool shown = group->isVisibleInOwners();
     for (const TStrokesTemplate& t : templatesOf(group)) {
-        if (t->is_edge && t->style == 1 && t->edge_global) {
+        if (shown && t->isVisible() && t->is_edge && t->style == 1 && t->edge_global) {
             QList<Edge> global;
             t->getEdges(global, 0, 0);
             ctx.groupEdges += global;
         }
     }
-    if (!group->isTransparentMask()) {
+    if (shown && !group->isTransparentMask()) {
         const QList<TGraphicsBase> own = group->getCombinedVectorMask(TGraphicsBase());
         if (!own.isEmpty())
             ctx.appendToAboveVectorMask(own);

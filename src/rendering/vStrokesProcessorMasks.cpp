@@ -86,6 +86,7 @@ void vStrokesProcessor::addMaskTasks(const QList<TGraphicsBase>& children, TaskP
             groupTask->blur = group->tolerance();
             groupTask->opacity = 100.0 - group->transparency();
             groupTask->group = TStrokesGroup(group);
+            groupTask->hidden = !group->isVisibleInOwners();
             task.children.append(groupTask);
             groups.append(groupTask);
         } else if (TObjects::isSection(type)) {
@@ -170,7 +171,7 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
             return;
         for (const QSharedPointer<TaskPaintMask>& child : task.children) {
             const TStrokesGroup& g = child->group;
-            if (g.isNull())
+            if (g.isNull() || child->hidden)
                 continue;
             QMutexLocker locker(&g->imageLock());
             if (!g->getCombinedVectorMask(TGraphicsBase()).isEmpty())
@@ -183,8 +184,8 @@ void vStrokesProcessor::composeMask(const TaskPaintMask& task, QImage& image, co
     QMutexLocker locker(&g->imageLock());
     const quint32 id = g->objectId();
     _mask_records.restoreOwnMask(id, g->maskImage());
-    const bool drawsBack =
-        keepImage && !task.transparent && !g->getCombinedVectorMask(TGraphicsBase()).isEmpty();
+    const bool drawsBack = keepImage && !task.transparent && !task.hidden
+                           && !g->getCombinedVectorMask(TGraphicsBase()).isEmpty();
     const QImage before = drawsBack ? g->maskImage().copy() : QImage();
     QImage& mask = g->maskImage();
     if (!mask.isNull() && !image.isNull()) {

@@ -5,9 +5,11 @@
 // window that holds them.
 
 #include "panels/QtQuick2ApplicationViewer.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTest>
 #include <QWidget>
@@ -111,6 +113,43 @@ inline void collectShown(QQuickItem* item, const std::function<bool(QQuickItem*)
         out << item;
     for (QQuickItem* child : item->childItems())
         collectShown(child, wanted, out);
+}
+
+// An item of a panel a person can hit: shown, with a size, inside the part
+// of its panel on the screen, and where it was a moment ago (a dock that
+// has just been shown still lays its panel out).
+inline bool laidOut(QQuickItem* item)
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    QQuickWidget* host = hostOf(item);
+    if (!host || !host->isVisible() || !testsupport::isExposed(*host->window()))
+        return false;
+    const QRectF onPanel = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (!QRectF(host->rect()).contains(onPanel.center()))
+        return false;
+    const QPoint first = host->mapTo(host->window(), onPanel.center().toPoint());
+    QTest::qWait(50);
+    const QRectF again = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return again == onPanel && host->mapTo(host->window(), again.center().toPoint()) == first;
+}
+
+// A named item of the Layers panel, searched through the item tree: a
+// list's rows have no QObject parent.
+inline QQuickItem* inLayers(const QString& name, QQuickItem* in = nullptr)
+{
+    if (!in) {
+        QtQuick2ApplicationViewer* panel = panelShowing(QStringLiteral("LayersPanel.qml"));
+        in = panel && panel->isVisible() ? panel->quickWindow()->contentItem() : nullptr;
+    }
+    if (!in || !in->isVisible())
+        return nullptr;
+    if (in->objectName() == name && in->height() > 0)
+        return in;
+    for (QQuickItem* child : in->childItems())
+        if (QQuickItem* found = inLayers(name, child))
+            return found;
+    return nullptr;
 }
 
 } // namespace paneltest

@@ -942,6 +942,154 @@ INSTANTIATE_TEST_SUITE_P(
                       AboveChange{"removed", QRectF(40, 40, 50, 50), QRectF(), true}),
     [](const ::testing::TestParamInfo<AboveChange>& info) { return std::string(info.param.name); });
 
+// What holds the upper mask, and what is hidden: the form itself, or the
+// layer, group or section that holds it; or a section's own vector mask over
+// a form without one.
+enum class HiddenHolder { Form, Layer, Group, Section, SectionMask };
+
+struct HiddenCase
+{
+    const char* name;
+    HiddenHolder holder;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HiddenAbove : public vStrokesProcessorTest, public ::testing::WithParamInterface<HiddenCase>
+{
+protected:
+    // The page exported as PNG; null when the export failed.
+    static QImage page(const TLrSection& model, const QString& file)
+    {
+        ExportParams params(ExportPNG, false, 144, QRectF(0, 0, PageSide, PageSide), QImage::Format_ARGB32,
+                            Qt::white);
+        if (!TGraphicsPersistent(model)->exportTo(file, &params))
+            return QImage();
+        return QImage(file).convertToFormat(QImage::Format_ARGB32);
+    }
+
+    // Pixels whose grey differs by more than a quarter of the scale, unpainted
+    // ones judged on white.
+    static int differing(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return a.width() * a.height() + 1;
+        const auto grey = [](QRgb p) { return 255 - (255 - qGray(p)) * qAlpha(p) / 255; };
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                count += std::abs(grey(a.pixel(x, y)) - grey(b.pixel(x, y))) > 64 ? 1 : 0;
+        return count;
+    }
+};
+
+// A hidden form, hidden itself or through what holds it, neither draws nor
+// cuts: the lower form's strokes under its mask come out as with the form
+// deleted, after the next render and after Render All; shown again, they are
+// cut as before.
+TEST_P(HiddenAbove, AHiddenFormNeitherDrawsNorCutsTheFormBelow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&dir](const char* name) { return dir.filePath(QLatin1String(name) + QStringLiteral(".png")); };
+
+    // The lower form alone, rendered from nothing: what deleting the upper one gives.
+    QImage deleted;
+    {
+        Doc doc;
+        adopt(doc.model, linesMesh(square(10, 10, 60), 0.0));
+        vStrokesProcessor renderer;
+        renderer.init(doc.model, false, false, true, false);
+        renderer.run(true);
+        deleted = page(doc.model, file("deleted"));
+        ASSERT_FALSE(deleted.isNull());
+        doc.model->clearAll();
+    }
+
+    Doc doc;
+    const TFreeMesh lower = linesMesh(square(10, 10, 60), 0.0);
+    adopt(doc.model, lower);
+    const HiddenHolder holder = GetParam().holder;
+    const bool sectionMask = holder == HiddenHolder::SectionMask;
+    // Lines across the page, cut by a square over a quarter of the lower form.
+    const TFreeMesh upper = sectionMask ? linesMesh(square(-10, -10, PageSide + 20), 90.0)
+                                        : linesMesh(square(40, 40, 50), 90.0);
+    if (sectionMask)
+        upper->clearVectorMask();
+    upper->setTransparentMask(false);
+    TGraphicsBase hidden = upper;
+    switch (holder) {
+    case HiddenHolder::Form:
+        adopt(doc.model, upper);
+        break;
+    case HiddenHolder::Layer: {
+        TLayer layer;
+        adopt(doc.model, layer);
+        adopt(layer, upper);
+        hidden = layer;
+        break;
+    }
+    case HiddenHolder::Group: {
+        TGraphicsGroup group;
+        adopt(doc.model, group);
+        adopt(group, upper);
+        hidden = group;
+        break;
+    }
+    case HiddenHolder::Section:
+    case HiddenHolder::SectionMask: {
+        const TLrSection section = addSection(doc.model, "upper");
+        if (sectionMask)
+            section->appendVectorMask(square(40, 40, 50));
+        adopt(section, upper);
+        hidden = section;
+        break;
+    }
+    }
+    processor.init(doc.model, false, false, true, false);
+    processor.run(true);
+    const QImage whole = page(doc.model, file("whole"));
+    // The lower form as the upper one cut it, seen without the upper one's
+    // lines (no render in between).
+    hidden->setVisible(false);
+    const QImage cut = page(doc.model, file("cut"));
+    hidden->setVisible(true);
+    ASSERT_FALSE(whole.isNull());
+    ASSERT_FALSE(cut.isNull());
+    // The case is no case unless the upper mask cut a part away.
+    ASSERT_GT(differing(cut, deleted), 200);
+
+    // Hidden: the next render, which is asked to build nothing, and Render
+    // All give the lower form whole, drawn alone.
+    hidden->setVisible(false);
+    processor.setStrokesToRender({});
+    processor.run(false);
+    EXPECT_LT(differing(page(doc.model, file("hidden")), deleted), 20) << "after the next render";
+    processor.run(true);
+    EXPECT_LT(differing(page(doc.model, file("hiddenAll")), deleted), 20) << "after Render All";
+
+    // Shown again: cut as before, the upper form drawn over it.
+    hidden->setVisible(true);
+    processor.setStrokesToRender({});
+    processor.run(false);
+    EXPECT_LT(differing(page(doc.model, file("shown")), whole), 20);
+    hidden->setVisible(false);
+    EXPECT_LT(differing(page(doc.model, file("shownCut")), cut), 20);
+    hidden->setVisible(true);
+    doc.model->clearAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HiddenAbove,
+                         ::testing::Values(HiddenCase{"form", HiddenHolder::Form},
+                                           HiddenCase{"layer", HiddenHolder::Layer},
+                                           HiddenCase{"group", HiddenHolder::Group},
+                                           HiddenCase{"section", HiddenHolder::Section},
+                                           HiddenCase{"sectionMask", HiddenHolder::SectionMask}),
+                         [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 
 TEST(vStrokesProcessorStore, TheCanvasReadsTheOldestRendererStillAlive)
