@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -37,10 +38,12 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUndoCommand>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -91,6 +94,30 @@ bool isFreeMesh(const TGraphicsBase& object)
 {
     return !object.isNull() && object->objectType() == FreeMeshType;
 }
+
+// A number as a person types it into a place or size field: a plain
+// decimal, a comma taken for the point; false for anything else (nothing,
+// letters, an exponent), as the panels' number fields read it.
+bool readTyped(const QLineEdit* edit, double& out)
+{
+    static const QRegularExpression plain(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    QString text = edit->text().trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = plain.match(text).hasMatch() ? text.toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+// What a refused field shows: its designed style with the text and frame in
+// the panels' refusal colour.
+const char RefusalStyle[] = "color: #ff6f61; border: 1px solid #ff6f61;";
+// The property that marks a field holding a refused text.
+const char RefusedProperty[] = "refused";
+// The field's own style as designed, kept while a refusal replaces it.
+const char DesignedStyleProperty[] = "designedStyle";
 
 // A finite number read from a field; false for anything else.
 bool readNumber(const QLineEdit* edit, double& out)
@@ -149,8 +176,12 @@ TransformBar::TransformBar(QWidget* parent)
         units->installEventFilter(this);
         _fit_units_label(units);
     }
-    for (QLineEdit* field : {editX, editY, editW, editH})
+    for (QLineEdit* field : {editX, editY, editW, editH}) {
         field->installEventFilter(this);
+        field->setProperty(DesignedStyleProperty, field->styleSheet());
+        // A key typed into a refused text takes the mark away.
+        connect(field, &QLineEdit::textEdited, this, [this, field] { _clear_refusal(field); });
+    }
     for (QWidget* group : {widgetPosition, widgetSize})
         group->installEventFilter(this);
     _fit_fields();
@@ -269,6 +300,14 @@ bool TransformBar::eventFilter(QObject* watched, QEvent* event)
     const bool field = watched == editX || watched == editY || watched == editW || watched == editH;
     if (field && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         _fit_fields();
+    // The tool tip goes at the release of any key; a refusal's tip, shown
+    // at the press of Return, is shown again once Return is let go.
+    if (field && event->type() == QEvent::KeyRelease) {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edit->property(RefusedProperty).toBool())
+            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), edit->toolTip(), edit);
+    }
     // Escape abandons what was typed: the fields show the forms' values again,
     // so that leaving the field afterwards applies nothing. While a field
     // holds typing of its own, the key is the field's, not a shortcut's.
@@ -276,8 +315,10 @@ bool TransformBar::eventFilter(QObject* watched, QEvent* event)
         auto* edit = static_cast<QLineEdit*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && edit->isModified()) {
-            if (event->type() == QEvent::KeyPress)
+            if (event->type() == QEvent::KeyPress) {
+                _clear_refusal(edit);
                 _update_values();
+            }
             event->accept();
             return true;
         }
@@ -414,6 +455,9 @@ void TransformBar::_mark_modified()
 
 void TransformBar::_selection_changed()
 {
+    QVector<unsigned int> before;
+    for (const TFreeMesh& mesh : _collected_meshes)
+        before.append(mesh->objectId());
     _collected_meshes.clear();
     vGLWidget* view = vEnvironment::glWidget();
     // Asking for the single object brings the view's selection up to date
@@ -432,6 +476,16 @@ void TransformBar::_selection_changed()
     if (_collected_meshes.size() == 1 && view && !view->document().isNull())
         _collected_rect |= view->document()->boundingRect();
     _current_rect = _collected_rect;
+
+    // A refused text was typed for the forms gathered before: other forms
+    // show their own values.
+    QVector<unsigned int> now;
+    for (const TFreeMesh& mesh : _collected_meshes)
+        now.append(mesh->objectId());
+    if (now != before) {
+        for (QLineEdit* field : {editX, editY, editW, editH})
+            _clear_refusal(field);
+    }
 
     _current_mesh = TFreeMesh();
     if (single && !selection.isNull() && !selection->children().isEmpty()) {
@@ -716,17 +770,22 @@ void TransformBar::_show_values(const QRectF& bounds)
         // No reference size, no share: the field stays empty.
         return reference > 0 ? oneDecimal(current * 100 / reference) : QString();
     };
-    editH->setText(_height_in_percent ? share(_current_rect.height(), _collected_rect.height())
-                                      : oneDecimal(vEnvironment::toCM(_current_rect.height())));
-    editW->setText(_width_in_percent ? share(_current_rect.width(), _collected_rect.width())
-                                     : oneDecimal(vEnvironment::toCM(_current_rect.width())));
+    // A field holding a refused text keeps it for the person to put right.
+    const auto show = [](QLineEdit* field, const QString& text) {
+        if (!field->property(RefusedProperty).toBool())
+            field->setText(text);
+    };
+    show(editH, _height_in_percent ? share(_current_rect.height(), _collected_rect.height())
+                                   : oneDecimal(vEnvironment::toCM(_current_rect.height())));
+    show(editW, _width_in_percent ? share(_current_rect.width(), _collected_rect.width())
+                                  : oneDecimal(vEnvironment::toCM(_current_rect.width())));
     _anchor_point = YCenterSelector::location(_current_rect, selectorCenter->center(), false);
     if (buttonOffset->isChecked()) {
-        editX->setText(QStringLiteral("0"));
-        editY->setText(QStringLiteral("0"));
+        show(editX, QStringLiteral("0"));
+        show(editY, QStringLiteral("0"));
     } else {
-        editX->setText(oneDecimal(vEnvironment::toCM(_anchor_point.x())));
-        editY->setText(oneDecimal(vEnvironment::toCM(_anchor_point.y())));
+        show(editX, oneDecimal(vEnvironment::toCM(_anchor_point.x())));
+        show(editY, oneDecimal(vEnvironment::toCM(_anchor_point.y())));
     }
     _update_align();
 }
@@ -762,9 +821,17 @@ void TransformBar::_edit_position(QLineEdit* edit, bool horizontal)
     // A field left as it was shown changes nothing and adds no step.
     if (!_edits_enabled || _collected_meshes.isEmpty() || !edit->isModified())
         return;
+    // The places the forms may take, as the field counts them: their
+    // bounds stay within the limit about the origin.
+    const QRectF bounds = _meshes_bounds();
+    const double limit = _coordinate_limit();
+    const double low = horizontal ? -limit - bounds.left() : -limit - bounds.top();
+    const double high = horizontal ? limit - bounds.right() : limit - bounds.bottom();
+    const double from = buttonOffset->isChecked() ? 0 : horizontal ? _anchor_point.x() : _anchor_point.y();
+    const QString unit = vEnvironment::currentMeasurementLabel();
     double number = 0;
-    if (!readNumber(edit, number)) {
-        _update_values();
+    if (!readTyped(edit, number)) {
+        _refuse(edit, vEnvironment::toCM(from + low), vEnvironment::toCM(from + high), unit);
         return;
     }
     double v = vEnvironment::fromCM(number);
@@ -772,7 +839,7 @@ void TransformBar::_edit_position(QLineEdit* edit, bool horizontal)
         v -= horizontal ? _anchor_point.x() : _anchor_point.y();
     const QTransform shift = horizontal ? QTransform::fromTranslate(v, 0) : QTransform::fromTranslate(0, v);
     if (!_within_limits(shift)) {
-        _update_values();
+        _refuse(edit, vEnvironment::toCM(from + low), vEnvironment::toCM(from + high), unit);
         return;
     }
     _edits_enabled = false;
@@ -814,10 +881,23 @@ void TransformBar::_edit_size(bool width)
     QLineEdit* edit = width ? editW : editH;
     if (!_edits_enabled || _collected_meshes.isEmpty() || !edit->isModified())
         return;
+    if (!(current > 0)) {
+        // Nothing to scale: the field shows the size again.
+        _update_values();
+        return;
+    }
+    const bool percent = width ? _width_in_percent : _height_in_percent;
+    const bool linked = buttonLink->isChecked();
+    const double lowFactor = _least_factor(width, linked);
+    const double highFactor = _greatest_factor(width, linked);
+    // The range as the field counts: a share of the current size, or a size.
+    const auto counted = [&](double factor) {
+        return percent ? factor * 100 : vEnvironment::toCM(factor * current);
+    };
+    const QString unit = percent ? QStringLiteral("%") : vEnvironment::currentMeasurementLabel();
     double number = 0;
     // A size of zero or below has no inverse: undo could not give it back.
-    const bool readable = current > 0 && readNumber(edit, number) && number > 0;
-    const bool percent = width ? _width_in_percent : _height_in_percent;
+    const bool readable = readTyped(edit, number) && number > 0;
     const double factor = !readable ? 0 : percent ? number / 100 : vEnvironment::fromCM(number) / current;
     double sx = width ? factor : 1;
     double sy = width ? 1 : factor;
@@ -830,7 +910,7 @@ void TransformBar::_edit_size(bool width)
     const auto shrinksAway = [](double side, double s) { return s < 1 && side * s < SmallestSidePoints && side > 0; };
     const bool tooSmall = shrinksAway(_current_rect.width(), sx) || shrinksAway(_current_rect.height(), sy);
     if (!(factor > 0) || !std::isfinite(factor) || tooSmall || !_within_limits(scale)) {
-        _update_values();
+        _refuse(edit, counted(lowFactor), counted(highFactor), unit);
         return;
     }
     _edits_enabled = false;
@@ -839,6 +919,76 @@ void TransformBar::_edit_size(bool width)
     _edits_enabled = true;
     // The other field follows at once, the link's share included.
     _update_values();
+}
+
+double TransformBar::_least_factor(bool width, bool linked) const
+{
+    // A side already below the least may keep its size; no side shrinks
+    // below it.
+    double least = 0;
+    const auto side = [&least](double length) {
+        if (length > 0)
+            least = std::max(least, std::min(1.0, SmallestSidePoints / length));
+    };
+    if (width || linked)
+        side(_current_rect.width());
+    if (!width || linked)
+        side(_current_rect.height());
+    return least;
+}
+
+double TransformBar::_greatest_factor(bool width, bool linked) const
+{
+    // Scaled about the anchor, each edge of the forms' bounds keeps within
+    // the limit about the origin.
+    const QRectF bounds = _meshes_bounds();
+    const double limit = _coordinate_limit();
+    double greatest = std::numeric_limits<double>::infinity();
+    const auto edge = [&](double anchor, double at) {
+        const double reach = at - anchor;
+        if (reach > 0)
+            greatest = std::min(greatest, (limit - anchor) / reach);
+        else if (reach < 0)
+            greatest = std::min(greatest, (limit + anchor) / -reach);
+    };
+    if (width || linked) {
+        edge(_anchor_point.x(), bounds.left());
+        edge(_anchor_point.x(), bounds.right());
+    }
+    if (!width || linked) {
+        edge(_anchor_point.y(), bounds.top());
+        edge(_anchor_point.y(), bounds.bottom());
+    }
+    return std::max(0.0, greatest);
+}
+
+void TransformBar::_refuse(QLineEdit* edit, double low, double high, const QString& unit)
+{
+    // The ends as the field shows values, one decimal, rounded inwards so
+    // that every value the tip names is taken.
+    const double first = std::ceil(low * 10 - 1e-6) / 10;
+    const double last = std::floor(high * 10 + 1e-6) / 10;
+    const QString tip = tr("Type a number from %1 to %2 %3").arg(oneDecimal(first), oneDecimal(last), unit).trimmed();
+    if (!edit->property(RefusedProperty).toBool()) {
+        edit->setProperty(RefusedProperty, true);
+        edit->setStyleSheet(edit->property(DesignedStyleProperty).toString() + QString::fromLatin1(RefusalStyle));
+    }
+    edit->setToolTip(tip);
+    if (edit->isVisible())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), tip, edit);
+    if (edit->hasFocus())
+        edit->selectAll();
+}
+
+void TransformBar::_clear_refusal(QLineEdit* edit)
+{
+    if (!edit->property(RefusedProperty).toBool())
+        return;
+    edit->setProperty(RefusedProperty, false);
+    edit->setStyleSheet(edit->property(DesignedStyleProperty).toString());
+    edit->setToolTip(QString());
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
 }
 
 void TransformBar::on_buttonLink_clicked(bool checked)

@@ -134,6 +134,15 @@ private:
     double _coordinate_limit() const;
     // Whether the forms' bounds, moved by the transform, stay in that range.
     bool _within_limits(const QTransform& transform) const;
+    // The least and the greatest factor a typed width (or height) may scale
+    // the forms by, both sides with the link.
+    double _least_factor(bool width, bool linked) const;
+    double _greatest_factor(bool width, bool linked) const;
+    // A typed text the field cannot take stays, marked, with a tip naming
+    // the range (in the field's unit); nothing is applied. A key typed,
+    // Escape or other forms gathered take the mark away.
+    void _refuse(QLineEdit* edit, double low, double high, const QString& unit);
+    void _clear_refusal(QLineEdit* edit);
     void performTransform(const QString& text, const QTransform& transform);
     void doAlignH(const QList<TGraphicsBase>& objects, int control, const QString& title);
     void doAlignV(const QList<TGraphicsBase>& objects, int control, const QString& title);

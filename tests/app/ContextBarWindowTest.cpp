@@ -210,9 +210,10 @@ TEST_F(ContextBarWindowTest, TheBarEditsTheSelectedFormInTheWindow)
 }
 
 // Text that is no number, sizes too small to show, and sizes and places far
-// beyond the page, are refused: the field shows the form's value again, the
-// form stays, and no step is made. A sane value is still taken.
-TEST_F(ContextBarWindowTest, ValuesOutOfRangeOrUnreadableAreRefusedAndTheFieldShowsTheValueAgain)
+// beyond the page, are refused: the text typed stays, marked, with a tip
+// naming the range, the form stays and no step is made, until Escape shows
+// the form's value again. A sane value is still taken.
+TEST_F(ContextBarWindowTest, ValuesOutOfRangeOrUnreadableAreRefusedVisiblyUntilEscape)
 {
     openWithFormSelected();
     const struct
@@ -238,8 +239,15 @@ TEST_F(ContextBarWindowTest, ValuesOutOfRangeOrUnreadableAreRefusedAndTheFieldSh
             EXPECT_NE(place(), was);
             continue;
         }
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(field->property("refused").toBool());
+        EXPECT_TRUE(field->toolTip().startsWith(QStringLiteral("Type a number from "))) << field->toolTip().toStdString();
+        EXPECT_EQ(place(), was);
+        EXPECT_EQ(steps(), stepsBefore);
+        key(Qt::Key_Escape);
         EXPECT_EQ(field->text(), before);
-        EXPECT_FALSE(field->isModified());
+        EXPECT_FALSE(field->property("refused").toBool());
+        EXPECT_TRUE(field->toolTip().isEmpty());
         EXPECT_EQ(place(), was);
         EXPECT_EQ(steps(), stepsBefore);
     }

@@ -11,7 +11,9 @@
 #include "IndexedColorSupport.h"
 #include "PanelSupport.h"
 
+#include "dialogs/TransformBar.h"
 #include "model/TObjects.h"
+#include "model/vDocument.h"
 #include "model/vEnvironment.h"
 #include "project/ColorIndexDialog.h"
 #include "templates/TLinearStrokesTemplate.h"
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
@@ -32,11 +35,15 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QUndoStack>
 
+#include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <signal.h>
@@ -1224,6 +1231,278 @@ TEST_F(UnderWindowManager, AThicknessTypedIntoItsRowIsTakenAndATextWithoutANumbe
     EXPECT_FALSE(field->property("refused").toBool());
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("0.45"));
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
+}
+
+// Every kind of number field as a person types into it: the context bar's
+// width, the Properties panel's interval ("="), the Thickness section's line
+// width (its row opened with a double click) and the Thickness knob's value
+// bubble, each against letters, a minus its range has not, a number with an
+// exponent up and down, an emptied field, a number just above its top and a
+// good number. Every key shows as typed. Return takes the good number, read
+// back from the engraving or the form with its one step; it refuses
+// everything else where it stands, marked in the refusal's colour, with a tip
+// naming the range, and applies nothing; Escape then shows the value again.
+TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCannotTake)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    view->setSelected(form->childAt(0), true, true);
+    settle();
+    auto* bar = window->findChild<TransformBar*>();
+    ASSERT_TRUE(bar && bar->editW->isEnabled());
+    QtQuick2ApplicationViewer* properties = paneltest::panelShowing(QStringLiteral("GroupPanel.qml"));
+    ASSERT_TRUE(properties);
+    ASSERT_TRUE(intervalField()) << "the engraving's fields do not show";
+
+    const double pointsPerMm = 72.0 / 25.4;
+    const auto formWidth = [&] { return form->transform().mapRect(form->boundingRect()).width() / pointsPerMm; };
+    // The widest the bar lets the form grow: its bounds, scaled about their
+    // left edge (the bar's anchor is the bottom left corner), stay within
+    // 256 pages of the origin.
+    const QRectF page = view->document()->boundingRect();
+    const QRectF bounds = form->transform().mapRect(form->boundingRect());
+    const double widthTop = (256 * std::max(page.width(), page.height()) - bounds.left()) / pointsPerMm;
+
+    const auto shown = [&](const char* name) -> QQuickItem* {
+        QList<QQuickItem*> found;
+        paneltest::collectShown(
+            properties->quickWindow()->contentItem(),
+            [name](QQuickItem* item) {
+                return item->objectName() == QLatin1String(name) && item->width() > 0 && item->opacity() > 0.99;
+            },
+            found);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    ReleaseCounter arrived;
+    const auto actArrived = [&](const QStringList& steps, int releases) {
+        const int before = arrived.count;
+        return act(steps) && waitFor([&] { return arrived.count >= before + releases; }, 10000);
+    };
+    // Ctrl+A, Backspace and the text, each character a key of its own.
+    const auto typing = [](const QString& text) {
+        QStringList keys{QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")};
+        for (const QChar c : text)
+            keys << (c == QLatin1Char('.')   ? QStringLiteral("period")
+                     : c == QLatin1Char('-') ? QStringLiteral("minus")
+                                             : QString(c));
+        return keys;
+    };
+    const auto doubleClickOn = [&](const QQuickItem* item) {
+        const paneltest::WindowPoint point = paneltest::windowPointOf(item, QPointF(item->width() / 2, item->height() / 2));
+        const QPoint at = point.window->mapToGlobal(point.at);
+        return QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"),     QStringLiteral("--repeat"), QStringLiteral("2"),
+                           QStringLiteral("--delay"),   QStringLiteral("80"),       QStringLiteral("1")};
+    };
+    // Pixels of the refusal's colour in a part of the panel as it shows.
+    const auto markedInPanel = [&](const QQuickItem* item) {
+        const QImage look = properties->grabFramebuffer();
+        const QRectF box = item->mapRectToScene(QRectF(-2, -2, item->width() + 4, item->height() + 4));
+        int marked = 0;
+        for (int y = int(box.top()); y <= int(box.bottom()); ++y)
+            for (int x = int(box.left()); x <= int(box.right()); ++x) {
+                const QColor c = look.pixelColor(QPoint(x, y) * look.devicePixelRatio());
+                marked += c.red() > 200 && c.green() < 150 && c.blue() < 140 ? 1 : 0;
+            }
+        return marked;
+    };
+    // The tip a panel shows beside a field.
+    const auto panelTip = [&]() {
+        QList<QQuickItem*> tips;
+        paneltest::collectShown(
+            properties->quickWindow()->contentItem(),
+            [](QQuickItem* item) {
+                return item->property("horizontalPadding").isValid() && item->isVisible() && item->opacity() > 0.5
+                       && item->property("text").toString().startsWith(QLatin1String("Type a number"));
+            },
+            tips);
+        return tips.isEmpty() ? QString() : tips.first()->property("text").toString();
+    };
+    // The Thickness section's row, opened with a double click on its bare
+    // track when it is not open yet.
+    const auto thicknessRowField = [&]() -> QQuickItem* {
+        if (QQuickItem* field = shown("thicknessEditMax"))
+            return field;
+        QQuickItem* control = nullptr;
+        if (!waitFor([&] { return (control = shown("thicknessControl")) != nullptr; }, 10000)
+            || !paneltest::waitShown(control))
+            return nullptr;
+        const paneltest::WindowPoint point =
+            paneltest::windowPointOf(control, QPointF(control->width() * 0.85, control->height() / 2));
+        const QPoint at = point.window->mapToGlobal(point.at);
+        if (!actArrived({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")},
+                        2))
+            return nullptr;
+        QQuickItem* field = nullptr;
+        waitFor([&] { return (field = shown("thicknessEditMax")) != nullptr && paneltest::waitShown(field); }, 10000);
+        return field;
+    };
+    // The line width's knob, its row closed.
+    const auto knob = [&]() -> QQuickItem* {
+        QQuickItem* found = nullptr;
+        waitFor([&] { return (found = shown("thicknessMax")) != nullptr; }, 10000);
+        return found;
+    };
+
+    // One kind of field: how the person starts typing into it (the releases
+    // that takes), what it shows, whether it shows a refusal and its tip,
+    // what the person does after a good number's Return, and the value the
+    // form holds.
+    struct Kind
+    {
+        const char* name;
+        std::function<QStringList(int&)> start;
+        std::function<QString()> text;
+        std::function<int()> marked;
+        std::function<QString()> tip;
+        std::function<void()> afterGood;
+        std::function<double()> held;
+        double low;
+        double top;
+        QString aboveTop;
+        QString good;
+    };
+    QQuickItem* field = nullptr;
+    QQuickItem* bubble = nullptr;
+    const std::vector<Kind> kinds{
+        {"context bar width",
+         [&](int& releases) {
+             releases = 1;
+             return clickAt(bar->editW->mapToGlobal(bar->editW->rect().center()));
+         },
+         [&] { return bar->editW->text(); },
+         [&] {
+             const QImage look = bar->editW->grab().toImage();
+             int marked = 0;
+             for (int y = 0; y < look.height(); ++y)
+                 for (int x = 0; x < look.width(); ++x) {
+                     const QColor c = look.pixelColor(x, y);
+                     marked += c.red() > 200 && c.green() < 150 && c.blue() < 140 ? 1 : 0;
+                 }
+             return marked;
+         },
+         [&] { return QToolTip::isVisible() ? QToolTip::text() : QString(); },
+         [] {},
+         formWidth,
+         0.1,
+         widthTop,
+         QString::number(std::floor(widthTop * 10) / 10 + 0.1, 'f', 1),
+         std::abs(formWidth() - 100) < 1 ? QStringLiteral("90") : QStringLiteral("100")},
+        {"Properties interval",
+         [&](int& releases) {
+             field = intervalField();
+             releases = 1;
+             return field ? clickAt(clickPoint(field)) : QStringList();
+         },
+         [&] { return field->property("text").toString(); },
+         [&] { return markedInPanel(field); },
+         panelTip,
+         [] {},
+         [&] { return lines()->interval / pointsPerMm; },
+         0.1,
+         2,
+         QStringLiteral("2.01"),
+         std::abs(lines()->interval / pointsPerMm - 1.5) < 0.01 ? QStringLiteral("1.25") : QStringLiteral("1.5")},
+        {"Thickness row",
+         [&](int& releases) {
+             field = thicknessRowField();
+             releases = 1;
+             return field ? clickAt(clickPoint(field)) : QStringList();
+         },
+         [&] { return field->property("text").toString(); },
+         [&] { return markedInPanel(field); },
+         panelTip,
+         [&] {
+             // The row's check mark applies it.
+             QList<QQuickItem*> found;
+             paneltest::collectShown(
+                 shown("thicknessRow"),
+                 [](QQuickItem* item) { return item->objectName() == QLatin1String("buttonApply"); }, found);
+             ASSERT_FALSE(found.isEmpty());
+             ASSERT_TRUE(actArrived(clickOn(found.first(), QPointF(found.first()->width() / 2,
+                                                                    found.first()->height() / 2)),
+                                    1));
+         },
+         [&] { return lines()->multiplier; },
+         0,
+         2,
+         QStringLiteral("2.001"),
+         std::abs(lines()->multiplier - 1.5) < 0.01 ? QStringLiteral("1.25") : QStringLiteral("1.5")},
+        {"Thickness bubble",
+         [&](int& releases) {
+             QQuickItem* at = knob();
+             bubble = at ? at->property("balloon").value<QQuickItem*>() : nullptr;
+             releases = 2;
+             return at ? doubleClickOn(at) : QStringList();
+         },
+         [&] { return bubble->property("text").toString(); },
+         [&] { return markedInPanel(bubble); },
+         panelTip,
+         [] {},
+         [&] { return lines()->multiplier; },
+         0,
+         2,
+         QStringLiteral("2.001"),
+         std::abs(lines()->multiplier - 0.75) < 0.01 ? QStringLiteral("0.5") : QStringLiteral("0.75")},
+    };
+    const QStringList refused{QStringLiteral("abc"), QStringLiteral("-5"), QStringLiteral("1e9"),
+                              QStringLiteral("1e-9"), QString()};
+    // The ends a tip names, as numbers.
+    const auto ends = [](const QString& tip) {
+        QList<double> numbers;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("-?[0-9]+(\\.[0-9]+)?")).globalMatch(tip);
+        while (it.hasNext())
+            numbers << it.next().captured(0).toDouble();
+        return numbers;
+    };
+
+    for (const Kind& kind : kinds) {
+        for (const QString& typed : refused + QStringList{kind.aboveTop, kind.good}) {
+            SCOPED_TRACE(std::string(kind.name) + " typed \"" + typed.toStdString() + "\"");
+            const bool good = typed == kind.good;
+            const int before = entries();
+            const double was = kind.held();
+            int releases = 0;
+            const QStringList start = kind.start(releases);
+            ASSERT_FALSE(start.isEmpty()) << "the field does not show";
+            ASSERT_TRUE(actArrived(start, releases));
+            ASSERT_TRUE(actArrived(typing(typed), 3 + typed.size()));
+            EXPECT_EQ(kind.text(), typed) << "the keys typed do not show";
+            ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Return")}, 1));
+            if (good) {
+                kind.afterGood();
+                EXPECT_TRUE(waitFor([&] { return entries() == before + 1; }, 10000)) << history().toStdString();
+                EXPECT_NEAR(kind.held(), typed.toDouble(), 0.051) << "the value typed was not applied";
+                settle();
+                continue;
+            }
+            settle();
+            EXPECT_EQ(kind.text(), typed) << "the refused text did not stay";
+            EXPECT_GT(kind.marked(), 15) << "the refusal does not show";
+            QString tip;
+            waitFor([&] { return !(tip = kind.tip()).isEmpty(); }, 3000);
+            const QList<double> named = ends(tip);
+            ASSERT_EQ(named.size(), 2) << "the tip \"" << tip.toStdString() << "\" names no range";
+            // The ends as the fields show values, the bar's to one decimal.
+            EXPECT_NEAR(named.at(0), kind.low, 0.1) << tip.toStdString();
+            EXPECT_NEAR(named.at(1), kind.top, 0.1) << tip.toStdString();
+            EXPECT_EQ(entries(), before) << history().toStdString();
+            EXPECT_NEAR(kind.held(), was, 1e-9) << "a value nobody typed was applied";
+
+            ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Escape")}, 1));
+            settle();
+            EXPECT_NE(kind.text(), typed) << "Escape left the refused text";
+            EXPECT_EQ(kind.marked(), 0) << "Escape left the refusal's mark";
+            EXPECT_NEAR(kind.held(), was, 1e-9) << "Escape applied a value";
+            EXPECT_EQ(entries(), before) << history().toStdString();
+            EXPECT_NEAR(kind.text().toDouble(), was, 0.051) << "Escape did not show the value again";
+        }
+    }
 }
 
 } // namespace windowmanagertest

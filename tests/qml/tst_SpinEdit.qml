@@ -148,12 +148,13 @@ TestCase {
         compare(dataServer.actions[dataServer.actions.length - 1], DataServer.EditingFinished)
     }
 
-    // A second edit that leaves no number, or is given up with Escape, keeps
-    // the value the first edit set, not the one before it.
+    // A second edit that leaves no number (refused, then given up) or is
+    // given up with Escape keeps the value the first edit set, not the one
+    // before it.
     function test_second_edit_without_a_number_keeps_the_current_value_data() {
         return [
-            { tag: "letters", keys: [Qt.Key_A, Qt.Key_B], end: Qt.Key_Return },
-            { tag: "escape", keys: [Qt.Key_7], end: Qt.Key_Escape }
+            { tag: "letters", keys: [Qt.Key_A, Qt.Key_B], end: [Qt.Key_Return, Qt.Key_Escape] },
+            { tag: "escape", keys: [Qt.Key_7], end: [Qt.Key_Escape] }
         ]
     }
     function test_second_edit_without_a_number_keeps_the_current_value(data) {
@@ -167,7 +168,8 @@ TestCase {
         field.textInput.selectAll()
         for (var i = 0; i < data.keys.length; ++i)
             keyClick(data.keys[i])
-        keyClick(data.end)
+        for (var j = 0; j < data.end.length; ++j)
+            keyClick(data.end[j])
         tryVerify(function() { return !field.textInput.activeFocus })
         compare(field.value, 2)
         compare(field.text, "2")
@@ -198,25 +200,22 @@ TestCase {
     }
 
     // A number typed into a section's row field as a person types it: its
-    // point is the number's point, wherever the mask puts one, and a number
-    // beyond the range is brought into it.
+    // point is the number's point, wherever the mask puts one.
     function test_typed_number_in_a_row_field_data() {
         return [
             { tag: "thickness 0.45", mask: "x.xxx", min: 0, max: 10, typed: "0.45", shown: "0.45", value: 0.45 },
             { tag: "thickness .5", mask: "x.xxx", min: 0, max: 10, typed: ".5", shown: ".5", value: 0.5 },
-            { tag: "thickness 045", mask: "x.xxx", min: 0, max: 2, typed: "045", shown: "045", value: 2 },
+            { tag: "thickness 045", mask: "x.xxx", min: 0, max: 100, typed: "045", shown: "045", value: 45 },
             { tag: "thickness 10", mask: "x.xxx", min: 0, max: 10, typed: "10", shown: "10", value: 10 },
             { tag: "thickness 1.25", mask: "x.xxx", min: 0, max: 10, typed: "1.25", shown: "1.25", value: 1.25 },
             { tag: "thickness comma", mask: "x.xxx", min: 0, max: 10, typed: "0,45", shown: "0,45", value: 0.45 },
             { tag: "thickness four places", mask: "x.xxx", min: 0, max: 10, typed: "0.4567", shown: "0.456", value: 0.456 },
             { tag: "dashes 0.25", mask: "x.xx", min: 0, max: 9.99, typed: "0.25", shown: "0.25", value: 0.25 },
-            { tag: "dashes 12", mask: "x.xx", min: 0, max: 9.99, typed: "12", shown: "12", value: 9.99 },
             { tag: "emboss trembling 12.5", mask: "xxxx", min: 0, max: 100, decimals: 2, typed: "12.5", shown: "12.5", value: 12.5 },
             { tag: "emboss rise -2.5", mask: "#xxxx", min: -10, max: 10, decimals: 2, typed: "-2.5", shown: "-2.5", value: -2.5 },
             { tag: "emboss rise 0.45", mask: "#xxxx", min: -10, max: 10, decimals: 2, typed: "0.45", shown: "0.45", value: 0.45 },
             { tag: "emboss smooth 15", mask: "xx", min: 0, max: 20, typed: "15", shown: "15", value: 15 },
-            { tag: "continuity 200", mask: "xxx", min: 0, max: 255, typed: "200", shown: "200", value: 200 },
-            { tag: "continuity letters stay out", mask: "xxx", min: 0, max: 255, typed: "1a2", shown: "12", value: 12 }
+            { tag: "continuity 200", mask: "xxx", min: 0, max: 255, typed: "200", shown: "200", value: 200 }
         ]
     }
     function test_typed_number_in_a_row_field(data) {
@@ -232,11 +231,15 @@ TestCase {
         compare(refusalPixels(field), 0)
     }
 
-    // Return on a text that reads as no number keeps the text and the
-    // keyboard and marks the field; the next key clears the mark, and a
-    // number typed then is taken. Escape gives the value back instead.
+    // Return on a text the field cannot take (no number, or one beyond its
+    // range) keeps the text and the keyboard and marks the field; the next
+    // key clears the mark, and a number typed then is taken. Escape gives
+    // the value back instead.
     function test_unreadable_text_is_refused_visibly_data() {
         return [
+            { tag: "beyond the top", mask: "x.xx", min: 0, keys: ["1", "2"], left: "12" },
+            { tag: "a digit among letters", mask: "xxx", min: 0, keys: ["1", "a", "2"], left: "1a2" },
+            { tag: "a sign the range has not", mask: "x.xxx", min: 0, keys: ["-", "5"], left: "-5" },
             { tag: "emptied", mask: "x.xxx", min: 0, keys: [Qt.Key_Backspace], left: "" },
             { tag: "a lone point", mask: "x.xxx", min: 0, keys: ["."], left: "." },
             { tag: "a lone sign", mask: "#xxxx", min: -10, keys: ["-"], left: "-" },

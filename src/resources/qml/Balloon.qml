@@ -1,10 +1,14 @@
 import QtQuick 2.2
 import "NumberTyping.js" as NumberTyping
 
-// The value bubble above a slider knob; its text field edits the value.
+// The value bubble above a slider knob; its text field edits the value. It
+// shows every key typed; Return on a text it cannot take (no number, or one
+// outside its range) keeps the text, marked, with a tip naming the range,
+// until it is put right or Escape gives the value back (NumberTyping.js).
 Item {
     id: balloon
     property alias text: input.text
+    property alias textInput: input
     property alias inputMask: input.inputMask
     property double minValue: 0
     property double maxValue: 255
@@ -13,8 +17,11 @@ Item {
     property double old_value: 0
     property bool hidden: false
     property double incriment: 1
-    // Return found no number in the text: it stays, marked, until the next key.
+    // Return refused the text: it stays, marked, until the next key.
     property bool refused: false
+    // The text as the edit began: Return on it untouched ("off" included)
+    // finishes without judging it.
+    property string startText: ""
 
     signal editingFinished(double v)
 
@@ -48,6 +55,7 @@ Item {
     function startEdit() {
         old_value = value
         state = "EDITED"
+        startText = input.text
         input.enabled = true
         input.selectAll()
         input.forceActiveFocus()
@@ -77,7 +85,9 @@ Item {
             ctx.reset()
             ctx.scale(ratio, ratio)
             var w = width, h = height - 4, r = 3, c = 2
-            ctx.fillStyle = "#D0969cac"
+            // A refused text turns the whole bubble the refusal's colour,
+            // seen even round an emptied text.
+            ctx.fillStyle = balloon.refused ? NumberTyping.refusalColor : "#D0969cac"
             ctx.beginPath()
             ctx.moveTo(r, 0)
             ctx.lineTo(w - r, 0)
@@ -100,15 +110,15 @@ Item {
         x: 5
         y: 1
         enabled: false
-        color: balloon.refused ? NumberTyping.refusalColor : "#222222"
+        color: "#222222"
         selectionColor: "#656565"
         font.pixelSize: 10
         selectByMouse: true
-        validator: DoubleValidator { bottom: balloon.minValue; top: balloon.maxValue; decimals: balloon.decimals }
         Keys.onPressed: {
             if (event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
                 event.accepted = true
-                if (balloon.state === "EDITED" && isNaN(NumberTyping.read(input.text))) {
+                if (balloon.state === "EDITED" && input.text !== balloon.startText
+                        && isNaN(NumberTyping.take(input.text, balloon.minValue, balloon.maxValue))) {
                     balloon.refused = true
                     input.selectAll()
                     return
@@ -135,6 +145,19 @@ Item {
             }
         }
     }
+    ToolTip {
+        id: tip
+        y: -20
+        text: NumberTyping.refusalText(balloon.minValue, balloon.maxValue, "")
+    }
+    onRefusedChanged: {
+        shape.requestPaint()
+        if (refused)
+            tip.show()
+        else
+            tip.hide()
+    }
+
     Timer {
         id: showTimer
         interval: 100

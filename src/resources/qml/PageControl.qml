@@ -99,8 +99,8 @@ Item {
             reading = false
             heightReported()
         } else {
-            // A field whose typed text reads as no number keeps the row open
-            // and says so, rather than the row closing on its old value.
+            // A field refusing the text typed into it keeps the row open and
+            // says so, rather than the row closing on its old value.
             var refusing = fromViewMode ? null : refusingField(control)
             if (refusing) {
                 refusing.refuse()

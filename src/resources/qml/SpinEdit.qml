@@ -4,9 +4,11 @@ import "Global.js" as Global
 import "NumberTyping.js" as NumberTyping
 
 // A numeric field with spin arrows. It tells the bridge when typing starts and
-// ends, so that the canvas leaves its tool keys alone meanwhile. Its mask
-// tells what may be typed (NumberTyping.js); Return on a text that reads as
-// no number keeps the field open and marked rather than dropping the text.
+// ends, so that the canvas leaves its tool keys alone meanwhile. It shows
+// every key typed; a text it cannot take (no number, or one outside its
+// range) is refused where it stands, marked and named in the tip
+// (NumberTyping.js), and nothing is applied until it is put right or Escape
+// gives the value back.
 Item {
     id: spin
     property string inputMask: ""
@@ -25,7 +27,7 @@ Item {
     property bool editingAnnounced: false
     property alias text: input.text
     property alias textInput: input
-    // Return found no number in the text: the field is marked until the next key.
+    // The typed text was refused: the field is marked until the next key.
     property bool refused: false
 
     signal editingFinished()
@@ -65,6 +67,7 @@ Item {
         return t + ".0"
     }
     function showValue() {
+        refused = false
         input.text = displayText(value)
         shownValue = input.text
     }
@@ -117,9 +120,9 @@ Item {
         state = "PASSIVE"
         finishAnnouncedEdit()
     }
-    // Typed text that reads as no number.
+    // Typed text the field cannot take: no number, or one outside the range.
     function refusesText() {
-        return input.text !== shownValue && isNaN(NumberTyping.read(input.text))
+        return input.text !== shownValue && isNaN(NumberTyping.take(input.text, minValue, maxValue))
     }
     // Keeps the text and the keyboard, marked, for the person to put right
     // or give up with Escape.
@@ -131,9 +134,19 @@ Item {
         tip.show()
     }
     function stopEditing() {
-        refused = false
         Global.hasActivatedSpin = false
         input.focus = false
+        // The keyboard left a text the field cannot take: it stays, marked,
+        // and nothing is applied; a click back in puts it right or Escape
+        // gives the value up.
+        if (refusesText()) {
+            refused = true
+            was_changed = false
+            tipTimer.stop()
+            tip.show()
+            return
+        }
+        refused = false
         if (input.text !== shownValue)
             value = validateValue(input.text)
         showValue()
@@ -186,7 +199,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(10, spin.width - 10 - (suffixText.visible ? suffixText.width + 2 : 0) - (spinner.visible ? spinner.width : 0))
         color: spin.refused ? NumberTyping.refusalColor : "#babfc9"
-        validator: RegExpValidator { regExp: NumberTyping.pattern(spin.inputMask, spin.minValue) }
         selectionColor: "#656565"
         font.pixelSize: 10
         selectByMouse: true
@@ -301,7 +313,7 @@ Item {
     ToolTip {
         id: tip
         y: -20
-        text: spin.refused ? NumberTyping.refusalText : spin.toolTipText
+        text: spin.refused ? NumberTyping.refusalText(spin.minValue, spin.maxValue, spin.suffix) : spin.toolTipText
     }
 
     states: [

@@ -90,6 +90,9 @@ PageControl {
             decimals: 3
             minValue: control.rangeMin
             maxValue: control.rangeMax
+            // Its bubble takes no base wider than the line: one typed wider
+            // is refused, not cut down to the line width.
+            maxBalloonValue: thicknessMax.value
             y: (slider.height - height) / 2
             // The base stops at the line width.
             onValueChanged: {
