@@ -32,11 +32,13 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
 #include <QUndoStack>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <signal.h>
@@ -930,6 +932,76 @@ TEST_F(UnderWindowManager, PanelsDrawEveryControlWhenTheirDocksFloatAndDockBack)
         << history().toStdString();
     EXPECT_TRUE(view->undoStack()->text(entries() - 1).contains(QStringLiteral("thickness"), Qt::CaseInsensitive))
         << history().toStdString();
+}
+
+// The title of a floating panel reads on its bar whether the panel is the
+// active window or the person works in the main window: the text's colour
+// stands off the bar's by a contrast of at least 4.5 to 1, as the screen
+// shows it (the window manager's frame included).
+TEST_F(UnderWindowManager, AFloatingPanelsTitleReadsOnItsBarActiveOrNot)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    // Relative luminance and contrast ratio of two colours, as the web's
+    // accessibility rules define them.
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char* name : {"properties", "layers"}) {
+        SCOPED_TRACE(name);
+        QDockWidget* panelDock = dock(name);
+        ASSERT_TRUE(panelDock && panelDock->isVisible() && !panelDock->isFloating());
+        ASSERT_TRUE(act(dragTitleTo(panelDock, floatingPlace())));
+        ASSERT_TRUE(floatsShown(panelDock)) << "the dock did not float";
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(active ? "active" : "inactive");
+            QWindow* wanted = active ? panelDock->windowHandle() : window->windowHandle();
+            const QPoint click = active ? titleOf(panelDock)
+                                        : window->mapToGlobal(QPoint(window->width() / 2, window->height() - 4));
+            ASSERT_TRUE(act(clickAt(click)));
+            ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == wanted; }, 10000));
+            settle();
+            // The title strip: from the top of the window manager's frame to
+            // where the panel's contents begin, its left half, clear of the
+            // buttons at the bar's right end.
+            const QRect frame = panelDock->frameGeometry();
+            const int contentsTop = panelDock->mapToGlobal(panelDock->widget()->geometry().topLeft()).y();
+            const QRect strip(frame.left(), frame.top(), frame.width() / 2, contentsTop - frame.top());
+            ASSERT_GT(strip.height(), 4);
+            const QImage shot =
+                QGuiApplication::primaryScreen()->grabWindow(0, strip.x(), strip.y(), strip.width(), strip.height())
+                    .toImage();
+            ASSERT_FALSE(shot.isNull());
+            // The bar is the colour most of the strip has; the text, the
+            // colour furthest from it.
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ++counts[shot.pixel(x, y) & 0xffffff];
+            QRgb bar = 0;
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+                if (it.value() > counts.value(bar))
+                    bar = it.key();
+            double best = 1;
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+                best = std::max(best, contrast(QColor(bar), QColor(it.key())));
+            EXPECT_GE(best, 4.5) << "bar " << QColor(bar).name().toStdString();
+        }
+        ASSERT_TRUE(act(doubleClickTitle(panelDock)));
+        ASSERT_TRUE(waitFor([&] { return !panelDock->isFloating() && panelDock->isVisible(); }, 10000))
+            << "the dock did not dock back";
+    }
 }
 
 // A panel left floating when the window closed comes back floating at the
