@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace paneltest;
 
@@ -579,6 +580,33 @@ TEST_F(PropertyWritesWindow, EverySectionKeepsTheHeightOfWhatItShows)
         if (s->objectName() == QLatin1String("section_PROPERTIES"))
             continue;
         EVENTUALLY_EQ(s->height(), count(s) == 0 ? 0.0 : 20.0 + 32 * count(s) + 16);
+    }
+
+    // Every control built straight into its row form: each section is as
+    // high as its caption, its controls as they stand and the strip.
+    vEnvironment::_control_view_mode = 2;
+    emit vEnvironment::instance()->viewModeChanged();
+    // The controls in their row form on the page a section shows (its
+    // notebook's other pages lie beside it), their heights summed.
+    std::function<double(QQuickItem*, QQuickItem*)> rowsIn = [&rowsIn](QQuickItem* section, QQuickItem* item) {
+        if (!item || !item->isVisible())
+            return 0.0;
+        if (item->property("form").toString() == QLatin1String("ROW")) {
+            const double x = item->mapToItem(section, QPointF(0, 0)).x();
+            return x >= 0 && x < section->width() ? item->height() : 0.0;
+        }
+        double sum = 0;
+        for (QQuickItem* child : item->childItems())
+            sum += rowsIn(section, child);
+        return sum;
+    };
+    const auto controlsHeight = [&rowsIn](QQuickItem* section) { return rowsIn(section, section); };
+    for (QQuickItem* s : sections) {
+        SCOPED_TRACE(s->objectName().toStdString());
+        if (s->objectName() == QLatin1String("section_PROPERTIES") || count(s) == 0)
+            continue;
+        EVENTUALLY(controlsHeight(s) > 0 && sectionsSettled());
+        EVENTUALLY_EQ(s->height(), 20.0 + controlsHeight(s) + 16);
     }
 }
 
