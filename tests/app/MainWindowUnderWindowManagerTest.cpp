@@ -18,6 +18,7 @@
 #include "view/vGLWidget.h"
 
 #include "support/CanvasSquares.h"
+#include "support/ColourContrast.h"
 #include "support/RequiredTool.h"
 
 #include <QDialog>
@@ -944,20 +945,6 @@ TEST_F(UnderWindowManager, AFloatingPanelsTitleReadsOnItsBarActiveOrNot)
     QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
     ASSERT_TRUE(startManager());
     ASSERT_TRUE(openExample());
-    // Relative luminance and contrast ratio of two colours, as the web's
-    // accessibility rules define them.
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) {
-            v /= 255.0;
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-    };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-        const double la = luminance(a);
-        const double lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
     for (const char* name : {"properties", "layers"}) {
         SCOPED_TRACE(name);
         QDockWidget* panelDock = dock(name);
@@ -995,7 +982,7 @@ TEST_F(UnderWindowManager, AFloatingPanelsTitleReadsOnItsBarActiveOrNot)
                     bar = it.key();
             double best = 1;
             for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-                best = std::max(best, contrast(QColor(bar), QColor(it.key())));
+                best = std::max(best, testsupport::contrast(bar, it.key()));
             EXPECT_GE(best, 4.5) << "bar " << QColor(bar).name().toStdString();
         }
         ASSERT_TRUE(act(doubleClickTitle(panelDock)));
