@@ -63,6 +63,9 @@ const char* const LayersPanelScene = "qrc:/qml/resources/qml/LayersPanel.qml";
 const char* const PropertiesPanelScene = "qrc:/qml/resources/qml/GroupPanel.qml";
 const int PanelWidth = 220;
 const int ToolbarHeight = 92;
+// The top dock with the row of tools alone, and with the context bar under it.
+const int ToolRowHeight = 50;
+const int ToolRowAndContextBarHeight = 86;
 // The least height of the Preview, Quick Help and History docks' contents:
 // room for a page under the preview's slider, for a few lines of help and
 // for a run of steps. The stored layout of a former run cannot squeeze them
@@ -740,6 +743,7 @@ void MainWindow::_show_workspace()
     if (!viewHeld)
         _view->setUpdatesEnabled(true);
     _toolbar->setTransformBarVisible(true);
+    _fit_toolbar_dock(false);
     _controller->showStrongSource();
     _update_status_bar();
     _after(200, [this] { _validate_actions(); });
@@ -1218,7 +1222,19 @@ void MainWindow::on_actionZoomToolbar_triggered(bool checked)
 void MainWindow::on_actionTransformTopBar_triggered(bool checked)
 {
     _toolbar->setTransformBarVisible(checked);
-    const int height = checked ? 86 : 50;
+    _fit_toolbar_dock(true);
+}
+
+void MainWindow::_fit_toolbar_dock(bool exact)
+{
+    // The top dock takes the height of what the bar shows: the context bar
+    // shown in a dock sized for the row of tools alone would be drawn over
+    // that row. Unless asked for the exact height, a dock already tall
+    // enough (the room it starts with) keeps its height.
+    const bool full = _toolbar->transformBarIsVisible();
+    const int height = full ? ToolRowAndContextBarHeight : ToolRowHeight;
+    if (!exact && full && _toolbar_dock->minimumHeight() >= height)
+        return;
     _toolbar_dock->setMinimumHeight(height);
     _toolbar_dock->setMaximumHeight(height);
 }

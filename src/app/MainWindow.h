@@ -118,6 +118,9 @@ private slots:
     void _show_welcome();
     void _show_welcome_without_project();
     void _show_workspace();
+    // Sizes the top dock to the bar's row of tools and, when shown, its
+    // context bar; `exact` also lowers a dock taller than that.
+    void _fit_toolbar_dock(bool exact);
     void _read_project_request(const QString& fileName);
     void _project_reader_started(vProjectReader* reader);
     void _project_reader_progress(vProjectReader* reader, int progress);

@@ -285,9 +285,14 @@ void MainWindow::on_actionManuals_triggered()
         return;
     // Without a browser the click would show nothing at all: the user is
     // told so, with the address to open elsewhere.
+    // The address stands whole on a line of its own: broken after "https://"
+    // it could be neither read nor copied as one.
+    const QString whole = QStringLiteral("<span style=\"white-space:nowrap\">%1</span>")
+                              .arg(address.toDisplayString().toHtmlEscaped());
     QMessageBox box(QMessageBox::Information, tr("Manuals"),
-                    tr("No web browser could be started. The manuals are at %1").arg(address.toDisplayString()),
-                    QMessageBox::Ok, this);
+                    tr("No web browser could be started. The manuals are at<br>%1").arg(whole), QMessageBox::Ok,
+                    this);
+    box.setTextFormat(Qt::RichText);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
 }

@@ -459,6 +459,7 @@ void TransformBar::_selection_changed()
     for (const TFreeMesh& mesh : _collected_meshes)
         before.append(mesh->objectId());
     _collected_meshes.clear();
+    _locked_meshes.clear();
     vGLWidget* view = vEnvironment::glWidget();
     // Asking for the single object brings the view's selection up to date
     // with the objects' own flags: ask first, so the forms gathered and the
@@ -470,10 +471,10 @@ void TransformBar::_selection_changed()
         _collect_selected(selection->children(), 0);
         _drop_repeated_meshes();
     }
-    _collected_meshes_rect = _meshes_bounds();
+    _collected_meshes_rect = _shown_bounds();
     _collected_meshes_rect_fresh = true;
     _collected_rect = _collected_meshes_rect;
-    if (_collected_meshes.size() == 1 && view && !view->document().isNull())
+    if (_collected_meshes.size() + _locked_meshes.size() == 1 && view && !view->document().isNull())
         _collected_rect |= view->document()->boundingRect();
     _current_rect = _collected_rect;
 
@@ -516,9 +517,12 @@ void TransformBar::_collect_selected(const QList<TGraphicsBase>& objects, int de
         }
         if (!isFreeMesh(candidate))
             continue;
-        // A locked form, or one in a locked layer, takes no edits from the bar.
-        if (candidate->isLockedSibling())
+        // A locked form, or one in a locked layer, takes no edits from the
+        // bar; its place and size are still shown.
+        if (candidate->isLockedSibling()) {
+            _locked_meshes.append(TFreeMesh(candidate));
             continue;
+        }
         _collected_meshes.append(TFreeMesh(candidate));
     }
 }
@@ -555,6 +559,18 @@ QRectF TransformBar::_meshes_bounds() const
 {
     QRectF bounds;
     for (const TFreeMesh& mesh : _collected_meshes)
+        bounds |= mesh->transform().mapRect(mesh->boundingRect());
+    return bounds;
+}
+
+QRectF TransformBar::_shown_bounds() const
+{
+    // The forms the bar edits; with none of them, the locked forms of the
+    // selection, whose fields stay disabled.
+    if (!_collected_meshes.isEmpty())
+        return _meshes_bounds();
+    QRectF bounds;
+    for (const TFreeMesh& mesh : _locked_meshes)
         bounds |= mesh->transform().mapRect(mesh->boundingRect());
     return bounds;
 }
@@ -760,7 +776,7 @@ void TransformBar::_update_template_controls(const TStrokesTemplate& strokes)
 void TransformBar::_update_values()
 {
     _collected_meshes_rect_fresh = false;
-    _show_values(_meshes_bounds());
+    _show_values(_shown_bounds());
 }
 
 void TransformBar::_show_values(const QRectF& bounds)

@@ -125,6 +125,9 @@ private:
     // Drops every form gathered a second time, keeping the first.
     void _drop_repeated_meshes();
     QRectF _meshes_bounds() const;
+    // What the fields show: the bounds of the forms the bar edits, or of the
+    // locked forms of the selection when it edits none.
+    QRectF _shown_bounds() const;
     void _show_values(const QRectF& bounds);
     void _set_position(const QPointF& point);
     void _edit_position(QLineEdit* edit, bool horizontal);
@@ -165,6 +168,8 @@ private:
     // Gathered anew after every selection change: a vector keeps its room
     // between gatherings.
     QVector<TFreeMesh> _collected_meshes;
+    // Forms of the selection the bar may not edit: only shown.
+    QVector<TFreeMesh> _locked_meshes;
     QRectF _current_rect;
     QRectF _collected_rect;
     // The forms' bounds as the last collection measured them, which the

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,6 +49,9 @@ QString label(double value)
 
 // The most ticks one band may consider: far beyond any screen.
 constexpr int MaxTicks = 100000;
+
+// The least room between two labels of a band, in pixels.
+constexpr double LabelGap = 6;
 
 } // namespace
 
@@ -209,7 +213,9 @@ void vGLRuler::_drawScale(QPainter* painter, int kind, const QTransform& transfo
     // A transform that cannot be inverted shows no scene: no ticks then.
     if (!invertible)
         return;
-    for (const Tick& tick : ticks(s, _unit_factor, origin, limit)) {
+    const QVector<Tick> band = ticks(s, _unit_factor, origin, limit);
+    _choose_label_stride(painter, band, s);
+    for (const Tick& tick : band) {
         if (kind == 1)
             _drawMetricHorz(painter, tick.offset + _view.left(), tick.index, tick.value, labelLimit);
         else
@@ -221,6 +227,49 @@ void vGLRuler::_drawScale(QPainter* painter, int kind, const QTransform& transfo
     }
 }
 
+int vGLRuler::labelStride(double majorPixels, double widestLabel)
+{
+    if (!std::isfinite(majorPixels) || majorPixels <= 0 || !std::isfinite(widestLabel))
+        return 1;
+    // A label starts 2 pixels past its tick; the next one must begin a
+    // space's width after it ends.
+    const double needed = widestLabel + LabelGap;
+    // Round strides, 1, 2, 5, 10, 20, 50, ..., so that labels stay on round values.
+    int stride = 1;
+    for (int i = 0; i < 24; ++i) {
+        if (majorPixels * stride >= needed)
+            return stride;
+        stride = i % 3 == 1 ? stride / 2 * 5 : stride * 2;
+    }
+    return stride;
+}
+
+void vGLRuler::_choose_label_stride(QPainter* painter, const QVector<Tick>& band, double scale)
+{
+    _label_stride = 1;
+    const Spacing spacing = tickSpacing(scale * _unit_factor);
+    if (!spacing.valid)
+        return;
+    // The labelled ticks are ten ticks apart: so many units, so many pixels.
+    _major_value = spacing.minor * 10;
+    const double majorPixels = _major_value * _unit_factor * scale;
+    const QFontMetricsF metrics(painter->font());
+    double widest = 0;
+    for (const Tick& tick : band) {
+        if (tick.index % 10 == 0)
+            widest = std::max(widest, metrics.horizontalAdvance(label(tick.value)));
+    }
+    _label_stride = labelStride(majorPixels, widest);
+}
+
+bool vGLRuler::_labelled(double value) const
+{
+    if (_label_stride <= 1)
+        return true;
+    const double steps = std::round(value / _major_value);
+    return std::isfinite(steps) && std::fmod(std::fabs(steps), double(_label_stride)) == 0;
+}
+
 void vGLRuler::_drawMetricHorz(QPainter* painter, double x, int index, double value, int labelLimit)
 {
     if (x < 0 || x >= _view.right())
@@ -228,7 +277,7 @@ void vGLRuler::_drawMetricHorz(QPainter* painter, double x, int index, double va
     double top = 12.8;
     if (index % 10 == 0) {
         const QString text = label(value);
-        if (QFontMetricsF(painter->font()).horizontalAdvance(text) + x < labelLimit) {
+        if (_labelled(value) && QFontMetricsF(painter->font()).horizontalAdvance(text) + x < labelLimit) {
             painter->setPen(_text_pen);
             painter->drawText(QPointF(int(x + 2), 10), text);
         }
@@ -249,7 +298,7 @@ void vGLRuler::_drawMetricVert(QPainter* painter, double y, int index, double va
     double left = 12.8;
     if (index % 10 == 0) {
         const QString text = label(value);
-        if (y > QFontMetricsF(painter->font()).horizontalAdvance(text) + 16) {
+        if (_labelled(value) && y > QFontMetricsF(painter->font()).horizontalAdvance(text) + 16) {
             painter->setRenderHint(QPainter::Antialiasing, false);
             painter->save();
             painter->setPen(_text_pen);

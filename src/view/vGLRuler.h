@@ -64,10 +64,19 @@ public:
     // Empty where the zoom or the unit cannot give a finite spacing.
     static QVector<Tick> ticks(double scale, double unitFactor, double origin, double limit);
 
+    // Every how many labelled ticks a label is drawn, so that labels as wide
+    // as `widestLabel` pixels never run into one another when labelled ticks
+    // are `majorPixels` apart: 1, 2, 5, 10, 20, ...
+    static int labelStride(double majorPixels, double widestLabel);
+
 private:
     void _drawScale(QPainter* painter, int kind, const QTransform& transform);
     void _drawMetricHorz(QPainter* painter, double x, int index, double value, int labelLimit);
     void _drawMetricVert(QPainter* painter, double y, int index, double value);
+    // Measures the band's labels and sets the stride that keeps them apart.
+    void _choose_label_stride(QPainter* painter, const QVector<Tick>& band, double scale);
+    // Whether a labelled tick of this value carries its label at the stride.
+    bool _labelled(double value) const;
 
     QBrush _band_brush;
     QBrush _corner_brush;
@@ -77,6 +86,8 @@ private:
     double _unit_factor = 1.0;
     QString _unit_text;
     QRect _view;
+    int _label_stride = 1;
+    double _major_value = 1.0;
 };
 
 // The size of the text's bounding rectangle in a 10-point serif face.

@@ -301,7 +301,8 @@ TEST_F(ContextBarWindowTest, AFormOverTheWholePictureReadsItsTrueSize)
 }
 
 // Locking the form's layer in the Layers panel takes the form out of the
-// bar at once, and unlocking brings its values back. A form locked behind
+// bar's edits at once (its place and size stay shown, greyed), and
+// unlocking makes them editable again. A form locked behind
 // the bar's back is still never moved by it.
 TEST_F(ContextBarWindowTest, ALockedFormTakesNoEditAndLockingRefreshesTheBar)
 {
@@ -313,10 +314,24 @@ TEST_F(ContextBarWindowTest, ALockedFormTakesNoEditAndLockingRefreshesTheBar)
     ASSERT_TRUE(lock);
     ASSERT_TRUE(paneltest::waitShown(lock));
 
+    const QString y = bar->editY->text();
     clickItem(lock);
     ASSERT_TRUE(mesh->isLockedSibling());
     EXPECT_FALSE(bar->editX->isEnabled());
     EXPECT_FALSE(bar->editW->isEnabled());
+    // Greyed, the fields still read the form's place and size.
+    EXPECT_EQ(bar->editX->text(), x);
+    EXPECT_EQ(bar->editY->text(), y);
+    EXPECT_EQ(bar->editW->text(), shown(place().width()));
+    EXPECT_EQ(bar->editH->text(), shown(place().height()));
+    // Chosen again while locked, it still shows them.
+    view->setSelection({}, true);
+    settle();
+    view->setSelection({mesh}, true);
+    settle();
+    EXPECT_FALSE(bar->editW->isEnabled());
+    EXPECT_EQ(bar->editX->text(), x);
+    EXPECT_EQ(bar->editW->text(), shown(place().width()));
 
     clickItem(lock);
     ASSERT_FALSE(mesh->isLockedSibling());

@@ -5,6 +5,7 @@
 #include "MainWindowTestSupport.h"
 
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUndoView>
 
 #include <algorithm>
@@ -128,6 +129,56 @@ TEST_F(WindowDocks, HistoryOpensShowingARunOfSteps)
     EXPECT_GE(historyRows(), leastRows) << "beside Preview and Quick Help: " << heights();
     EXPECT_GE(previewPageHeight(), 100) << heights();
     EXPECT_GE(dock("layers")->widget()->height(), 100) << heights();
+}
+
+// Window ▸ Transform switched on the welcome page none, one, two or three
+// times, then a project opened from File ▸ Open: the top dock is as high as
+// what it shows. The context bar, when shown, lies whole inside the dock
+// under the row of tool buttons, which show whole above it.
+TEST_F(WindowDocks, TheTopBarTakesTheHeightOfWhatItShows)
+{
+    for (const int switches : {0, 1, 2, 3}) {
+        SCOPED_TRACE(switches);
+        start();
+        ASSERT_EQ(stack()->currentIndex(), 0);
+        ASSERT_TRUE(testsupport::activateAndWait(*window));
+        for (int i = 0; i < switches; ++i)
+            ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuWindow"), action("actionTransformTopBar")));
+        auto dialog = answerNextFileDialog(fixture());
+        ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuFile"), action("actionOpen")));
+        ASSERT_TRUE(waitFor([&dialog] { return dialog->seen && !QApplication::activeModalWidget(); }));
+        ASSERT_TRUE(waitForWorkspace());
+        settle();
+        QDockWidget* top = window->findChild<QDockWidget*>(QStringLiteral("toolbarDock"));
+        ASSERT_TRUE(top && top->isVisible());
+        auto* contextBar = top->findChild<QWidget*>(QStringLiteral("transformBar"));
+        ASSERT_TRUE(contextBar);
+        // The workspace shows the context bar, and the menu says so.
+        ASSERT_TRUE(contextBar->isVisible());
+        EXPECT_TRUE(action("actionTransformTopBar")->isChecked());
+        const QRect inDock = top->rect();
+        const QRect barPlace(contextBar->mapTo(top, QPoint()), contextBar->size());
+        EXPECT_TRUE(inDock.contains(barPlace)) << "dock height " << top->height() << ", bar bottom "
+                                               << barPlace.bottom();
+        int buttons = 0;
+        for (QToolButton* button : top->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || contextBar->isAncestorOf(button))
+                continue;
+            ++buttons;
+            const QRect place(button->mapTo(top, QPoint()), button->size());
+            EXPECT_FALSE(place.intersects(barPlace)) << button->objectName().toStdString();
+            EXPECT_TRUE(inDock.contains(place)) << button->objectName().toStdString();
+        }
+        EXPECT_GE(buttons, 5);
+        // Switched off, the dock is as high as the row alone: no band is left.
+        ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuWindow"), action("actionTransformTopBar")));
+        settle();
+        EXPECT_FALSE(contextBar->isVisible());
+        QToolButton* first = top->findChild<QToolButton*>(QStringLiteral("toolButton"));
+        ASSERT_TRUE(first);
+        EXPECT_LE(top->height(), first->mapTo(top, QPoint(0, first->height())).y() + 4);
+        window.reset();
+    }
 }
 
 } // namespace windowdocks

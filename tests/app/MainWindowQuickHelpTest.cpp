@@ -14,6 +14,7 @@
 #include "support/Eventually.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QMouseEvent>
@@ -21,8 +22,10 @@
 #include <QQuickWidget>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QUrl>
 
@@ -311,7 +314,32 @@ TEST_F(QuickHelp, ManualsWithoutABrowserSaysSoWithTheAddress)
     qputenv("PATH", QFile::encodeName(nothing.path()));
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
-    auto told = windowtest::answerNextBox(QMessageBox::Ok);
+    // Where the box's label laid the address out: the lines holding its
+    // first and its last character, and whether the label's width holds it.
+    const QString address = MainWindow::manualsUrl().toString();
+    int firstLine = -1;
+    int lastLine = -2;
+    bool fits = false;
+    auto told = windowtest::answerNextBox(QMessageBox::Ok, [&](QMessageBox* box) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QTextDocument* text = label ? label->findChild<QTextDocument*>() : nullptr;
+        if (!text)
+            return;
+        const int at = text->toPlainText().indexOf(address);
+        if (at < 0)
+            return;
+        const int end = at + address.size() - 1;
+        const QTextBlock block = text->findBlock(at);
+        if (!block.contains(end) || !block.layout())
+            return;
+        const QTextLine first = block.layout()->lineForTextPosition(at - block.position());
+        const QTextLine last = block.layout()->lineForTextPosition(end - block.position());
+        if (!first.isValid() || !last.isValid())
+            return;
+        firstLine = first.lineNumber();
+        lastLine = last.lineNumber();
+        fits = first.naturalTextWidth() <= label->contentsRect().width() + 0.5;
+    });
     const bool chosen = windowtest::chooseFromMenuBar(*window, menu("menuHelp"), action("actionManuals"));
     const bool seen = windowtest::waitFor([&] { return told->seen; }, 10000);
     qputenv("PATH", path);
@@ -324,6 +352,10 @@ TEST_F(QuickHelp, ManualsWithoutABrowserSaysSoWithTheAddress)
     EXPECT_EQ(told->title, QStringLiteral("Manuals"));
     EXPECT_TRUE(told->text.contains(MainWindow::manualsUrl().toString())) << told->text.toStdString();
     EXPECT_TRUE(told->text.contains(QStringLiteral("browser"))) << told->text.toStdString();
+    // The address is whole on one line, inside the label.
+    EXPECT_GE(firstLine, 0) << "the address was not found laid out";
+    EXPECT_EQ(firstLine, lastLine);
+    EXPECT_TRUE(fits);
 }
 
 // Pages are files beside the program that anyone may have edited: whatever

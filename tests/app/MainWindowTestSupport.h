@@ -62,14 +62,16 @@ struct Answered
 
 // Presses `button` on the next message box that opens (modal, from any
 // nested event loop), recording what it said. Gives up after a minute.
-inline std::shared_ptr<Answered> answerNextBox(QMessageBox::StandardButton button)
+// `look`, when given, sees the box first, shown on the screen.
+inline std::shared_ptr<Answered> answerNextBox(QMessageBox::StandardButton button,
+                                               std::function<void(QMessageBox*)> look = {})
 {
     auto answered = std::make_shared<Answered>();
     // The pending timer owns the poll; the poll only knows itself weakly,
     // so nothing is left behind once it stops asking.
     auto poll = std::make_shared<std::function<void(int)>>();
     std::weak_ptr<std::function<void(int)>> self = poll;
-    *poll = [answered, button, self](int left) {
+    *poll = [answered, button, self, look](int left) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             if (left > 0) {
@@ -81,6 +83,13 @@ inline std::shared_ptr<Answered> answerNextBox(QMessageBox::StandardButton butto
         answered->seen = true;
         answered->title = box->windowTitle();
         answered->text = box->text();
+        if (look) {
+            QPointer<QMessageBox> shown = box;
+            if (QTest::qWaitForWindowExposed(box))
+                look(box);
+            if (!shown)
+                return;
+        }
         if (QAbstractButton* pressed = box->button(button))
             pressed->click();
         else

@@ -20,6 +20,7 @@
 #include "view/vGLWidget.h"
 
 #include "support/CanvasSquares.h"
+#include "support/ColourContrast.h"
 #include "support/RequiredTool.h"
 
 #include <QDialog>
@@ -36,6 +37,7 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
@@ -937,6 +939,62 @@ TEST_F(UnderWindowManager, PanelsDrawEveryControlWhenTheirDocksFloatAndDockBack)
         << history().toStdString();
     EXPECT_TRUE(view->undoStack()->text(entries() - 1).contains(QStringLiteral("thickness"), Qt::CaseInsensitive))
         << history().toStdString();
+}
+
+// The title of a floating panel reads on its bar whether the panel is the
+// active window or the person works in the main window: the text's colour
+// stands off the bar's by a contrast of at least 4.5 to 1, as the screen
+// shows it (the window manager's frame included).
+TEST_F(UnderWindowManager, AFloatingPanelsTitleReadsOnItsBarActiveOrNot)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    for (const char* name : {"properties", "layers"}) {
+        SCOPED_TRACE(name);
+        QDockWidget* panelDock = dock(name);
+        ASSERT_TRUE(panelDock && panelDock->isVisible() && !panelDock->isFloating());
+        ASSERT_TRUE(act(dragTitleTo(panelDock, floatingPlace())));
+        ASSERT_TRUE(floatsShown(panelDock)) << "the dock did not float";
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(active ? "active" : "inactive");
+            QWindow* wanted = active ? panelDock->windowHandle() : window->windowHandle();
+            const QPoint click = active ? titleOf(panelDock)
+                                        : window->mapToGlobal(QPoint(window->width() / 2, window->height() - 4));
+            ASSERT_TRUE(act(clickAt(click)));
+            ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == wanted; }, 10000));
+            settle();
+            // The title strip: from the top of the window manager's frame to
+            // where the panel's contents begin, its left half, clear of the
+            // buttons at the bar's right end.
+            const QRect frame = panelDock->frameGeometry();
+            const int contentsTop = panelDock->mapToGlobal(panelDock->widget()->geometry().topLeft()).y();
+            const QRect strip(frame.left(), frame.top(), frame.width() / 2, contentsTop - frame.top());
+            ASSERT_GT(strip.height(), 4);
+            const QImage shot =
+                QGuiApplication::primaryScreen()->grabWindow(0, strip.x(), strip.y(), strip.width(), strip.height())
+                    .toImage();
+            ASSERT_FALSE(shot.isNull());
+            // The bar is the colour most of the strip has; the text, the
+            // colour furthest from it.
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ++counts[shot.pixel(x, y) & 0xffffff];
+            QRgb bar = 0;
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+                if (it.value() > counts.value(bar))
+                    bar = it.key();
+            double best = 1;
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+                best = std::max(best, testsupport::contrast(bar, it.key()));
+            EXPECT_GE(best, 4.5) << "bar " << QColor(bar).name().toStdString();
+        }
+        ASSERT_TRUE(act(doubleClickTitle(panelDock)));
+        ASSERT_TRUE(waitFor([&] { return !panelDock->isFloating() && panelDock->isVisible(); }, 10000))
+            << "the dock did not dock back";
+    }
 }
 
 // A panel left floating when the window closed comes back floating at the

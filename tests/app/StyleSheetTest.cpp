@@ -1,6 +1,8 @@
 // The window's style sheet keeps tool tips readable on the application's
 // palette, whose tool-tip base and text are both white.
 
+#include "support/ColourContrast.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,21 +19,7 @@
 
 namespace {
 
-double luminance(QRgb rgb)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testsupport::contrast;
 
 TEST(WindowStyleSheet, ToolTipsAreReadableOnTheWhiteToolTipPalette)
 {

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace paneltest;
 
@@ -510,6 +511,104 @@ struct PropertyWritesWindow : PropertyControlsWindow
 };
 
 } // namespace
+
+// A section is as high as what it shows: its caption, its controls as they
+// stand and the strip under them. The Interval control opened and closed
+// with its tick, again and again, leaves no band behind; forms deleted
+// leave no section standing empty.
+TEST_F(PropertyWritesWindow, EverySectionKeepsTheHeightOfWhatItShows)
+{
+    ASSERT_TRUE(exposed);
+    select({meshes[0]});
+    EVENTUALLY(shown(QStringLiteral("buttonBlack")));
+    QQuickItem* section = named(QStringLiteral("section_CONTINUITY"));
+    QQuickItem* control = named(QStringLiteral("continuityControl"));
+    ASSERT_TRUE(section && control);
+    // Caption 20 over the one control, and the strip of a single page, 16.
+    const auto fits = [&] { return section->height() == 20 + control->height() + 16; };
+    EVENTUALLY(sectionsSettled() && fits());
+    const double closed = section->height();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A double click on the control opens its number fields.
+        QQuickItem* frame = nullptr;
+        for (QQuickItem* item : all(QStringLiteral("selectionFrame")))
+            if (item->parentItem() == control)
+                frame = item;
+        ASSERT_TRUE(frame);
+        // Above the slider, where the frame itself takes the clicks.
+        const QPoint on = frame->mapToScene(QPointF(frame->width() / 2, 1.5)).toPoint();
+        QTest::mouseDClick(panel.get(), Qt::LeftButton, Qt::NoModifier, on);
+        EVENTUALLY_EQ(control->property("form").toString(), QStringLiteral("ROW"));
+        EVENTUALLY(sectionsSettled());
+        EXPECT_EQ(control->height(), 64);
+        EXPECT_TRUE(fits()) << section->height();
+        QQuickItem* tick = nullptr;
+        for (QQuickItem* item : all(QStringLiteral("buttonApply")))
+            for (QQuickItem* p = item; p; p = p->parentItem())
+                if (p == control)
+                    tick = item;
+        ASSERT_TRUE(tick);
+        EVENTUALLY(reachable(tick));
+        clickAt(centreOf(tick));
+        EVENTUALLY_EQ(control->property("form").toString(), QStringLiteral("SLIDER"));
+        EVENTUALLY(sectionsSettled());
+        EXPECT_TRUE(fits()) << section->height();
+        EXPECT_EQ(section->height(), closed);
+    }
+
+    // Several forms of different settings selected, then deleted: the panel
+    // shows the default strokes, one control in each section that has any,
+    // and a section with none keeps no room.
+    at(1)->enbl_dotted = !at(0)->enbl_dotted;
+    at(2)->uplimit = at(0)->uplimit + 40;
+    select({meshes[0], meshes[1], meshes[2]});
+    EVENTUALLY(sectionsSettled() && section->height() > closed);
+    controller->deleteSelected();
+    EVENTUALLY_EQ(root->getChildsCount(), 0);
+    QList<QQuickItem*> sections;
+    collectSections(panel->contentItem(), sections);
+    ASSERT_FALSE(sections.isEmpty());
+    const auto count = [](QQuickItem* s) {
+        auto* provider = qvariant_cast<vDataProvider*>(s->property("dataProvider"));
+        return provider ? provider->getControlsCount() : -1;
+    };
+    EVENTUALLY(sectionsSettled());
+    for (QQuickItem* s : sections) {
+        SCOPED_TRACE(s->objectName().toStdString());
+        ASSERT_GE(count(s), 0);
+        if (s->objectName() == QLatin1String("section_PROPERTIES"))
+            continue;
+        EVENTUALLY_EQ(s->height(), count(s) == 0 ? 0.0 : 20.0 + 32 * count(s) + 16);
+    }
+
+    // Every control built straight into its row form: each section is as
+    // high as its caption, its controls as they stand and the strip.
+    vEnvironment::_control_view_mode = 2;
+    emit vEnvironment::instance()->viewModeChanged();
+    // The controls in their row form on the page a section shows (its
+    // notebook's other pages lie beside it), their heights summed.
+    std::function<double(QQuickItem*, QQuickItem*)> rowsIn = [&rowsIn](QQuickItem* section, QQuickItem* item) {
+        if (!item || !item->isVisible())
+            return 0.0;
+        if (item->property("form").toString() == QLatin1String("ROW")) {
+            const double x = item->mapToItem(section, QPointF(0, 0)).x();
+            return x >= 0 && x < section->width() ? item->height() : 0.0;
+        }
+        double sum = 0;
+        for (QQuickItem* child : item->childItems())
+            sum += rowsIn(section, child);
+        return sum;
+    };
+    const auto controlsHeight = [&rowsIn](QQuickItem* section) { return rowsIn(section, section); };
+    for (QQuickItem* s : sections) {
+        SCOPED_TRACE(s->objectName().toStdString());
+        if (s->objectName() == QLatin1String("section_PROPERTIES") || count(s) == 0)
+            continue;
+        EVENTUALLY(controlsHeight(s) > 0 && sectionsSettled());
+        EVENTUALLY_EQ(s->height(), 20.0 + controlsHeight(s) + 16);
+    }
+}
 
 TEST_F(PropertyWritesWindow, ASliderDragOnEachFamilyLeavesOneEntryAndTheValueItsPlaceGives)
 {

@@ -10,7 +10,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSettings>
 #include <QTransform>
 
@@ -43,6 +45,88 @@ QVector<int> darkColumns(const QImage& image, int y, int from, int to)
     }
     return columns;
 }
+
+// A paint device that keeps every text painted on it with the rectangle it
+// takes on the device, the painter's transform (a turned label) applied.
+class TextRecorder : public QPaintDevice
+{
+public:
+    struct Text
+    {
+        QString text;
+        QRectF rect;
+    };
+
+    TextRecorder(int width, int height) : _width(width), _height(height) {}
+    ~TextRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return &_engine; }
+    const QVector<Text>& texts() const { return _engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return _width;
+        case PdmHeight:
+            return _height;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                transform = state.transform();
+        }
+        // Only the texts are kept: every other primitive draws nothing.
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawPoints(const QPoint*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            const QFontMetricsF metrics(item.font());
+            const QRectF rect(at.x(), at.y() - metrics.ascent(), metrics.horizontalAdvance(item.text()),
+                              metrics.ascent() + metrics.descent());
+            texts.append(Text{item.text(), transform.mapRect(rect)});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+        QTransform transform;
+        QVector<Text> texts;
+    };
+
+    int _width;
+    int _height;
+    mutable Engine _engine;
+};
 
 } // namespace
 
@@ -271,4 +355,69 @@ TEST(RulerDrawing, GivenColoursPaintTheirParts)
         }
     }
     EXPECT_GT(lettered, 10);
+}
+
+// Whatever the zoom, the unit and the place shown, the numbers of a ruler
+// never run into one another: each begins clear of the one before, along
+// the band. They stay on round values, evenly spaced, and there are always
+// some. (About 4 pixels a millimetre, a page of 143 by 201 mm fitted in the
+// view, once ran "100105110115120" together.)
+TEST(RulerDrawing, LabelsNeverRunIntoOneAnother)
+{
+    TempSettings settings;
+    const QRect view(16, 16, 784, 584);
+    for (const Unit& unit : Units) {
+        QSettings("quillion_config").setValue("measurement", unit.code);
+        vGLRuler ruler;
+        // Pixels a display unit from a hundredth up to a hundred, in steps
+        // of about 7 %, and the issue's own zoom; shown from three places.
+        QVector<double> pixelsPerUnit{4.0, 3.86};
+        for (double p = 0.01; p < 100; p *= 1.07)
+            pixelsPerUnit.append(p);
+        for (const double perUnit : pixelsPerUnit) {
+            for (const double originUnits : {0.0, -37.0, 12345.0}) {
+                SCOPED_TRACE(std::string(unit.name) + " " + std::to_string(perUnit) + " px/unit from " +
+                             std::to_string(originUnits));
+                const double scale = perUnit / unit.factor;
+                // The view's left and top edges show the scene point originUnits.
+                const double o = originUnits * unit.factor;
+                const QTransform t(scale, 0, 0, scale, -o * scale, -o * scale);
+                TextRecorder device(800, 600);
+                {
+                    QPainter painter(&device);
+                    ruler.drawRuler(&painter, view, t);
+                }
+                QVector<QRectF> top;
+                QVector<QRectF> left;
+                QVector<double> topValues;
+                for (const TextRecorder::Text& text : device.texts()) {
+                    if (text.text == QLatin1String(unit.name))
+                        continue;
+                    bool number = false;
+                    const double value = text.text.toDouble(&number);
+                    ASSERT_TRUE(number) << text.text.toStdString();
+                    if (text.rect.top() < 16 && text.rect.left() >= 16) {
+                        top.append(text.rect);
+                        topValues.append(value);
+                    } else {
+                        left.append(text.rect);
+                    }
+                }
+                ASSERT_GE(top.size(), 3);
+                ASSERT_GE(left.size(), 2);
+                for (int i = 1; i < top.size(); ++i) {
+                    EXPECT_GE(top[i].left(), top[i - 1].right() + 2)
+                        << topValues[i - 1] << " then " << topValues[i];
+                    // Evenly spaced values.
+                    if (i > 1) {
+                        const double step = topValues[1] - topValues[0];
+                        EXPECT_NEAR(topValues[i] - topValues[i - 1], step, std::fabs(step) * 1e-6);
+                    }
+                }
+                std::sort(left.begin(), left.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+                for (int i = 1; i < left.size(); ++i)
+                    EXPECT_GE(left[i].top(), left[i - 1].bottom() + 2) << i;
+            }
+        }
+    }
 }

@@ -42,8 +42,12 @@ Item {
             return
         codeControl = dataProvider.controlId
         controlsCount = dataProvider.controlsCount
-        if (controlsCount === 0)
+        // Nothing to show (the selection went, or holds nothing of this
+        // kind): the section gives its room back, as before any selection.
+        if (controlsCount === 0) {
+            shown = false
             return
+        }
         shown = true
         controlsPerPage = propertiesPage ? 1 : chosenPerPage
         controlHeight = propertiesPage ? 200 : 32
@@ -111,7 +115,9 @@ Item {
             width: parent.width
             height: parent.height
             dataProvider: section.propertiesPage ? null : section.dataProvider
-            onItemsHeightChanged: section.maximizedHeight = height + section.captionHeight
+            // Sized as for its own count: the caption, the controls as they
+            // now stand and the navigator's strip.
+            onItemsHeightChanged: section.maximizedHeight = section.captionHeight + height + section.navigatorHeight
         }
     }
 

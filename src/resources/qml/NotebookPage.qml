@@ -9,14 +9,18 @@ Item {
     property var codeControl: 0
     property var keys: []
     // The controls' heights as they are now: the column lays out later.
-    function contentHeight() {
+    function controlsHeight() {
         var h = 0
         for (var i = 0; i < column.children.length; ++i) {
             var child = column.children[i]
             if (child.visible && child.height !== undefined)
                 h += child.height
         }
-        return h + 20
+        return h
+    }
+    // The controls with the column's margins.
+    function contentHeight() {
+        return controlsHeight() + 20
     }
 
     // A control that switches between its compact and expanded form.

@@ -17,6 +17,7 @@ Item {
                                            && dataProvider.controlId === DataProvider.PropertiesControl
     readonly property int navigatorHeight: 20
 
+    // The controls of the page shown took this height between them.
     signal itemsHeightChanged(real height)
 
     function rebuild() {
@@ -82,9 +83,9 @@ Item {
         followingPage = false
         viewHeight = height
     }
-    function pageResized(contentHeight) {
+    function pageResized(controlsHeight, contentHeight) {
         followingPage = true
-        itemsHeightChanged(contentHeight + navigatorHeight + 32)
+        itemsHeightChanged(controlsHeight)
         viewHeight = contentHeight
         rebuildTimer.stop()
     }
@@ -122,7 +123,7 @@ Item {
             height: pages.height
             dataProvider: notebook.dataProvider
             keys: notebook.keysOf(model.first, model.last)
-            onContentResized: notebook.pageResized(contentHeight())
+            onContentResized: notebook.pageResized(controlsHeight(), contentHeight())
         }
     }
 
