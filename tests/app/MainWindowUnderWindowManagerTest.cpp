@@ -268,53 +268,73 @@ protected:
     // handles what arrives and its timers run. False when xdotool failed or
     // did not end within seconds, or a click did not land where it was aimed.
     //
-    // Each move of the pointer waits until the pointer is there, so the
-    // press comes where it was aimed. The window manager holds each press
-    // until it has run, and the X server holds what follows meanwhile; a
-    // release held so reaches the window where the pointer is once it is let
-    // through, not where it was made. So the pointer never moves on before
-    // the release of the click before has reached the window: the steps are
-    // cut into runs there, and each run that moves or presses the pointer
-    // waits for every release before it, which must have come where its
-    // click was aimed. Keys follow their click at once, as a person's do.
+    // The window manager holds each press until it has run, and the X
+    // server holds what follows meanwhile; a release held so reaches the
+    // window where the pointer is once it is let through, not where it was
+    // made. So each button is pressed once the pointer is where it was sent,
+    // and the pointer never moves on before the release of the click before
+    // has reached the window, where the click was aimed: the steps are cut
+    // into runs there, and each run that moves or presses the pointer waits
+    // for that first. Keys follow their click at once, as a person's do.
     bool act(const QStringList& words)
     {
-        QList<QStringList> runs{QStringList()};
-        QList<QList<Release>> runReleases{QList<Release>()};
-        QList<bool> runMoves{false};
+        struct Run
+        {
+            QStringList words;
+            bool pointer = false;
+            // Where the pointer must be before the run starts.
+            QPoint at{-1, -1};
+            QList<Release> releases;
+        };
+        QList<Run> runs{Run()};
         bool released = false;
+        bool moved = false;
         for (const HandStep& step : handSteps(words)) {
             const bool pointer = step.command.startsWith(QLatin1String("mouse")) || step.command == QLatin1String("click");
-            if (pointer && released) {
-                runs << QStringList();
-                runReleases << QList<Release>();
-                runMoves << false;
+            const bool press = step.command == QLatin1String("click") || step.command == QLatin1String("mousedown");
+            if ((pointer && released) || (press && moved)) {
+                runs << Run();
+                if (press && moved)
+                    runs.last().at = aim;
                 released = false;
+                moved = false;
             }
-            runMoves.last() = runMoves.last() || pointer;
-            QStringList arguments = step.arguments;
-            if (step.command == QLatin1String("mousemove") && arguments.size() == 2) {
-                aim = QPoint(arguments.at(0).toInt(), arguments.at(1).toInt());
-                arguments.prepend(QStringLiteral("--sync"));
+            Run& run = runs.last();
+            run.pointer = run.pointer || pointer;
+            if (step.command == QLatin1String("mousemove") && step.arguments.size() == 2) {
+                aim = QPoint(step.arguments.at(0).toInt(), step.arguments.at(1).toInt());
+                moved = true;
             } else if (step.command == QLatin1String("click")) {
-                const int repeat = arguments.indexOf(QStringLiteral("--repeat"));
-                const int clicks = repeat >= 0 && repeat + 1 < arguments.size() ? arguments.at(repeat + 1).toInt() : 1;
+                const int repeat = step.arguments.indexOf(QStringLiteral("--repeat"));
+                const int clicks =
+                    repeat >= 0 && repeat + 1 < step.arguments.size() ? step.arguments.at(repeat + 1).toInt() : 1;
                 for (int i = 0; i < clicks; ++i)
-                    runReleases.last() << Release{aim, true};
+                    run.releases << Release{aim, true};
                 released = true;
             } else if (step.command == QLatin1String("mouseup")) {
                 // The end of a drag: where it is let go is the drag's own affair.
-                runReleases.last() << Release{aim, false};
+                run.releases << Release{aim, false};
                 released = true;
+            } else if (step.command == QLatin1String("mousedown")) {
+                // The moves of a drag go on at the person's pace.
+                moved = false;
             }
-            runs.last() << step.command << arguments;
+            run.words << step.command << step.arguments;
         }
-        for (int i = 0; i < runs.size(); ++i) {
-            if (runMoves.at(i) && !releasesArrived())
+        for (const Run& run : qAsConst(runs)) {
+            if (run.words.isEmpty())
+                continue;
+            if (run.pointer && !releasesArrived())
                 return false;
-            if (!hands(runs.at(i)))
+            if (run.at != QPoint(-1, -1) && !waitFor([&run] { return QCursor::pos() == run.at; }, 10000)) {
+                ADD_FAILURE() << "the pointer sent to " << run.at.x() << "," << run.at.y()
+                              << " did not get there within seconds; it is at " << QCursor::pos().x() << ","
+                              << QCursor::pos().y();
                 return false;
-            awaited += runReleases.at(i);
+            }
+            if (!hands(run.words))
+                return false;
+            awaited += run.releases;
         }
         return true;
     }
