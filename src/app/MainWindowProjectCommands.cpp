@@ -151,7 +151,14 @@ void MainWindow::on_actionInsert_From_File_triggered()
         return;
     if (chosenKind(path) == ChosenKind::Project) {
         storeProjectsFolder(path);
-        _controller->insertProject(path);
+        // With no project open there is nothing to insert into: the chosen
+        // project is opened instead, as Open would, so that it is a project
+        // the person can work in (its name, its layers, nothing unsaved).
+        const bool projectOpen = ui->stackedWidget->currentIndex() != 0 && !_view->document().isNull();
+        if (projectOpen)
+            _controller->insertProject(path);
+        else
+            _read_project_request(path);
     }
     on_actionSelectorTool_triggered();
 }

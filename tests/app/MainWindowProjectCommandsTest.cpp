@@ -1,7 +1,9 @@
 // The window's commands on the whole project, driven through their actions
 // with the dialogs they open answered as a user would.
 
+#include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PanelSupport.h"
 
 #include "support/ViewFramebuffer.h"
 
@@ -320,6 +322,97 @@ TEST_F(ProjectCommands, AFailedOpenLeavesTheOpenProjectAsItWasAndSavable)
         QCoreApplication::processEvents();
         EXPECT_TRUE(QFileInfo(fixture()).size() > 0);
         EXPECT_FALSE(view()->hasChanges());
+    }
+}
+
+// ------------------------------------------------------------ Insert From File
+
+// The rows the Layers panel shows, by the ids of the objects they stand for.
+QSet<QString> shownLayerRows()
+{
+    QSet<QString> names;
+    QtQuick2ApplicationViewer* layers = paneltest::panelShowing(QStringLiteral("LayersPanel.qml"));
+    if (!layers || !layers->isVisible() || !layers->quickWindow())
+        return names;
+    QList<QQuickItem*> rows;
+    paneltest::collectShown(
+        layers->quickWindow()->contentItem(),
+        [](QQuickItem* item) {
+            return item->objectName().startsWith(QLatin1String("layerRow_")) && item->height() > 0;
+        },
+        rows);
+    for (const QQuickItem* row : rows)
+        names << row->objectName();
+    return names;
+}
+
+// File > Insert From File with a copy of the example, chosen in its dialog.
+// With a project open the copy is added to it as one step; on the welcome
+// page there is nothing to add to, and the copy is opened as Open opens it:
+// its name in the title, nothing unsaved, no step, its layers in the panel.
+// Before, the welcome page turned into an unnamed, changed project whose
+// Layers panel stayed empty.
+TEST_F(ProjectCommands, InsertFromFileAddsToAnOpenProjectAndOpensTheFileWhenNoneIsOpen)
+{
+    const QString copy = path(QStringLiteral("copy.strx"));
+    ASSERT_TRUE(QFile::copy(fixture(), copy));
+    const struct
+    {
+        const char* what;
+        bool projectOpen;
+    } cases[] = {{"on the welcome page", false}, {"with the example open", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        vEnvironment::setActiveProject(TGraphicsGroup());
+        start(c.projectOpen ? QStringList{fixture()} : QStringList());
+        if (c.projectOpen) {
+            ASSERT_TRUE(waitForWorkspace());
+        }
+        ASSERT_EQ(stack()->currentIndex(), c.projectOpen ? 1 : 0);
+        ASSERT_TRUE(action("actionInsert_From_File")->isEnabled());
+        const QString title = window->windowTitle();
+        const int formsBefore = c.projectOpen ? windowtest::formsIn(view()->model()).size() : 0;
+        const int stepsBefore = c.projectOpen ? undo()->count() : 0;
+
+        auto dialog = answerNextFileDialog(copy);
+        ASSERT_TRUE(chooseFromMenuBar(*window, menu("menuFile"), action("actionInsert_From_File")));
+        ASSERT_TRUE(waitFor([&] { return dialog->answered; }, 20000));
+        EXPECT_EQ(dialog->title, QStringLiteral("Insert"));
+        ASSERT_TRUE(waitForWorkspace());
+        QCoreApplication::processEvents();
+
+        const TGraphicsBase model = view()->model();
+        ASSERT_FALSE(model.isNull());
+        const int forms = windowtest::formsIn(model).size();
+        if (c.projectOpen) {
+            // The copy's forms beside the example's, as one step.
+            EXPECT_EQ(forms, 2 * formsBefore);
+            ASSERT_EQ(undo()->count(), stepsBefore + 1);
+            EXPECT_EQ(undo()->text(undo()->count() - 1), QStringLiteral("insert from file"));
+            EXPECT_TRUE(view()->hasChanges());
+            EXPECT_EQ(window->windowTitle(), title + QLatin1Char('*'));
+            continue;
+        }
+        EXPECT_GT(forms, 0);
+        EXPECT_EQ(undo()->count(), 0) << doneSteps(undo()).toStdString();
+        EXPECT_FALSE(view()->hasChanges());
+        EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - copy.strx")))
+            << window->windowTitle().toStdString();
+        // Every layer of the project has its row in the panel.
+        QSet<QString> wanted;
+        for (int i = 0; i < model->getChildsCount(); ++i)
+            wanted << QStringLiteral("layerRow_") + QString::number(model->childAt(i)->objectId());
+        ASSERT_FALSE(wanted.isEmpty());
+        QSet<QString> shown;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                shown = shownLayerRows();
+                return shown.contains(wanted);
+            },
+            10000))
+            << "the Layers panel shows " << QStringList(shown.values()).join(QLatin1Char(' ')).toStdString()
+            << " of " << QStringList(wanted.values()).join(QLatin1Char(' ')).toStdString();
     }
 }
 

@@ -24,6 +24,7 @@
 #include "support/RequiredTool.h"
 
 #include <QDialog>
+#include <QCursor>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -182,6 +183,48 @@ protected:
     }
 };
 
+// Where the pointer's buttons were let go, in the order the program's
+// windows got the releases from the X server.
+class ReleasePlaces : public QObject
+{
+public:
+    ReleasePlaces() { qApp->installEventFilter(this); }
+    ~ReleasePlaces() override { qApp->removeEventFilter(this); }
+    QList<QPoint> places;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && event->spontaneous() && watched->inherits("QWidgetWindow"))
+            places << static_cast<QMouseEvent*>(event)->globalPos();
+        return false;
+    }
+};
+
+// One xdotool command and its arguments.
+struct HandStep
+{
+    QString command;
+    QStringList arguments;
+};
+
+// A run of steps cut into commands: every word xdotool takes as a command
+// starts one, the words after it are its arguments.
+inline QList<HandStep> handSteps(const QStringList& words)
+{
+    static const QStringList commands{QStringLiteral("mousemove"), QStringLiteral("mousedown"),
+                                      QStringLiteral("mouseup"),   QStringLiteral("click"),
+                                      QStringLiteral("key"),       QStringLiteral("sleep")};
+    QList<HandStep> steps;
+    for (const QString& word : words) {
+        if (commands.contains(word) || steps.isEmpty())
+            steps.append({word, {}});
+        else
+            steps.last().arguments << word;
+    }
+    return steps;
+}
+
 class UnderWindowManager : public MainWindowTest
 {
 protected:
@@ -230,10 +273,82 @@ protected:
         }
     }
 
-    // The person's hands: one xdotool run of clicks and keys, while the
-    // program handles what arrives and its timers run. False when xdotool
-    // failed or did not end within seconds.
-    bool act(const QStringList& steps)
+    // The person's hands: xdotool's clicks and keys, while the program
+    // handles what arrives and its timers run. False when xdotool failed or
+    // did not end within seconds, or a click did not land where it was aimed.
+    //
+    // The window manager holds each press until it has run, and the X
+    // server holds what follows meanwhile; a release held so reaches the
+    // window where the pointer is once it is let through, not where it was
+    // made. So each button is pressed once the pointer is where it was sent,
+    // and the pointer never moves on before the release of the click before
+    // has reached the window, where the click was aimed: the steps are cut
+    // into runs there, and each run that moves or presses the pointer waits
+    // for that first. Keys follow their click at once, as a person's do.
+    bool act(const QStringList& words)
+    {
+        struct Run
+        {
+            QStringList words;
+            bool pointer = false;
+            // Where the pointer must be before the run starts.
+            QPoint at{-1, -1};
+            QList<Release> releases;
+        };
+        QList<Run> runs{Run()};
+        bool released = false;
+        bool moved = false;
+        for (const HandStep& step : handSteps(words)) {
+            const bool pointer = step.command.startsWith(QLatin1String("mouse")) || step.command == QLatin1String("click");
+            const bool press = step.command == QLatin1String("click") || step.command == QLatin1String("mousedown");
+            if ((pointer && released) || (press && moved)) {
+                runs << Run();
+                if (press && moved)
+                    runs.last().at = aim;
+                released = false;
+                moved = false;
+            }
+            Run& run = runs.last();
+            run.pointer = run.pointer || pointer;
+            if (step.command == QLatin1String("mousemove") && step.arguments.size() == 2) {
+                aim = QPoint(step.arguments.at(0).toInt(), step.arguments.at(1).toInt());
+                moved = true;
+            } else if (step.command == QLatin1String("click")) {
+                const int repeat = step.arguments.indexOf(QStringLiteral("--repeat"));
+                const int clicks =
+                    repeat >= 0 && repeat + 1 < step.arguments.size() ? step.arguments.at(repeat + 1).toInt() : 1;
+                for (int i = 0; i < clicks; ++i)
+                    run.releases << Release{aim, true};
+                released = true;
+            } else if (step.command == QLatin1String("mouseup")) {
+                // The end of a drag: where it is let go is the drag's own affair.
+                run.releases << Release{aim, false};
+                released = true;
+            } else if (step.command == QLatin1String("mousedown")) {
+                // The moves of a drag go on at the person's pace.
+                moved = false;
+            }
+            run.words << step.command << step.arguments;
+        }
+        for (const Run& run : qAsConst(runs)) {
+            if (run.words.isEmpty())
+                continue;
+            if (run.pointer && !releasesArrived())
+                return false;
+            if (run.at != QPoint(-1, -1) && !waitFor([&run] { return QCursor::pos() == run.at; }, 10000)) {
+                ADD_FAILURE() << "the pointer sent to " << run.at.x() << "," << run.at.y()
+                              << " did not get there within seconds; it is at " << QCursor::pos().x() << ","
+                              << QCursor::pos().y();
+                return false;
+            }
+            if (!hands(run.words))
+                return false;
+            awaited += run.releases;
+        }
+        return true;
+    }
+    // One xdotool run.
+    bool hands(const QStringList& steps)
     {
         QProcess hands;
         hands.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -261,6 +376,33 @@ protected:
             return false;
         }
         return hands.exitStatus() == QProcess::NormalExit && hands.exitCode() == 0;
+    }
+    // Every release of the clicks made so far has reached the program's
+    // windows, each click's where it was aimed; within seconds.
+    bool releasesArrived()
+    {
+        const bool arrived = waitFor(
+            [this] {
+                ViewClock::advance(50);
+                return releases.places.size() >= awaited.size();
+            },
+            10000);
+        if (!arrived) {
+            ADD_FAILURE() << awaited.size() - releases.places.size()
+                          << " release(s) of the pointer did not reach the window within seconds";
+            return false;
+        }
+        bool landed = true;
+        for (; checked < awaited.size(); ++checked) {
+            const Release& release = awaited.at(checked);
+            const QPoint got = releases.places.at(checked);
+            if (release.ofClick && got != release.aim) {
+                ADD_FAILURE() << "a click aimed at " << release.aim.x() << "," << release.aim.y()
+                              << " was released at " << got.x() << "," << got.y();
+                landed = false;
+            }
+        }
+        return landed;
     }
     // Where a person clicks into a numeric field: left of its middle, on
     // its text.
@@ -549,6 +691,18 @@ protected:
     TLinearStrokesTemplate lines() const { return TLinearStrokesTemplate(form->childAt(0)); }
     int entries() const { return view->undoStack()->index(); }
     QString history() const { return windowtest::doneSteps(view->undoStack()); }
+
+    // A release xdotool made: where the pointer was sent before it, and
+    // whether it ends a click (not a drag).
+    struct Release
+    {
+        QPoint aim;
+        bool ofClick;
+    };
+    ReleasePlaces releases;
+    QList<Release> awaited;
+    int checked = 0;
+    QPoint aim{-1, -1};
 
     std::unique_ptr<QProcess> manager;
     std::vector<std::unique_ptr<QProcess>> spinners;
@@ -1053,6 +1207,53 @@ TEST_F(UnderWindowManager, APanelLeftFloatingComesBackAboveTheWindowWithEveryCon
     EXPECT_GE(compared, 10);
 }
 
+// The window manager holds each press until it has run, and on a busy
+// machine that takes a while: here it is stopped for a second while the
+// person clicks the form's row in the Layers panel and goes on to the
+// canvas. The release comes where the click was made, and the row is chosen;
+// the pointer reaches the canvas after it. When the move went out at once,
+// the release held behind the press came on the canvas, and the row was
+// never chosen.
+TEST_F(UnderWindowManager, ARowClickedWhileTheWindowManagerLagsIsChosenBeforeThePointerGoesOn)
+{
+    QUILLION_REQUIRE(!testsupport::findProgram("openbox").isEmpty(), "openbox");
+    QUILLION_REQUIRE(!testsupport::findProgram("xdotool").isEmpty(), "xdotool");
+    ASSERT_TRUE(startManager());
+    ASSERT_TRUE(openExample());
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (row = layersRow(form)) && paneltest::waitShown(row); }, 10000))
+        << "the form's row does not show";
+    // A click on a chosen row renames it: the form is not chosen yet.
+    view->setSelection(QList<TGraphicsBase>(), true);
+    settle();
+    ASSERT_TRUE(view->selection(false)->children().isEmpty());
+    KeyboardTrail trail;
+    const TrailOnFailure printOnFailure{trail};
+    trail.follow();
+
+    const qint64 windowManager = manager->processId();
+    struct Held
+    {
+        qint64 pid;
+        ~Held() { ::kill(pid, SIGCONT); }
+    };
+    const Held held{windowManager};
+    QTimer letGo;
+    letGo.setSingleShot(true);
+    QObject::connect(&letGo, &QTimer::timeout, [&] {
+        trail.add(QStringLiteral("window manager goes on"));
+        ::kill(windowManager, SIGCONT);
+    });
+    ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
+    letGo.start(1000);
+    const QPoint canvas = onCanvas(0.5, 0.9);
+    ASSERT_TRUE(act(clickRow(row) + QStringList{QStringLiteral("mousemove"), QString::number(canvas.x()),
+                                                QString::number(canvas.y())}));
+    EXPECT_TRUE(waitFor([&] { return view->selection(false)->children() == QList<TGraphicsBase>{form}; }, 10000))
+        << "the click did not choose the row";
+    EXPECT_EQ(QCursor::pos(), canvas);
+}
+
 // Actions ▸ Indexed Color's four copies of the example's form, and Tab
 // pressed in pairs as a person does: a copy chosen with a click on its row in
 // the Layers panel (the keyboard is then the panel's), the pointer left on
@@ -1103,17 +1304,21 @@ TEST_F(UnderWindowManager, EachTabSelectsTheNextCopyWhetherItHidesOrShowsThePane
         QQuickItem* row = nullptr;
         if (!waitFor([&] { return (original = layersRow(form)) && (row = layersRow(layer->childAt(copy))); }, 10000))
             return false;
-        QStringList steps = clickRow(original);
         const auto formAlone = [&] { return view->selection(false)->children() == QList<TGraphicsBase>{form}; };
-        if (!act(steps) || !waitFor(formAlone, 10000))
+        if (!act(clickRow(original)) || !waitFor(formAlone, 10000)) {
+            ADD_FAILURE() << "a click on the original form's row did not select it alone";
             return false;
-        steps = clickRow(row);
+        }
+        // The row chosen before the pointer goes on to the canvas.
+        if (!act(clickRow(row)) || !waitFor([&] { return selectedCopy() == copy; }, 10000)) {
+            ADD_FAILURE() << "a click on the row of copy " << copy << " did not select it";
+            return false;
+        }
         if (pointerOnCanvas) {
             const QPoint canvas = onCanvas(0.5, 0.9);
-            steps += {QStringLiteral("mousemove"), QString::number(canvas.x()), QString::number(canvas.y())};
+            if (!act({QStringLiteral("mousemove"), QString::number(canvas.x()), QString::number(canvas.y())}))
+                return false;
         }
-        if (!act(steps) || !waitFor([&] { return selectedCopy() == copy; }, 10000))
-            return false;
         settle();
         return true;
     };
