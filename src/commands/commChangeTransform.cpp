@@ -1,6 +1,7 @@
 #include "commands/commChangeTransform.h"
 
 #include "commands/CommandIds.h"
+#include "model/FinitePlacement.h"
 #include "model/PlacementPush.h"
 #include "model/vEnvironment.h"
 #include "templates/TStrokesTemplate.h"
@@ -8,11 +9,22 @@
 namespace {
 
 // The object's transform goes into everything it holds: a layer's own
-// pictures and vector mask with its forms, so the layer moves whole.
+// pictures and vector mask with its forms, so the layer moves whole. One
+// that flattens the geometry or sends a point to infinity, which the push
+// would refuse, is baked as it is: the command keeps such a one unbaked
+// where it knows the transforms before, and undo relies on what it baked.
 void bake(const TGraphicsBase& object)
 {
-    if (!object.isNull())
+    GraphicsBaseData* data = object.data();
+    if (!data)
+        return;
+    // A copy: a group resets its own transform before it hands the one it
+    // was given down to its children.
+    const QTransform own = data->transform();
+    if (FinitePlacement::keepsEverythingFinite(data, own, true))
         PlacementPush::pushOwn(object, TGraphicsBase());
+    else
+        data->applyTransform(own);
 }
 
 } // namespace
