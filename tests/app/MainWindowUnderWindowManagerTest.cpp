@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -197,6 +198,24 @@ protected:
     {
         if (event->type() == QEvent::MouseButtonRelease && event->spontaneous() && watched->inherits("QWidgetWindow"))
             places << static_cast<QMouseEvent*>(event)->globalPos();
+        return false;
+    }
+};
+
+// The text of the last tool tip the program showed: on a busy machine a tip
+// may have timed out by the time a check looks for it.
+class TipWatcher : public QObject
+{
+public:
+    TipWatcher() { qApp->installEventFilter(this); }
+    ~TipWatcher() override { qApp->removeEventFilter(this); }
+    QString shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits("QTipLabel"))
+            shown = static_cast<QLabel*>(watched)->text();
         return false;
     }
 };
@@ -1631,6 +1650,7 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
     };
     QQuickItem* field = nullptr;
     QQuickItem* bubble = nullptr;
+    TipWatcher tips;
     const std::vector<Kind> kinds{
         {"context bar width",
          [&](int& releases) {
@@ -1648,7 +1668,7 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
                  }
              return marked;
          },
-         [&] { return QToolTip::isVisible() ? QToolTip::text() : QString(); },
+         [&] { return QToolTip::isVisible() ? QToolTip::text() : tips.shown; },
          [] {},
          formWidth,
          0.1,
@@ -1736,6 +1756,7 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
             ASSERT_TRUE(actArrived(start, releases));
             ASSERT_TRUE(actArrived(typing(typed), 3 + typed.size()));
             EXPECT_EQ(kind.text(), typed) << "the keys typed do not show";
+            tips.shown.clear();
             ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Return")}, 1));
             if (good) {
                 kind.afterGood();
