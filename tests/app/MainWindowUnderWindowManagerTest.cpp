@@ -387,6 +387,10 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             ViewClock::advance(50);
         }
+        // On a busy machine the program can be held in one event past the
+        // deadline while xdotool has long ended: the process itself says.
+        if (!done)
+            hands.waitForFinished(1000);
         if (!done) {
             ADD_FAILURE() << "xdotool " << steps.join(QLatin1Char(' ')).toStdString() << " still ran after "
                           << waited.elapsed() << " ms";
