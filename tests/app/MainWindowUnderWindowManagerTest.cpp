@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QQuickItem>
@@ -45,6 +46,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUndoStack>
+#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -184,20 +186,39 @@ protected:
     }
 };
 
-// Where the pointer's buttons were let go, in the order the program's
-// windows got the releases from the X server.
+// Where the pointer's buttons were let go where they were pressed (clicks),
+// in the order the program's windows got the releases from the X server;
+// and the last press let go elsewhere. The end of a drag may never reach the
+// program (the window manager takes a floating panel's), so only clicks are
+// counted.
 class ReleasePlaces : public QObject
 {
 public:
     ReleasePlaces() { qApp->installEventFilter(this); }
     ~ReleasePlaces() override { qApp->removeEventFilter(this); }
     QList<QPoint> places;
+    QPoint pressed{-1, -1};
+    // The window of the last press: once it is gone or hidden, its release
+    // will not come.
+    QPointer<QWindow> pressedIn;
+    // Presses let go elsewhere: where each was pressed and where let go.
+    QList<QPair<QPoint, QPoint>> strayed;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease && event->spontaneous() && watched->inherits("QWidgetWindow"))
-            places << static_cast<QMouseEvent*>(event)->globalPos();
+        if (!event->spontaneous() || !watched->inherits("QWidgetWindow"))
+            return false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            pressed = static_cast<QMouseEvent*>(event)->globalPos();
+            pressedIn = qobject_cast<QWindow*>(watched);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPos();
+            if (at == pressed)
+                places << at;
+            else
+                strayed.append({pressed, at});
+        }
         return false;
     }
 };
@@ -312,7 +333,7 @@ protected:
             bool pointer = false;
             // Where the pointer must be before the run starts.
             QPoint at{-1, -1};
-            QList<Release> releases;
+            QList<QPoint> releases;
         };
         QList<Run> runs{Run()};
         bool released = false;
@@ -337,11 +358,11 @@ protected:
                 const int clicks =
                     repeat >= 0 && repeat + 1 < step.arguments.size() ? step.arguments.at(repeat + 1).toInt() : 1;
                 for (int i = 0; i < clicks; ++i)
-                    run.releases << Release{aim, true};
+                    run.releases << aim;
                 released = true;
             } else if (step.command == QLatin1String("mouseup")) {
-                // The end of a drag: where it is let go is the drag's own affair.
-                run.releases << Release{aim, false};
+                // The end of a drag: where it is let go is the drag's own
+                // affair, and the window manager may keep it.
                 released = true;
             } else if (step.command == QLatin1String("mousedown")) {
                 // The moves of a drag go on at the person's pace.
@@ -400,31 +421,47 @@ protected:
         }
         return hands.exitStatus() == QProcess::NormalExit && hands.exitCode() == 0;
     }
-    // Every release of the clicks made so far has reached the program's
-    // windows, each click's where it was aimed; within seconds.
+    // Every click made so far was let go where it was aimed, within
+    // seconds. A click whose press takes its window away (a double click
+    // that docks a floating panel back) may never see its release: that is
+    // no fault, but a release that arrives elsewhere is.
     bool releasesArrived()
     {
-        const bool arrived = waitFor(
-            [this] {
+        const auto strayedClick = [this]() -> const QPair<QPoint, QPoint>* {
+            for (const QPair<QPoint, QPoint>& stray : releases.strayed) {
+                for (int i = checked; i < awaited.size(); ++i)
+                    if (stray.first == awaited.at(i))
+                        return &stray;
+            }
+            return nullptr;
+        };
+        waitFor(
+            [&] {
                 ViewClock::advance(50);
-                return releases.places.size() >= awaited.size();
+                return releases.places.size() >= awaited.size() || strayedClick()
+                       || !releases.pressedIn || !releases.pressedIn->isVisible();
             },
             10000);
-        if (!arrived) {
-            ADD_FAILURE() << awaited.size() - releases.places.size()
-                          << " release(s) of the pointer did not reach the window within seconds";
+        if (const QPair<QPoint, QPoint>* stray = strayedClick()) {
+            ADD_FAILURE() << "a click pressed at " << stray->first.x() << "," << stray->first.y() << " was released at "
+                          << stray->second.x() << "," << stray->second.y();
             return false;
         }
+        releases.strayed.clear();
         bool landed = true;
-        for (; checked < awaited.size(); ++checked) {
-            const Release& release = awaited.at(checked);
+        for (; checked < awaited.size() && checked < releases.places.size(); ++checked) {
+            const QPoint aimed = awaited.at(checked);
             const QPoint got = releases.places.at(checked);
-            if (release.ofClick && got != release.aim) {
-                ADD_FAILURE() << "a click aimed at " << release.aim.x() << "," << release.aim.y()
+            if (got != aimed) {
+                ADD_FAILURE() << "a click aimed at " << aimed.x() << "," << aimed.y()
                               << " was released at " << got.x() << "," << got.y();
                 landed = false;
             }
         }
+        // Releases that went with their window: what comes next is counted
+        // from here.
+        while (awaited.size() > releases.places.size())
+            awaited.removeLast();
         return landed;
     }
     // Where a person clicks into a numeric field: left of its middle, on
@@ -715,15 +752,9 @@ protected:
     int entries() const { return view->undoStack()->index(); }
     QString history() const { return windowtest::doneSteps(view->undoStack()); }
 
-    // A release xdotool made: where the pointer was sent before it, and
-    // whether it ends a click (not a drag).
-    struct Release
-    {
-        QPoint aim;
-        bool ofClick;
-    };
+    // Where the clicks xdotool made were aimed, in order.
     ReleasePlaces releases;
-    QList<Release> awaited;
+    QList<QPoint> awaited;
     int checked = 0;
     QPoint aim{-1, -1};
 
@@ -1594,14 +1625,15 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
             }
         return marked;
     };
-    // The tip a panel shows beside a field.
+    // The tip a panel shows beside a field, whole on the screen.
     const auto panelTip = [&]() {
         QList<QQuickItem*> tips;
         paneltest::collectShown(
             properties->quickWindow()->contentItem(),
             [](QQuickItem* item) {
                 return item->property("horizontalPadding").isValid() && item->isVisible() && item->opacity() > 0.5
-                       && item->property("text").toString().startsWith(QLatin1String("Type a number"));
+                       && item->property("text").toString().startsWith(QLatin1String("Type a number"))
+                       && paneltest::uncut(item);
             },
             tips);
         return tips.isEmpty() ? QString() : tips.first()->property("text").toString();

@@ -134,6 +134,21 @@ inline bool laidOut(QQuickItem* item)
     return again == onPanel && host->mapTo(host->window(), again.center().toPoint()) == first;
 }
 
+// The whole item is seen: no item above it that clips its children cuts any
+// of it off, nor the edge of its panel.
+inline bool uncut(const QQuickItem* item)
+{
+    if (!item)
+        return false;
+    const QRectF whole = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+        if (above->clip() && !above->mapRectToScene(QRectF(0, 0, above->width(), above->height())).contains(whole))
+            return false;
+    }
+    QQuickWidget* host = hostOf(item);
+    return host && QRectF(host->rect()).contains(whole);
+}
+
 // A named item of the Layers panel, searched through the item tree: a
 // list's rows have no QObject parent.
 inline QQuickItem* inLayers(const QString& name, QQuickItem* in = nullptr)

@@ -152,7 +152,11 @@ TestCase {
                 find(child)
             }
         }
-        find(field)
+        // The tip shows over the whole window, not inside its field.
+        var root = field
+        while (root.parent)
+            root = root.parent
+        find(root)
         compare(tips.length, 1, "no tip names the range")
         tryVerify(function() { return tips[0].visible && tips[0].opacity > 0.99 }, 3000, "the tip does not show")
 

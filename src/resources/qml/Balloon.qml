@@ -148,6 +148,7 @@ Item {
     ToolTip {
         id: tip
         y: -20
+        keepSeen: true
         text: NumberTyping.refusalText(balloon.minValue, balloon.maxValue, "")
     }
     onRefusedChanged: {

@@ -313,6 +313,7 @@ Item {
     ToolTip {
         id: tip
         y: -20
+        keepSeen: true
         text: spin.refused ? NumberTyping.refusalText(spin.minValue, spin.maxValue, spin.suffix) : spin.toolTipText
     }
 

@@ -17,9 +17,47 @@ Rectangle {
     state: "HIDDEN"
     z: 100
 
-    onWidthChanged: if (parent) x = (parent.width - width) / 2
+    // Set by fields whose tips must be read whole wherever the field stands
+    // (a section's row, a knob's bubble): the tip is shown over the whole
+    // panel rather than inside its field's section, which would cut it off,
+    // above its field where there is room and under it where not, kept
+    // inside the panel's width.
+    property bool keepSeen: false
+    // Its field and where the field put it, taken once the field's bindings
+    // stand.
+    property Item owner: null
+    property real aboveY: 0
+    Component.onCompleted: {
+        aboveY = y
+        owner = parent
+    }
+    Connections {
+        target: tip.keepSeen ? tip.owner : null
+        function onVisibleChanged() {
+            if (!tip.owner.visible)
+                tip.hide()
+        }
+    }
+
+    function place() {
+        if (!keepSeen || !owner) {
+            if (parent)
+                x = (parent.width - width) / 2
+            return
+        }
+        var root = owner
+        while (root.parent)
+            root = root.parent
+        if (parent !== root)
+            parent = root
+        var at = owner.mapToItem(root, 0, 0)
+        x = Math.max(2, Math.min(at.x + (owner.width - width) / 2, root.width - 2 - width))
+        y = at.y + aboveY >= 0 ? at.y + aboveY : at.y + owner.height + 2
+    }
+    onWidthChanged: place()
 
     function show() {
+        place()
         hideTimer.stop()
         showTimer.restart()
     }
