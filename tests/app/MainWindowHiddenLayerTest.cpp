@@ -113,7 +113,12 @@ protected:
     {
         QList<QQuickItem*> found;
         paneltest::collectShown(
-            row, [](QQuickItem* item) { return item->objectName() == QLatin1String("thumbnail"); }, found);
+            row,
+            [](QQuickItem* item) {
+                // Found by its kind: a name would make it a help topic.
+                return QLatin1String(item->metaObject()->className()).startsWith(QLatin1String("PreviewItem"));
+            },
+            found);
         return found.size() == 1 && laidOut(found.first()) ? found.first() : nullptr;
     }
 

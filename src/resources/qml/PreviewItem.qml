@@ -3,7 +3,6 @@ import com.orvane.ModelItem 1.0
 
 Rectangle {
     id: preview
-    objectName: "thumbnail"
     property ModelItem modelItem: null
     // A row shows another layer after a rebuild that moved the rows: the
     // mark is read from whatever item the row holds now, so it stays a
