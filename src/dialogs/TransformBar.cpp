@@ -455,9 +455,13 @@ void TransformBar::_mark_modified()
 
 void TransformBar::_selection_changed()
 {
-    QVector<unsigned int> before;
-    for (const TFreeMesh& mesh : _collected_meshes)
-        before.append(mesh->objectId());
+    const auto gatheredIds = [this] {
+        QVector<unsigned int> ids;
+        for (const TFreeMesh& mesh : _collected_meshes)
+            ids.append(mesh->objectId());
+        return ids;
+    };
+    const QVector<unsigned int> before = gatheredIds();
     _collected_meshes.clear();
     _locked_meshes.clear();
     vGLWidget* view = vEnvironment::glWidget();
@@ -480,10 +484,7 @@ void TransformBar::_selection_changed()
 
     // A refused text was typed for the forms gathered before: other forms
     // show their own values.
-    QVector<unsigned int> now;
-    for (const TFreeMesh& mesh : _collected_meshes)
-        now.append(mesh->objectId());
-    if (now != before) {
+    if (gatheredIds() != before) {
         for (QLineEdit* field : {editX, editY, editW, editH})
             _clear_refusal(field);
     }
