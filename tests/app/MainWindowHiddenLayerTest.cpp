@@ -13,7 +13,6 @@
 #include "MainWindowTestSupport.h"
 #include "PanelSupport.h"
 
-#include "model/ExportParams.h"
 #include "model/TObjects.h"
 #include "panels/ModelItem.h"
 #include "rendering/TFreeMesh.h"
@@ -21,7 +20,6 @@
 #include "support/WindowFocus.h"
 #include "view/vGLWidget.h"
 
-#include <QFileInfo>
 #include <QQuickItem>
 #include <QUndoStack>
 
@@ -55,29 +53,13 @@ protected:
 
     QImage exported(const QString& name)
     {
-        const QString file = path(name + QStringLiteral(".png"));
-        EXPECT_TRUE(vProjectHandler::_instance->exportProject(file, ExportPNG, Dpi));
-        keep(file);
-        return QImage(file).convertToFormat(QImage::Format_ARGB32);
+        return windowtest::exportedFromWindow(path(name + QStringLiteral(".png")), Dpi, QStringLiteral("hidden-"));
     }
 
     QImage consoleExport(const QString& project, const QString& name)
     {
-        const QString file = path(name + QStringLiteral(".png"));
-        const windowtest::ConsoleRun run =
-            windowtest::exportFromConsole(project, file, Dpi, path(QStringLiteral("console-config")));
-        EXPECT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        keep(file);
-        return QImage(file).convertToFormat(QImage::Format_ARGB32);
-    }
-
-    // Kept for a look in QUILLION_SCREENSHOT_DIR when that is set.
-    static void keep(const QString& file)
-    {
-        const QString dir = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QFile::copy(file, QStringLiteral("%1/hidden-%2").arg(dir, QFileInfo(file).fileName()));
+        return windowtest::exportedFromConsole(project, path(name + QStringLiteral(".png")), Dpi,
+                                               path(QStringLiteral("console-config")), QStringLiteral("hidden-"));
     }
 
     // The dark pixels of the strokes inside the form's outline on the

@@ -12,7 +12,6 @@
 #include "MainWindowTestSupport.h"
 #include "PanelSupport.h"
 
-#include "model/ExportParams.h"
 #include "model/TLrSection.h"
 #include "model/ViewServices.h"
 #include "model/vDocument.h"
@@ -228,31 +227,17 @@ protected:
 
     QImage exported(const QString& name)
     {
-        const QString file = path(name + QStringLiteral(".png"));
-        EXPECT_TRUE(vProjectHandler::_instance->exportProject(file, ExportPNG, Dpi));
-        keep(file);
-        return QImage(file).convertToFormat(QImage::Format_ARGB32);
+        return windowtest::exportedFromWindow(path(name + QStringLiteral(".png")), Dpi, keptAs());
     }
 
     QImage consoleExport(const QString& project, const QString& name)
     {
-        const QString file = path(name + QStringLiteral(".png"));
-        const windowtest::ConsoleRun run =
-            windowtest::exportFromConsole(project, file, Dpi, path(QStringLiteral("console-config")));
-        EXPECT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        keep(file);
-        return QImage(file).convertToFormat(QImage::Format_ARGB32);
+        return windowtest::exportedFromConsole(project, path(name + QStringLiteral(".png")), Dpi,
+                                               path(QStringLiteral("console-config")), keptAs());
     }
 
-    // Kept for a look in QUILLION_SCREENSHOT_DIR when that is set.
-    void keep(const QString& file) const
-    {
-        const QString dir = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QFile::copy(file, QStringLiteral("%1/locked-%2-%3").arg(dir, QLatin1String(GetParam().name),
-                                                                   QFileInfo(file).fileName()));
-    }
+    // The names of the files kept for a look in QUILLION_SCREENSHOT_DIR.
+    QString keptAs() const { return QStringLiteral("locked-%1-").arg(QLatin1String(GetParam().name)); }
 
     // Every stroke the form's templates hold, in order.
     QList<const void*> strokes() const

@@ -69,12 +69,8 @@ protected:
         ASSERT_TRUE(run.finished);
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
 
-        // Kept for a look in QUILLION_SCREENSHOT_DIR when that is set.
-        const QString keep = qEnvironmentVariable("QUILLION_SCREENSHOT_DIR");
-        if (!keep.isEmpty()) {
-            QFile::copy(shown, keep + QStringLiteral("/maskrender-") + QFileInfo(shown).fileName());
-            QFile::copy(console, keep + QStringLiteral("/maskrender-") + QFileInfo(console).fileName());
-        }
+        windowtest::keepForALook(shown, QStringLiteral("maskrender-"));
+        windowtest::keepForALook(console, QStringLiteral("maskrender-"));
         const QImage window = QImage(shown).convertToFormat(QImage::Format_ARGB32);
         const QImage fresh = QImage(console).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(window.isNull());

@@ -387,6 +387,26 @@ protected:
         }
         return true;
     }
+
+    // act(), then until the program's windows have had the releases (keys
+    // and buttons) that the steps make.
+    bool actArrived(const ReleaseCounter& arrived, const QStringList& steps, int releases)
+    {
+        const int before = arrived.count;
+        return act(steps) && waitFor([&] { return arrived.count >= before + releases; }, 10000);
+    }
+
+    // Ctrl+A, Backspace and the text, each character a key of its own: three
+    // releases and one a character.
+    static QStringList typingOver(const QString& text)
+    {
+        QStringList keys{QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")};
+        for (const QChar c : text)
+            keys << (c == QLatin1Char('.')   ? QStringLiteral("period")
+                     : c == QLatin1Char('-') ? QStringLiteral("minus")
+                                             : QString(c));
+        return keys;
+    }
     // One xdotool run.
     bool hands(const QStringList& steps)
     {
@@ -1480,28 +1500,18 @@ TEST_F(UnderWindowManager, AThicknessTypedIntoItsRowIsTakenAndATextWithoutANumbe
     };
     // The person's keys and clicks, once the window has every one of them.
     ReleaseCounter arrived;
-    const auto actArrived = [&](const QStringList& steps, int releases) {
-        const int before = arrived.count;
-        return act(steps) && waitFor([&] { return arrived.count >= before + releases; }, 10000);
-    };
-    const auto typed = [](const QString& text) {
-        QStringList keys{QStringLiteral("key"), QStringLiteral("ctrl+a")};
-        for (const QChar c : text)
-            keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
-        return keys;
-    };
 
     QQuickItem* field = openRow();
     ASSERT_TRUE(field) << "the double click opened no row";
     ASSERT_TRUE(paneltest::waitShown(field));
     const int before = entries();
-    // A click, Ctrl and A, and four characters.
-    ASSERT_TRUE(actArrived(clickAt(clickPoint(field)) + typed(QStringLiteral("0.45")), 7));
+    // A click, Ctrl and A, Backspace, and four characters.
+    ASSERT_TRUE(actArrived(arrived, clickAt(clickPoint(field)) + typingOver(QStringLiteral("0.45")), 1 + 3 + 4));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("0.45"));
-    ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Return")}, 1));
+    ASSERT_TRUE(actArrived(arrived, {QStringLiteral("key"), QStringLiteral("Return")}, 1));
     QQuickItem* apply = applyButton();
     ASSERT_TRUE(apply);
-    ASSERT_TRUE(actArrived(clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
+    ASSERT_TRUE(actArrived(arrived, clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
     ASSERT_TRUE(waitFor([&] { return entries() == before + 1; }, 10000)) << history().toStdString();
     EXPECT_NEAR(lines()->multiplier, 0.45, 1e-9);
     settle();
@@ -1520,10 +1530,10 @@ TEST_F(UnderWindowManager, AThicknessTypedIntoItsRowIsTakenAndATextWithoutANumbe
     field = openRow();
     ASSERT_TRUE(field) << "the double click opened no row";
     ASSERT_TRUE(paneltest::waitShown(field));
-    // A click, Ctrl and A, the point and Return.
+    // A click, Ctrl and A, Backspace, the point and Return.
     const QStringList lonePoint =
-        clickAt(clickPoint(field)) + typed(QStringLiteral(".")) + QStringList{QStringLiteral("Return")};
-    ASSERT_TRUE(actArrived(lonePoint, 5));
+        clickAt(clickPoint(field)) + typingOver(QStringLiteral(".")) + QStringList{QStringLiteral("Return")};
+    ASSERT_TRUE(actArrived(arrived, lonePoint, 1 + 3 + 1 + 1));
     settle();
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("."));
     EXPECT_TRUE(field->property("refused").toBool());
@@ -1538,12 +1548,12 @@ TEST_F(UnderWindowManager, AThicknessTypedIntoItsRowIsTakenAndATextWithoutANumbe
     EXPECT_GT(marked, 20) << "the refusal does not show";
     apply = applyButton();
     ASSERT_TRUE(apply);
-    ASSERT_TRUE(actArrived(clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
+    ASSERT_TRUE(actArrived(arrived, clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
     settle();
     EXPECT_TRUE(shown("thicknessRow")) << "✓ closed the row on a text without a number";
     EXPECT_EQ(entries(), before + 1) << history().toStdString();
     EXPECT_NEAR(lines()->multiplier, 0.45, 1e-9);
-    ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Escape")}, 1));
+    ASSERT_TRUE(actArrived(arrived, {QStringLiteral("key"), QStringLiteral("Escape")}, 1));
     settle();
     EXPECT_FALSE(field->property("refused").toBool());
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("0.45"));
@@ -1593,19 +1603,6 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
         return found.isEmpty() ? nullptr : found.first();
     };
     ReleaseCounter arrived;
-    const auto actArrived = [&](const QStringList& steps, int releases) {
-        const int before = arrived.count;
-        return act(steps) && waitFor([&] { return arrived.count >= before + releases; }, 10000);
-    };
-    // Ctrl+A, Backspace and the text, each character a key of its own.
-    const auto typing = [](const QString& text) {
-        QStringList keys{QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")};
-        for (const QChar c : text)
-            keys << (c == QLatin1Char('.')   ? QStringLiteral("period")
-                     : c == QLatin1Char('-') ? QStringLiteral("minus")
-                                             : QString(c));
-        return keys;
-    };
     const auto doubleClickOn = [&](const QQuickItem* item) {
         const paneltest::WindowPoint point = paneltest::windowPointOf(item, QPointF(item->width() / 2, item->height() / 2));
         const QPoint at = point.window->mapToGlobal(point.at);
@@ -1650,7 +1647,7 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
         const paneltest::WindowPoint point =
             paneltest::windowPointOf(control, QPointF(control->width() * 0.85, control->height() / 2));
         const QPoint at = point.window->mapToGlobal(point.at);
-        if (!actArrived({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+        if (!actArrived(arrived, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                          QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")},
                         2))
@@ -1742,7 +1739,7 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
                  shown("thicknessRow"),
                  [](QQuickItem* item) { return item->objectName() == QLatin1String("buttonApply"); }, found);
              ASSERT_FALSE(found.isEmpty());
-             ASSERT_TRUE(actArrived(clickOn(found.first(), QPointF(found.first()->width() / 2,
+             ASSERT_TRUE(actArrived(arrived, clickOn(found.first(), QPointF(found.first()->width() / 2,
                                                                     found.first()->height() / 2)),
                                     1));
          },
@@ -1789,11 +1786,11 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
             int releases = 0;
             const QStringList start = kind.start(releases);
             ASSERT_FALSE(start.isEmpty()) << "the field does not show";
-            ASSERT_TRUE(actArrived(start, releases));
-            ASSERT_TRUE(actArrived(typing(typed), 3 + typed.size()));
+            ASSERT_TRUE(actArrived(arrived, start, releases));
+            ASSERT_TRUE(actArrived(arrived, typingOver(typed), 3 + typed.size()));
             EXPECT_EQ(kind.text(), typed) << "the keys typed do not show";
             tips.shown.clear();
-            ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Return")}, 1));
+            ASSERT_TRUE(actArrived(arrived, {QStringLiteral("key"), QStringLiteral("Return")}, 1));
             if (good) {
                 kind.afterGood();
                 EXPECT_TRUE(waitFor([&] { return entries() == before + 1; }, 10000)) << history().toStdString();
@@ -1807,14 +1804,16 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
             QString tip;
             waitFor([&] { return !(tip = kind.tip()).isEmpty(); }, 3000);
             const QList<double> named = ends(tip);
-            ASSERT_EQ(named.size(), 2) << "the tip \"" << tip.toStdString() << "\" names no range";
+            ASSERT_EQ(named.size(), 2) << "the tip \"" << tip.toStdString() << "\" names no range; the field shows \""
+                                       << kind.text().toStdString() << "\", marked by " << kind.marked()
+                                       << " pixels, the form holds " << kind.held() << " (" << was << " before)";
             // The ends as the fields show values, the bar's to one decimal.
             EXPECT_NEAR(named.at(0), kind.low, 0.1) << tip.toStdString();
             EXPECT_NEAR(named.at(1), kind.top, 0.1) << tip.toStdString();
             EXPECT_EQ(entries(), before) << history().toStdString();
             EXPECT_NEAR(kind.held(), was, 1e-9) << "a value nobody typed was applied";
 
-            ASSERT_TRUE(actArrived({QStringLiteral("key"), QStringLiteral("Escape")}, 1));
+            ASSERT_TRUE(actArrived(arrived, {QStringLiteral("key"), QStringLiteral("Escape")}, 1));
             settle();
             EXPECT_NE(kind.text(), typed) << "Escape left the refused text";
             EXPECT_EQ(kind.marked(), 0) << "Escape left the refusal's mark";
