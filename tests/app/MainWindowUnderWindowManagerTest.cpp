@@ -396,6 +396,19 @@ protected:
         return act(steps) && waitFor([&] { return arrived.count >= before + releases; }, 10000);
     }
 
+    // The item of that name that the panel shows, whole and not fading.
+    static QQuickItem* shownIn(QtQuick2ApplicationViewer* panel, const char* name)
+    {
+        QList<QQuickItem*> found;
+        paneltest::collectShown(
+            panel->quickWindow()->contentItem(),
+            [name](QQuickItem* item) {
+                return item->objectName() == QLatin1String(name) && item->width() > 0 && item->opacity() > 0.99;
+            },
+            found);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
     // Ctrl+A, Backspace and the text, each character a key of its own: three
     // releases and one a character.
     static QStringList typingOver(const QString& text)
@@ -1462,16 +1475,7 @@ TEST_F(UnderWindowManager, AThicknessTypedIntoItsRowIsTakenAndATextWithoutANumbe
     settle();
     QtQuick2ApplicationViewer* properties = paneltest::panelShowing(QStringLiteral("GroupPanel.qml"));
     ASSERT_TRUE(properties);
-    const auto shown = [&](const char* name) -> QQuickItem* {
-        QList<QQuickItem*> found;
-        paneltest::collectShown(
-            properties->quickWindow()->contentItem(),
-            [name](QQuickItem* item) {
-                return item->objectName() == QLatin1String(name) && item->width() > 0 && item->opacity() > 0.99;
-            },
-            found);
-        return found.isEmpty() ? nullptr : found.first();
-    };
+    const auto shown = [&](const char* name) { return shownIn(properties, name); };
     const auto openRow = [&]() -> QQuickItem* {
         // The page may have been built anew since the last time.
         QQuickItem* control = nullptr;
@@ -1592,16 +1596,7 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
     const QRectF bounds = form->transform().mapRect(form->boundingRect());
     const double widthTop = (256 * std::max(page.width(), page.height()) - bounds.left()) / pointsPerMm;
 
-    const auto shown = [&](const char* name) -> QQuickItem* {
-        QList<QQuickItem*> found;
-        paneltest::collectShown(
-            properties->quickWindow()->contentItem(),
-            [name](QQuickItem* item) {
-                return item->objectName() == QLatin1String(name) && item->width() > 0 && item->opacity() > 0.99;
-            },
-            found);
-        return found.isEmpty() ? nullptr : found.first();
-    };
+    const auto shown = [&](const char* name) { return shownIn(properties, name); };
     ReleaseCounter arrived;
     const auto doubleClickOn = [&](const QQuickItem* item) {
         const paneltest::WindowPoint point = paneltest::windowPointOf(item, QPointF(item->width() / 2, item->height() / 2));
