@@ -501,11 +501,11 @@ bool GraphicsBaseData::isLockedSibling()
     return up && up->isLockedSibling();
 }
 
-bool GraphicsBaseData::isVisibleInOwners() const
+bool GraphicsBaseData::isVisibleInOwners(const GraphicsBaseData* shownFrom) const
 {
     // Owner chains come from files too; one that loops must not hang the walk.
     int steps = 0;
-    for (const GraphicsBaseData* o = this; o; o = o->ownerData()) {
+    for (const GraphicsBaseData* o = this; o && o != shownFrom; o = o->ownerData()) {
         if (!o->isVisible())
             return false;
         if (++steps > MaxOwnerChain)

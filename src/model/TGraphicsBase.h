@@ -120,8 +120,10 @@ public:
     void linkOwner(const GraphicsBaseData* owner);
     bool getSelectedOwner(TGraphicsBase& out) const;
     bool isLockedSibling();
-    // Whether the object and every owner up the chain are visible.
-    bool isVisibleInOwners() const;
+    // Whether the object and every owner up the chain are visible. The walk
+    // ends at `shownFrom` when that is on the chain: a preview of an object
+    // counts it and its owners as shown.
+    bool isVisibleInOwners(const GraphicsBaseData* shownFrom = nullptr) const;
     QTransform transformTo(const TGraphicsBase& target) const;
 
     const QTransform& transform() const { return _transform; }

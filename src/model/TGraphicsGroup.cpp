@@ -37,17 +37,6 @@ void warnNullChild()
     qWarning() << "base.isNull()" << TObjects::typeToStr(0);
 }
 
-// Up to the object a preview is drawn of, when there is one.
-bool visibleWithOwners(GraphicsBaseData* object, const RenderParameters* params)
-{
-    const GraphicsBaseData* shown = params ? params->previewOf : nullptr;
-    for (GraphicsBaseData* o = object; o && o != shown; o = o->owner().data()) {
-        if (!o->isVisible())
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ TGraphicsGroup
@@ -439,7 +428,7 @@ void GraphicsGroupData::renderTo(QPainter* painter, RenderParameters* params)
             warnNullChild();
             continue;
         }
-        if (!visibleWithOwners(child.data(), params))
+        if (!child->isVisibleInOwners(params ? params->previewOf : nullptr))
             continue;
         painter->save();
         painter->setTransform(child->transform(), true);

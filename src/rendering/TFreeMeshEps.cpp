@@ -42,15 +42,6 @@ bool isCurve(const TGraphicsBase& item)
     return !item.isNull() && item->objectType() == CurveType;
 }
 
-bool visibleWithOwners(const TGraphicsBase& object)
-{
-    for (GraphicsBaseData* o = object.data(); o; o = o->owner().data()) {
-        if (!o->isVisible())
-            return false;
-    }
-    return true;
-}
-
 // Line widths scale with the drawing: the writer's transform may scale it.
 double linearScale(const QTransform& transform)
 {
@@ -146,7 +137,7 @@ void FreeMeshData::_export_template(QTextStream* stream, const ExportParams& par
                                     const TStrokesTemplate& strokesTemplate)
 {
     StrokesTemplateData* t = _template_of(strokesTemplate);
-    if (!t || !visibleWithOwners(strokesTemplate))
+    if (!t || !strokesTemplate->isVisibleInOwners())
         return;
     // A template moved since its last build is written where it now stands.
     ExportParams local(params);

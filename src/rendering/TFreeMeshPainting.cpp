@@ -30,17 +30,6 @@ const unsigned int PluginSolidType = 0x1001113u;
 const int MaxPolygonPoints = 10000;
 const double ThinLineWidth = 2.0;
 
-// Up to the object a preview is drawn of, when there is one.
-bool visibleWithOwners(const TGraphicsBase& object, const RenderParameters* params)
-{
-    const GraphicsBaseData* shown = params ? params->previewOf : nullptr;
-    for (GraphicsBaseData* o = object.data(); o && o != shown; o = o->owner().data()) {
-        if (!o->isVisible())
-            return false;
-    }
-    return true;
-}
-
 QColor templateColour(const StrokesTemplateData* t)
 {
     return QColor::fromRgba(t->color());
@@ -94,7 +83,8 @@ void FreeMeshData::_render_template(const TStrokesTemplate& strokesTemplate, QPa
                                     RenderParameters* params)
 {
     StrokesTemplateData* t = _template_of(strokesTemplate);
-    if (!t || !visibleWithOwners(strokesTemplate, params) || (t->style != 1 && t->style != 2))
+    if (!t || !strokesTemplate->isVisibleInOwners(params ? params->previewOf : nullptr)
+        || (t->style != 1 && t->style != 2))
         return;
     // A template moved since its last build is drawn where it now stands.
     const bool placed = !t->transform().isIdentity();

@@ -409,6 +409,22 @@ protected:
         return found.isEmpty() ? nullptr : found.first();
     }
 
+    // Pixels of the refusal's colour where the panel shows the item, with
+    // `margin` pixels round it.
+    static int refusalPixelsIn(QtQuick2ApplicationViewer* panel, const QQuickItem* item, int margin)
+    {
+        const QImage look = panel->grabFramebuffer();
+        const QRectF box =
+            item->mapRectToScene(QRectF(-margin, -margin, item->width() + 2 * margin, item->height() + 2 * margin));
+        int marked = 0;
+        for (int y = int(box.top()); y <= int(box.bottom()); ++y)
+            for (int x = int(box.left()); x <= int(box.right()); ++x) {
+                const QColor c = look.pixelColor(QPoint(x, y) * look.devicePixelRatio());
+                marked += c.red() > 200 && c.green() < 150 && c.blue() < 140 ? 1 : 0;
+            }
+        return marked;
+    }
+
     // Ctrl+A, Backspace and the text, each character a key of its own: three
     // releases and one a character.
     static QStringList typingOver(const QString& text)
@@ -1541,15 +1557,7 @@ TEST_F(UnderWindowManager, AThicknessTypedIntoItsRowIsTakenAndATextWithoutANumbe
     settle();
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("."));
     EXPECT_TRUE(field->property("refused").toBool());
-    const QImage look = properties->grabFramebuffer();
-    const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
-    int marked = 0;
-    for (int y = int(box.top()); y <= int(box.bottom()); ++y)
-        for (int x = int(box.left()); x <= int(box.right()); ++x) {
-            const QColor c = look.pixelColor(QPoint(x, y) * look.devicePixelRatio());
-            marked += c.red() > 200 && c.green() < 150 && c.blue() < 140 ? 1 : 0;
-        }
-    EXPECT_GT(marked, 20) << "the refusal does not show";
+    EXPECT_GT(refusalPixelsIn(properties, field, 0), 20) << "the refusal does not show";
     apply = applyButton();
     ASSERT_TRUE(apply);
     ASSERT_TRUE(actArrived(arrived, clickOn(apply, QPointF(apply->width() / 2, apply->height() / 2)), 1));
@@ -1605,18 +1613,7 @@ TEST_F(UnderWindowManager, EveryNumberFieldShowsWhatIsTypedAndRefusesWhatItCanno
                            QStringLiteral("click"),     QStringLiteral("--repeat"), QStringLiteral("2"),
                            QStringLiteral("--delay"),   QStringLiteral("80"),       QStringLiteral("1")};
     };
-    // Pixels of the refusal's colour in a part of the panel as it shows.
-    const auto markedInPanel = [&](const QQuickItem* item) {
-        const QImage look = properties->grabFramebuffer();
-        const QRectF box = item->mapRectToScene(QRectF(-2, -2, item->width() + 4, item->height() + 4));
-        int marked = 0;
-        for (int y = int(box.top()); y <= int(box.bottom()); ++y)
-            for (int x = int(box.left()); x <= int(box.right()); ++x) {
-                const QColor c = look.pixelColor(QPoint(x, y) * look.devicePixelRatio());
-                marked += c.red() > 200 && c.green() < 150 && c.blue() < 140 ? 1 : 0;
-            }
-        return marked;
-    };
+    const auto markedInPanel = [&](const QQuickItem* item) { return refusalPixelsIn(properties, item, 2); };
     // The tip a panel shows beside a field, whole on the screen.
     const auto panelTip = [&]() {
         QList<QQuickItem*> tips;
