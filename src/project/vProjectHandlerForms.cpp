@@ -10,6 +10,7 @@
 #include "rendering/TFreeMesh.h"
 #include "templates/TLinearStrokesTemplate.h"
 #include "templates/TStrokesTemplate.h"
+#include "tools/MaskTarget.h"
 #include "view/vGLWidget.h"
 
 void vProjectHandler::actionApplyFormData(TFreeMesh& mesh, FormGeneratorData& form, const QString& settings,
@@ -63,7 +64,7 @@ TFreeMesh vProjectHandler::actionCreateForm(const TLrSection& section, const QRe
         return TFreeMesh(vxGraphics());
     const TFreeMesh form(rect);
     form->setMaskObjects(
-        TGraphicsGroup(QList<TGraphicsBase>{vCurve(rect, QColor(0, 0, 0), QColor(0, 0, 0, 0))}));
+        TGraphicsGroup(QList<TGraphicsBase>{MaskTarget::wholeFormMask(section, view->document(), rect)}));
     form->setMaskEnabled(false);
     if (form->isTransparentMask()) {
         form->setTransparentMask(false);

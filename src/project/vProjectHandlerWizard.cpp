@@ -20,6 +20,7 @@
 #include "templates/TBigPict.h"
 #include "templates/TPict.h"
 #include "templates/TStrokesTemplate.h"
+#include "tools/MaskTarget.h"
 #include "tools/vAbstractTool.h"
 #include "view/ViewTimer.h"
 #include "view/vGLWidget.h"
@@ -333,7 +334,7 @@ void addWizardForm(vGLWidget* view, const ProjectWizard& wizard, const TPict& pi
     const TFreeMesh form(page);
     form->addTemplates(wizard.preset.templates(), false);
     form->setMaskObjects(
-        TGraphicsGroup(QList<TGraphicsBase>{vCurve(page, QColor(0, 0, 0), QColor(0, 0, 0, 0))}));
+        TGraphicsGroup(QList<TGraphicsBase>{MaskTarget::wholeFormMask(TLrSection(root), view->document(), page)}));
     if (form->isTransparentMask()) {
         form->setTransparentMask(false);
         form->clearMaskRect();

@@ -1,5 +1,6 @@
 #include "tools/MaskTarget.h"
 
+#include "geometry/vCurve.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TObjects.h"
 #include "model/vDocument.h"
@@ -64,4 +65,20 @@ bool MaskTarget::sceneToPicture(const TPict& picture, QTransform& out)
     const QPolygonF scene = placement.map(cornersOf(picture->boundingRect()));
     const QImage& image = picture.image();
     return QTransform::quadToQuad(scene, cornersOf(QRectF(0, 0, image.width(), image.height())), out);
+}
+
+vCurve MaskTarget::wholeFormMask(const TLrSection& section, const vDocument& document, const QRectF& rect)
+{
+    // Raster mask objects lie in picture pixels, which differ from the page's
+    // points wherever the picture is not a 72 dpi picture of the page: laid
+    // in points, the rectangle covered a corner of the page, and the first
+    // edit that switched the mask on left the strokes there alone.
+    TPict picture = section.isNull() ? TPict() : section.sourcePict(true);
+    if (picture.isNull() && !document.isNull())
+        picture = document.documentPict();
+    QTransform toPixels;
+    if (picture.isNull() || !sceneToPicture(picture, toPixels))
+        return vCurve(rect, QColor(0, 0, 0), QColor(0, 0, 0, 0));
+    const QPolygonF corners = toPixels.map(QPolygonF(rect)).mid(0, 4);
+    return vCurve(QVector<QPointF>(corners.cbegin(), corners.cend()), true, QColor(0, 0, 0), QColor(0, 0, 0, 0));
 }

@@ -4,7 +4,10 @@
 #include "rendering/TStrokesGroup.h"
 #include "templates/TPict.h"
 
+class QRectF;
 class QTransform;
+class vCurve;
+class vDocument;
 class vGLWidget;
 
 // Where the raster-mask tools (brush and filler) paint: the selected form,
@@ -27,4 +30,9 @@ public:
     // From scene coordinates to the picture's pixels, through the placement
     // of the picture and its owners; false without a picture.
     static bool sceneToPicture(const TPict& picture, QTransform& out);
+
+    // The mask object that shows the whole of a new form over `rect` (scene
+    // coordinates) in `section`: the rectangle laid in the pixels of the
+    // picture the form's mask is measured in, the section's or the page's.
+    static vCurve wholeFormMask(const TLrSection& section, const vDocument& document, const QRectF& rect);
 };

@@ -445,19 +445,22 @@ TEST_F(Drops, APresetChosenInTheWizardBecomesAFormOverThePage)
         const QList<TGraphicsBase> forms = formsIn(document.model());
         ASSERT_EQ(forms.size(), 1);
         const TFreeMesh form(forms.first());
-        const QRectF page(0, 0, pageMM.width() * PointsPerMillimetre, pageMM.height() * PointsPerMillimetre);
 
         // The page is the mask: one rectangle, drawn, enabled, not see-through.
+        // Mask objects lie in the pixels of the page's picture, which has
+        // the page's size at the project's resolution: the rectangle covers
+        // all of them (laid in points, it covered a corner of a 300 dpi page).
         EXPECT_TRUE(form->isMaskEnabled());
         EXPECT_FALSE(form->isTransparentMask());
         const QList<TGraphicsBase> mask = form->maskObjects().isNull() ? QList<TGraphicsBase>()
                                                                        : form->maskObjects()->children();
         ASSERT_EQ(mask.size(), 1);
         const QRectF maskBounds = mask.first()->boundingRect();
-        EXPECT_NEAR(maskBounds.left(), page.left(), 1e-6);
-        EXPECT_NEAR(maskBounds.top(), page.top(), 1e-6);
-        EXPECT_NEAR(maskBounds.right(), page.right(), 1e-6);
-        EXPECT_NEAR(maskBounds.bottom(), page.bottom(), 1e-6);
+        const double pixelsPerMM = document.resolutionPXMm();
+        EXPECT_NEAR(maskBounds.left(), 0.0, 1e-6);
+        EXPECT_NEAR(maskBounds.top(), 0.0, 1e-6);
+        EXPECT_NEAR(maskBounds.right(), pageMM.width() * pixelsPerMM, 0.5);
+        EXPECT_NEAR(maskBounds.bottom(), pageMM.height() * pixelsPerMM, 0.5);
 
         // Fresh copies of the preset's templates with the edits baked in;
         // the form's own multipliers are back at rest.
