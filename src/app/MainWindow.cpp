@@ -1265,6 +1265,14 @@ void MainWindow::on_actionSelectorTool_triggered()
 {
     ui->actionSelectorTool->setChecked(true);
     _view->setTool(vAbstractTool(new SelectionToolData(_view)));
+    // A form tool left the panel on the defaults of the next form while the
+    // selection stayed: what is typed there must edit the selection again,
+    // as after a click on it. Without a selection the defaults are right.
+    const TGraphicsGroup selected = _view->selection(false);
+    if (!selected.isNull() && selected->getChildsCount() > 0) {
+        _data_server->buildControls();
+        _properties_dock->setWindowTitle(QStringLiteral("Properties  "));
+    }
 }
 
 void MainWindow::_zoom_to_selected()
