@@ -37,6 +37,7 @@ class QTimer;
 class QtQuick2ApplicationViewer;
 class QuickHelpWidget;
 class ScanlinesIntf;
+class TFreeMesh;
 
 class ToolbarForm;
 class ViewTimer;
@@ -413,6 +414,9 @@ private:
     void on_actionForm_creator_triggered();
     // Connects the hub's tool and source signals; called once by the start-up.
     void _connect_canvas_commands();
+    // The form Create Vector acts on: the one selected object when it is a
+    // form, or the form that holds it when it is a template; null otherwise.
+    static TFreeMesh _vector_mask_form(const TGraphicsGroup& selection);
     // Asks for the amount of a mask operation in the dialog's mode and,
     // unless cancelled, runs the controller's operation with it and
     // announces the changed mask.

@@ -89,7 +89,8 @@ void MainWindow::_welcome_state(ActionStateBatch& batch)
     batch.setChecked(ui->actionFusion_Of_Templates, false);
     batch.setEnabled(ui->actionSave_Image, false);
     batch.setEnabled(ui->menuSource_Image, false);
-    for (QAction* action : {ui->actionReverse_Curve, ui->actionConvert_to_Handmade, ui->actionCreate_From_Template})
+    for (QAction* action : {ui->actionReverse_Curve, ui->actionConvert_to_Handmade, ui->actionCreate_From_Template,
+                            ui->actionAdd_Vector_2})
         batch.setEnabled(action, false);
 }
 
@@ -156,6 +157,7 @@ void MainWindow::_validate_actions()
         batch.setEnabled(ui->menuForms, true);
         batch.setEnabled(ui->actionGroup, allGroupable);
     }
+    batch.setEnabled(ui->actionAdd_Vector_2, !_vector_mask_form(selection).isNull());
 
     for (QAction* action : {ui->actionLocal, ui->actionPin_To_Form}) {
         batch.setEnabled(action, false);

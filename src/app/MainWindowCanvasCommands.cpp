@@ -42,18 +42,20 @@ constexpr unsigned int CurveEditControlType = 0x1001004u;
 // and puts them back on undo; its id merges it with nothing.
 constexpr int StandaloneSnapshotId = -1;
 
-// The first selected object when it is a free mesh; null otherwise.
+// The object when it is a free mesh; null otherwise.
+TFreeMesh meshOrNull(const TGraphicsBase& object)
+{
+    if (object.isNull() || !TObjects::isFreeMesh(object->objectType()))
+        return TFreeMesh(vxGraphics());
+    return TFreeMesh(object);
+}
+
+// The one selected object when it is a free mesh; null otherwise.
 TFreeMesh selectedMesh(vGLWidget* view)
 {
     if (!view->hasSelectedObject())
         return TFreeMesh(vxGraphics());
-    const TGraphicsGroup selection = view->selection(false);
-    if (selection.isNull() || selection->children().isEmpty())
-        return TFreeMesh(vxGraphics());
-    const TGraphicsBase first = selection->children().first();
-    if (first.isNull() || !TObjects::isFreeMesh(first->objectType()))
-        return TFreeMesh(vxGraphics());
-    return TFreeMesh(first);
+    return meshOrNull(view->selection(false)->childAt(0));
 }
 
 } // namespace
@@ -452,9 +454,22 @@ void MainWindow::on_actionReverse_Curve_triggered()
     emit vEnvironment::instance()->startRender();
 }
 
+TFreeMesh MainWindow::_vector_mask_form(const TGraphicsGroup& selection)
+{
+    if (selection.isNull() || selection->getChildsCount() != 1)
+        return TFreeMesh(vxGraphics());
+    TGraphicsBase object = selection->childAt(0);
+    // A template chosen, on the canvas or by its row in Layers, stands for
+    // the form whose strokes it draws.
+    if (!object.isNull() && TObjects::isStrokesTemplate(object->objectType()))
+        object = object->owner();
+    return meshOrNull(object);
+}
+
 void MainWindow::on_actionAdd_Vector_2_triggered()
 {
-    const TFreeMesh mesh = selectedMesh(_view);
+    _view->fetchSelection();
+    const TFreeMesh mesh = _vector_mask_form(_view->selection(false));
     if (mesh.isNull())
         return;
     const QRectF bounds = mesh->boundingRect();

@@ -159,6 +159,10 @@ std::map<QString, State> expectedStates(const Situation& s)
     if (!s.curve.isNull() && isFreeMesh(typeOf(curveOwner)))
         maskCurve = dynamic_cast<StrokesGroupData*>(curveOwner.data())->vectorMaskIntf()->vectorMask().contains(s.curve);
     put("actionReverse_Curve", ws && n == 1 && !s.curve.isNull() && !maskCurve);
+    // Create Vector has a form to act on: the one selected, or the one whose
+    // template is selected.
+    const TGraphicsBase form = oneTemplate ? one->owner() : one;
+    put("actionAdd_Vector_2", ws && n == 1 && isFreeMesh(typeOf(form)));
     int index = -1;
     int count = 0;
     if (n == 1 && !one->owner().isNull()) {
@@ -317,6 +321,7 @@ TEST_F(ActionStateTest, EveryEntryFollowsThePageTheDocumentAndTheSelection)
         {"a group and a template", {mesh, strokesTemplate}},
         {"a group, a template and a section", {meshes[0], meshes[1], section}},
         {"a template", {strokesTemplate}},
+        {"a template and its form", {strokesTemplate, strokesTemplate->owner()}},
         {"first child", {firstTop}},
         {"middle child", {middle}},
         {"last child", {lone}},
