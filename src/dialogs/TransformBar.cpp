@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -218,6 +219,12 @@ TransformBar::TransformBar(QWidget* parent)
     connect(hub, &vEnvironment::transformChanged, this, &TransformBar::_update_values);
     connect(hub, &vEnvironment::transformActivated, this, &TransformBar::_transform_activated);
     connect(hub, &vEnvironment::nodeSelected, this, &TransformBar::_node_selected);
+    // The program gives itself its palette once its window is built, and a
+    // palette set later never reaches widgets under a style sheet: the
+    // fields and labels would keep the text colours of the look before,
+    // the same whether they take keys or not.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::paletteChanged, this, &TransformBar::_polish_anew);
 
     widgetLeft->hide();
     const auto fillMenu = [](QActionGroup* group, YSelector* selector, const QStringList& entries, int checked) {
@@ -277,6 +284,24 @@ void TransformBar::setDarkUI(bool dark)
         setStyleSheet(QString::fromLatin1(DarkStyleSheet));
     } else {
         setStyleSheet(QString());
+    }
+    // The sheet replaced, the widgets polished before still carry the
+    // colours of the one they were polished with.
+    _polish_anew();
+}
+
+void TransformBar::_polish_anew()
+{
+    // A widget not polished yet would still be polished by rules its style
+    // remembers from the sheet before: every one is polished now, and then
+    // freed of what its style remembers (unpolished) and polished again.
+    ensurePolished();
+    QList<QWidget*> widgets = findChildren<QWidget*>();
+    widgets.prepend(this);
+    for (QWidget* widget : qAsConst(widgets)) {
+        QStyle* style = widget->style();
+        style->unpolish(widget);
+        style->polish(widget);
     }
 }
 

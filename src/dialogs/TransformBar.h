@@ -164,6 +164,10 @@ private:
     // Widens the position and size fields, and the groups holding them, to
     // what the fields' current font needs.
     void _fit_fields();
+    // Polishes the bar and its widgets anew from the look they are in now:
+    // style sheets and the application's palette. Polished again over an
+    // earlier look, a widget keeps that look's colours.
+    void _polish_anew();
 
     // Gathered anew after every selection change: a vector keeps its room
     // between gatherings.

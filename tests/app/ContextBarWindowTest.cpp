@@ -3,12 +3,15 @@
 // option change that makes closing ask to save. A person's keys and clicks
 // go into its fields; what they show and what the form does are read back.
 // A form dragged on the canvas while a template row of the Layers panel is
-// selected keeps that selection, and the bar follows the form.
+// selected keeps that selection, and the bar follows the form. In the
+// program's own look, the fields and their labels draw greyed whenever they
+// take no keys.
 
 #include "FormInkSupport.h"
 #include "MainWindowTestSupport.h"
 #include "PanelSupport.h"
 
+#include "app/QuillionApp.h"
 #include "dialogs/TransformBar.h"
 #include "model/TGraphicsGroup.h"
 #include "model/TLrSection.h"
@@ -17,14 +20,23 @@
 #include "templates/TPict.h"
 #include "view/vGLWidget.h"
 
+#include "support/ColourContrast.h"
+#include "support/LookScope.h"
+
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QToolButton>
+#include <QTransform>
 #include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <ostream>
+#include <string>
 
 using namespace windowtest;
 
@@ -71,6 +83,57 @@ void clickInLayers(QQuickItem* item)
     ASSERT_TRUE(paneltest::clickCentre(item));
 }
 
+// Where a part of the bar lies in a grab of the whole bar, so many pixels
+// in from its edges.
+QRect areaInGrab(const QImage& shot, const TransformBar* bar, const QWidget* part, int inset)
+{
+    const QRect area = QRect(part->mapTo(bar, QPoint(0, 0)), part->size()).adjusted(inset, inset, -inset, -inset);
+    const qreal scale = shot.devicePixelRatio();
+    return QTransform::fromScale(scale, scale).mapRect(area).intersected(shot.rect());
+}
+
+// How clearly each of the four fields and its label draws its text, in a
+// grab of the bar: the contrast (1 to 21) between the part's ground, its
+// commonest colour, and the pixel that stands out most from that ground. A
+// field is read inside its frame.
+std::map<std::string, double> textContrasts(TransformBar* bar)
+{
+    const QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<std::string, double> contrasts;
+    for (QWidget* part : std::initializer_list<QWidget*>{bar->labelX, bar->editX, bar->labelY, bar->editY, bar->labelW,
+                                                         bar->editW, bar->labelH, bar->editH}) {
+        const QRect area = areaInGrab(shot, bar, part, qobject_cast<QLineEdit*>(part) ? 3 : 0);
+        std::map<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        const QRgb ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                return a.second < b.second;
+                            })->first;
+        double most = 1.0;
+        for (const auto& entry : counts)
+            most = std::max(most, testsupport::contrast(entry.first, ground));
+        contrasts[part->objectName().toStdString()] = most;
+    }
+    return contrasts;
+}
+
+// The pixels of a field, frame and all, in the red that marks a refused
+// value: far more red than green or blue, as no other colour of the bar is.
+int markedPixels(TransformBar* bar, QLineEdit* field)
+{
+    const QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = areaInGrab(shot, bar, field, 0);
+    int marked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            if (qRed(pixel) > 180 && qRed(pixel) - qGreen(pixel) > 60 && qRed(pixel) - qBlue(pixel) > 60)
+                ++marked;
+        }
+    return marked;
+}
+
 class ContextBarWindowTest : public MainWindowTest
 {
 protected:
@@ -78,6 +141,12 @@ protected:
     void openWithFormSelected()
     {
         start({fixture()});
+        selectTheForm();
+    }
+    // Once the window started: the example's form selected and the bar
+    // showing it.
+    void selectTheForm()
+    {
         ASSERT_TRUE(waitForWorkspace());
         bar = window->findChild<TransformBar*>();
         ASSERT_TRUE(bar);
@@ -349,6 +418,110 @@ TEST_F(ContextBarWindowTest, ALockedFormTakesNoEditAndLockingRefreshesTheBar)
         EXPECT_EQ(steps(), stepsBefore);
     }
 }
+
+// The program gives itself its look (the Fusion style and the dark palette)
+// once its window is built; the other order is tried as well.
+struct LookOrder
+{
+    const char* name;
+    bool lookFirst;
+};
+
+void PrintTo(const LookOrder& order, std::ostream* out)
+{
+    *out << order.name;
+}
+
+class ContextBarLookTest : public ContextBarWindowTest, public ::testing::WithParamInterface<LookOrder>
+{
+protected:
+    // The window started in the program's look, the example's form selected.
+    void startInTheProgramsLook()
+    {
+        if (GetParam().lookFirst)
+            QuillionApp::installLook();
+        start({fixture()});
+        if (!GetParam().lookFirst)
+            QuillionApp::installLook();
+        selectTheForm();
+    }
+
+    // The other tests' look, back once the window is gone.
+    testsupport::LookScope look;
+};
+
+// With a locked form selected, and with nothing selected, each field of the
+// bar and its label draws its text greyed, from the first start: clearly
+// nearer its ground than while the bar edits the form, yet still there.
+// Unlocked, the form's fields read as before. With nothing selected the
+// fields show 0 and take no keys; a refused value still shows its mark.
+TEST_P(ContextBarLookTest, DisabledFieldsAndTheirLabelsDrawGreyedFromTheFirstStart)
+{
+    ASSERT_NO_FATAL_FAILURE(startInTheProgramsLook());
+    const std::map<std::string, double> enabled = textContrasts(bar);
+    for (const auto& part : enabled)
+        EXPECT_GE(part.second, 4.5) << part.first << " does not read while it takes keys";
+    const auto expectGreyed = [&enabled](const std::map<std::string, double>& shown) {
+        for (const auto& part : shown) {
+            EXPECT_LT(part.second, enabled.at(part.first) * 0.6)
+                << part.first << " draws as clearly as when it takes keys: " << part.second << " against "
+                << enabled.at(part.first);
+            EXPECT_GT(part.second, 1.5) << part.first << " shows nothing";
+        }
+    };
+
+    dock("layers")->show();
+    QQuickItem* lock = panelItem("layersLock");
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(paneltest::waitShown(lock));
+    clickItem(lock);
+    ASSERT_TRUE(mesh->isLockedSibling());
+    ASSERT_FALSE(bar->editX->isEnabled());
+    {
+        SCOPED_TRACE("a locked form");
+        expectGreyed(textContrasts(bar));
+    }
+
+    clickItem(lock);
+    ASSERT_FALSE(mesh->isLockedSibling());
+    ASSERT_TRUE(bar->editX->isEnabled());
+    for (const auto& part : textContrasts(bar))
+        EXPECT_GE(part.second, enabled.at(part.first) * 0.9) << part.first << " stays greyed once it takes keys";
+
+    view->setSelection({}, true);
+    settle();
+    {
+        SCOPED_TRACE("nothing selected");
+        expectGreyed(textContrasts(bar));
+    }
+    const int stepsBefore = steps();
+    for (QLineEdit* field : {bar->editX, bar->editY, bar->editW, bar->editH}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->text(), QStringLiteral("0"));
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+        EXPECT_NE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral("5"));
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(field->text(), QStringLiteral("0"));
+    }
+    EXPECT_EQ(steps(), stepsBefore);
+
+    view->setSelection({mesh}, true);
+    settle();
+    ASSERT_TRUE(bar->editW->isEnabled());
+    EXPECT_EQ(markedPixels(bar, bar->editW), 0);
+    typeInto(bar->editW, QStringLiteral("abc"));
+    ASSERT_TRUE(bar->editW->property("refused").toBool());
+    EXPECT_GT(markedPixels(bar, bar->editW), 20);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(markedPixels(bar, bar->editW), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ContextBarLookTest,
+                         ::testing::Values(LookOrder{"GivenOnceTheWindowIsBuilt", false},
+                                           LookOrder{"GivenBeforeTheWindow", true}),
+                         [](const ::testing::TestParamInfo<LookOrder>& info) { return std::string(info.param.name); });
 
 // Each field shows its whole value, sign and all: typed places of the form,
 // and the widest value a place on the largest page gives.

@@ -4,6 +4,8 @@
 #include "app/BuildInfo.h"
 #include "app/QuillionApp.h"
 
+#include "support/LookScope.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -106,33 +108,9 @@ double luminance(QRgb c)
     return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
 }
 
-// The application's look, put back afterwards for the other tests.
-class LookScope
-{
-public:
-    LookScope()
-        : _style(QApplication::style()->objectName())
-        , _palette(QApplication::palette())
-        , _tips(QToolTip::palette())
-    {
-    }
-    ~LookScope()
-    {
-        QToolTip::hideText();
-        QApplication::setStyle(_style);
-        QApplication::setPalette(_palette);
-        QToolTip::setPalette(_tips);
-    }
-
-private:
-    QString _style;
-    QPalette _palette;
-    QPalette _tips;
-};
-
 TEST(ProcessEntry, ToolTipTextStandsOutFromItsBackground)
 {
-    LookScope scope;
+    testsupport::LookScope scope;
     QuillionApp::installLook();
     QWidget owner;
     owner.resize(200, 100);
