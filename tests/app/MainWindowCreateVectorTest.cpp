@@ -26,6 +26,7 @@ namespace createvector {
 using paneltest::inLayers;
 using paneltest::laidOut;
 using windowtest::MainWindowTest;
+using windowtest::settle;
 using windowtest::firstFormIn;
 
 enum class Row { None, NewLayer, GroupOfTheForm, Form, Template };
@@ -65,16 +66,6 @@ protected:
         settle();
     }
 
-    // Lets the program's timers run out and its events be handled.
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            ViewClock::advance(1000);
-        }
-        QCoreApplication::processEvents();
-    }
-
     // The row of an object once the Layers panel shows it where a click
     // reaches it.
     static QQuickItem* shownRow(const TGraphicsBase& object)
@@ -101,23 +92,8 @@ protected:
             if (o != object)
                 above.prepend(o);
         }
-        for (const TGraphicsBase& group : above) {
-            QQuickItem* row = shownRow(group);
-            ASSERT_TRUE(row) << "the row of " << group->caption().toStdString() << " is not shown";
-            QList<QQuickItem*> arrows;
-            paneltest::collectShown(
-                row, [](QQuickItem* item) { return item->objectName() == QLatin1String("expander"); }, arrows);
-            ASSERT_EQ(arrows.size(), 1);
-            if (arrows.first()->state() == QLatin1String("CLOSED")) {
-                ASSERT_TRUE(paneltest::clickCentre(arrows.first()));
-            }
-        }
-        QQuickItem* row = shownRow(object);
-        ASSERT_TRUE(row) << "the row of " << object->caption().toStdString() << " is not shown";
-        // A click on a chosen row edits its name.
-        if (!object->isSelected()) {
-            ASSERT_TRUE(paneltest::clickCentre(row));
-        }
+        QQuickItem* row = paneltest::openRowsAndChoose(above, object, shownRow);
+        ASSERT_TRUE(row);
         ASSERT_TRUE(windowtest::waitFor(
             [&] {
                 settle();

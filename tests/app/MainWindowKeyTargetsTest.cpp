@@ -30,6 +30,7 @@
 namespace keytargetstest {
 
 using windowtest::MainWindowTest;
+using windowtest::settle;
 using windowtest::waitFor;
 
 // How long the window system may take to hand a window the keyboard: a wait
@@ -57,16 +58,6 @@ protected:
             *window, [] { return true; }, KeyboardDeadlineMs));
         view->setSelection({form}, true);
         settle();
-    }
-
-    // Lets the program's timers run out and its events be handled.
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            ViewClock::advance(1000);
-        }
-        QCoreApplication::processEvents();
     }
 
     // A key pressed and released on the window the window system sends keys

@@ -195,23 +195,8 @@ protected:
         QList<TGraphicsBase> above;
         for (TGraphicsBase o = target->owner(); !o.isNull() && o != view->model(); o = o->owner())
             above.prepend(o);
-        for (const TGraphicsBase& group : above) {
-            QQuickItem* row = shownRow(group);
-            ASSERT_TRUE(row) << "the row of " << group->caption().toStdString() << " is not shown";
-            QList<QQuickItem*> arrows;
-            paneltest::collectShown(
-                row, [](QQuickItem* item) { return item->objectName() == QLatin1String("expander"); }, arrows);
-            ASSERT_EQ(arrows.size(), 1);
-            if (arrows.first()->state() == QLatin1String("CLOSED")) {
-                ASSERT_TRUE(paneltest::clickCentre(arrows.first()));
-            }
-        }
-        QQuickItem* row = shownRow(target);
-        ASSERT_TRUE(row) << "the row of " << target->caption().toStdString() << " is not shown";
-        // A click on a chosen row edits its name.
-        if (!target->isSelected()) {
-            ASSERT_TRUE(paneltest::clickCentre(row));
-        }
+        QQuickItem* row = paneltest::openRowsAndChoose(above, target, shownRow);
+        ASSERT_TRUE(row);
         QQuickItem* lock = nullptr;
         ASSERT_TRUE(windowtest::waitFor(
             [&] {

@@ -30,6 +30,7 @@
 namespace selectorpropertiestest {
 
 using windowtest::MainWindowTest;
+using windowtest::settle;
 using windowtest::waitFor;
 
 // How long the window system may take to hand a window the keyboard.
@@ -147,16 +148,6 @@ protected:
             *window, [] { return true; }, KeyboardDeadlineMs));
         windowtest::awaitRender();
         settle();
-    }
-
-    // Lets the program's timers run out and its events be handled.
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            ViewClock::advance(1000);
-        }
-        QCoreApplication::processEvents();
     }
 
     // A click on a point of the scene, through the window.

@@ -114,6 +114,17 @@ inline bool waitFor(const std::function<bool()>& condition, int deadlineMs = 120
     return true;
 }
 
+// Lets the program's timers run out (on the test clock) and its events be
+// handled.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        ViewClock::advance(1000);
+    }
+    QCoreApplication::processEvents();
+}
+
 // File dialogs are answered at the keyboard: the path typed into the name
 // field and Return pressed, or Escape for an empty path.
 using testsupport::FileDialogSeen;

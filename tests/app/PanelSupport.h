@@ -4,8 +4,11 @@
 // a floating dock), whose items are reached by the pointer through the native
 // window that holds them.
 
+#include "model/TGraphicsBase.h"
 #include "panels/QtQuick2ApplicationViewer.h"
 #include "support/WindowFocus.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QQuickItem>
@@ -165,6 +168,45 @@ inline QQuickItem* inLayers(const QString& name, QQuickItem* in = nullptr)
         if (QQuickItem* found = inLayers(name, child))
             return found;
     return nullptr;
+}
+
+// The Layers panel's rows of `above` (outermost first) opened with their
+// arrows, then the object's row chosen with the pointer unless it is chosen
+// already (a click on a chosen row edits its name). `shownRow` gives a row
+// once the panel shows it where a click reaches it. The object's row, or
+// null with a failure recorded.
+inline QQuickItem* openRowsAndChoose(const QList<TGraphicsBase>& above, const TGraphicsBase& object,
+                                     const std::function<QQuickItem*(const TGraphicsBase&)>& shownRow)
+{
+    for (const TGraphicsBase& group : above) {
+        QQuickItem* row = shownRow(group);
+        if (!row) {
+            ADD_FAILURE() << "the row of " << group->caption().toStdString() << " is not shown";
+            return nullptr;
+        }
+        QList<QQuickItem*> arrows;
+        collectShown(
+            row, [](QQuickItem* item) { return item->objectName() == QLatin1String("expander"); }, arrows);
+        if (arrows.size() != 1) {
+            ADD_FAILURE() << "the row of " << group->caption().toStdString() << " has " << arrows.size()
+                          << " arrows";
+            return nullptr;
+        }
+        if (arrows.first()->state() == QLatin1String("CLOSED") && !clickCentre(arrows.first())) {
+            ADD_FAILURE() << "the arrow of " << group->caption().toStdString() << " took no click";
+            return nullptr;
+        }
+    }
+    QQuickItem* row = shownRow(object);
+    if (!row) {
+        ADD_FAILURE() << "the row of " << object->caption().toStdString() << " is not shown";
+        return nullptr;
+    }
+    if (!object->isSelected() && !clickCentre(row)) {
+        ADD_FAILURE() << "the row of " << object->caption().toStdString() << " took no click";
+        return nullptr;
+    }
+    return row;
 }
 
 } // namespace paneltest
