@@ -8,7 +8,7 @@
 // the drawn area and outside it, against the page before the gesture.
 
 #include "view/InputTestSupport.h"
-#include "support/Eventually.h"
+#include "support/CurveOracles.h"
 
 #include "model/TLrSection.h"
 #include "model/vDocument.h"
@@ -70,16 +70,6 @@ double inkWhere(const QImage& page, const std::function<bool(const QPointF&)>& w
     return sum;
 }
 
-double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
-{
-    const QPointF ab = b - a;
-    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
-    double t = len2 > 0 ? ((p.x() - a.x()) * ab.x() + (p.y() - a.y()) * ab.y()) / len2 : 0.0;
-    t = std::max(0.0, std::min(1.0, t));
-    const QPointF q = a + t * ab - p;
-    return std::hypot(q.x(), q.y());
-}
-
 enum class Tool { Lasso, Painter, Bucket };
 enum class Seen { Unchanged, Hidden };
 
@@ -98,19 +88,25 @@ const QPointF StrokeFrom(70, 55);
 const QPointF StrokeTo(100, 55);
 constexpr double BrushDiameter = 24;
 
+// Distance from the painter's stroke.
+double fromStroke(const QPointF& p)
+{
+    return oracle::distanceToPolyline({StrokeFrom, StrokeTo}, p, false);
+}
+
 // Whether a point lies well inside, or well outside, the area a tool's
 // gesture covers; points near its edge count for neither.
 bool inArea(Tool tool, const QPointF& p, double margin)
 {
     if (tool == Tool::Painter)
-        return distanceToSegment(p, StrokeFrom, StrokeTo) < BrushDiameter / 2 - margin;
+        return fromStroke(p) < BrushDiameter / 2 - margin;
     return Square.adjusted(margin, margin, -margin, -margin).contains(p);
 }
 
 bool outOfArea(Tool tool, const QPointF& p, double margin)
 {
     if (tool == Tool::Painter)
-        return distanceToSegment(p, StrokeFrom, StrokeTo) > BrushDiameter / 2 + margin;
+        return fromStroke(p) > BrushDiameter / 2 + margin;
     return !Square.adjusted(-margin, -margin, margin, margin).contains(p);
 }
 
