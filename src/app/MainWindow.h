@@ -414,7 +414,7 @@ private:
     void on_actionForm_creator_triggered();
     // Connects the hub's tool and source signals; called once by the start-up.
     void _connect_canvas_commands();
-    // The form Create Vector acts on: the first selected object when it is a
+    // The form Create Vector acts on: the one selected object when it is a
     // form, or the form that holds it when it is a template; null otherwise.
     static TFreeMesh _vector_mask_form(const TGraphicsGroup& selection);
     // Asks for the amount of a mask operation in the dialog's mode and,

@@ -456,9 +456,7 @@ void MainWindow::on_actionReverse_Curve_triggered()
 
 TFreeMesh MainWindow::_vector_mask_form(const TGraphicsGroup& selection)
 {
-    // The first selected object, as for a form chosen on the canvas among
-    // others.
-    if (selection.isNull() || selection->getChildsCount() == 0)
+    if (selection.isNull() || selection->getChildsCount() != 1)
         return TFreeMesh(vxGraphics());
     TGraphicsBase object = selection->childAt(0);
     // A template chosen, on the canvas or by its row in Layers, stands for

@@ -159,11 +159,10 @@ std::map<QString, State> expectedStates(const Situation& s)
     if (!s.curve.isNull() && isFreeMesh(typeOf(curveOwner)))
         maskCurve = dynamic_cast<StrokesGroupData*>(curveOwner.data())->vectorMaskIntf()->vectorMask().contains(s.curve);
     put("actionReverse_Curve", ws && n == 1 && !s.curve.isNull() && !maskCurve);
-    // Create Vector has a form to act on: the first selected object when it
-    // is a form, or the form of the template that is.
-    const TGraphicsBase first = n > 0 ? s.selection.first() : TGraphicsBase();
-    const TGraphicsBase form = n > 0 && isTemplate(typeOf(first)) ? first->owner() : first;
-    put("actionAdd_Vector_2", ws && n > 0 && isFreeMesh(typeOf(form)));
+    // Create Vector has a form to act on: the one selected, or the one whose
+    // template is selected.
+    const TGraphicsBase form = oneTemplate ? one->owner() : one;
+    put("actionAdd_Vector_2", ws && n == 1 && isFreeMesh(typeOf(form)));
     int index = -1;
     int count = 0;
     if (n == 1 && !one->owner().isNull()) {
