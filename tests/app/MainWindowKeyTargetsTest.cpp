@@ -31,6 +31,7 @@ namespace keytargetstest {
 
 using windowtest::MainWindowTest;
 using windowtest::settle;
+using windowtest::type;
 using windowtest::waitFor;
 
 // How long the window system may take to hand a window the keyboard: a wait
@@ -58,20 +59,6 @@ protected:
             *window, [] { return true; }, KeyboardDeadlineMs));
         view->setSelection({form}, true);
         settle();
-    }
-
-    // A key pressed and released on the window the window system sends keys
-    // to: the one that holds the keyboard by its account.
-    static void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWindow* focused = QGuiApplication::focusWindow();
-        ASSERT_TRUE(focused);
-        QTest::keyClick(focused, key, modifiers);
-    }
-    static void type(const QString& text)
-    {
-        for (const QChar c : text)
-            type(Qt::Key(c.toLatin1()));
     }
 
     // The panel shown in the dock of that name.

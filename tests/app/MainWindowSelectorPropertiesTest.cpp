@@ -31,6 +31,7 @@ namespace selectorpropertiestest {
 
 using windowtest::MainWindowTest;
 using windowtest::settle;
+using windowtest::type;
 using windowtest::waitFor;
 
 // How long the window system may take to hand a window the keyboard.
@@ -157,19 +158,6 @@ protected:
         QTest::mouseMove(window->windowHandle(), at);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         settle();
-    }
-
-    // A key pressed and released on the window that holds the keyboard.
-    static void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWindow* focused = QGuiApplication::focusWindow();
-        ASSERT_TRUE(focused);
-        QTest::keyClick(focused, key, modifiers);
-    }
-    static void type(const QString& text)
-    {
-        for (const QChar c : text)
-            type(Qt::Key(c.toLatin1()));
     }
 
     // A button of the top bar clicked with the pointer, through its window.

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <QWindow>
 #include <QThread>
 #include <QTimer>
 
@@ -123,6 +125,20 @@ inline void settle()
         ViewClock::advance(1000);
     }
     QCoreApplication::processEvents();
+}
+
+// A key pressed and released on the window the window system sends keys
+// to: the one that holds the keyboard by its account.
+inline void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* focused = QGuiApplication::focusWindow();
+    ASSERT_TRUE(focused);
+    QTest::keyClick(focused, key, modifiers);
+}
+inline void type(const QString& text)
+{
+    for (const QChar c : text)
+        type(Qt::Key(c.toLatin1()));
 }
 
 // File dialogs are answered at the keyboard: the path typed into the name
